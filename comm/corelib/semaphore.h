@@ -1,0 +1,120 @@
+// Event, mutex and multiple-wait semaphores with the return code of the last
+// call kept in the object; nothing throws.
+//
+// Platform: a process-wide handle table of mutex + condition-variable objects.
+// Named semaphores, and those created with the shared attribute, live in POSIX
+// shared memory with process-shared primitives so that another process can
+// open them by name or by handle. Time-outs are milliseconds, 0xFFFFFFFF waits
+// without limit. Return codes: 0 success, 640 time-out, 6 invalid handle,
+// 187 no such semaphore, 285 duplicate name, 288 not owner, 300 already posted.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr unsigned long SEM_INDEFINITE_WAIT = 0xFFFFFFFFUL;
+inline constexpr unsigned long SEM_IMMEDIATE_RETURN = 0;
+inline constexpr unsigned long DC_SEM_SHARED = 0x01;  // attribute: other processes may open it
+inline constexpr unsigned long DCMW_WAIT_ANY = 0x02;  // multiple wait: any event fires
+inline constexpr unsigned long DCMW_WAIT_ALL = 0x04;  // multiple wait: all must fire
+
+inline constexpr unsigned long ERROR_INVALID_HANDLE = 6;
+inline constexpr unsigned long ERROR_SEM_NOT_FOUND = 187;
+inline constexpr unsigned long ERROR_DUPLICATE_NAME = 285;
+inline constexpr unsigned long ERROR_NOT_OWNER = 288;
+inline constexpr unsigned long ERROR_ALREADY_POSTED = 299;
+inline constexpr unsigned long ERROR_TIMEOUT = 640;
+
+class Semaphore {
+public:
+    enum SemStates { Neither = 0, Open = 1, Create = 2 };
+    Semaphore(unsigned long attributes, char* name);
+
+    unsigned long rc = 0;
+    char* name;
+    unsigned long attributes;
+    unsigned char handleHeld = 0;
+};
+
+namespace corelib {
+// The semaphore services behind the classes; handles are table indices.
+unsigned long CreateEventSem(const char* name, unsigned long* handle, unsigned long attributes, bool posted);
+unsigned long OpenEventSem(const char* name, unsigned long* handle);
+unsigned long CloseEventSem(unsigned long handle);
+unsigned long PostEventSem(unsigned long handle);
+unsigned long ResetEventSem(unsigned long handle, unsigned long* postCount);
+unsigned long WaitEventSem(unsigned long handle, unsigned long timeout);
+unsigned long CreateMutexSem(const char* name, unsigned long* handle, unsigned long attributes, bool owned);
+unsigned long OpenMutexSem(const char* name, unsigned long* handle);
+unsigned long CloseMutexSem(unsigned long handle);
+unsigned long RequestMutexSem(unsigned long handle, unsigned long timeout);
+unsigned long ReleaseMutexSem(unsigned long handle);
+}  // namespace corelib
+
+class EventSemaphore : public Semaphore {
+public:
+    EventSemaphore(char* name, SemStates request, unsigned long attributes, unsigned long timeout);
+    EventSemaphore(unsigned long handle, SemStates request, unsigned long attributes, unsigned long timeout);
+    ~EventSemaphore();
+    EventSemaphore(const EventSemaphore&) = delete;
+    EventSemaphore& operator=(const EventSemaphore&) = delete;
+
+    unsigned long Post() { return rc = corelib::PostEventSem(handle); }
+    unsigned long Reset() { unsigned long count; return rc = corelib::ResetEventSem(handle, &count); }
+    unsigned long Wait() { return rc = corelib::WaitEventSem(handle, timeout); }
+
+    unsigned long handle = 0;
+    unsigned long timeout;
+};
+
+class MutexSemaphore : public Semaphore {
+public:
+    MutexSemaphore(char* name, SemStates request, unsigned long attributes, unsigned long timeout);
+    MutexSemaphore(unsigned long handle, SemStates request, unsigned long attributes, unsigned long timeout);
+    ~MutexSemaphore();
+    MutexSemaphore(const MutexSemaphore&) = delete;
+    MutexSemaphore& operator=(const MutexSemaphore&) = delete;
+
+    unsigned long Request() { return rc = corelib::RequestMutexSem(handle, timeout); }
+    unsigned long Release() { return rc = corelib::ReleaseMutexSem(handle); }
+
+    unsigned long handle = 0;
+    unsigned long timeout;
+};
+
+template <class Sem>
+struct MuxHelp {
+    Sem* semaphore;
+    MuxHelp* next;
+    unsigned long user;
+};
+
+// One (event handle, user value) record of a multiple-wait semaphore.
+struct _SEMRECORD {
+    unsigned long hsemCur;
+    unsigned long ulUser;
+};
+using _PSEMRECORD = _SEMRECORD*;
+
+class MuxEventWait : public Semaphore {
+public:
+    MuxEventWait(MuxHelp<EventSemaphore>* list, char* name, SemStates request, unsigned long attributes,
+                 unsigned long timeout);
+    ~MuxEventWait();
+    MuxEventWait(const MuxEventWait&) = delete;
+    MuxEventWait& operator=(const MuxEventWait&) = delete;
+
+    unsigned long Create();
+    unsigned long Open();
+    void CreateSemList(_PSEMRECORD records);
+    // Waits for the list's events; *user receives the user value of the one that fired.
+    unsigned long Wait(unsigned long* user);
+
+    unsigned long handle = 0;
+    MuxHelp<EventSemaphore>* list;
+    unsigned long timeout;
+};
+
+// Message-dispatching waits for threads that run a window message queue. Until
+// the window framework provides its own dispatch they are plain waits.
+unsigned long WinWaitEventSemaphore(EventSemaphore& semaphore, unsigned long timeout);
+unsigned long WinRequestMutexSemaphore(MutexSemaphore& semaphore, unsigned long timeout);
