@@ -1,15 +1,61 @@
 // termbase: the screen model that one emulation and one front end share
-// through a virtual base. The emulation interprets the line and calls the
-// virtual screen operations; the front end implements them by doing the model
-// step (the protected model operations below) and then drawing the change.
-// Terminal's own versions do only the model step, so an emulation runs against
-// a front end that draws nothing (benchmarks, tests) unchanged.
+// through a virtual base, with the pipes, locks and key object of a terminal.
 //
-// Rows are counted from the bottom: row 0 is the bottom line of the buffer,
-// total.row - 1 its top line. Cells are code page 437 characters with a PC
-// colour attribute (foreground bits 0-3, background bits 4-6, blink bit 7).
+// The contract between emulation and front end:
+// - The virtual screen operations (MoveCursor ... EraseCursorLine) do the model
+//   step themselves and then draw. Terminal's own versions do only the model
+//   step, so an emulation runs unchanged against a front end that draws
+//   nothing (tests, benchmarks). A front end overrides each one, calls
+//   Terminal::X() for the model step and then draws the change.
+// - Emulations call only the virtual operations for anything that changes the
+//   model, never a model step followed by the virtual operation (that would
+//   apply the change twice). The exceptions are the cursor step
+//   AdvanceCursor() after WriteString(), which no virtual operation does, and
+//   EraseCells() before a text write, which the write then overwrites anyway.
+// - Every buffer access is bounds-checked: a row or column outside the buffer
+//   changes nothing.
+//
+// Coordinates: rows are counted from the bottom. Row 0 is the bottom line of
+// the buffer, total.row - 1 its top line; columns count from 0 at the left.
+// The window shows visible.row x visible.column cells from (rowOffset,
+// columnOffset). The scroll region is held as buffer positions of its corners
+// and spans the whole buffer until an emulation sets margins.
+//
+// Cells are {code page 437 character, PC colour attribute}: foreground bits
+// 0-3, background bits 4-6, blink bit 7. The current attribute is derived from
+// the colours and the flags: underline draws the foreground in the underline
+// colour (a colour text cell cannot underline), reverse swaps foreground and
+// background, bold sets the foreground's intensity bit. Blank cells written
+// by erases and scrolls carry the current attribute.
+//
+// History: lines that scroll off the top of the buffer (ScrollUp, and
+// ScrollRegionUp when the region is the whole buffer) go into a ring of the
+// `history` most recent lines. Scroll-back paging over it:
+// - EnterHistory() fills the buffer with the page just before the screen: its
+//   bottom row is the newest history line, the lines above it older ones;
+//   rows above the oldest line are blank. It returns false, changing nothing,
+//   when the history is empty.
+// - HistoryPreviousPage() moves one step older, HistoryNextPage() one step
+//   newer. A step is visible rows - 1 lines (one line of the old page stays in
+//   view for context; at least 1). Both are bounded: the oldest page is the
+//   one whose top row shows the oldest line, and a step past the newest page
+//   stays on the newest history page; at either end they return false and
+//   leave the buffer as it is.
+// - History pages are shown in the scroll-back colours.
+// The front end saves the live rows before EnterHistory() (Row() gives each)
+// and writes them back when it leaves scroll-back; output is paused meanwhile
+// through the output gate.
+//
+// Ownership: the destructor deletes every object that the pointer fields hold
+// at that time (key object, data and message pipes, all semaphores), whoever
+// created them. termbase creates the message pipe client (named
+// "CommMsgPipe", not opened: the front end's message thread opens it), the
+// message-pipe lock, the pipe-write mutex and the screen mutex; the emulation
+// creates the data pipe and the output gate, pipe event and third event
+// semaphores, and owns and deletes its write thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -35,64 +81,84 @@ static_assert(sizeof(Character) == 2);
 
 class Terminal {
 public:
+    // A size of 0 rows or columns is taken as 1; the visible size is kept
+    // within the total size.
     Terminal(ScreenSize& visible, ScreenSize& total, unsigned history);
     virtual ~Terminal();
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
     // Screen operations, in slot order; the front end overrides 1-26.
-    virtual void MoveCursor(ScreenSize& position);
+    virtual void MoveCursor(ScreenSize& position);           // cursor := position
     virtual void MoveCursor(unsigned row, unsigned column);
-    virtual void HideCursor();
-    virtual void ShowCursor();
-    virtual void UpdateCursor();
-    virtual void WriteChar(char c);
-    virtual void WriteCharAt(char c, ScreenSize& position);
+    virtual void HideCursor();                               // no model step
+    virtual void ShowCursor();                               // no model step
+    virtual void UpdateCursor();                             // no model step
+    virtual void WriteChar(char c);                          // store at the cursor; cursor stays
+    virtual void WriteCharAt(char c, ScreenSize& position);  // store there; cursor stays
     virtual void WriteCharAt(char c, unsigned row, unsigned column);
-    virtual void WriteString(char* text, int length);
+    virtual void WriteString(char* text, int length);        // store at the cursor, clipped at the row end
     virtual void WriteStringAt(char* text, int length, ScreenSize& position);
     virtual void WriteStringAt(char* text, int length, unsigned row, unsigned column);
-    virtual void ScrollUp(unsigned lines);
-    virtual void ScrollDown(unsigned lines);
+    virtual void ScrollUp(unsigned lines);                   // whole buffer; top lines to the history
+    virtual void ScrollDown(unsigned lines);                 // whole buffer; bottom lines lost
     virtual void ScrollRegionUp(unsigned lines);
     virtual void ScrollRegionDown(unsigned lines);
-    virtual void InsertLine(unsigned lines);
-    virtual void ClearScreen();
-    virtual void EScreen();
-    virtual void ColorSwitchScreen();
-    virtual void EraseToEOL();
-    virtual void UpdateLine();
-    virtual void UpdateLine(unsigned row);
-    virtual void EraseToEndOfScreen();
-    virtual void EraseToCursor();
-    virtual void EraseLineToCursor();
+    virtual void InsertLine(unsigned lines);                 // at the cursor row, inside the region
+    virtual void ClearScreen();                              // blank buffer
+    virtual void EScreen();                                  // buffer of 'E' (alignment pattern)
+    virtual void ColorSwitchScreen();                        // swap every cell's colours
+    virtual void EraseToEOL();                               // cursor column to the last column
+    virtual void UpdateLine();                               // no model step
+    virtual void UpdateLine(unsigned row);                   // no model step
+    virtual void EraseToEndOfScreen();                       // from the cursor to the bottom-right
+    virtual void EraseToCursor();                            // from the top-left to the cursor
+    virtual void EraseLineToCursor();                        // column 0 to the cursor column
     virtual void EraseCursorLine();
-    // The emulation's: its type name ("vt100", "ansibbs") and its write thread.
+    // The emulation's: its type name ("vt100", "ansi") and its write thread.
     virtual const char* GetTermName();
     virtual Thread* GetWriteThread();
+    // New buffer size; cells that fit are kept (row r stays row r), the
+    // cursor, region, offsets and maximum line are brought inside it, and the
+    // history is emptied when the width changes.
     virtual void Resize(ScreenSize& total);
+    // The bell; Terminal's own version is silent, front ends sound it.
+    virtual void Beep(unsigned frequency, unsigned milliseconds);
 
-    // Cells of buffer row r (0 = bottom), total.column of them.
+    // Cells of buffer row r (0 = bottom), total.column of them; null when r is
+    // outside the buffer.
     Character* Row(unsigned r);
     const Character* Row(unsigned r) const;
+    // One cell; a blank in attribute 0 when outside the buffer.
+    Character CellAt(unsigned row, unsigned column) const;
 
-    // Line output to the host through the data pipe.
+    // Line output to the host through the data pipe, under the pipe-write
+    // mutex; length 0 means up to the terminating zero. Nothing is sent while
+    // there is no data pipe.
     void SendToHost(char* text, int length);
     void SendByteToHost(char c);
 
-    // Attributes and colours.
+    // Attributes and colours. UpdateColourAttribute() derives the colour
+    // attribute from foreground and background and then the current
+    // attribute; UpdateAttribute() derives the current attribute from the
+    // colour attribute and the flags.
     void UpdateColourAttribute();
     void UpdateAttribute();
+    // After a settings file: ApplySettings() brings the underline and
+    // scroll-back colours into range, ApplyColours() recomputes the colour and
+    // current attributes.
     void ApplySettings();
     void ApplyColours();
+    // The front end's colour set (normal, bold, underline, reverse, blink
+    // cell attributes), kept for its drawing.
     void SetDefaultColours(const unsigned char colours[5]);
+    // High-byte map: from 128-255 onto any byte; other values are ignored.
     void SetMapEntry(unsigned char from, unsigned char to);
 
     // Clears the running flag: every loop of the terminal ends.
     void Stop();
 
-    // Scroll-back: the front end saves the live rows, enters the history and
-    // pages through it, then restores the rows itself.
+    // Scroll-back paging; see the header comment.
     bool EnterHistory();
     bool HistoryPreviousPage();
     bool HistoryNextPage();
@@ -106,18 +172,19 @@ public:
     ScreenSize regionBottomRight;  // and of its bottom-right corner
     unsigned rowOffset = 0;
     unsigned columnOffset = 0;
-    unsigned maxLine;
+    unsigned maxLine;              // last line (1-based from the top) a cursor move may reach
 
     int bold = 0, reverse = 0, underline = 0, blink = 0;
-    unsigned foreground = 7, background = 0;
+    unsigned foreground = 7, background = 0;  // PC colour numbers
     unsigned underlineColour = 2;
     unsigned scrollBackForeground = 7, scrollBackBackground = 0;
-    unsigned char currentAttribute = 0x07;
+    unsigned char colourAttribute = 0x07;   // foreground and background only
+    unsigned char currentAttribute = 0x07;  // what new cells get
     unsigned char defaultColours[5] = {0x07, 0x0E, 0x0D, 0x70, 0x0C};
-    unsigned char highByteMap[128];
+    unsigned char highByteMap[128];         // index = character - 128
 
     KEY_OBJECT* keyObject = nullptr;
-    volatile int running = 1;
+    std::atomic<int> running{1};
 
     NamedPipe* dataPipe = nullptr;
     NamedDuplexMessagePipe* messagePipe = nullptr;
@@ -130,12 +197,13 @@ public:
     MutexSemaphore* screenMutex = nullptr;
 
 protected:
-    // Model steps; each names the screen operation that follows it.
-    void StoreChar(char c);                         // WriteChar
-    void StoreString(const char* text, int length); // WriteString
+    // Model steps. The virtual operations above are built from them; front
+    // ends and emulations use them only as the header comment allows.
+    void StoreChar(char c);
+    void StoreString(const char* text, int length);
     void StoreStringAt(const char* text, int length, unsigned row, unsigned column);
-    void EraseCells(unsigned row, unsigned fromColumn, unsigned toColumn);
-    void EraseModelRow(unsigned row, unsigned count);
+    void EraseCells(unsigned row, unsigned fromColumn, unsigned toColumn);  // both ends included
+    void EraseModelRow(unsigned row, unsigned count);  // rows row .. row + count - 1
     void EraseModelToEndOfScreen();
     void EraseModelToCursor();
     void ClearModel();
@@ -146,14 +214,28 @@ protected:
     void ModelRegionUp();
     void ModelRegionDown();
     void ModelInsertLine();
-    void AdvanceCursor(unsigned count);
+    void AdvanceCursor(unsigned count);  // right by count, stopping at the last column
+    // Blank buffer, cursor top-left, region the whole buffer, offsets 0.
     void ClearAll();
 
 private:
-    std::vector<Character> cells_;    // total.row rows of total.column cells
-    std::vector<Character> history_;  // ring of lines scrolled off the top
+    struct Region {
+        unsigned top, bottom, left, right;  // buffer rows (top >= bottom) and columns
+    };
+    Region ClampedRegion() const;
+    bool RegionIsWholeBuffer(const Region& region) const;
+    Character Blank() const;
+    void BlankCells(Character* cells, unsigned count) const;
+    void MoveRowPart(unsigned toRow, unsigned fromRow, unsigned left, unsigned right);
+    void PushHistory(unsigned row);
+    void ShowHistoryPage();
+    unsigned HistoryStep() const;
+    unsigned OldestPageBack() const;
+
+    std::vector<Character> cells_;    // total.row rows of total.column cells, row 0 first
+    std::vector<Character> history_;  // ring of historyCapacity_ lines of total.column cells
     unsigned historyCapacity_;
     unsigned historyCount_ = 0;
-    unsigned historyHead_ = 0;
-    unsigned historyView_ = 0;        // lines back from the live screen while in the history
+    unsigned historyHead_ = 0;        // where the next line goes
+    unsigned historyBack_ = 0;        // history line shown on the bottom row: 1 = newest
 };
