@@ -7,14 +7,16 @@
 // FIONREAD/TIOCOUTQ, tcflush and, for error and event words, the driver's
 // interrupt counters (TIOCGICOUNT). Works on real devices and on
 // pseudo-terminals; calls a pty cannot honour (modem signals, counters) store
-// the error and change nothing else.
+// the error and change nothing else; a pty also keeps 8 data bits and no
+// parity, so SetLineStats asking for others there stores ENOTSUP.
 //
 // Port names: "COMn" opens /dev/ttyS(n-1), a name with a '/' is a path, any
 // other name is taken under /dev ("ttyUSB0"). OpenPort makes the line raw
 // (8 bits through, no echo, no line editing, CLOCAL|CREAD) and takes it
-// exclusively (TIOCEXCL); the destructor of the opening object restores the
-// settings it found. The descriptor is inheritable, as outside transfer
-// programs are handed it by number.
+// exclusively (TIOCEXCL and flock; a second open stores EBUSY); the
+// destructor of the opening object restores the settings it found. The
+// descriptor is inheritable, as outside transfer programs are handed it by
+// number.
 //
 // Device control block: the XON/XOFF and CTS/RTS bits and the XON/XOFF
 // characters are the line's termios settings; the time-outs, the time-out
