@@ -1,0 +1,20 @@
+// Code page 437, the character set of the screen model, shown as Unicode:
+// the PC glyphs for the control range (faces, suits, arrows), line drawing,
+// blocks and the Greek and mathematical signs of the upper half.
+#pragma once
+
+#include <cstddef>
+
+namespace cp437 {
+
+// The Unicode character shown for a code page 437 byte; NUL shows as a blank.
+char32_t ToUnicode(unsigned char c);
+
+// The code page 437 byte for a character the user typed, or -1; the glyphs
+// of the control range are not typed as control characters.
+int FromUnicode(char32_t u);
+
+// Appends the UTF-8 form of u to out; returns the number of bytes (1-4).
+std::size_t EncodeUtf8(char32_t u, char* out);
+
+}  // namespace cp437

@@ -1,0 +1,70 @@
+// The screen as the program last wrote it, and the flusher thread that brings
+// the user's terminal up to date with it: changed runs of cells, the cursor
+// and the terminal modes, drawn at most once every few milliseconds, so a
+// writer only ever copies cells under the lock.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vio/vio.h"
+
+class ShadowScreen {
+public:
+    ShadowScreen(unsigned rows, unsigned columns, bool draw);
+    ~ShadowScreen();
+    ShadowScreen(const ShadowScreen&) = delete;
+    ShadowScreen& operator=(const ShadowScreen&) = delete;
+
+    // Cell runs continue on the following rows; 1 when (row, column) is off the screen.
+    unsigned Write(const VIOCELL* cells, unsigned count, unsigned row, unsigned column);
+    unsigned Fill(const VIOCELL& cell, unsigned count, unsigned row, unsigned column);
+    unsigned Read(VIOCELL* cells, unsigned count, unsigned row, unsigned column);
+    unsigned Scroll(unsigned top, unsigned left, unsigned bottom, unsigned right, unsigned lines,
+                    const VIOCELL& fill, bool up);
+    unsigned SetCursor(unsigned row, unsigned column);
+    void GetCursor(unsigned* row, unsigned* column);
+    void SetCursorType(const VIOCURSORINFO& info);
+    VIOCURSORINFO GetCursorType();
+    void SetMouseReports(bool on);
+    void Size(unsigned* rows, unsigned* columns);
+    // The user's terminal changed size: everything is drawn again.
+    void Resize(unsigned rows, unsigned columns);
+    void ShowHint(const std::string& text);
+    void ClearHint();
+    // Draws what is pending now.
+    void Flush();
+
+private:
+    void FlushLoop();
+    // Builds the output for one frame; called with mutex_ held.
+    std::string Render();
+    void MarkRows(unsigned first, unsigned last);
+    void ClearHintLocked();
+    VIOCELL Wanted(unsigned row, unsigned column) const;
+
+    std::mutex mutex_;
+    std::mutex outputMutex_;  // one frame at a time on the terminal
+    std::condition_variable changed_;
+    unsigned rows_, columns_;
+    std::vector<VIOCELL> cells_;   // what the program wrote
+    std::vector<VIOCELL> shown_;   // what the terminal shows
+    std::vector<char> dirtyRows_;
+    bool dirty_ = false;
+    bool shownValid_ = false;      // false: the terminal's contents are unknown
+    unsigned cursorRow_ = 0, cursorColumn_ = 0;
+    VIOCURSORINFO cursorType_{-90, -100, 0, 0};
+    std::string shownCursor_;      // cursor modes last sent
+    unsigned shownCursorRow_ = ~0u, shownCursorColumn_ = ~0u;
+    bool mouse_ = false, shownMouse_ = false;
+    std::string hint_;
+    std::chrono::steady_clock::time_point hintUntil_;
+    const bool draw_;
+    bool stop_ = false;
+    std::thread flusher_;
+};

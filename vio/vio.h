@@ -1,0 +1,113 @@
+// The text-mode screen, keyboard and mouse of a terminal program, drawn on and
+// read from the user's terminal (standard input and output).
+//
+// Maps: VIO cell writes, reads, scrolls, cursor position and shape onto a
+// shadow screen that a flusher thread draws with xterm/ECMA-48 sequences
+// (16 PC colours, code page 437 shown as Unicode), at most every few
+// milliseconds, so callers never wait for the terminal; KBD character input
+// onto keys decoded from the terminal's byte sequences (KBDKEYINFO, scan codes
+// in vio/scancodes.h); MOU event reads onto xterm SGR mouse reports
+// (button 1 = left, button 2 = right). All calls are serialised by one lock.
+//
+// Cannot: tell left from right Shift (always left), see Shift/Ctrl/Alt with
+// keys the terminal reports without them, or see Scroll Lock and Ctrl+Break.
+// A configurable key stands in for Scroll Lock (KALTRIX_SCROLL_LOCK_KEY,
+// default "F12"); another ends the terminal (KALTRIX_QUIT_KEY, default
+// "C-] q": Ctrl+] then q); the break signal is SIGINT sent to the process.
+// Key names: F1-F12, a printable character, C-x for Ctrl+x, with optional
+// S- (Shift), C- (Ctrl), M- (Alt) in front of a function key; one or two of
+// them separated by a blank. The user's terminal modes are restored at exit
+// and after a crash signal. Without a terminal on standard output nothing is
+// drawn (the shadow screen still holds every cell); without one on standard
+// input no key arrives.
+#pragma once
+
+#include <cstdint>
+
+struct VIOCELL {
+    char character;  // code page 437
+    unsigned char attribute;  // PC colour attribute: foreground 0-3, background 4-6, blink 7
+};
+static_assert(sizeof(VIOCELL) == 2);
+
+struct VIOCURSORINFO {
+    short yStart;  // negative: percent of the cell height
+    short cEnd;
+    unsigned short cx;
+    unsigned short attr;  // 0xFFFF (-1) hides the cursor
+};
+
+struct KBDKEYINFO {
+    unsigned char chChar;
+    unsigned char chScan;
+    unsigned char fbStatus;  // KBD_STATUS_* (vio/scancodes.h); 0 = no key
+    unsigned char bNlsShift;
+    unsigned short fsState;  // KBD_SHIFT_*, KBD_CTRL, KBD_ALT, KBD_SCROLL_LOCK
+    std::uint32_t time;      // milliseconds
+};
+using _KBDKEYINFO = KBDKEYINFO;
+
+struct KBDINFO {
+    unsigned short cb;
+    unsigned short fsMask;  // KEYBOARD_BINARY_MODE: keys like Ctrl+C arrive as keys
+    unsigned short chTurnAround;
+    unsigned short fsInterim;
+    unsigned short fsState;
+};
+inline constexpr unsigned short KEYBOARD_BINARY_MODE = 0x0004;
+
+// Mouse event bits.
+inline constexpr unsigned short MOUSE_MOTION = 0x01;
+inline constexpr unsigned short MOUSE_MOTION_WITH_BN1_DOWN = 0x02;
+inline constexpr unsigned short MOUSE_BN1_DOWN = 0x04;
+inline constexpr unsigned short MOUSE_MOTION_WITH_BN2_DOWN = 0x08;
+inline constexpr unsigned short MOUSE_BN2_DOWN = 0x10;
+
+struct MOUEVENTINFO {
+    unsigned short fs;  // MOUSE_* bits; 0 with a time stamp = every button released
+    std::uint32_t time; // milliseconds, 0 = no event
+    unsigned short row;
+    unsigned short col;
+};
+
+// Time-outs of KbdCharIn and MouReadEventQue in milliseconds.
+inline constexpr unsigned long VIO_NOWAIT = 0;
+inline constexpr unsigned long VIO_WAIT = 0xFFFFFFFFUL;
+
+// Screen. Positions outside the screen are not drawn (return 1); counts are
+// cells. Scroll rectangles are inclusive and clipped to the screen.
+unsigned VioWrtCellStr(const VIOCELL* cells, unsigned count, unsigned row, unsigned column);
+unsigned VioWrtNCell(const VIOCELL& cell, unsigned count, unsigned row, unsigned column);
+unsigned VioReadCellStr(VIOCELL* cells, unsigned count, unsigned row, unsigned column);
+unsigned VioScrollUp(unsigned top, unsigned left, unsigned bottom, unsigned right, unsigned lines,
+                     const VIOCELL& fill);
+unsigned VioScrollDn(unsigned top, unsigned left, unsigned bottom, unsigned right, unsigned lines,
+                     const VIOCELL& fill);
+unsigned VioSetCurPos(unsigned row, unsigned column);
+unsigned VioGetCurPos(unsigned* row, unsigned* column);
+unsigned VioSetCurType(const VIOCURSORINFO& info);
+unsigned VioGetCurType(VIOCURSORINFO* info);
+// Screen size in cells: the user's terminal, 25 x 80 without one.
+void VioGetSize(unsigned* rows, unsigned* columns);
+// Shows a hint on the bottom line until the first key, the first change of
+// that line, or a few seconds pass; the cells below it are not changed.
+void VioShowHint(const char* text);
+// Draws everything that is pending now (the flusher does this on its own).
+void VioFlush();
+
+// Keyboard. KbdCharIn returns 0 and fbStatus 0 when no key came in time.
+unsigned KbdCharIn(KBDKEYINFO* key, unsigned long timeoutMs);
+unsigned KbdGetStatus(KBDINFO* info);
+unsigned KbdSetStatus(const KBDINFO* info);
+// The quit key calls this once (from the input thread).
+void KbdSetQuitHandler(void (*handler)());
+// The configured keys, spelled as in the settings, for the start-up hint.
+const char* KbdQuitKeyName();
+const char* KbdScrollLockKeyName();
+
+// Mouse. MouOpen turns on the terminal's mouse reports.
+unsigned MouOpen(unsigned short* handle);
+unsigned MouClose(unsigned short handle);
+unsigned MouSetEventMask(unsigned short handle, unsigned short mask);
+unsigned MouDrawPtr(unsigned short handle);
+unsigned MouReadEventQue(unsigned short handle, MOUEVENTINFO* event, unsigned long timeoutMs);
