@@ -1,0 +1,10 @@
+# termbase: the shared screen model (Terminal) and the terminal's key object.
+add_library(termbase SHARED
+  ${CMAKE_CURRENT_SOURCE_DIR}/terminal.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/termkeyobject.cpp)
+kaltrix_warnings(termbase)
+target_link_libraries(termbase PUBLIC corelib keyrun)
+
+kaltrix_test(termbase_test_terminal
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_terminal.cpp
+  LIBS termbase)
