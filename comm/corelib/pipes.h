@@ -3,17 +3,35 @@
 //
 // Platform: Unix domain sockets named after the pipe in the session's pipe
 // directory: $KALTRIX_PIPE_DIR, else $XDG_RUNTIME_DIR/kaltrix, else
-// /tmp/kaltrix-$UID (created mode 0700). Byte pipes are SOCK_STREAM, message
-// pipes (pipe mode with NP_TYPE_MESSAGE) SOCK_SEQPACKET. The server accepts
-// only peers of its own uid. A handle is the socket descriptor + 1 (0 = none).
-// "Bytes waiting" is FIONREAD; WaitForRead waits until the output queue is
-// empty (SIOCOUTQ). An attached event semaphore is posted by one watcher
-// thread per process whenever an attached pipe becomes readable or closes.
+// /tmp/kaltrix-$UID (created mode 0700; a directory of another owner is
+// refused, one open to others is closed to 0700). Byte pipes are SOCK_STREAM,
+// message pipes (a NamedDuplexMessagePipe, or a pipe mode with
+// NP_TYPE_MESSAGE) SOCK_SEQPACKET; a client connects to whichever the server
+// made. Both ends accept only a peer of their own uid (SO_PEERCRED). A server
+// Create replaces a stale socket file nobody listens on, never a live one.
+// A handle is the socket descriptor + 1 (0 = none; a server's handle is its
+// connected client, 0 until Connect). Descriptors are never inherited.
+// Writes are whole (short writes and EINTR resumed, no SIGPIPE) and block
+// even in no-wait mode, which governs reads (232 when nothing is waiting) and
+// Connect (233 when no client waits). A message read mode read into a buffer
+// shorter than the message returns 234 and keeps the rest for the next read.
+// A pipe stays connected while bytes the peer sent before it left are unread;
+// once they are read, a read or write returns 1. "Bytes waiting" is FIONREAD;
+// WaitForRead waits until the output queue is empty (SIOCOUTQ). The buffer
+// sizes are the kernel's (larger than asked). An attached event semaphore is
+// posted by one watcher thread per process (epoll) when data arrives or the
+// peer closes. Cannot: several instances of one pipe name (one client at a
+// time per server object); the time-out of Create is not used.
 #pragma once
 
 #include <cstdint>
+#include <sys/types.h>
 
 #include "corelib/semaphore.h"
+
+#include <vector>
+
+#include "corelib/return_codes.h"
 
 // Open mode, pipe mode and handle-state bits as the callers pass them.
 inline constexpr unsigned long NP_ACCESS_DUPLEX = 0x0002;
@@ -46,6 +64,10 @@ struct _PIPESEMSTATE {
 #pragma pack(pop)
 static_assert(sizeof(_PIPESEMSTATE) == 6);
 
+namespace corelib {
+class PipeWatcher;
+}
+
 class Pipes {
 public:
     Pipes(unsigned long openMode, unsigned long pipeMode, unsigned long outSize, unsigned long inSize,
@@ -63,6 +85,11 @@ public:
     unsigned long SetState(unsigned long state);
     unsigned long WaitForRead();
     unsigned long SetEventSemaphore(EventSemaphore& semaphore, unsigned long key);
+    // size is in bytes. Per attached pipe: while data waits, a write-space
+    // record then a read-data record (count = bytes waiting, at most 65535);
+    // a pipe whose peer has gone and whose data is all read gives one close
+    // record; otherwise one write-space record. An end-of-list record (and
+    // zeros) follows.
     unsigned long QuerySemState(_PIPESEMSTATE* records, unsigned long size);
     static unsigned long QuerySemState(EventSemaphore& semaphore, _PIPESEMSTATE* records, unsigned long size);
 
@@ -72,6 +99,28 @@ public:
     unsigned long bytesWritten = 0;
     unsigned long bytesRead = 0;
     EventSemaphore* eventSemaphore = nullptr;
+
+protected:
+    int Fd() const { return handle ? static_cast<int>(handle - 1) : -1; }
+    void Adopt(int fd);  // the connected socket becomes the handle
+    void Drop();         // closes the handle
+    void SetStateBits(unsigned long state);
+    bool NoWait() const { return noWait_; }
+    unsigned long Read(char* buffer, unsigned long length, bool wait);
+    unsigned long Write(const char* buffer, unsigned long length);
+    bool PeerGone() const;
+    unsigned long Waiting() const;
+
+private:
+    friend class corelib::PipeWatcher;
+    unsigned long ReadMessage(char* buffer, unsigned long length, int flags);
+    void AppendSemState(_PIPESEMSTATE*& next, _PIPESEMSTATE* end) const;
+    void Rearm() const;
+    unsigned long semKey_ = 0;
+    bool noWait_ = false;
+    bool messageRead_ = false;
+    bool message_ = false;       // the socket is SOCK_SEQPACKET
+    std::vector<char> pending_;  // the unread rest of a message
 };
 
 class NamedPipe : public Pipes {
@@ -89,17 +138,27 @@ public:
     int server;
     char* name;
 
+protected:
+    NamedPipe(char* name, int server, unsigned long openMode, unsigned long pipeMode, unsigned long outSize,
+              unsigned long inSize, unsigned long timeout, bool messagePipe);
+
 private:
+    bool SocketPath(char* path, unsigned long size);
+    bool messagePipe_;
     int listenFd_ = -1;  // server: the listening socket; the handle is the connected client
+    ino_t boundInode_ = 0;
 };
 
 class NamedDuplexMessagePipe : public NamedPipe {
 public:
-    using NamedPipe::NamedPipe;
+    NamedDuplexMessagePipe(char* name, int server, unsigned long openMode, unsigned long pipeMode,
+                           unsigned long outSize, unsigned long inSize, unsigned long timeout);
     unsigned long Transact(void* out, unsigned long outSize, void* in, unsigned long& inSize);
 };
 
 namespace corelib {
-// The directory that holds this session's pipes (created 0700 when missing).
+// The directory that holds this session's pipes (created 0700 when missing);
+// "" when no safe directory can be had. Read anew on every call; the text
+// stays valid until the calling thread's next call.
 const char* PipeDirectory();
 }

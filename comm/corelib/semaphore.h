@@ -2,14 +2,24 @@
 // call kept in the object; nothing throws.
 //
 // Platform: a process-wide handle table of mutex + condition-variable objects.
-// Named semaphores, and those created with the shared attribute, live in POSIX
-// shared memory with process-shared primitives so that another process can
-// open them by name or by handle. Time-outs are milliseconds, 0xFFFFFFFF waits
-// without limit. Return codes: 0 success, 640 time-out, 6 invalid handle,
-// 187 no such semaphore, 285 duplicate name, 288 not owner, 300 already posted.
+// Named semaphores, and those created with the shared attribute, live in one
+// POSIX shared-memory registry per user ("/kaltrix-sem-v1-<uid>", mode 0600)
+// with process-shared, robust primitives, so that another process of the same
+// user can open them by name or by handle (shared handles have the top bit
+// set). Names compare without regard to case, as the names of the original
+// system did. Time-outs are milliseconds, 0xFFFFFFFF waits without limit.
+// Cannot: a mutex whose owning process dies is not handed on with an
+// "owner died" code (waiters time out instead); an opener that dies without
+// closing is only forgotten when a later create sweeps the registry; at most
+// 256 shared semaphores per user and 16 processes per shared semaphore.
+// Post of a posted event returns 299 (the count still rises), reset of a reset
+// event 300, closing a semaphore that a thread waits on (or an owned mutex)
+// 301 and the semaphore stays.
 #pragma once
 
 #include <cstdint>
+
+#include "corelib/return_codes.h"
 
 inline constexpr unsigned long SEM_INDEFINITE_WAIT = 0xFFFFFFFFUL;
 inline constexpr unsigned long SEM_IMMEDIATE_RETURN = 0;
@@ -17,12 +27,6 @@ inline constexpr unsigned long DC_SEM_SHARED = 0x01;  // attribute: other proces
 inline constexpr unsigned long DCMW_WAIT_ANY = 0x02;  // multiple wait: any event fires
 inline constexpr unsigned long DCMW_WAIT_ALL = 0x04;  // multiple wait: all must fire
 
-inline constexpr unsigned long ERROR_INVALID_HANDLE = 6;
-inline constexpr unsigned long ERROR_SEM_NOT_FOUND = 187;
-inline constexpr unsigned long ERROR_DUPLICATE_NAME = 285;
-inline constexpr unsigned long ERROR_NOT_OWNER = 288;
-inline constexpr unsigned long ERROR_ALREADY_POSTED = 299;
-inline constexpr unsigned long ERROR_TIMEOUT = 640;
 
 class Semaphore {
 public:
@@ -34,6 +38,13 @@ public:
     unsigned long attributes;
     unsigned char handleHeld = 0;
 };
+
+// One (event handle, user value) record of a multiple-wait semaphore.
+struct _SEMRECORD {
+    unsigned long hsemCur;
+    unsigned long ulUser;
+};
+using _PSEMRECORD = _SEMRECORD*;
 
 namespace corelib {
 // The semaphore services behind the classes; handles are table indices.
@@ -48,6 +59,14 @@ unsigned long OpenMutexSem(const char* name, unsigned long* handle);
 unsigned long CloseMutexSem(unsigned long handle);
 unsigned long RequestMutexSem(unsigned long handle, unsigned long timeout);
 unsigned long ReleaseMutexSem(unsigned long handle);
+// attributes: DCMW_WAIT_ANY (the default) or DCMW_WAIT_ALL, with DC_SEM_SHARED
+// for a shared one (whose events must then be shared too).
+unsigned long CreateMuxWaitSem(const char* name, unsigned long* handle, unsigned long count,
+                               const _SEMRECORD* records, unsigned long attributes);
+unsigned long OpenMuxWaitSem(const char* name, unsigned long* handle);
+unsigned long CloseMuxWaitSem(unsigned long handle);
+// Wait any: the first posted event in list order; wait all: the last record.
+unsigned long WaitMuxWaitSem(unsigned long handle, unsigned long timeout, unsigned long* user);
 }  // namespace corelib
 
 class EventSemaphore : public Semaphore {
@@ -88,12 +107,6 @@ struct MuxHelp {
     unsigned long user;
 };
 
-// One (event handle, user value) record of a multiple-wait semaphore.
-struct _SEMRECORD {
-    unsigned long hsemCur;
-    unsigned long ulUser;
-};
-using _PSEMRECORD = _SEMRECORD*;
 
 class MuxEventWait : public Semaphore {
 public:
