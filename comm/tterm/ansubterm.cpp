@@ -33,35 +33,47 @@ ANSUBTerm::ANSUBTerm(int mode, ScreenSize& visible, ScreenSize& total)
     : Terminal(visible, total, 0), constructionMode(mode) {
     if (mode != 1) return;
     dataPipe = new (std::nothrow) NamedPipe(dataPipeName, 0, 0x4082, 1, 1024, 1024, 1000);
+    pipeEvent = new (std::nothrow) EventSemaphore(nullptr, Semaphore::Create, 0, SEM_INDEFINITE_WAIT);
     writeThread = new (std::nothrow) WriteThread(this, &ANSUBTerm::WriteLoop, Thread::DefaultStackSize);
-    if (dataPipe == nullptr || writeThread == nullptr) std::exit(1);
+    if (dataPipe == nullptr || pipeEvent == nullptr || writeThread == nullptr) std::exit(1);
+    dataPipe->SetEventSemaphore(*pipeEvent, 0);
     dataPipe->Open();
 }
 
+// The loop is woken through the pipe's event semaphore, so the pipe stays
+// untouched until the thread has ended.
 ANSUBTerm::~ANSUBTerm() {
     if (writeThread == nullptr) return;
     running = 0;
-    if (dataPipe != nullptr) dataPipe->Close();
+    pipeEvent->Post();
     delete static_cast<WriteThread*>(writeThread);  // waits for the loop to end
+    writeThread = nullptr;
 }
 
 void ANSUBTerm::StartWriteThread() {
     if (writeThread != nullptr) writeThread->Start();
 }
 
-// A read that fails (the host closed the pipe, or the pipe was closed for the
-// destructor) stops the terminal instead of spinning on the dead pipe.
+// The loop sleeps on the pipe's event semaphore until bytes arrive or the
+// pipe closes, then reads one byte and drains what else is waiting. A read
+// that fails (the host closed the pipe) stops the terminal instead of
+// spinning on the dead pipe.
 void ANSUBTerm::WriteLoop() {
     unsigned int escState = 0;
     unsigned char chunk[ChunkSize];
-    while (running && dataPipe != nullptr) {
+    while (running) {
+        pipeEvent->Reset();
+        if (dataPipe->GetCharWaitRead() == 0 && dataPipe->GetStatus() == NP_STATE_CONNECTED) {
+            pipeEvent->Wait();
+            continue;
+        }
         chunk[0] = static_cast<unsigned char>(dataPipe->ReadCharacter());
-        if (dataPipe->rc != 0 || !running) break;
+        if (dataPipe->rc != 0) break;
         unsigned length = 1;
         const unsigned long waiting = dataPipe->GetCharWaitRead();
-        if (dataPipe->rc == 0 && waiting > 0) {
+        if (waiting > 0) {
             dataPipe->ReadBuf(reinterpret_cast<char*>(chunk + 1), std::min<unsigned long>(waiting, ChunkSize - 1));
-            if (dataPipe->rc == 0) length += static_cast<unsigned>(std::min<unsigned long>(dataPipe->bytesRead, ChunkSize - 1));
+            if (dataPipe->rc == 0) length += static_cast<unsigned>(dataPipe->bytesRead);
         }
         if (outputGate != nullptr) outputGate->Wait();
         screenMutex->Request();

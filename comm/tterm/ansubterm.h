@@ -30,17 +30,19 @@ public:
     static constexpr unsigned MaxParameterChars = 36;
     static constexpr unsigned ChunkSize = 50;
 
-    // mode 1: stand-alone, with its own "CommPipe" client (opened here) and
-    // write thread (not started); any other mode leaves both to the caller.
+    // mode 1: stand-alone, with its own "CommPipe" client (opened here, with
+    // the pipe event semaphore attached) and write thread (not started); any
+    // other mode leaves both to the caller.
     ANSUBTerm(int mode, ScreenSize& visible, ScreenSize& total);
     // Stand-alone: stops the write thread (clearing the running flag and
     // closing the pipe) and waits for it.
     ~ANSUBTerm() override;
 
     void StartWriteThread();
-    // Stand-alone write thread: reads the pipe in chunks of up to 50 bytes and
-    // processes each under the screen mutex (after the output gate, when
-    // there is one) until the terminal stops or the pipe is lost.
+    // Stand-alone write thread: reads the pipe in chunks of up to 50 bytes (one
+    // byte, then what else is waiting) and processes each under the screen
+    // mutex (after the output gate, when there is one) until the terminal
+    // stops or the pipe is lost; the running flag is then cleared.
     void WriteLoop();
     // The walk over one chunk: control characters, sequence characters and
     // printable runs. The escape state carries over to the next chunk.

@@ -30,6 +30,7 @@ Terminal::Terminal(ScreenSize& visibleSize, ScreenSize& totalSize, unsigned hist
     : total(AtLeastOne(totalSize)), historyCapacity_(history) {
     visible = Within(AtLeastOne(visibleSize), total);
     maxLine = total.row;
+    cursor = {total.row - 1, 0};
     regionTopLeft = {total.row - 1, 0};
     regionBottomRight = {0, total.column - 1};
     for (unsigned i = 0; i < 128; ++i) highByteMap[i] = static_cast<unsigned char>(128 + i);

@@ -82,7 +82,7 @@ static_assert(sizeof(Character) == 2);
 class Terminal {
 public:
     // A size of 0 rows or columns is taken as 1; the visible size is kept
-    // within the total size.
+    // within the total size. The buffer starts blank, the cursor top-left.
     Terminal(ScreenSize& visible, ScreenSize& total, unsigned history);
     virtual ~Terminal();
     Terminal(const Terminal&) = delete;
@@ -167,7 +167,7 @@ public:
     // --- shared state, read and written directly by emulation and front end ---
     ScreenSize visible;
     ScreenSize total;
-    ScreenSize cursor{0, 0};
+    ScreenSize cursor;             // starts at the top-left
     ScreenSize regionTopLeft;      // buffer row and column of the scroll region's top-left corner
     ScreenSize regionBottomRight;  // and of its bottom-right corner
     unsigned rowOffset = 0;
