@@ -171,6 +171,13 @@ void ShadowScreen::Resize(unsigned rows, unsigned columns) {
     changed_.notify_one();
 }
 
+void ShadowScreen::Beep() {
+    std::lock_guard lock(mutex_);
+    bell_ = true;
+    dirty_ = true;
+    changed_.notify_one();
+}
+
 void ShadowScreen::ShowHint(const std::string& text) {
     std::lock_guard lock(mutex_);
     hint_ = text.substr(0, columns_);
@@ -229,6 +236,10 @@ std::string ShadowScreen::Render() {
         }
     }
     shownValid_ = true;
+    if (bell_) {
+        out += '\a';
+        bell_ = false;
+    }
     if (mouse_ != shownMouse_) {
         out += mouse_ ? "\x1b[?1002h\x1b[?1006h" : "\x1b[?1002l\x1b[?1006l";
         shownMouse_ = mouse_;

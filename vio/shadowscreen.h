@@ -35,6 +35,7 @@ public:
     void Size(unsigned* rows, unsigned* columns);
     // The user's terminal changed size: everything is drawn again.
     void Resize(unsigned rows, unsigned columns);
+    void Beep();
     void ShowHint(const std::string& text);
     void ClearHint();
     // Draws what is pending now.
@@ -62,6 +63,7 @@ private:
     std::string shownCursor_;      // cursor modes last sent
     unsigned shownCursorRow_ = ~0u, shownCursorColumn_ = ~0u;
     bool mouse_ = false, shownMouse_ = false;
+    bool bell_ = false;
     std::string hint_;
     std::chrono::steady_clock::time_point hintUntil_;
     const bool draw_;

@@ -81,6 +81,7 @@ unsigned VioGetCurType(VIOCURSORINFO* info) {
 }
 void VioGetSize(unsigned* rows, unsigned* columns) { S().screen->Size(rows, columns); }
 void VioShowHint(const char* text) { S().screen->ShowHint(text); }
+void VioBeep() { S().screen->Beep(); }
 void VioFlush() { S().screen->Flush(); }
 
 unsigned KbdCharIn(KBDKEYINFO* key, unsigned long timeoutMs) { return S().input->ReadKey(key, timeoutMs); }

@@ -92,6 +92,8 @@ void VioGetSize(unsigned* rows, unsigned* columns);
 // Shows a hint on the bottom line until the first key, the first change of
 // that line, or a few seconds pass; the cells below it are not changed.
 void VioShowHint(const char* text);
+// Sounds the terminal's bell with the next frame.
+void VioBeep();
 // Draws everything that is pending now (the flusher does this on its own).
 void VioFlush();
 

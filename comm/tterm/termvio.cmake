@@ -1,0 +1,15 @@
+# termvio: the text-mode front end (VIOTerm) and its key object.
+add_library(termvio SHARED
+  ${CMAKE_CURRENT_SOURCE_DIR}/vioterm.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/vioinput.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/vioselection.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/viomessages.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/viokeyobject.cpp)
+kaltrix_warnings(termvio)
+target_link_libraries(termvio PUBLIC corelib termbase keyrun vio)
+
+file(GLOB termvio_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_vio*.cpp)
+foreach(test_source ${termvio_tests})
+  get_filename_component(test_name ${test_source} NAME_WE)
+  kaltrix_test(termvio_${test_name} SOURCES ${test_source} LIBS termvio emuansi TIMEOUT 60)
+endforeach()
