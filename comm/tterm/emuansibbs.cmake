@@ -1,0 +1,10 @@
+# emuansibbs: the ANSI-BBS emulation (ASNIbbsTerm), over the VT100 machinery
+# of emuvtcore (defined with emuvt100).
+add_library(emuansibbs SHARED
+  ${CMAKE_CURRENT_SOURCE_DIR}/ansibbsterm.cpp)
+kaltrix_warnings(emuansibbs)
+target_link_libraries(emuansibbs PUBLIC corelib termbase emuansi emuvtcore)
+
+kaltrix_test(emuansibbs_test_ansibbs
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_ansibbs.cpp
+  LIBS emuansibbs)

@@ -1,0 +1,21 @@
+# emuvt100: the VT100 emulation (VT100Term). emuvtcore holds the VT100
+# machinery that the ANSI-BBS emulation shares: write loop, block walk,
+# text with the deferred wrap, margins, tabs, modes, character sets and the
+# settings-file reader.
+add_library(emuvtcore SHARED
+  ${CMAKE_CURRENT_SOURCE_DIR}/vt100core.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/vt100settings.cpp)
+kaltrix_warnings(emuvtcore)
+target_link_libraries(emuvtcore PUBLIC corelib termbase emuansi)
+
+add_library(emuvt100 SHARED
+  ${CMAKE_CURRENT_SOURCE_DIR}/vt100term.cpp)
+kaltrix_warnings(emuvt100)
+target_link_libraries(emuvt100 PUBLIC corelib termbase emuansi keyrun emuvtcore)
+
+kaltrix_test(emuvt100_test_vt100
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_vt100.cpp
+  LIBS emuvt100)
+kaltrix_test(emuvt100_test_vt100_settings
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_vt100_settings.cpp
+  LIBS emuvt100 emuansibbs)

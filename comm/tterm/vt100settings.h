@@ -1,0 +1,28 @@
+// The plain-text settings files of the emulations ("vt100.ini",
+// "ansibbs.ini"): colours, high-byte mapping and bell length, one setting a
+// line. Both emulations read the same format; each applies what it needs.
+#pragma once
+
+#include <cstdio>
+
+struct EmulationSettings {
+    static constexpr unsigned LineLimit = 80;  // characters of a line that count
+
+    // Each field keeps its value unless the file sets it.
+    unsigned normalForeground = 7;
+    unsigned normalBackground = 0;
+    unsigned underlineColour = 2;
+    unsigned scrollBackForeground = 7;
+    unsigned scrollBackBackground = 0;
+    unsigned bellLength = 250;  // milliseconds
+    // "MAPBYTE" entries, index = character - 128; mapped[i] says whether set.
+    unsigned char highByte[128] = {};
+    bool mapped[128] = {};
+
+    // Reads fileName from the current directory. A missing file changes
+    // nothing and says nothing; lines that do not parse are skipped, and the
+    // first of them is named in one line on the note stream.
+    void Read(const char* fileName, std::FILE* note = stderr);
+    // One line (without its line end); false when it does not parse.
+    bool ApplyLine(const char* line);
+};
