@@ -8,3 +8,7 @@ target_link_libraries(termbase PUBLIC corelib keyrun)
 kaltrix_test(termbase_test_terminal
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_terminal.cpp
   LIBS termbase)
+kaltrix_test(termbase_test_terminal_pipe
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_terminal_pipe.cpp
+  LIBS termbase
+  TIMEOUT 60)

@@ -1,0 +1,69 @@
+// Test stand-in for the host's end of "CommPipe": serves the pipe in a private
+// pipe directory (KALTRIX_PIPE_DIR) that it removes again, sends the line's
+// bytes and collects what the terminal sends back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "corelib/pipes.h"
+
+class PipeHost {
+public:
+    PipeHost() {
+        char pattern[] = "/tmp/kaltrix-tterm-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return;
+        directory_ = pattern;
+        setenv("KALTRIX_PIPE_DIR", pattern, 1);
+        pipe_ = std::make_unique<NamedPipe>(name_, 1, NP_ACCESS_DUPLEX, 0, 1024, 1024, 1000);
+    }
+    ~PipeHost() {
+        pipe_.reset();
+        if (!directory_.empty()) std::filesystem::remove_all(directory_);
+    }
+    PipeHost(const PipeHost&) = delete;
+    PipeHost& operator=(const PipeHost&) = delete;
+
+    bool Serving() const { return pipe_ != nullptr && pipe_->rc == 0; }
+    // Accepts the terminal once it has opened the pipe.
+    bool Accept() { return pipe_ != nullptr && pipe_->Connect() == 0; }
+    // Drops the connection and the pipe, as a host that goes away.
+    void Leave() { pipe_.reset(); }
+
+    // Sends bytes and pauses, so that the terminal reads each piece on its own.
+    bool Send(const std::string& bytes) {
+        std::string copy = bytes;
+        const bool sent = pipe_->WriteBuf(copy.data(), copy.size()) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        return sent;
+    }
+
+    // What the terminal sent, once `count` bytes arrived or 5 s passed.
+    std::string Receive(std::size_t count) {
+        std::string received;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (received.size() < count && std::chrono::steady_clock::now() < deadline) {
+            const unsigned long waiting = pipe_->GetCharWaitRead();
+            if (waiting == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            char buffer[256];
+            pipe_->ReadBuf(buffer, std::min<unsigned long>(waiting, sizeof buffer));
+            received.append(buffer, pipe_->bytesRead);
+        }
+        return received;
+    }
+
+private:
+    char name_[9] = "CommPipe";
+    std::filesystem::path directory_;
+    std::unique_ptr<NamedPipe> pipe_;
+};
