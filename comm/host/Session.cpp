@@ -1,0 +1,237 @@
+#include "host/Session.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+
+#include "host/PtyLine.h"
+#include "host/SerialLine.h"
+#include "host/TcpLine.h"
+#include "host/TerminalProgram.h"
+
+namespace {
+
+// How long a terminal gets to take the last bytes of a closed line, and then
+// to close after TM_CLOSE; it reads its message pipe only every half second.
+constexpr auto DrainTime = std::chrono::seconds(5);
+constexpr auto CloseTime = std::chrono::seconds(5);
+// How often an unconnected pipe is looked at again.
+constexpr int ConnectPollMs = 20;
+
+}  // namespace
+
+Session::Session(const Options& options)
+    : options_(options), messages_(log_, options.priority), relay_(options.telnet) {}
+
+Session::~Session() { Finish(); }
+
+int Session::Run() {
+    if (Start()) Loop();
+    Finish();
+    return failure_.empty() ? 0 : 1;
+}
+
+void Session::Fail(const std::string& message) {
+    log_.Write(message);
+    if (failure_.empty()) failure_ = message;
+}
+
+bool Session::Start() {
+    std::string error;
+    std::string program = FindTerminalProgram(options_.terminal, FindIniFile(options_.iniFile), error);
+    if (program.empty()) {
+        Fail(error);
+        return false;
+    }
+    terminalName_ = options_.terminal;
+    if (!(line_ = OpenLine())) return false;
+    lineOpen_ = true;
+    if (!directory_.Create(error)) {
+        Fail(error);
+        return false;
+    }
+    std::string logPath = options_.logFile.empty() ? directory_.Path() + "/comm.log" : options_.logFile;
+    if (!log_.Open(logPath) && !options_.logFile.empty()) {
+        Fail("cannot write the log " + logPath + ": " + strerror(errno));
+        return false;
+    }
+    // corelib finds the session's pipes through this, as the terminal will.
+    setenv("KALTRIX_PIPE_DIR", directory_.Path().c_str(), 1);
+    if (!data_.Create(error) || !messages_.Create(error)) {
+        Fail(error);
+        return false;
+    }
+    messages_.onSize = [this](unsigned rows, unsigned columns) {
+        if (line_) line_->SetWindowSize(rows, columns);
+    };
+    return StartTerminal(program);
+}
+
+std::unique_ptr<Line> Session::OpenLine() {
+    std::string error;
+    std::unique_ptr<Line> line;
+    switch (options_.line) {
+    case Options::LineKind::Program: {
+        std::vector<std::string> argv = options_.program;
+        if (argv.empty()) {
+            const char* shell = std::getenv("SHELL");
+            argv.push_back(shell && *shell ? shell : "/bin/sh");
+        }
+        line = PtyLine::Start(argv, error);
+        break;
+    }
+    case Options::LineKind::Serial:
+        line = SerialLine::Open(options_.device, options_.serial, error);
+        break;
+    case Options::LineKind::Tcp:
+        line = TcpLine::Connect(options_.host, options_.port, error);
+        break;
+    }
+    if (!line) Fail(error);
+    return line;
+}
+
+bool Session::StartTerminal(const std::string& program) {
+    ChildProcess::Setup setup;
+    setup.argv = {program};
+    setup.environment = {"KALTRIX_PIPE_DIR=" + directory_.Path()};
+    if (int rc = terminal_.Spawn(setup); rc != 0) {
+        Fail("cannot start the terminal program " + program + ": " + strerror(rc));
+        return false;
+    }
+    log_.Write("terminal program " + program + " started, process " + std::to_string(terminal_.Pid()));
+    return true;
+}
+
+void Session::Loop() {
+    while (phase_ != Phase::Done) Step();
+}
+
+void Session::Step() {
+    if (!data_.Connected() && data_.TryConnect()) log_.Write("terminal connected to the data pipe");
+    messages_.TryConnect();
+    if (phase_ == Phase::Closing && !closeSent_ && messages_.Connected()) {
+        messages_.SendClose();
+        closeSent_ = true;
+    }
+
+    enum { Signals, LineFd, Data, Messages, Count };
+    pollfd fds[Count];
+    for (pollfd& p : fds) p = {-1, 0, 0};
+    fds[Signals] = {signals_.Descriptor(), POLLIN, 0};
+    bool relaying = phase_ == Phase::Running;
+    if (lineOpen_ && relaying) {
+        short events = 0;
+        if (data_.Connected() && relay_.WantLineRead()) events |= POLLIN;
+        if (relay_.WantLineWrite()) events |= POLLOUT;
+        // A hung-up line keeps reporting it; look at it only when it can be read.
+        if (events) fds[LineFd] = {line_->Descriptor(), events, 0};
+    }
+    if (data_.Connected() && phase_ != Phase::Closing) {
+        short events = 0;
+        if (relaying && relay_.WantTerminalRead()) events |= POLLIN;
+        if (relay_.WantTerminalWrite()) events |= POLLOUT;
+        if (events) fds[Data] = {data_.Descriptor(), events, 0};
+    }
+    if (messages_.Connected())
+        fds[Messages] = {messages_.Descriptor(), static_cast<short>(POLLIN | (messages_.WantWrite() ? POLLOUT : 0)), 0};
+
+    int timeout = -1;
+    if (!data_.Connected() || !messages_.Connected()) timeout = ConnectPollMs;
+    if (phase_ == Phase::Draining || phase_ == Phase::Closing) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+        timeout = static_cast<int>(std::clamp<long long>(left, 0, timeout < 0 ? 1000 : timeout));
+    }
+    if (poll(fds, Count, timeout) < 0 && errno != EINTR) {
+        Fail(std::string("poll failed: ") + strerror(errno));
+        phase_ = Phase::Done;
+        return;
+    }
+
+    constexpr short readable = POLLIN | POLLHUP | POLLERR;
+    if (fds[Signals].revents) {
+        signals_.Read();
+        if (signals_.TakeChildEnded()) CheckTerminal();
+        if (signals_.QuitRequested() && (phase_ == Phase::Running || phase_ == Phase::Draining))
+            BeginClosing("asked to quit");
+    }
+    if (phase_ == Phase::Done) return;
+    if (fds[LineFd].fd >= 0 && lineOpen_) {
+        bool ok = true;
+        if (fds[LineFd].revents & POLLOUT) ok = relay_.WriteLine(*line_);
+        if (ok && (fds[LineFd].events & POLLIN) && (fds[LineFd].revents & readable)) ok = relay_.ReadLine(*line_);
+        else if (ok && (fds[LineFd].revents & (POLLHUP | POLLERR)) && !(fds[LineFd].events & POLLIN))
+            ok = false;
+        if (!ok) LineEnded();
+    }
+    if (fds[Data].fd >= 0 && data_.Connected()) {
+        bool ok = true;
+        if (fds[Data].revents & POLLOUT) ok = relay_.WriteTerminal(data_);
+        if (ok && (fds[Data].events & POLLIN) && (fds[Data].revents & readable)) ok = relay_.ReadTerminal(data_);
+        if (!ok) {
+            data_.Close();
+            if (phase_ != Phase::Closing) BeginClosing("the terminal closed its data pipe");
+        }
+    }
+    if (fds[Messages].fd >= 0 && messages_.Connected()) {
+        bool ok = true;
+        if (fds[Messages].revents & readable) ok = messages_.OnReadable();
+        if (ok && (fds[Messages].revents & POLLOUT)) ok = messages_.OnWritable();
+        if (!ok) log_.Write("the terminal closed its message pipe");
+    }
+
+    if (phase_ == Phase::Draining &&
+        (!relay_.WantTerminalWrite() || Clock::now() >= deadline_))
+        BeginClosing("the line has closed");
+    if (phase_ == Phase::Closing) {
+        CheckTerminal();
+        if (phase_ == Phase::Closing && Clock::now() >= deadline_) {
+            log_.Write(messages_.CloseAcknowledged() ? "the terminal acknowledged but did not end; stopping it"
+                                                     : "the terminal did not answer TM_CLOSE; stopping it");
+            terminal_.Stop(0);
+            phase_ = Phase::Done;
+        }
+    }
+}
+
+void Session::LineEnded() {
+    lineOpen_ = false;
+    std::string error = line_->Error();
+    if (!error.empty()) Fail(error);
+    log_.Write("the line has closed");
+    phase_ = Phase::Draining;
+    deadline_ = Clock::now() + DrainTime;
+}
+
+void Session::BeginClosing(const std::string& why) {
+    log_.Write(why + "; closing the terminal");
+    phase_ = Phase::Closing;
+    deadline_ = Clock::now() + CloseTime;
+    closeSent_ = false;
+    if (messages_.Connected()) {
+        messages_.SendClose();
+        closeSent_ = true;
+    }
+}
+
+void Session::CheckTerminal() {
+    if (!terminal_.Reap()) return;
+    std::string how = terminal_.DescribeEnd();
+    if (phase_ == Phase::Closing) {
+        log_.Write("the terminal program ended (" + how + ")");
+    } else if (terminal_.ExitedCleanly()) {
+        log_.Write("the terminal program ended; closing the line");
+    } else {
+        Fail("the terminal program " + terminalName_ + " ended with " + how);
+    }
+    phase_ = Phase::Done;
+}
+
+void Session::Finish() {
+    terminal_.Stop(0);
+    line_.reset();
+    data_.Close();
+    directory_.Remove();
+}

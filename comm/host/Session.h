@@ -1,0 +1,63 @@
+// One session of the host: opens the line, makes the session directory with
+// the data and message pipes, starts the terminal program on them and relays
+// between line and terminal until one of them ends or the host is told to
+// quit; then closes the terminal with TM_CLOSE (by force when it does not
+// go), hangs up the line and removes the directory.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "host/ChildProcess.h"
+#include "host/HostLog.h"
+#include "host/HostSignals.h"
+#include "host/Line.h"
+#include "host/MessagePipeServer.h"
+#include "host/Options.h"
+#include "host/PipeChannel.h"
+#include "host/Relay.h"
+#include "host/SessionDirectory.h"
+
+class Session {
+public:
+    explicit Session(const Options& options);
+    ~Session();
+
+    // The exit code: 0 for a session that ended normally; otherwise 1 and
+    // Failure() tells why in one line.
+    int Run();
+    const std::string& Failure() const { return failure_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    enum class Phase { Running, Draining, Closing, Done };
+
+    bool Start();
+    std::unique_ptr<Line> OpenLine();
+    bool StartTerminal(const std::string& program);
+    void Loop();
+    void Step();
+    void Fail(const std::string& message);
+    void LineEnded();
+    void BeginClosing(const std::string& why);
+    void CheckTerminal();
+    void Finish();
+
+    const Options& options_;
+    HostSignals signals_;
+    HostLog log_;
+    SessionDirectory directory_;
+    std::unique_ptr<Line> line_;
+    PipeChannel data_{"CommPipe", PipeChannel::Kind::Bytes};
+    MessagePipeServer messages_;
+    Relay relay_;
+    ChildProcess terminal_;
+    std::string terminalName_;
+
+    Phase phase_ = Phase::Running;
+    bool lineOpen_ = false;
+    bool closeSent_ = false;
+    Clock::time_point deadline_{};
+    std::string failure_;
+};

@@ -1,0 +1,14 @@
+#include "host/UserTerminal.h"
+
+#include <csignal>
+#include <unistd.h>
+
+UserTerminal::UserTerminal() { saved_ = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &modes_) == 0; }
+
+void UserTerminal::Restore() {
+    if (!saved_) return;
+    // Even from the background: a session started with & must not stop here.
+    auto previous = std::signal(SIGTTOU, SIG_IGN);
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes_);
+    std::signal(SIGTTOU, previous);
+}

@@ -1,0 +1,31 @@
+// comm: the host of a terminal session (see Session.h).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/Options.h"
+#include "host/Session.h"
+#include "host/UserTerminal.h"
+
+int main(int argc, char** argv) {
+    OptionsResult parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.options) {
+        std::fprintf(stderr, "comm: %s\n", parsed.error.c_str());
+        return 1;
+    }
+    if (parsed.options->help) {
+        std::fputs(OptionsUsage(), stdout);
+        return 0;
+    }
+    UserTerminal userTerminal;
+    int exitCode;
+    std::string failure;
+    {
+        Session session(*parsed.options);
+        exitCode = session.Run();
+        failure = session.Failure();
+    }
+    userTerminal.Restore();
+    if (!failure.empty()) std::fprintf(stderr, "comm: %s\n", failure.c_str());
+    return exitCode;
+}

@@ -1,0 +1,145 @@
+// The host's parts that need no session: telnet filtering, the message
+// records, the clipboard's pieces, the command line and the terminal table.
+#include <gtest/gtest.h>
+
+#include "host/Clipboard.h"
+#include "host/Options.h"
+#include "host/PipeMessage.h"
+#include "host/TelnetFilter.h"
+#include "host/TerminalTable.h"
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s.push_back(static_cast<char>(v));
+    return s;
+}
+
+using T = TelnetFilter;
+
+}  // namespace
+
+TEST(TelnetFilter, AnswersEachRequestOnceAndCarriesCommandsAcrossReads) {
+    struct Case {
+        const char* what;
+        std::string in;
+        std::string data;
+        std::string reply;
+    } cases[] = {
+        {"plain data", "hello", "hello", ""},
+        {"doubled IAC", Bytes({'a', T::IAC, T::IAC, 'b'}), Bytes({'a', 0xFF, 'b'}), ""},
+        {"refused DO", Bytes({T::IAC, T::DO, 31}), "", Bytes({T::IAC, T::WONT, 31})},
+        {"refused WILL", Bytes({T::IAC, T::WILL, 24}), "", Bytes({T::IAC, T::DONT, 24})},
+        {"accepted OptSga both ways, once", Bytes({T::IAC, T::WILL, T::OptSga, T::IAC, T::DO, T::OptSga, T::IAC, T::WILL, T::OptSga}),
+         "", Bytes({T::IAC, T::DO, T::OptSga, T::IAC, T::WILL, T::OptSga})},
+        {"WONT for something never on", Bytes({T::IAC, T::WONT, T::OptEcho, T::IAC, T::DONT, 7}), "", ""},
+        {"echo on then off", Bytes({T::IAC, T::WILL, T::OptEcho, T::IAC, T::WONT, T::OptEcho}), "",
+         Bytes({T::IAC, T::DO, T::OptEcho, T::IAC, T::DONT, T::OptEcho})},
+        {"sub-negotiation and NOP dropped", Bytes({'x', T::IAC, T::SB, 24, T::IAC, T::IAC, 1, T::IAC, T::SE, T::IAC, 241, 'y'}),
+         "xy", ""},
+    };
+    for (const Case& c : cases) {
+        // Whole, and cut after every byte.
+        for (std::size_t cut : {c.in.size(), std::size_t{1}}) {
+            TelnetFilter filter;
+            std::string data, reply;
+            for (std::size_t at = 0; at < c.in.size(); at += cut)
+                filter.FromLine(c.in.data() + at, std::min(cut, c.in.size() - at), data, reply);
+            EXPECT_EQ(data, c.data) << c.what << ", pieces of " << cut;
+            EXPECT_EQ(reply, c.reply) << c.what << ", pieces of " << cut;
+        }
+    }
+}
+
+TEST(TelnetFilter, DoublesIacOnTheWayOut) {
+    std::string out;
+    TelnetFilter::ToLine("\xFF" "a\xFF\xFF", 4, out);
+    EXPECT_EQ(out, Bytes({0xFF, 0xFF, 'a', 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST(PipeMessage, RecordsAreLittleEndianAndZeroFilled) {
+    EXPECT_EQ(PipeMessage::Short(TM_SET_PRIORITY, 0x01020304, 5).Encode(),
+              Bytes({19, 0, 0, 0, 4, 3, 2, 1, 5, 0, 0, 0}));
+    std::string record = PipeMessage::Long(TM_CLIPBOARD_DATA, 900, 2, "hi", 2).Encode();
+    ASSERT_EQ(record.size(), 912u);
+    EXPECT_EQ(record.substr(0, 14), Bytes({7, 0, 0, 0, 0x84, 3, 0, 0, 2, 0, 0, 0, 'h', 'i'}));
+    EXPECT_EQ(record.find_first_not_of('\0', 14), std::string::npos);
+
+    EXPECT_FALSE(PipeMessage::Decode(record.data(), 11));
+    std::string name = PipeMessage::Long(TM_TERM_NAME, 0, 0, "vt100", 6).Encode();
+    EXPECT_EQ(PipeMessage::Decode(name.data(), name.size())->Text(), "vt100");
+    std::string unterminated(912, 'x');
+    EXPECT_EQ(PipeMessage::Decode(unterminated.data(), 912)->Text().size(), 900u);
+}
+
+TEST(Clipboard, CopyIsCheckedPieceByPiece) {
+    Clipboard clipboard;
+    ASSERT_TRUE(clipboard.BeginCopy(4));
+    EXPECT_TRUE(clipboard.AddPiece(PipeMessage::Long(TM_CLIPBOARD_DATA, 0, 4, "abc", 4)));
+    EXPECT_EQ(clipboard.Text(), "abc");
+
+    // Out of order, or past the count: abandoned, the old text kept.
+    ASSERT_TRUE(clipboard.BeginCopy(1000));
+    EXPECT_FALSE(clipboard.AddPiece(PipeMessage::Long(TM_CLIPBOARD_DATA, 900, 100, "", 0)));
+    EXPECT_FALSE(clipboard.Copying());
+    ASSERT_TRUE(clipboard.BeginCopy(10));
+    EXPECT_FALSE(clipboard.AddPiece(PipeMessage::Long(TM_CLIPBOARD_DATA, 0, 11, "0123456789a", 11)));
+    EXPECT_EQ(clipboard.Text(), "abc");
+
+    EXPECT_FALSE(clipboard.BeginCopy(Clipboard::MaxCopy + 1));
+    ASSERT_TRUE(clipboard.BeginCopy(0));
+    EXPECT_EQ(clipboard.Text(), "");
+    ASSERT_EQ(clipboard.PastePieces().size(), 1u);
+    EXPECT_EQ(clipboard.PastePieces()[0].p2, 0u);
+}
+
+TEST(Options, LinesAndTheirSettings) {
+    OptionsResult r = ParseOptions({"--line", "/dev/ttyS0", "--speed=115200", "--parity", "even", "--data", "7",
+                                    "--stop", "2", "--flow", "rtscts", "--term", "VIO ANSI"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->line, Options::LineKind::Serial);
+    EXPECT_EQ(r.options->serial.speed, 115200u);
+    EXPECT_EQ(r.options->serial.parity, 'e');
+    EXPECT_EQ(r.options->serial.dataBits, 7u);
+    EXPECT_EQ(r.options->serial.stopBits, 2u);
+    EXPECT_EQ(r.options->serial.flow, SerialSettings::Flow::RtsCts);
+    EXPECT_EQ(r.options->terminal, "VIO ANSI");
+
+    r = ParseOptions({"--term", "x", "--exec", "sh", "-c", "echo --line"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->program, (std::vector<std::string>{"sh", "-c", "echo --line"}));
+
+    r = ParseOptions({"--tcp", "[::1]:2323", "--telnet"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->host, "::1");
+    EXPECT_EQ(r.options->port, "2323");
+
+    for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
+             {"--tcp", "host"}, {"--tcp", "host:0"}, {"--telnet"}, {"--speed", "9600"},
+             {"--line", "/dev/x", "--data", "9"}, {"--line", "/dev/x", "--tcp", "h:1"}, {"--exec"}, {"--bogus"},
+             {"--line"}}) {
+        EXPECT_FALSE(ParseOptions(bad).options) << bad[0];
+    }
+}
+
+TEST(TerminalTable, ReadsTheInstallersLayoutAndRejectsACutOne) {
+    auto entry = [](const std::string& name, const std::string& path, int kind, int rows) {
+        std::string e = Bytes({static_cast<int>(name.size() + 1), 0, static_cast<int>(path.size() + 1), 0, kind, 3});
+        e += name + '\0' + path + '\0';
+        e += Bytes({rows, 0, 80, 0, rows, 0, 80, 0});
+        return e;
+    };
+    std::string table = Bytes({2}) + entry("VIO VT100", "/opt/kaltrix/viovtterm.exe", 0, 24) +
+                        entry("PM ANSI", "/opt/kaltrix/pmbbsterm.exe", 2, 25);
+    std::optional<std::vector<TerminalEntry>> entries = ParseTerminalTable(table);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 2u);
+    EXPECT_EQ((*entries)[0].displayName, "VIO VT100");
+    EXPECT_EQ((*entries)[0].program, "/opt/kaltrix/viovtterm.exe");
+    EXPECT_EQ((*entries)[1].kind, 2u);
+    EXPECT_EQ((*entries)[1].rows, 25u);
+    EXPECT_EQ((*entries)[1].columns, 80u);
+    EXPECT_FALSE(ParseTerminalTable(table.substr(0, table.size() - 1)));
+    EXPECT_FALSE(ParseTerminalTable(""));
+}

@@ -1,0 +1,393 @@
+// comm end to end: a real comm process, a program, serial pty or TCP peer on
+// its line, and the test as the terminal on its two pipes.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+#include "CommRun.h"
+#include "Pattern.h"
+#include "host/TelnetFilter.h"
+
+namespace {
+
+std::string Peer() { return BinDir() + "/host_line_peer"; }
+
+// Reads TM_CLOSE, acknowledges it and ends the fake terminal, as a terminal does.
+void CloseLikeATerminal(CommRun& run) {
+    std::optional<PipeMessage> close = ReadRecord(run.Messages());
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->code, TM_CLOSE);
+    EXPECT_TRUE(SendRecord(run.Messages(), PipeMessage::Short(TM_CLOSE_ACK)));
+    run.EndTerminal(0);
+}
+
+// Starts comm and connects both pipes; the queries are answered.
+void Connect(CommRun& run, const std::vector<std::string>& args, unsigned rows = 24, unsigned columns = 80) {
+    run.Start(args);
+    ASSERT_TRUE(run.WaitForTerminal()) << run.Stderr();
+    ASSERT_TRUE(run.ConnectData());
+    ASSERT_TRUE(run.ConnectMessages());
+    ASSERT_TRUE(run.AnswerQueries(rows, columns));
+}
+
+void ExpectCleanEnd(CommRun& run) {
+    EXPECT_EQ(run.ExitCode(), 0) << run.Stderr() << run.Log();
+    EXPECT_TRUE(run.SessionDirectoriesGone());
+    EXPECT_TRUE(ProcessGone(run.terminalPid));
+}
+
+// A TCP listener on loopback and its one accepted connection.
+struct Listener {
+    int socket = -1, peer = -1;
+    unsigned short port = 0;
+    Listener() {
+        socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        listen(socket, 1);
+    }
+    ~Listener() {
+        if (peer >= 0) close(peer);
+        if (socket >= 0) close(socket);
+    }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port); }
+    bool Accept() {
+        pollfd p{socket, POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0) return false;
+        peer = accept4(socket, nullptr, nullptr, SOCK_CLOEXEC);
+        return peer >= 0;
+    }
+    bool Send(const std::string& bytes) const {
+        return send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    std::string Receive(std::size_t count) const {
+        std::string bytes;
+        char buffer[65536];
+        pollfd p{peer, POLLIN, 0};
+        while (bytes.size() < count && poll(&p, 1, 10000) > 0) {
+            ssize_t n = recv(peer, buffer, std::min(sizeof buffer, count - bytes.size()), 0);
+            if (n <= 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        return bytes;
+    }
+};
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s.push_back(static_cast<char>(v));
+    return s;
+}
+
+}  // namespace
+
+TEST(CommSession, ProgramOutputReachesTerminalAndItsEndClosesTheSession) {
+    CommRun run;
+    Connect(run, {"--exec", Peer(), "emit", "256"});
+    EXPECT_EQ(ReadBytes(run.Data(), 257, 10000), Pattern(256));
+    CloseLikeATerminal(run);
+    ExpectCleanEnd(run);
+    EXPECT_NE(run.Log().find("terminal emulation \"vt100\""), std::string::npos) << run.Log();
+    EXPECT_NE(run.Log().find("terminal front end \"VIO VT100\""), std::string::npos);
+    EXPECT_NE(run.Log().find("terminal process id " + std::to_string(run.terminalPid)), std::string::npos);
+}
+
+TEST(CommSession, LargeBurstFromTheLineArrivesWhole) {
+    CommRun run;
+    constexpr std::size_t size = 6 << 20;
+    Connect(run, {"--exec", Peer(), "emit", std::to_string(size)});
+    std::string received = ReadBytes(run.Data(), size + 1, 60000);
+    EXPECT_EQ(received.size(), size);
+    EXPECT_TRUE(received == Pattern(size));
+    CloseLikeATerminal(run);
+    ExpectCleanEnd(run);
+}
+
+TEST(CommSession, BurstsBothWaysAtOnceThroughAnEchoingProgram) {
+    CommRun run;
+    constexpr std::size_t size = 4 << 20;
+    Connect(run, {"--exec", Peer(), "echo", std::to_string(size)});
+    ASSERT_EQ(ReadBytes(run.Data(), 1), "R");
+    std::string sent = Pattern(size, 12345);
+    bool written = false;
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < size; at += 100000) written = WriteBytes(run.Data(), sent.substr(at, 100000));
+    });
+    std::string echoed = ReadBytes(run.Data(), size, 60000);
+    writer.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(echoed.size(), size);
+    EXPECT_TRUE(echoed == sent);
+    CloseLikeATerminal(run);
+    ExpectCleanEnd(run);
+}
+
+TEST(CommSession, TerminalSizeBecomesTheProgramsWindowSizeAndPriorityIsSent) {
+    CommRun run;
+    run.Start({"--priority", "203", "--exec", Peer(), "winsize"});
+    ASSERT_TRUE(run.WaitForTerminal());
+    ASSERT_TRUE(run.ConnectData());
+    ASSERT_TRUE(run.ConnectMessages());
+    ASSERT_TRUE(run.AnswerQueries(30, 100));
+    std::optional<PipeMessage> priority = ReadRecord(run.Messages());
+    ASSERT_TRUE(priority);
+    EXPECT_EQ(priority->code, TM_SET_PRIORITY);
+    EXPECT_EQ(priority->p1, 203u);
+    ASSERT_EQ(ReadBytes(run.Data(), 1), "R");
+    // The size reply and our byte travel different pipes: give the reply time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(WriteBytes(run.Data(), "x"));
+    EXPECT_EQ(ReadBytes(run.Data(), 7), "30 100\n");
+    CloseLikeATerminal(run);
+    ExpectCleanEnd(run);
+}
+
+class CommClipboard : public testing::TestWithParam<std::size_t> {};
+
+// Copy a text (the terminal counts its NUL), then paste it back: the pieces
+// are 900 bytes, the last one shorter and empty when the text fills its
+// last piece.
+TEST_P(CommClipboard, CopyThenPasteReturnsTheText) {
+    const std::size_t size = GetParam();
+    CommRun run;
+    Connect(run, {"--exec", Peer(), "hold", run.Directory() + "/peer.pid"});
+    NamedDuplexMessagePipe& pipe = run.Messages();
+
+    std::string text = Pattern(size, 7);
+    for (char& c : text) c = c == '\0' ? '0' : c;
+    std::string counted = text + '\0';
+    PipeMessage copy = PipeMessage::Short(TM_CLIPBOARD, CLIPBOARD_COPY, static_cast<std::uint32_t>(counted.size()));
+    std::string request = copy.Encode();
+    char reply[1024];
+    unsigned long replySize = sizeof reply;
+    ASSERT_EQ(pipe.Transact(request.data(), request.size(), reply, replySize), 0u);
+    ASSERT_EQ(replySize, PipeMessage::ShortSize);
+    std::optional<PipeMessage> go = PipeMessage::Decode(reply, replySize);
+    ASSERT_TRUE(go);
+    EXPECT_EQ(go->code, TM_CLIPBOARD_REPLY);
+    EXPECT_EQ(go->p1, 1u);
+    for (std::size_t at = 0; at < counted.size(); at += PipeMessage::DataSize) {
+        std::size_t used = std::min(PipeMessage::DataSize, counted.size() - at);
+        ASSERT_TRUE(SendRecord(pipe, PipeMessage::Long(TM_CLIPBOARD_DATA, static_cast<std::uint32_t>(at),
+                                                       static_cast<std::uint32_t>(used), counted.data() + at, used)));
+    }
+
+    PipeMessage paste = PipeMessage::Short(TM_CLIPBOARD, CLIPBOARD_PASTE, 0);
+    request = paste.Encode();
+    replySize = sizeof reply;
+    ASSERT_EQ(pipe.Transact(request.data(), request.size(), reply, replySize), 0u);
+    go = PipeMessage::Decode(reply, replySize);
+    ASSERT_TRUE(go);
+    EXPECT_EQ(go->code, TM_CLIPBOARD_REPLY);
+    EXPECT_EQ(go->p1, 1u);
+    std::string pasted;
+    std::size_t pieces = 0;
+    for (;;) {
+        std::size_t recordSize = 0;
+        std::optional<PipeMessage> piece = ReadRecord(pipe, 5000, &recordSize);
+        ASSERT_TRUE(piece) << "after " << pieces << " pieces";
+        EXPECT_EQ(recordSize, PipeMessage::LongSize);
+        EXPECT_EQ(piece->code, TM_CLIPBOARD_DATA);
+        EXPECT_EQ(piece->p1, pasted.size());
+        ASSERT_LE(piece->p2, PipeMessage::DataSize);
+        pasted.append(piece->data.data(), piece->p2);
+        ++pieces;
+        if (piece->p2 < PipeMessage::DataSize) break;
+    }
+    EXPECT_TRUE(pasted == text) << pasted.size() << " bytes pasted";
+    EXPECT_EQ(pieces, size / PipeMessage::DataSize + 1);
+    run.EndTerminal(0);
+    ExpectCleanEnd(run);
+    EXPECT_TRUE(ProcessGone(std::stoi(ReadFile(run.Directory() + "/peer.pid"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CommClipboard, testing::Values(0, 1, 899, 900, 901, 5000));
+
+TEST(CommSession, QuitSignalClosesTheTerminalWithTheHandshake) {
+    CommRun run;
+    Connect(run, {"--exec", Peer(), "hold", run.Directory() + "/peer.pid"});
+    ASSERT_EQ(ReadBytes(run.Data(), 1), "R");
+    kill(run.commPid, SIGTERM);
+    CloseLikeATerminal(run);
+    ExpectCleanEnd(run);
+    EXPECT_TRUE(ProcessGone(std::stoi(ReadFile(run.Directory() + "/peer.pid"))));
+}
+
+TEST(CommSession, TerminalThatIgnoresCloseIsEndedAfterItsTime) {
+    CommRun run;
+    Connect(run, {"--exec", Peer(), "emit", "10"});
+    EXPECT_EQ(ReadBytes(run.Data(), 10), Pattern(10));
+    std::optional<PipeMessage> close = ReadRecord(run.Messages());
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->code, TM_CLOSE);
+    ExpectCleanEnd(run);
+    EXPECT_NE(run.Log().find("did not answer TM_CLOSE"), std::string::npos) << run.Log();
+}
+
+TEST(CommSession, TerminalThatDiesIsAFailureAndLeavesNothing) {
+    struct Case {
+        const char* exit;
+        const char* message;
+    } cases[] = {{"3", "ended with exit code 3"}, {"abort", "ended with signal 6"}};
+    for (const Case& c : cases) {
+        CommRun run;
+        run.Start({"--exec", Peer(), "hold", run.Directory() + "/peer.pid"}, {std::string("FAKE_TERM_EXIT=") + c.exit});
+        EXPECT_EQ(run.ExitCode(), 1) << c.exit;
+        EXPECT_NE(run.Stderr().find(c.message), std::string::npos) << run.Stderr();
+        EXPECT_EQ(std::count(run.Stderr().begin(), run.Stderr().end(), '\n'), 1) << run.Stderr();
+        EXPECT_TRUE(run.SessionDirectoriesGone());
+        EXPECT_TRUE(ProcessGone(std::stoi(ReadFile(run.Directory() + "/peer.pid"))));
+    }
+}
+
+TEST(CommSession, TerminalEndingByItselfHangsUpTheLine) {
+    CommRun run;
+    Connect(run, {"--exec", Peer(), "hold", run.Directory() + "/peer.pid"});
+    ASSERT_EQ(ReadBytes(run.Data(), 1), "R");
+    run.EndTerminal(0);
+    ExpectCleanEnd(run);
+    EXPECT_EQ(run.Stderr(), "");
+    EXPECT_TRUE(ProcessGone(std::stoi(ReadFile(run.Directory() + "/peer.pid"))));
+}
+
+TEST(CommSession, StartFailuresAreOneLineAndNonZero) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string term;
+        const char* message;
+    } cases[] = {
+        {{"--exec", "/bin/cat"}, "/nonexistent/term", "terminal program /nonexistent/term cannot be run"},
+        {{"--exec", "/bin/cat"}, "no-such-terminal-program", "terminal program no-such-terminal-program not found"},
+        {{"--line", "/dev/no-such-serial-device"}, "", "cannot open serial device /dev/no-such-serial-device"},
+        {{"--exec", "/nonexistent/program"}, "", "cannot start /nonexistent/program"},
+        {{"--tcp", "127.0.0.1"}, "", "--tcp wants HOST:PORT"},
+    };
+    for (const Case& c : cases) {
+        CommRun run;
+        run.Start(c.args, {}, c.term);
+        EXPECT_EQ(run.ExitCode(), 1) << c.message;
+        std::string err = run.Stderr();
+        EXPECT_EQ(err.rfind("comm: ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_TRUE(run.SessionDirectoriesGone());
+    }
+}
+
+TEST(CommSession, SerialLineOnAPseudoTerminal) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string device = ptsname(master);
+    termios modes;
+    tcgetattr(master, &modes);
+    cfmakeraw(&modes);
+    tcsetattr(master, TCSANOW, &modes);
+    {
+        CommRun run;
+        Connect(run, {"--line", device, "--speed", "115200", "--data", "8", "--parity", "none", "--stop", "1"});
+        std::string all = Pattern(256);
+        ASSERT_EQ(write(master, all.data(), all.size()), 256);
+        EXPECT_EQ(ReadBytes(run.Data(), 256), all);
+        ASSERT_TRUE(WriteBytes(run.Data(), all));
+        std::string back;
+        char buffer[512];
+        pollfd p{master, POLLIN, 0};
+        while (back.size() < 256 && poll(&p, 1, 5000) > 0) {
+            ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            back.append(buffer, static_cast<std::size_t>(n));
+        }
+        EXPECT_EQ(back, all);
+        run.EndTerminal(0);
+        ExpectCleanEnd(run);
+    }
+    close(master);
+}
+
+TEST(CommSession, TcpLineBothWaysAndTheFarEndClosing) {
+    Listener listener;
+    CommRun run;
+    run.Start({"--tcp", listener.Address()});
+    ASSERT_TRUE(listener.Accept());
+    ASSERT_TRUE(run.WaitForTerminal());
+    ASSERT_TRUE(run.ConnectData());
+    ASSERT_TRUE(run.ConnectMessages());
+    ASSERT_TRUE(run.AnswerQueries());
+    std::string down = Pattern(1 << 20, 3), up = Pattern(1 << 20, 9);
+    std::thread sender([&] { listener.Send(down); });
+    std::thread writer([&] { WriteBytes(run.Data(), up); });
+    EXPECT_TRUE(ReadBytes(run.Data(), down.size()) == down);
+    EXPECT_TRUE(listener.Receive(up.size()) == up);
+    sender.join();
+    writer.join();
+    close(listener.peer);
+    listener.peer = -1;
+    CloseLikeATerminal(run);
+    ExpectCleanEnd(run);
+}
+
+TEST(CommSession, RefusedTcpConnectionIsAClearFailure) {
+    std::string address;
+    {
+        Listener closed;
+        address = closed.Address();
+    }
+    CommRun run;
+    run.Start({"--tcp", address});
+    EXPECT_EQ(run.ExitCode(), 1);
+    EXPECT_NE(run.Stderr().find("cannot connect to " + address + ": Connection refused"), std::string::npos)
+        << run.Stderr();
+    EXPECT_TRUE(run.SessionDirectoriesGone());
+}
+
+TEST(CommSession, TelnetRefusesOptionsAndEscapesIacBothWays) {
+    using T = TelnetFilter;
+    Listener listener;
+    CommRun run;
+    run.Start({"--tcp", listener.Address(), "--telnet"});
+    ASSERT_TRUE(listener.Accept());
+    ASSERT_TRUE(run.WaitForTerminal());
+    ASSERT_TRUE(run.ConnectData());
+    // Terminal type asked for, echo offered, an unknown option offered, a
+    // sub-negotiation, and data with a doubled IAC.
+    ASSERT_TRUE(listener.Send(Bytes({T::IAC, T::DO, 24, T::IAC, T::WILL, T::OptEcho, T::IAC, T::WILL, 5, 'a', T::IAC,
+                                     T::SB, 24, 1, T::IAC, T::SE, T::IAC, T::IAC, 'b'})));
+    EXPECT_EQ(ReadBytes(run.Data(), 3), Bytes({'a', 0xFF, 'b'}));
+    EXPECT_EQ(listener.Receive(9), Bytes({T::IAC, T::WONT, 24, T::IAC, T::DO, T::OptEcho, T::IAC, T::DONT, 5}));
+    ASSERT_TRUE(WriteBytes(run.Data(), Bytes({'x', 0xFF, 'y'})));
+    EXPECT_EQ(listener.Receive(4), Bytes({'x', T::IAC, T::IAC, 'y'}));
+    run.EndTerminal(0);
+    EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
+    EXPECT_TRUE(run.SessionDirectoriesGone());
+}
+
+TEST(CommSession, TwoSessionsAtOnceHaveTheirOwnPipes) {
+    CommRun first, second;
+    Connect(first, {"--exec", Peer(), "emit", "300000"});
+    Connect(second, {"--exec", Peer(), "echo", "5"});
+    EXPECT_NE(first.pipeDirectory, second.pipeDirectory);
+    ASSERT_EQ(ReadBytes(second.Data(), 1), "R");
+    ASSERT_TRUE(WriteBytes(second.Data(), "hello"));
+    EXPECT_EQ(ReadBytes(second.Data(), 5), "hello");
+    EXPECT_TRUE(ReadBytes(first.Data(), 300000) == Pattern(300000));
+    CloseLikeATerminal(first);
+    CloseLikeATerminal(second);
+    ExpectCleanEnd(first);
+    ExpectCleanEnd(second);
+}
