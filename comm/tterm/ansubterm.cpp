@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "corelib/pipes.h"
 #include "corelib/semaphore.h"
@@ -13,11 +14,7 @@
 
 namespace {
 
-// Final, so that the engine can delete its own thread object safely.
-class WriteThread final : public MemberThread<ANSUBTerm> {
-public:
-    using MemberThread::MemberThread;
-};
+using WriteThread = MemberThread<ANSUBTerm>;
 
 char dataPipeName[] = "CommPipe";
 
@@ -422,9 +419,12 @@ void ANSUBTerm::ProcessDsp(unsigned char* text, unsigned int length) {
     UpdateCursor();
 }
 
+// One write for the whole report, so that a keystroke sent from another
+// thread cannot land between the ESC and the rest.
 void ANSUBTerm::ReportToHost(char* text) {
-    SendByteToHost(27);
-    SendToHost(text, 0);
+    std::string report = "\x1b";
+    if (text != nullptr) report += text;
+    SendToHost(report.data(), static_cast<int>(report.size()));
 }
 
 void ANSUBTerm::SetAnsubEmulationMode(int mode) { emulationMode = mode; }

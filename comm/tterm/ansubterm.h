@@ -55,6 +55,7 @@ public:
     // values needs room for MaxAttributeValues + 1 entries (index 0 unused).
     int FlexiParseEscapeSequenceData(unsigned char* params, int* values);
     void ProcessDsp(unsigned char* text, unsigned int length);
+    // ESC followed by text, sent to the host in one write.
     void ReportToHost(char* text);
 
     void SetAnsubEmulationMode(int mode);
