@@ -19,3 +19,7 @@ kaltrix_test(emuvt100_test_vt100
 kaltrix_test(emuvt100_test_vt100_settings
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_vt100_settings.cpp
   LIBS emuvt100 emuansibbs)
+kaltrix_test(emuvt100_test_vt100_pipe
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_vt100_pipe.cpp
+  LIBS emuvt100 emuansibbs
+  TIMEOUT 60)

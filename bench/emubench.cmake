@@ -1,0 +1,13 @@
+# emubench: emulation throughput on a model-only terminal and the final
+# screen as text; beside libvterm when its development package is installed.
+add_executable(emubench ${CMAKE_CURRENT_SOURCE_DIR}/emubench.cpp)
+kaltrix_warnings(emubench)
+target_link_libraries(emubench PRIVATE emuvt100 emuansibbs vio)
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(LIBVTERM QUIET IMPORTED_TARGET vterm)
+endif()
+if(LIBVTERM_FOUND)
+  target_link_libraries(emubench PRIVATE PkgConfig::LIBVTERM)
+  target_compile_definitions(emubench PRIVATE KALTRIX_HAVE_LIBVTERM)
+endif()
