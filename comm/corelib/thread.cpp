@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "corelib/thread_parking.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 unsigned long Thread::DefaultStackSize = 8192;
 
@@ -21,6 +28,22 @@ thread_local bool ownObjectGone = false;
 
 bool OnThread(pthread_t thread) { return pthread_equal(pthread_self(), thread); }
 
+// The hand-over between Start and the new thread. The body may delete the
+// Thread object as soon as it runs, so Start must be done with the object by
+// then: it waits here, on memory the two threads share, and touches the
+// object no more once the thread has stored its id.
+struct StartGate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool created = false;
+    bool tidStored = false;
+};
+
+struct StartArguments {
+    Thread* thread;
+    std::shared_ptr<StartGate> gate;
+};
+
 int NiceFor(unsigned long priorityClass, long delta, bool& valid) {
     delta = std::clamp(delta, 0L, 31L);
     valid = true;
@@ -32,6 +55,28 @@ int NiceFor(unsigned long priorityClass, long delta, bool& valid) {
     default: valid = false; return 0;
     }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// A killed thread unwinds without running the epilogues that clear the
+// sanitizer's stack poisoning; the thread's exit then runs on that poisoned
+// stack. Clearing the whole stack on the way out keeps the report true.
+void RunBody(Thread& thread) {
+    try {
+        thread.Run();
+    } catch (...) {  // the forced unwind of a kill, above all
+        pthread_attr_t attributes;
+        void* low;
+        size_t size;
+        if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+            if (pthread_attr_getstack(&attributes, &low, &size) == 0) __asan_unpoison_memory_region(low, size);
+            pthread_attr_destroy(&attributes);
+        }
+        throw;
+    }
+}
+#else
+void RunBody(Thread& thread) { thread.Run(); }
+#endif
 
 }  // namespace
 
@@ -48,12 +93,20 @@ Thread::Thread(unsigned long stackSize) : stackSize(stackSize) {}
 Thread::~Thread() { Join(); }
 
 extern "C" void* ThreadStarter(void* argument) {
-    auto* self = static_cast<Thread*>(argument);
-    self->tid = static_cast<unsigned long>(syscall(SYS_gettid));
-    self->tidKnown_.store(true);
-    self->tidKnown_.notify_all();
+    auto* arguments = static_cast<StartArguments*>(argument);
+    Thread* self = arguments->thread;
+    std::shared_ptr<StartGate> gate = std::move(arguments->gate);
+    delete arguments;
+    {
+        std::unique_lock<std::mutex> hold(gate->lock);
+        gate->changed.wait(hold, [&] { return gate->created; });
+        self->tid = static_cast<unsigned long>(syscall(SYS_gettid));
+        gate->tidStored = true;
+        gate->changed.notify_all();
+    }
+    gate.reset();
     self->inBody = true;
-    self->Run();
+    RunBody(*self);
     if (!ownObjectGone) {
         self->inBody = false;
         self->ended_ = true;
@@ -66,14 +119,23 @@ unsigned long Thread::Start() {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, PlatformStackSize(stackSize));
-    tidKnown_ = false;
     ended_ = false;
-    int result = pthread_create(&handle_, &attributes, ThreadStarter, this);
-    pthread_attr_destroy(&attributes);
-    if (result != 0) return result == EAGAIN ? ERROR_MAX_THRDS_REACHED : ERROR_NOT_ENOUGH_MEMORY;
     joinable_ = true;
-    tidKnown_.wait(false);
     started = true;
+    auto gate = std::make_shared<StartGate>();
+    auto* arguments = new StartArguments{this, gate};
+    int result = pthread_create(&handle_, &attributes, ThreadStarter, arguments);
+    pthread_attr_destroy(&attributes);
+    if (result != 0) {
+        delete arguments;
+        joinable_ = false;
+        started = false;
+        return result == EAGAIN ? ERROR_MAX_THRDS_REACHED : ERROR_NOT_ENOUGH_MEMORY;
+    }
+    std::unique_lock<std::mutex> hold(gate->lock);
+    gate->created = true;
+    gate->changed.notify_all();
+    gate->changed.wait(hold, [&] { return gate->tidStored; });
     return 0;
 }
 

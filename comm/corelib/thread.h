@@ -74,7 +74,6 @@ private:
     friend void* ThreadStarter(void*);
     pthread_t handle_{};
     bool joinable_ = false;
-    std::atomic<bool> tidKnown_{false};
     std::atomic<bool> ended_{false};
     std::atomic<int> parkWord_{0};
 };
