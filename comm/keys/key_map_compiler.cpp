@@ -501,7 +501,7 @@ bool KeyMapCompiler::ConvertStatement(const KeyStatement& s, short* sendstring_a
             r->first_argument = SEND_KEY_ASCII;
         else if (s.first == "ScanCode")
             r->first_argument = SEND_KEY_SCAN;
-        else if (!CharacterCode(s.first, &r->first_argument))
+        else if (s.first == "*" || !CharacterCode(s.first, &r->first_argument))
             return Fail({"ERROR in SendChar argument at line#: " + here});
         break;
     case SENDSTRING:

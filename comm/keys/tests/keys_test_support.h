@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "keys/keyrun.h"
+#include "keys/loadsave_binfile.h"
 
 extern char** environ;
 
@@ -49,7 +50,7 @@ inline std::string Drain(int fd)
 
 // Runs bin/<program> with args in directory cwd; stdout and stderr are
 // collected separately (stderr through a file, so neither pipe can block).
-inline ProgramResult Run(const std::string& program, const std::vector<std::string>& args,
+inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::filesystem::path& cwd)
 {
     const std::string path = std::string(KALTRIX_BIN_DIR) + "/" + program;
@@ -118,7 +119,7 @@ private:
 inline ProgramResult Compile(const ScratchDir& dir, const std::string& base, const std::string& source)
 {
     WriteFile(dir / (base + ".map"), source);
-    return Run("kmapc", {base}, dir.path());
+    return RunProgram("kmapc", {base}, dir.path());
 }
 
 // Compiles and links one map into <base>.key; fails the test on any error.
@@ -126,7 +127,7 @@ inline void BuildKeyFile(const ScratchDir& dir, const std::string& base, const s
 {
     const ProgramResult compiled = Compile(dir, base, source);
     ASSERT_EQ(compiled.status, 0) << compiled.out;
-    const ProgramResult linked = Run("kmaplink", {base}, dir.path());
+    const ProgramResult linked = RunProgram("kmaplink", {base}, dir.path());
     ASSERT_EQ(linked.status, 0) << linked.out;
 }
 
@@ -192,6 +193,30 @@ inline FLAGS Keystroke(bool ascii_valid, bool scan_valid, bool shift = false, bo
     f.AsciiValid = ascii_valid;
     f.ScanValid = scan_valid;
     return f;
+}
+
+// A key program read back from <dir>/<base>.kob (or .key with that code).
+struct LoadedProgram {
+    LOADSAVE_BINFILE binfile;
+    KEYPROG_HEADER* header = nullptr;
+    KEYPROG_BIN* bin = nullptr;
+    short status = -1;
+
+    const KEYBLOCK_HEADER& block_header(short b) const { return header->keyblock_headers[b]; }
+    const KEYBLOCK_BIN& block(short b) const { return *bin->keyblocks[b]; }
+    const KEY_STATEMENT& statement(short b, short n) const { return bin->keyblocks[b]->key_statements[n]; }
+    std::string sendstring(short b, short n) const
+    {
+        return &bin->keyblocks[b]->sendstring_data[statement(b, n).sendstring_offset];
+    }
+};
+
+inline void Load(LoadedProgram& loaded, const ScratchDir& dir, const char* base, short code = ACTION_LOAD_KOB)
+{
+    loaded.binfile.SetDirectory(dir.path().string());
+    loaded.binfile.SetFileName(base);
+    file_action walk(code);
+    loaded.status = loaded.binfile.action(&loaded.header, &loaded.bin, &walk);
 }
 
 // The four-line example program: Up sends ESC O A while DECCKM is set.

@@ -19,22 +19,6 @@ const unsigned char kExampleBytes[59] = {
 
 std::string ExampleBytes() { return std::string(reinterpret_cast<const char*>(kExampleBytes), sizeof kExampleBytes); }
 
-struct Loaded {
-    LOADSAVE_BINFILE binfile;
-    KEYPROG_HEADER* header = nullptr;
-    KEYPROG_BIN* bin = nullptr;
-    short status = -1;
-};
-
-// Loads <dir>/<base>.kob with the given code.
-void Load(Loaded& loaded, const ScratchDir& dir, const char* base, short code = ACTION_LOAD_KOB)
-{
-    loaded.binfile.SetDirectory(dir.path().string());
-    loaded.binfile.SetFileName(base);
-    file_action walk(code);
-    loaded.status = loaded.binfile.action(&loaded.header, &loaded.bin, &walk);
-}
-
 }  // namespace
 
 TEST(KeysBinaryFile, ExampleCompilesToTheFiftyNineBytes)
@@ -49,7 +33,7 @@ TEST(KeysBinaryFile, ExampleLoadsBackWithEveryField)
 {
     ScratchDir dir;
     WriteFile(dir / "example.kob", ExampleBytes());
-    Loaded l;
+    LoadedProgram l;
     Load(l, dir, "example");
     ASSERT_EQ(l.status, 0) << l.binfile.error();
     ASSERT_NE(l.header, nullptr);
@@ -103,7 +87,7 @@ TEST(KeysBinaryFile, SaveAfterLoadReproducesEveryByte)
                                            "}\n}\n");
     ASSERT_EQ(compiled.status, 0) << compiled.out;
     const std::string original = ReadFile(dir / "full.kob");
-    Loaded l;
+    LoadedProgram l;
     Load(l, dir, "full");
     ASSERT_EQ(l.status, 0) << l.binfile.error();
     std::filesystem::rename(dir / "full.kob", dir / "first.kob");
@@ -166,7 +150,7 @@ TEST(KeysBinaryFile, CraftedFilesAreRefusedWithAReason)
         SCOPED_TRACE(crafted.what);
         ScratchDir dir;
         WriteFile(dir / "bad.kob", crafted.bytes);
-        Loaded l;
+        LoadedProgram l;
         Load(l, dir, "bad");
         EXPECT_NE(l.status, 0);
         EXPECT_EQ(l.header, nullptr);
@@ -178,7 +162,7 @@ TEST(KeysBinaryFile, CraftedFilesAreRefusedWithAReason)
 TEST(KeysBinaryFile, MissingFileIsReported)
 {
     ScratchDir dir;
-    Loaded l;
+    LoadedProgram l;
     Load(l, dir, "absent", ACTION_LOAD_KEY);
     EXPECT_NE(l.status, 0);
     EXPECT_NE(l.binfile.error().find("absent.key"), std::string::npos) << l.binfile.error();
@@ -188,7 +172,7 @@ TEST(KeysBinaryFile, CountsMustMatchTheFileSize)
 {
     ScratchDir dir;
     WriteFile(dir / "bad.kob", ExampleBytes() + "x");
-    Loaded l;
+    LoadedProgram l;
     Load(l, dir, "bad");
     EXPECT_EQ(l.binfile.error(), "the counts in the header describe 59 bytes, the file has 60");
 }
