@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,8 @@ bool NameUsable(const char* name) {
 sockaddr_un AddressOf(const char* path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path);
+    // Callers have checked that the path fits (SocketPath).
+    std::memcpy(address.sun_path, path, std::min(std::strlen(path), sizeof address.sun_path - 1));
     return address;
 }
 
