@@ -45,10 +45,10 @@ public:
         return sent;
     }
 
-    // What the terminal sent, once `count` bytes arrived or 5 s passed.
-    std::string Receive(std::size_t count) {
+    // What the terminal sent, once `count` bytes arrived or the time passed.
+    std::string Receive(std::size_t count, std::chrono::milliseconds patience = std::chrono::seconds(5)) {
         std::string received;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         while (received.size() < count && std::chrono::steady_clock::now() < deadline) {
             const unsigned long waiting = pipe_->GetCharWaitRead();
             if (waiting == 0) {

@@ -47,6 +47,8 @@ TEST_F(StandAloneEngine, SplitStreamReachesTheModelAndThePositionIsReported) {
     term_->SetAnsubEmulationMode(100);
     term_->StartWriteThread();
     const std::string ESC = "\x1b";
+    ASSERT_TRUE(host_.Send(ESC + "[6n"));
+    EXPECT_EQ(host_.Receive(6), ESC + "[1;1R") << "top line, column 1";
     for (const char* piece : {"Hello\x1b", "[3;4H", "\x1b[1;3", "1;44mRed", "\x1b[", "0m done\r\n", "\x1b[6n"})
         ASSERT_TRUE(host_.Send(piece));
     EXPECT_EQ(host_.Receive(6), ESC + "[4;1R");
@@ -58,6 +60,15 @@ TEST_F(StandAloneEngine, SplitStreamReachesTheModelAndThePositionIsReported) {
     EXPECT_EQ(Attribute(*term_, 3, 6), 0x1Cu);
     EXPECT_EQ(Attribute(*term_, 3, 7), 0x07u);
     EXPECT_EQ(Cursor(*term_), (Position{4, 1}));
+    term_->screenMutex->Release();
+}
+
+TEST_F(StandAloneEngine, ModeZeroDoesNotReportThePosition) {
+    term_->StartWriteThread();
+    ASSERT_TRUE(host_.Send("\x1b[6nok"));
+    EXPECT_EQ(host_.Receive(1, 300ms), "");
+    term_->screenMutex->Request();
+    EXPECT_EQ(Line(*term_, 1), "ok");
     term_->screenMutex->Release();
 }
 
