@@ -11,6 +11,7 @@ inline constexpr unsigned long ERROR_NOT_ENOUGH_MEMORY = 8;
 inline constexpr unsigned long ERROR_INVALID_PARAMETER = 87;
 inline constexpr unsigned long ERROR_TOO_MANY_SEMAPHORES = 100;
 inline constexpr unsigned long ERROR_TOO_MANY_SEM_REQUESTS = 103;
+inline constexpr unsigned long ERROR_SEM_OWNER_DIED = 105;
 inline constexpr unsigned long ERROR_INVALID_NAME = 123;
 inline constexpr unsigned long ERROR_MAX_THRDS_REACHED = 164;
 inline constexpr unsigned long ERROR_BUSY = 170;

@@ -8,8 +8,8 @@
 // user can open them by name or by handle (shared handles have the top bit
 // set). Names compare without regard to case, as the names of the original
 // system did. Time-outs are milliseconds, 0xFFFFFFFF waits without limit.
-// Cannot: a mutex whose owning process dies is not handed on with an
-// "owner died" code (waiters time out instead); an opener that dies without
+// A mutex whose owning thread or process ended while holding it goes to the
+// next requester with 105 (owner died). Cannot: an opener that dies without
 // closing is only forgotten when a later create sweeps the registry; at most
 // 256 shared semaphores per user and 16 processes per shared semaphore.
 // Post of a posted event returns 299 (the count still rises), reset of a reset

@@ -45,6 +45,13 @@ Deadline Deadline::After(unsigned long milliseconds) {
     return deadline;
 }
 
+Deadline Deadline::NoLaterThan(unsigned long milliseconds) const {
+    Deadline sooner = After(milliseconds);
+    if (forever) return sooner;
+    bool mineFirst = at.tv_sec < sooner.at.tv_sec || (at.tv_sec == sooner.at.tv_sec && at.tv_nsec <= sooner.at.tv_nsec);
+    return mineFirst ? *this : sooner;
+}
+
 bool Deadline::Passed() const {
     if (forever) return false;
     timespec now;
@@ -66,6 +73,12 @@ bool CoreLock::WaitChange(const Deadline& deadline) {
 }
 
 void CoreLock::Broadcast() { pthread_cond_broadcast(&core_.changed); }
+
+bool OwnerAlive(std::uint64_t owner) {
+    auto pid = static_cast<pid_t>(owner >> 32);
+    auto tid = static_cast<pid_t>(owner & 0xFFFFFFFFu);
+    return syscall(SYS_tgkill, pid, tid, 0) == 0 || errno != ESRCH;
+}
 
 std::uint64_t CurrentOwnerId() {
     return (static_cast<std::uint64_t>(getpid()) << 32) | static_cast<std::uint32_t>(syscall(SYS_gettid));
@@ -128,12 +141,18 @@ unsigned long RequestCore(SemCore& core, const Deadline& deadline) {
         return 0;
     }
     WaiterCount waiting(core);
+    unsigned long result = 0;
     while (core.owner != 0) {
-        if (!lock.WaitChange(deadline) && core.owner != 0) return ERROR_TIMEOUT;
+        if (!OwnerAlive(core.owner)) {
+            result = ERROR_SEM_OWNER_DIED;
+            break;
+        }
+        if (deadline.Passed()) return ERROR_TIMEOUT;
+        lock.WaitChange(deadline.NoLaterThan(250));
     }
     core.owner = me;
     core.requestCount = 1;
-    return 0;
+    return result;
 }
 
 unsigned long ReleaseCore(SemCore& core) {

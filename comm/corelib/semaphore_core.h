@@ -41,6 +41,8 @@ struct Deadline {
     timespec at{};
     static Deadline After(unsigned long milliseconds);
     bool Passed() const;
+    // This deadline or the one after milliseconds, whichever comes first.
+    Deadline NoLaterThan(unsigned long milliseconds) const;
 };
 
 // Holds a core's mutex; recovers a robust mutex whose holder died.
@@ -60,6 +62,8 @@ private:
 
 // This thread as a mutex owner: pid << 32 | kernel thread id.
 std::uint64_t CurrentOwnerId();
+// False once the owner's thread (of this or another process) has ended.
+bool OwnerAlive(std::uint64_t owner);
 
 }  // namespace corelib
 
@@ -69,6 +73,8 @@ namespace corelib {
 unsigned long PostCore(SemCore& core);
 unsigned long ResetCore(SemCore& core, unsigned long* postCount);
 unsigned long WaitCore(SemCore& core, const Deadline& deadline);
+// A mutex whose owner ended while holding it passes to the requester with
+// ERROR_SEM_OWNER_DIED; the waiters look for that every quarter second.
 unsigned long RequestCore(SemCore& core, const Deadline& deadline);
 unsigned long ReleaseCore(SemCore& core);
 bool CoreBusy(SemCore& core);  // a thread waits on it, or (mutex) it is owned

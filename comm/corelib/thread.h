@@ -8,13 +8,15 @@
 // reserved, pages are committed as they are touched. SuspendThread parks the
 // target in a handler of SIGRTMIN+4 on a futex until ResumeThread; a thread
 // suspended while it holds a lock (its own or the C library's, e.g. inside
-// malloc) holds it until resumed, as on the original system. KillThread is
-// pthread_cancel: the thread ends at its next cancellation point (a blocking
-// read, a wait, a sleep), unwinding its stack; a thread that computes without
-// reaching one runs on, and a thread cannot be killed from a signal handler.
+// malloc) holds it until resumed, as on the original system, and a thread
+// that blocks the signal cannot be suspended (309 after two seconds).
+// KillThread is pthread_cancel: the thread ends at its next cancellation
+// point (a blocking read, a wait, a sleep; a suspended thread is woken to
+// reach it), unwinding its stack; a thread that computes without reaching
+// one runs on. A MutexSemaphore it held passes on with "owner died".
 // Priorities are the thread's own nice value (setpriority on its TID), see
 // ChangePR. Return codes: 0, 309 invalid thread (never started, already
-// ended, or suspending itself), 5 access denied (a priority raise needs
+// ended, or suspending itself), 87 unknown priority class, 5 access denied (a priority raise needs
 // CAP_SYS_NICE), 8 no memory, 164 no more threads, 170 busy (Start of a
 // thread that has not been joined, Join of one's own thread).
 #pragma once

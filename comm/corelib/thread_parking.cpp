@@ -59,8 +59,10 @@ int RequestPark(pthread_t thread, std::atomic<int>& word) {
 }
 
 bool WaitParked(std::atomic<int>& word, const std::atomic<bool>& gone) {
-    while (word.load() == ParkRequested) {
-        if (gone.load()) {
+    // A thread that blocks the signal, or ends first, never parks: the
+    // request is withdrawn, so a late delivery finds nothing to do.
+    for (int slice = 0; word.load() == ParkRequested; ++slice) {
+        if (gone.load() || slice == 200) {
             int expected = ParkRequested;
             if (word.compare_exchange_strong(expected, Running)) return false;
         }

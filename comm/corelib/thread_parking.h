@@ -12,7 +12,8 @@ enum ParkState : int { Running = 0, ParkRequested = 1, Parked = 2 };
 
 // Asks the thread to park on the word; 0 or the pthread error.
 int RequestPark(pthread_t thread, std::atomic<int>& word);
-// Waits until the thread has parked; false when gone is seen first.
+// Waits until the thread has parked; false when gone is seen first or the
+// thread has not parked within two seconds.
 bool WaitParked(std::atomic<int>& word, const std::atomic<bool>& gone);
 void Unpark(std::atomic<int>& word);
 int SuspendSignal();

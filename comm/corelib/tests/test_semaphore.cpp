@@ -146,6 +146,16 @@ TEST(MutexSemaphore, WaitersGetTheMutexOneAtATime) {
     EXPECT_EQ(total, 800);
 }
 
+TEST(MutexSemaphore, AMutexWhoseOwnerEndedPassesOnWithOwnerDied) {
+    MutexSemaphore mutex(static_cast<char*>(nullptr), Semaphore::Create, 0, 2000);
+    std::thread owner([&] { corelib::RequestMutexSem(mutex.handle, 0); });
+    owner.join();
+    EXPECT_EQ(mutex.Request(), ERROR_SEM_OWNER_DIED);
+    EXPECT_EQ(mutex.Release(), 0u);
+    EXPECT_EQ(mutex.Request(), 0u);
+    EXPECT_EQ(mutex.Release(), 0u);
+}
+
 // Three events in one list: the records follow list order, and a wait
 // reports the user value of the posted one (the first in list order when
 // several are posted).
@@ -265,6 +275,20 @@ TEST(SharedSemaphore, AnotherProcessOpensByNameAndByHandle) {
     release.Post();
     EXPECT_EQ(ReapChild(child, 10), 0);
     EXPECT_EQ(corelib::RequestMutexSem(mutex.handle, 1000), 0u);
+    EXPECT_EQ(mutex.Release(), 0u);
+}
+
+TEST(SharedSemaphore, AMutexHeldByAProcessThatDiedPassesOn) {
+    MutexSemaphore mutex(static_cast<char*>(nullptr), Semaphore::Create, DC_SEM_SHARED, 3000);
+    ASSERT_EQ(mutex.rc, 0u);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        MutexSemaphore lock(mutex.handle, Semaphore::Open, 0, 1000);
+        _exit(lock.rc == 0 && lock.Request() == 0 ? 0 : 1);
+    }
+    ASSERT_EQ(ReapChild(child, 10), 0);
+    EXPECT_EQ(mutex.Request(), ERROR_SEM_OWNER_DIED);
     EXPECT_EQ(mutex.Release(), 0u);
 }
 
