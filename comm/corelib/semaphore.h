@@ -27,7 +27,6 @@ inline constexpr unsigned long DC_SEM_SHARED = 0x01;  // attribute: other proces
 inline constexpr unsigned long DCMW_WAIT_ANY = 0x02;  // multiple wait: any event fires
 inline constexpr unsigned long DCMW_WAIT_ALL = 0x04;  // multiple wait: all must fire
 
-
 class Semaphore {
 public:
     enum SemStates { Neither = 0, Open = 1, Create = 2 };
@@ -47,7 +46,8 @@ struct _SEMRECORD {
 using _PSEMRECORD = _SEMRECORD*;
 
 namespace corelib {
-// The semaphore services behind the classes; handles are table indices.
+// The semaphore services behind the classes. Private handles count up from 1
+// and are never reused while the process lives; shared ones have bit 31 set.
 unsigned long CreateEventSem(const char* name, unsigned long* handle, unsigned long attributes, bool posted);
 unsigned long OpenEventSem(const char* name, unsigned long* handle);
 unsigned long CloseEventSem(unsigned long handle);

@@ -186,19 +186,32 @@ TEST_F(PipeTest, TwoPipeDirectoriesDoNotClash) {
 }
 
 TEST_F(PipeTest, PipeDirectoryFallsBackAndIsPrivate) {
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    std::string savedRuntime = saved ? saved : "";
     unsetenv("KALTRIX_PIPE_DIR");
     std::string runtime = directory_ + "/run";
     mkdir(runtime.c_str(), 0755);
+    mkdir((runtime + "/kaltrix").c_str(), 0755);  // left open by someone: closed again
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     EXPECT_EQ(std::string(corelib::PipeDirectory()), runtime + "/kaltrix");
     struct stat info;
     ASSERT_EQ(stat((runtime + "/kaltrix").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+
     unsetenv("XDG_RUNTIME_DIR");
     std::string fallback = "/tmp/kaltrix-" + std::to_string(geteuid());
     bool existed = stat(fallback.c_str(), &info) == 0;
     EXPECT_EQ(std::string(corelib::PipeDirectory()), fallback);
     if (!existed) rmdir(fallback.c_str());
+    if (saved) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+
+    // A symbolic link in place of the directory is not followed.
+    std::string link = directory_ + "/link";
+    ASSERT_EQ(symlink(runtime.c_str(), link.c_str()), 0);
+    setenv("KALTRIX_PIPE_DIR", link.c_str(), 1);
+    EXPECT_STREQ(corelib::PipeDirectory(), "");
+    std::unique_ptr<NamedPipe> server(ServerOf());
+    EXPECT_EQ(server->rc, ERROR_PATH_NOT_FOUND);
     setenv("KALTRIX_PIPE_DIR", directory_.c_str(), 1);
 }
 
