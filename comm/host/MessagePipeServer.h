@@ -40,6 +40,7 @@ public:
     bool OnWritable();
 
     void SendClose();
+    void Close() { channel_.Close(); }
     bool CloseAcknowledged() const { return closeAcknowledged_; }
     const Identity& Terminal() const { return identity_; }
     // Called when the terminal reports its size.

@@ -60,6 +60,6 @@ ssize_t PipeChannel::Write(const char* buffer, std::size_t length) {
 }
 
 void PipeChannel::Close() {
-    if (connected_) pipe_->Disconnect();
+    pipe_.reset();
     connected_ = false;
 }

@@ -38,7 +38,8 @@ public:
     ssize_t Read(char* buffer, std::size_t room);
     // Bytes taken (a record is taken whole or not at all), WouldBlock or Closed.
     ssize_t Write(const char* buffer, std::size_t length);
-    // Drops the connection; the terminal's next read sees the end.
+    // Drops the connection and removes the pipe; the terminal's next read
+    // sees the end.
     void Close();
 
 private:

@@ -179,7 +179,10 @@ void Session::Step() {
         bool ok = true;
         if (fds[Messages].revents & readable) ok = messages_.OnReadable();
         if (ok && (fds[Messages].revents & POLLOUT)) ok = messages_.OnWritable();
-        if (!ok) log_.Write("the terminal closed its message pipe");
+        if (!ok) {
+            log_.Write("the terminal closed its message pipe");
+            messages_.Close();
+        }
     }
 
     if (phase_ == Phase::Draining &&
@@ -232,6 +235,8 @@ void Session::CheckTerminal() {
 void Session::Finish() {
     terminal_.Stop(0);
     line_.reset();
+    // The pipes go first: corelib would make the directory again for them.
     data_.Close();
+    messages_.Close();
     directory_.Remove();
 }

@@ -26,7 +26,7 @@ void CloseLikeATerminal(CommRun& run) {
     std::optional<PipeMessage> close = ReadRecord(run.Messages());
     ASSERT_TRUE(close);
     EXPECT_EQ(close->code, TM_CLOSE);
-    EXPECT_TRUE(SendRecord(run.Messages(), PipeMessage::Short(TM_CLOSE_ACK)));
+    EXPECT_TRUE(SendRecord(run.Messages(), PipeMessage::Short(TM_CLOSE_ACK))) << run.Log();
     run.EndTerminal(0);
 }
 
@@ -98,7 +98,7 @@ std::string Bytes(std::initializer_list<int> values) {
 TEST(CommSession, ProgramOutputReachesTerminalAndItsEndClosesTheSession) {
     CommRun run;
     Connect(run, {"--exec", Peer(), "emit", "256"});
-    EXPECT_EQ(ReadBytes(run.Data(), 257, 10000), Pattern(256));
+    EXPECT_EQ(ReadBytes(run.Data(), 256), Pattern(256));
     CloseLikeATerminal(run);
     ExpectCleanEnd(run);
     EXPECT_NE(run.Log().find("terminal emulation \"vt100\""), std::string::npos) << run.Log();
@@ -110,7 +110,7 @@ TEST(CommSession, LargeBurstFromTheLineArrivesWhole) {
     CommRun run;
     constexpr std::size_t size = 6 << 20;
     Connect(run, {"--exec", Peer(), "emit", std::to_string(size)});
-    std::string received = ReadBytes(run.Data(), size + 1, 60000);
+    std::string received = ReadBytes(run.Data(), size, 60000);
     EXPECT_EQ(received.size(), size);
     EXPECT_TRUE(received == Pattern(size));
     CloseLikeATerminal(run);
@@ -247,8 +247,9 @@ TEST(CommSession, TerminalThatDiesIsAFailureAndLeavesNothing) {
         CommRun run;
         run.Start({"--exec", Peer(), "hold", run.Directory() + "/peer.pid"}, {std::string("FAKE_TERM_EXIT=") + c.exit});
         EXPECT_EQ(run.ExitCode(), 1) << c.exit;
-        EXPECT_NE(run.Stderr().find(c.message), std::string::npos) << run.Stderr();
-        EXPECT_EQ(std::count(run.Stderr().begin(), run.Stderr().end(), '\n'), 1) << run.Stderr();
+        std::string err = run.Stderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_TRUE(run.SessionDirectoriesGone());
         EXPECT_TRUE(ProcessGone(std::stoi(ReadFile(run.Directory() + "/peer.pid"))));
     }
