@@ -1,10 +1,14 @@
 // The vio calls over one session object: the shadow screen and its flusher,
-// the input reader, and the user's terminal taken over on first use and given
-// back when the program ends.
+// the input reader, and the user's terminal, given back when the program ends.
 #include "vio/vio.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -17,27 +21,48 @@ namespace {
 constexpr unsigned kDefaultRows = 25;
 constexpr unsigned kDefaultColumns = 80;
 
+// The user's terminal is taken over on the first call that draws or reads
+// it, so a program that ends before (no data pipe) leaves it untouched.
 class Session {
 public:
-    Session() {
-        tty::Enter();
-        unsigned rows = kDefaultRows, columns = kDefaultColumns;
-        winsize size{};
-        if (tty::OutputIsTerminal() && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row && size.ws_col) {
-            rows = size.ws_row;
-            columns = size.ws_col;
-        }
-        screen = std::make_unique<ShadowScreen>(rows, columns, tty::OutputIsTerminal());
-        input = std::make_unique<InputReader>(*screen);
-    }
     ~Session() {
         input.reset();
         screen.reset();  // draws the last frame
         tty::Leave();
     }
+    Session& Terminal() {
+        std::call_once(once_, [this] {
+            tty::Enter();
+            unsigned rows = kDefaultRows, columns = kDefaultColumns;
+            winsize size{};
+            if (tty::OutputIsTerminal() && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row && size.ws_col) {
+                rows = size.ws_row;
+                columns = size.ws_col;
+            }
+            screen = std::make_unique<ShadowScreen>(rows, columns, tty::OutputIsTerminal());
+            input = std::make_unique<InputReader>(*screen);
+            std::lock_guard lock(mutex);
+            input->SetQuitHandler(quitHandler);
+            input->SetMouse(mouseOpen, mouseMask);
+            screen->SetMouseReports(mouseShown);
+            takenOver = true;
+        });
+        return *this;
+    }
+    bool TakenOver() const { return takenOver; }
+
     std::unique_ptr<ShadowScreen> screen;
     std::unique_ptr<InputReader> input;
+    // Settings made before the takeover, applied by it.
+    std::mutex mutex;
     KBDINFO keyboard{sizeof(KBDINFO), KEYBOARD_BINARY_MODE, 0, 0, 0};
+    void (*quitHandler)() = nullptr;
+    bool mouseOpen = false, mouseShown = false;
+    unsigned short mouseMask = 0;
+
+private:
+    std::atomic<bool> takenOver{false};
+    std::once_flag once_;
 };
 
 Session& S() {
@@ -45,46 +70,58 @@ Session& S() {
     return session;
 }
 
+Session& T() { return S().Terminal(); }
+
 constexpr unsigned short kMouseHandle = 1;
+
+// Mouse settings go to the session and, once it has the terminal, to the reader and screen.
+void ApplyMouse() {
+    Session& s = S();
+    if (!s.TakenOver()) return;
+    s.input->SetMouse(s.mouseOpen, s.mouseMask);
+    s.screen->SetMouseReports(s.mouseShown);
+}
 
 }  // namespace
 
 unsigned VioWrtCellStr(const VIOCELL* cells, unsigned count, unsigned row, unsigned column) {
-    return S().screen->Write(cells, count, row, column);
+    return T().screen->Write(cells, count, row, column);
 }
 unsigned VioWrtNCell(const VIOCELL& cell, unsigned count, unsigned row, unsigned column) {
-    return S().screen->Fill(cell, count, row, column);
+    return T().screen->Fill(cell, count, row, column);
 }
 unsigned VioReadCellStr(VIOCELL* cells, unsigned count, unsigned row, unsigned column) {
-    return S().screen->Read(cells, count, row, column);
+    return T().screen->Read(cells, count, row, column);
 }
 unsigned VioScrollUp(unsigned top, unsigned left, unsigned bottom, unsigned right, unsigned lines,
                      const VIOCELL& fill) {
-    return S().screen->Scroll(top, left, bottom, right, lines, fill, true);
+    return T().screen->Scroll(top, left, bottom, right, lines, fill, true);
 }
 unsigned VioScrollDn(unsigned top, unsigned left, unsigned bottom, unsigned right, unsigned lines,
                      const VIOCELL& fill) {
-    return S().screen->Scroll(top, left, bottom, right, lines, fill, false);
+    return T().screen->Scroll(top, left, bottom, right, lines, fill, false);
 }
-unsigned VioSetCurPos(unsigned row, unsigned column) { return S().screen->SetCursor(row, column); }
+unsigned VioSetCurPos(unsigned row, unsigned column) { return T().screen->SetCursor(row, column); }
 unsigned VioGetCurPos(unsigned* row, unsigned* column) {
-    S().screen->GetCursor(row, column);
+    T().screen->GetCursor(row, column);
     return 0;
 }
 unsigned VioSetCurType(const VIOCURSORINFO& info) {
-    S().screen->SetCursorType(info);
+    T().screen->SetCursorType(info);
     return 0;
 }
 unsigned VioGetCurType(VIOCURSORINFO* info) {
-    *info = S().screen->GetCursorType();
+    *info = T().screen->GetCursorType();
     return 0;
 }
-void VioGetSize(unsigned* rows, unsigned* columns) { S().screen->Size(rows, columns); }
-void VioShowHint(const char* text) { S().screen->ShowHint(text); }
-void VioBeep() { S().screen->Beep(); }
-void VioFlush() { S().screen->Flush(); }
+void VioGetSize(unsigned* rows, unsigned* columns) { T().screen->Size(rows, columns); }
+void VioShowHint(const char* text) { T().screen->ShowHint(text); }
+void VioBeep() { T().screen->Beep(); }
+void VioFlush() {
+    if (S().TakenOver()) S().screen->Flush();
+}
 
-unsigned KbdCharIn(KBDKEYINFO* key, unsigned long timeoutMs) { return S().input->ReadKey(key, timeoutMs); }
+unsigned KbdCharIn(KBDKEYINFO* key, unsigned long timeoutMs) { return T().input->ReadKey(key, timeoutMs); }
 unsigned KbdGetStatus(KBDINFO* info) {
     *info = S().keyboard;
     return 0;
@@ -94,9 +131,14 @@ unsigned KbdSetStatus(const KBDINFO* info) {
     S().keyboard = *info;
     return 0;
 }
-void KbdSetQuitHandler(void (*handler)()) { S().input->SetQuitHandler(handler); }
-const char* KbdQuitKeyName() { return S().input->QuitKeyName().c_str(); }
-const char* KbdScrollLockKeyName() { return S().input->ScrollLockKeyName().c_str(); }
+void KbdSetQuitHandler(void (*handler)()) {
+    Session& s = S();
+    std::lock_guard lock(s.mutex);
+    s.quitHandler = handler;
+    if (s.TakenOver()) s.input->SetQuitHandler(handler);
+}
+const char* KbdQuitKeyName() { return T().input->QuitKeyName().c_str(); }
+const char* KbdScrollLockKeyName() { return T().input->ScrollLockKeyName().c_str(); }
 
 unsigned MouOpen(unsigned short* handle) {
     if (!tty::InputIsTerminal() || !tty::OutputIsTerminal()) {
@@ -104,29 +146,42 @@ unsigned MouOpen(unsigned short* handle) {
         return 1;
     }
     *handle = kMouseHandle;
-    S().input->SetMouse(true, 0);
+    std::lock_guard lock(S().mutex);
+    S().mouseOpen = true;
+    ApplyMouse();
     return 0;
 }
 unsigned MouClose(unsigned short handle) {
     if (handle != kMouseHandle) return 1;
-    S().input->SetMouse(false, 0);
-    S().screen->SetMouseReports(false);
+    std::lock_guard lock(S().mutex);
+    S().mouseOpen = S().mouseShown = false;
+    ApplyMouse();
     return 0;
 }
 unsigned MouSetEventMask(unsigned short handle, unsigned short mask) {
     if (handle != kMouseHandle) return 1;
-    S().input->SetMouse(true, mask);
+    std::lock_guard lock(S().mutex);
+    S().mouseMask = mask;
+    ApplyMouse();
     return 0;
 }
 unsigned MouDrawPtr(unsigned short handle) {
     if (handle != kMouseHandle) return 1;
-    S().screen->SetMouseReports(true);
+    std::lock_guard lock(S().mutex);
+    S().mouseShown = true;
+    ApplyMouse();
     return 0;
 }
 unsigned MouReadEventQue(unsigned short handle, MOUEVENTINFO* event, unsigned long timeoutMs) {
     if (handle != kMouseHandle) {
         *event = MOUEVENTINFO{};
         return 1;
+    }
+    if (!S().TakenOver()) {
+        // Nothing can be read before the terminal is taken over: wait as asked, within reason.
+        *event = MOUEVENTINFO{};
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<unsigned long>(timeoutMs, 100)));
+        return 0;
     }
     return S().input->ReadMouse(event, timeoutMs);
 }

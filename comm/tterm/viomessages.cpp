@@ -96,9 +96,19 @@ void VIOTerm::DispatchMessage(const unsigned char* bytes, unsigned long length) 
 
 void VIOTerm::MessageLoop() {
     std::FILE* log = std::fopen("VT100.log", "w");
-    while (running && messagePipe->Open() != 0) std::this_thread::sleep_for(kOpenRetry);
+    // Opening and setting the read mode are one step under the lock, so a
+    // paste that starts meanwhile does not find its blocking mode undone.
+    bool open = false;
+    while (running) {
+        {
+            PipeLock lock(messagePipeLock);
+            open = messagePipe->Open() == 0;
+            if (open) messagePipe->SetState(kStateNoWaitMessage);
+        }
+        if (open) break;
+        std::this_thread::sleep_for(kOpenRetry);
+    }
     if (running) {
-        messagePipe->SetState(kStateNoWaitMessage);
         std::this_thread::sleep_for(kSettle);
         unsigned char buffer[1024];
         while (messagePipe->GetStatus() == NP_STATE_CONNECTED) {
