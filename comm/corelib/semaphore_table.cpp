@@ -64,14 +64,16 @@ private:
     unsigned long next_ = 1;
 };
 
+// Neither is ever destroyed: detached threads and the pipe watcher may post
+// while the process runs its exit handlers.
 PrivateTable& Table() {
-    static PrivateTable table;
-    return table;
+    static PrivateTable* table = new PrivateTable;
+    return *table;
 }
 
 SemCore& PrivateBell() {
-    static PrivateSem bell(SemKind::Event);
-    return bell.core;
+    static PrivateSem* bell = new PrivateSem(SemKind::Event);
+    return bell->core;
 }
 
 // A resolved handle: the core, kept alive while in use.

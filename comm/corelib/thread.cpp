@@ -22,6 +22,18 @@ namespace {
 
 constexpr unsigned long MinimumStack = 1024UL * 1024UL;
 
+// The stack a thread of this process gets by default (from RLIMIT_STACK,
+// usually 8 MiB), which the libraries we call are written for.
+unsigned long ProcessDefaultStack() {
+    pthread_attr_t attributes;
+    size_t size = 0;
+    if (pthread_getattr_default_np(&attributes) == 0) {
+        pthread_attr_getstacksize(&attributes, &size);
+        pthread_attr_destroy(&attributes);
+    }
+    return std::max<unsigned long>(size, MinimumStack);
+}
+
 // Set when a thread joins itself, which only a body that deletes its own
 // object does: ThreadStarter must not write to the object afterwards.
 thread_local bool ownObjectGone = false;
@@ -84,7 +96,7 @@ void Thread::SetDefaultStackSize(unsigned long size) { DefaultStackSize = size; 
 
 unsigned long Thread::PlatformStackSize(unsigned long requested) {
     unsigned long page = static_cast<unsigned long>(sysconf(_SC_PAGESIZE));
-    unsigned long size = std::max({requested, MinimumStack, static_cast<unsigned long>(PTHREAD_STACK_MIN)});
+    unsigned long size = std::max({requested, ProcessDefaultStack(), static_cast<unsigned long>(PTHREAD_STACK_MIN)});
     return (size + page - 1) / page * page;
 }
 

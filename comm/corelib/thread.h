@@ -2,7 +2,8 @@
 // and mouse threads of the front ends, the transfer workers.
 //
 // Platform: POSIX threads. The stack is PlatformStackSize(stackSize): the
-// request rounded up to whole pages and to at least 1 MiB (and
+// request rounded up to whole pages and to at least the process's default
+// thread stack (from RLIMIT_STACK, usually 8 MiB; never below 1 MiB or
 // PTHREAD_STACK_MIN), because the suite's traditional 8 KiB default is far
 // too small for stdio, ncurses, Qt or the REXX interpreter; the memory is only
 // reserved, pages are committed as they are touched. SuspendThread parks the

@@ -38,7 +38,7 @@ bool Settles(const std::function<bool()>& condition) {
 TEST(Thread, DefaultStackSizeIs8192AndThePlatformGetsEnough) {
     EXPECT_EQ(Thread::DefaultStackSize, 8192u);
     EXPECT_GE(Thread::PlatformStackSize(8192), 1024u * 1024u);
-    EXPECT_EQ(Thread::PlatformStackSize(8u << 20), 8u << 20);
+    EXPECT_EQ(Thread::PlatformStackSize(64u << 20), 64u << 20);
     EXPECT_EQ(Thread::PlatformStackSize((2u << 20) + 1) % static_cast<unsigned long>(sysconf(_SC_PAGESIZE)), 0u);
 }
 
@@ -143,7 +143,7 @@ struct SelfDeleting {
     EventSemaphore* done = nullptr;
     void Body() {
         delete thread;
-        done->Post();
+        corelib::PostEventSem(done->handle);  // the rc field belongs to the waiter
     }
 };
 
