@@ -75,9 +75,9 @@ void MessagePipeServer::Handle(const PipeMessage& message) {
     case TM_SIZE:
         identity_.rows = message.p1;
         identity_.columns = message.p2;
-        log_.Write("terminal size " + std::to_string(message.p1) + " x " + std::to_string(message.p2));
         if (onSize && message.p1 > 0 && message.p2 > 0 && message.p1 < 65536 && message.p2 < 65536)
             onSize(message.p1, message.p2);
+        log_.Write("terminal size " + std::to_string(message.p1) + " x " + std::to_string(message.p2));
         break;
     default:
         log_.Write("message pipe: ignored record code " + std::to_string(message.code));

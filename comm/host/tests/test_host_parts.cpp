@@ -20,7 +20,7 @@ using T = TelnetFilter;
 
 }  // namespace
 
-TEST(TelnetFilter, AnswersEachRequestOnceAndCarriesCommandsAcrossReads) {
+TEST(HostTelnetFilter, AnswersEachRequestOnceAndCarriesCommandsAcrossReads) {
     struct Case {
         const char* what;
         std::string in;
@@ -52,13 +52,13 @@ TEST(TelnetFilter, AnswersEachRequestOnceAndCarriesCommandsAcrossReads) {
     }
 }
 
-TEST(TelnetFilter, DoublesIacOnTheWayOut) {
+TEST(HostTelnetFilter, DoublesIacOnTheWayOut) {
     std::string out;
     TelnetFilter::ToLine("\xFF" "a\xFF\xFF", 4, out);
     EXPECT_EQ(out, Bytes({0xFF, 0xFF, 'a', 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
-TEST(PipeMessage, RecordsAreLittleEndianAndZeroFilled) {
+TEST(HostPipeMessage, RecordsAreLittleEndianAndZeroFilled) {
     EXPECT_EQ(PipeMessage::Short(TM_SET_PRIORITY, 0x01020304, 5).Encode(),
               Bytes({19, 0, 0, 0, 4, 3, 2, 1, 5, 0, 0, 0}));
     std::string record = PipeMessage::Long(TM_CLIPBOARD_DATA, 900, 2, "hi", 2).Encode();
@@ -73,7 +73,7 @@ TEST(PipeMessage, RecordsAreLittleEndianAndZeroFilled) {
     EXPECT_EQ(PipeMessage::Decode(unterminated.data(), 912)->Text().size(), 900u);
 }
 
-TEST(Clipboard, CopyIsCheckedPieceByPiece) {
+TEST(HostClipboardPieces, CopyIsCheckedPieceByPiece) {
     Clipboard clipboard;
     ASSERT_TRUE(clipboard.BeginCopy(4));
     EXPECT_TRUE(clipboard.AddPiece(PipeMessage::Long(TM_CLIPBOARD_DATA, 0, 4, "abc", 4)));
@@ -94,7 +94,7 @@ TEST(Clipboard, CopyIsCheckedPieceByPiece) {
     EXPECT_EQ(clipboard.PastePieces()[0].p2, 0u);
 }
 
-TEST(Options, LinesAndTheirSettings) {
+TEST(HostOptions, LinesAndTheirSettings) {
     OptionsResult r = ParseOptions({"--line", "/dev/ttyS0", "--speed=115200", "--parity", "even", "--data", "7",
                                     "--stop", "2", "--flow", "rtscts", "--term", "VIO ANSI"});
     ASSERT_TRUE(r.options) << r.error;
@@ -123,7 +123,7 @@ TEST(Options, LinesAndTheirSettings) {
     }
 }
 
-TEST(TerminalTable, ReadsTheInstallersLayoutAndRejectsACutOne) {
+TEST(HostTerminalTable, ReadsTheInstallersLayoutAndRejectsACutOne) {
     auto entry = [](const std::string& name, const std::string& path, int kind, int rows) {
         std::string e = Bytes({static_cast<int>(name.size() + 1), 0, static_cast<int>(path.size() + 1), 0, kind, 3});
         e += name + '\0' + path + '\0';

@@ -95,18 +95,20 @@ std::string Bytes(std::initializer_list<int> values) {
 
 }  // namespace
 
-TEST(CommSession, ProgramOutputReachesTerminalAndItsEndClosesTheSession) {
+TEST(HostSession, ProgramOutputReachesTerminalAndItsEndClosesTheSession) {
     CommRun run;
     Connect(run, {"--exec", Peer(), "emit", "256"});
     EXPECT_EQ(ReadBytes(run.Data(), 256), Pattern(256));
     CloseLikeATerminal(run);
     ExpectCleanEnd(run);
+    EXPECT_NE(run.Log().find("terminal acknowledged the close"), std::string::npos) << run.Log();
+    EXPECT_EQ(run.Log().find("stopping it"), std::string::npos) << run.Log();
     EXPECT_NE(run.Log().find("terminal emulation \"vt100\""), std::string::npos) << run.Log();
     EXPECT_NE(run.Log().find("terminal front end \"VIO VT100\""), std::string::npos);
     EXPECT_NE(run.Log().find("terminal process id " + std::to_string(run.terminalPid)), std::string::npos);
 }
 
-TEST(CommSession, LargeBurstFromTheLineArrivesWhole) {
+TEST(HostSession, LargeBurstFromTheLineArrivesWhole) {
     CommRun run;
     constexpr std::size_t size = 6 << 20;
     Connect(run, {"--exec", Peer(), "emit", std::to_string(size)});
@@ -117,7 +119,7 @@ TEST(CommSession, LargeBurstFromTheLineArrivesWhole) {
     ExpectCleanEnd(run);
 }
 
-TEST(CommSession, BurstsBothWaysAtOnceThroughAnEchoingProgram) {
+TEST(HostSession, BurstsBothWaysAtOnceThroughAnEchoingProgram) {
     CommRun run;
     constexpr std::size_t size = 4 << 20;
     Connect(run, {"--exec", Peer(), "echo", std::to_string(size)});
@@ -136,7 +138,7 @@ TEST(CommSession, BurstsBothWaysAtOnceThroughAnEchoingProgram) {
     ExpectCleanEnd(run);
 }
 
-TEST(CommSession, TerminalSizeBecomesTheProgramsWindowSizeAndPriorityIsSent) {
+TEST(HostSession, TerminalSizeBecomesTheProgramsWindowSizeAndPriorityIsSent) {
     CommRun run;
     run.Start({"--priority", "203", "--exec", Peer(), "winsize"});
     ASSERT_TRUE(run.WaitForTerminal());
@@ -148,20 +150,22 @@ TEST(CommSession, TerminalSizeBecomesTheProgramsWindowSizeAndPriorityIsSent) {
     EXPECT_EQ(priority->code, TM_SET_PRIORITY);
     EXPECT_EQ(priority->p1, 203u);
     ASSERT_EQ(ReadBytes(run.Data(), 1), "R");
-    // The size reply and our byte travel different pipes: give the reply time.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The size reply and our byte travel different pipes: the log tells when
+    // the reply has been applied.
+    for (int i = 0; i < 500 && run.Log().find("terminal size 30 x 100") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(WriteBytes(run.Data(), "x"));
     EXPECT_EQ(ReadBytes(run.Data(), 7), "30 100\n");
     CloseLikeATerminal(run);
     ExpectCleanEnd(run);
 }
 
-class CommClipboard : public testing::TestWithParam<std::size_t> {};
+class HostClipboard : public testing::TestWithParam<std::size_t> {};
 
 // Copy a text (the terminal counts its NUL), then paste it back: the pieces
 // are 900 bytes, the last one shorter and empty when the text fills its
 // last piece.
-TEST_P(CommClipboard, CopyThenPasteReturnsTheText) {
+TEST_P(HostClipboard, CopyThenPasteReturnsTheText) {
     const std::size_t size = GetParam();
     CommRun run;
     Connect(run, {"--exec", Peer(), "hold", run.Directory() + "/peer.pid"});
@@ -215,9 +219,9 @@ TEST_P(CommClipboard, CopyThenPasteReturnsTheText) {
     EXPECT_TRUE(ProcessGone(std::stoi(ReadFile(run.Directory() + "/peer.pid"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, CommClipboard, testing::Values(0, 1, 899, 900, 901, 5000));
+INSTANTIATE_TEST_SUITE_P(HostSizes, HostClipboard, testing::Values(0, 1, 899, 900, 901, 5000));
 
-TEST(CommSession, QuitSignalClosesTheTerminalWithTheHandshake) {
+TEST(HostSession, QuitSignalClosesTheTerminalWithTheHandshake) {
     CommRun run;
     Connect(run, {"--exec", Peer(), "hold", run.Directory() + "/peer.pid"});
     ASSERT_EQ(ReadBytes(run.Data(), 1), "R");
@@ -227,7 +231,7 @@ TEST(CommSession, QuitSignalClosesTheTerminalWithTheHandshake) {
     EXPECT_TRUE(ProcessGone(std::stoi(ReadFile(run.Directory() + "/peer.pid"))));
 }
 
-TEST(CommSession, TerminalThatIgnoresCloseIsEndedAfterItsTime) {
+TEST(HostSession, TerminalThatIgnoresCloseIsEndedAfterItsTime) {
     CommRun run;
     Connect(run, {"--exec", Peer(), "emit", "10"});
     EXPECT_EQ(ReadBytes(run.Data(), 10), Pattern(10));
@@ -238,7 +242,7 @@ TEST(CommSession, TerminalThatIgnoresCloseIsEndedAfterItsTime) {
     EXPECT_NE(run.Log().find("did not answer TM_CLOSE"), std::string::npos) << run.Log();
 }
 
-TEST(CommSession, TerminalThatDiesIsAFailureAndLeavesNothing) {
+TEST(HostSession, TerminalThatDiesIsAFailureAndLeavesNothing) {
     struct Case {
         const char* exit;
         const char* message;
@@ -255,7 +259,7 @@ TEST(CommSession, TerminalThatDiesIsAFailureAndLeavesNothing) {
     }
 }
 
-TEST(CommSession, TerminalEndingByItselfHangsUpTheLine) {
+TEST(HostSession, TerminalEndingByItselfHangsUpTheLine) {
     CommRun run;
     Connect(run, {"--exec", Peer(), "hold", run.Directory() + "/peer.pid"});
     ASSERT_EQ(ReadBytes(run.Data(), 1), "R");
@@ -265,7 +269,7 @@ TEST(CommSession, TerminalEndingByItselfHangsUpTheLine) {
     EXPECT_TRUE(ProcessGone(std::stoi(ReadFile(run.Directory() + "/peer.pid"))));
 }
 
-TEST(CommSession, StartFailuresAreOneLineAndNonZero) {
+TEST(HostSession, StartFailuresAreOneLineAndNonZero) {
     struct Case {
         std::vector<std::string> args;
         std::string term;
@@ -289,7 +293,7 @@ TEST(CommSession, StartFailuresAreOneLineAndNonZero) {
     }
 }
 
-TEST(CommSession, SerialLineOnAPseudoTerminal) {
+TEST(HostSession, SerialLineOnAPseudoTerminal) {
     int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(master, 0);
     ASSERT_EQ(grantpt(master), 0);
@@ -321,7 +325,7 @@ TEST(CommSession, SerialLineOnAPseudoTerminal) {
     close(master);
 }
 
-TEST(CommSession, TcpLineBothWaysAndTheFarEndClosing) {
+TEST(HostSession, TcpLineBothWaysAndTheFarEndClosing) {
     Listener listener;
     CommRun run;
     run.Start({"--tcp", listener.Address()});
@@ -343,7 +347,7 @@ TEST(CommSession, TcpLineBothWaysAndTheFarEndClosing) {
     ExpectCleanEnd(run);
 }
 
-TEST(CommSession, RefusedTcpConnectionIsAClearFailure) {
+TEST(HostSession, RefusedTcpConnectionIsAClearFailure) {
     std::string address;
     {
         Listener closed;
@@ -357,7 +361,7 @@ TEST(CommSession, RefusedTcpConnectionIsAClearFailure) {
     EXPECT_TRUE(run.SessionDirectoriesGone());
 }
 
-TEST(CommSession, TelnetRefusesOptionsAndEscapesIacBothWays) {
+TEST(HostSession, TelnetRefusesOptionsAndEscapesIacBothWays) {
     using T = TelnetFilter;
     Listener listener;
     CommRun run;
@@ -378,7 +382,7 @@ TEST(CommSession, TelnetRefusesOptionsAndEscapesIacBothWays) {
     EXPECT_TRUE(run.SessionDirectoriesGone());
 }
 
-TEST(CommSession, TwoSessionsAtOnceHaveTheirOwnPipes) {
+TEST(HostSession, TwoSessionsAtOnceHaveTheirOwnPipes) {
     CommRun first, second;
     Connect(first, {"--exec", Peer(), "emit", "300000"});
     Connect(second, {"--exec", Peer(), "echo", "5"});
