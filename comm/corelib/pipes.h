@@ -15,8 +15,9 @@
 // even in no-wait mode, which governs reads (232 when nothing is waiting) and
 // Connect (233 when no client waits). A message read mode read into a buffer
 // shorter than the message returns 234 and keeps the rest for the next read.
-// A pipe stays connected while bytes the peer sent before it left are unread;
-// once they are read, a read or write returns 1. "Bytes waiting" is FIONREAD;
+// When the peer has gone, a write returns 1 at once; reads still deliver
+// (with 0) the bytes it sent before it left, and GetStatus reports connected
+// until they are read; after that reads return 1. "Bytes waiting" is FIONREAD;
 // WaitForRead waits until the output queue is empty (SIOCOUTQ). The buffer
 // sizes are the kernel's (larger than asked). An attached event semaphore is
 // posted by one watcher thread per process (epoll) when data arrives or the
@@ -26,12 +27,10 @@
 
 #include <cstdint>
 #include <sys/types.h>
-
-#include "corelib/semaphore.h"
-
 #include <vector>
 
 #include "corelib/return_codes.h"
+#include "corelib/semaphore.h"
 
 // Open mode, pipe mode and handle-state bits as the callers pass them.
 inline constexpr unsigned long NP_ACCESS_DUPLEX = 0x0002;
@@ -72,7 +71,8 @@ class Pipes {
 public:
     Pipes(unsigned long openMode, unsigned long pipeMode, unsigned long outSize, unsigned long inSize,
           unsigned long timeout);
-    ~Pipes();
+    // Virtual, so that an owner may hold a message pipe as a NamedPipe.
+    virtual ~Pipes();
     Pipes(const Pipes&) = delete;
     Pipes& operator=(const Pipes&) = delete;
 
@@ -127,7 +127,7 @@ class NamedPipe : public Pipes {
 public:
     NamedPipe(char* name, int server, unsigned long openMode, unsigned long pipeMode, unsigned long outSize,
               unsigned long inSize, unsigned long timeout);
-    ~NamedPipe();
+    ~NamedPipe() override;
 
     unsigned long Create();
     unsigned long Open();

@@ -129,9 +129,11 @@ TEST(Thread, ChangePRSetsTheNiceValueOfThatThreadOnly) {
     EXPECT_EQ(thread.ChangePR(2, 0), ERROR_INVALID_THREADID);
     ASSERT_EQ(thread.Start(), 0u);
     int before = getpriority(PRIO_PROCESS, 0);
-    EXPECT_EQ(thread.ChangePR(1, 31), 0u);
-    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(thread.tid)), 16);
-    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), before);  // the creator is untouched
+    if (before <= 16) {  // lowering a priority is always allowed
+        EXPECT_EQ(thread.ChangePR(1, 31), 0u);
+        EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(thread.tid)), 16);
+        EXPECT_EQ(getpriority(PRIO_PROCESS, 0), before);  // the creator is untouched
+    }
     EXPECT_EQ(thread.ChangePR(9, 0), ERROR_INVALID_PARAMETER);
     counter.stop = true;
 }
