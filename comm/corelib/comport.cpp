@@ -537,10 +537,13 @@ void ComPort::ReadBuf(char* buffer, unsigned long length)
     auto deadline = Clock::now() + timeout;
     count = 0;
     rc = 0;
+    bool readable = false;  // poll said so: a read now cannot block
     while (count < length) {
         int waiting = 0;
         bool known = ioctl(fd(), FIONREAD, &waiting) == 0;
-        if (!known || waiting > 0) {
+        // Readable with nothing queued is an end of file or a hang-up, which
+        // only the read itself reports.
+        if (!known || waiting > 0 || readable) {
             unsigned long want = length - count;
             if (known && static_cast<unsigned long>(waiting) < want)
                 want = static_cast<unsigned long>(waiting);
@@ -552,6 +555,7 @@ void ComPort::ReadBuf(char* buffer, unsigned long length)
                 return;
             }
             count += static_cast<unsigned long>(got);
+            readable = false;
             if (mode != DCB_READ_NORMAL)
                 return;
             deadline = Clock::now() + timeout;
@@ -572,5 +576,6 @@ void ComPort::ReadBuf(char* buffer, unsigned long length)
             rc = EIO;  // hung up or failed with nothing left to read
             return;
         }
+        readable = ready > 0;
     }
 }

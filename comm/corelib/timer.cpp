@@ -4,29 +4,38 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // The process's timer thread: sleeps until the earliest deadline, posts, and
-// re-arms the repeating timers.
+// re-arms the repeating timers. The service itself is never destroyed, so
+// timers that outlive static destruction can still stop; the thread is ended
+// and joined at exit. A forked child gets a thread of its own on first use.
 class TimerService {
 public:
     static TimerService& Instance()
     {
-        static TimerService service;
-        return service;
+        static TimerService* service = Create();
+        return *service;
     }
 
     unsigned long Add(unsigned long semaphore, unsigned long milliseconds, bool repeat)
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (!worker_.joinable())
-            worker_ = std::thread([this] { Run(); });
+        if (!ending_ && owner_ != getpid()) {
+            // A child's copy of the parent's thread object is left alone: it
+            // names a thread the child does not have.
+            worker_ = new std::thread([this] { Run(); });
+            owner_ = getpid();
+        }
         unsigned long id = ++lastId_;
         auto period = std::chrono::milliseconds(milliseconds);
         timers_[id] = Entry{Clock::now() + period, period, semaphore, repeat};
@@ -40,17 +49,6 @@ public:
         return timers_.erase(id) != 0;
     }
 
-    ~TimerService()
-    {
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            ending_ = true;
-            changed_.notify_one();
-        }
-        if (worker_.joinable())
-            worker_.join();
-    }
-
 private:
     struct Entry {
         Clock::time_point due;
@@ -58,6 +56,30 @@ private:
         unsigned long semaphore;
         bool repeat;
     };
+
+    static TimerService* Create()
+    {
+        auto* service = new TimerService;
+        std::atexit([] { Instance().Shutdown(); });
+        // Keep the lock consistent across fork: the child must not inherit
+        // it held by the timer thread.
+        pthread_atfork([] { Instance().lock_.lock(); }, [] { Instance().lock_.unlock(); },
+                       [] { Instance().lock_.unlock(); });
+        return service;
+    }
+
+    void Shutdown()
+    {
+        std::thread* worker;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            ending_ = true;
+            changed_.notify_one();
+            worker = owner_ == getpid() ? worker_ : nullptr;
+        }
+        if (worker && worker->joinable())
+            worker->join();
+    }
 
     void Run()
     {
@@ -72,7 +94,9 @@ private:
                 continue;
             }
             if (Clock::now() < next->second.due) {
-                changed_.wait_until(guard, next->second.due);
+                // A copy: the entry may be stopped while we sleep.
+                const Clock::time_point due = next->second.due;
+                changed_.wait_until(guard, due);
                 continue;
             }
             unsigned long semaphore = next->second.semaphore;
@@ -93,7 +117,8 @@ private:
     std::map<unsigned long, Entry> timers_;
     unsigned long lastId_ = 0;
     bool ending_ = false;
-    std::thread worker_;
+    pid_t owner_ = 0;  // the process whose thread worker_ is
+    std::thread* worker_ = nullptr;
 };
 
 }  // namespace

@@ -196,9 +196,14 @@ private:
             case 'a': token.text += '\a'; break;
             case '\\': case '"': token.text += e; break;
             case 'x': {
-                size_t used = 0;
-                int value = std::stoi(text_.substr(at_, 2), &used, 16);
-                at_ += used;
+                int value = 0, digits = 0;
+                for (; digits < 2 && at_ < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[at_]));
+                     ++digits, ++at_)
+                    value = value * 16 + (std::isdigit(static_cast<unsigned char>(text_[at_]))
+                                              ? text_[at_] - '0'
+                                              : std::tolower(static_cast<unsigned char>(text_[at_])) - 'a' + 10);
+                if (digits == 0)
+                    Fail(Where(line_), "\\x needs a hexadecimal digit");
                 token.text += static_cast<char>(value);
                 break;
             }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +100,21 @@ TEST_F(TimerTest, TimersThatCannotRunSayWhy)
     SingleEventTimer orphan(nullptr, 10);
     EXPECT_EQ(orphan.rc, ERROR_TS_SEMHANDLE);
     EXPECT_EQ(CountPosts(std::chrono::milliseconds(150)), 0);
+}
+
+TEST_F(TimerTest, ForkedChildGetsTimersOfItsOwn)
+{
+    SingleEventTimer parentTimer(&event, 10);  // the parent's timer thread runs
+    ASSERT_EQ(corelib::WaitEventSem(event.handle, 3000), 0u);
+    pid_t child = fork();
+    if (child == 0) {
+        EventSemaphore childEvent(static_cast<char*>(nullptr), Semaphore::Create, 0, SEM_INDEFINITE_WAIT);
+        SingleEventTimer once(&childEvent, 50);
+        _exit(corelib::WaitEventSem(childEvent.handle, 3000) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
