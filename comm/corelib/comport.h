@@ -34,6 +34,12 @@
 // wait for room at most one write time-out unless DCB_WRITE_INFINITE is set.
 // A hang-up of the line ends a read with what arrived and rc EIO.
 //
+// What Linux cannot do: TransmitCharacter queues its byte behind the output
+// already waiting (there is no send-ahead); the queue sizes are the line
+// discipline's 4096 bytes; the status byte knows only "held by CTS" and
+// "break on"; error and event words need a driver that counts (real UARTs,
+// most USB adapters), elsewhere they store the driver's error.
+//
 // Bit rates: Setbps/Getbps keep their 16-bit form; SetBitRate/GetBitRate take
 // any rate (115200, 230400, 460800, 921600, ...). Getbps on a line faster
 // than 65535 stores EOVERFLOW and leaves `bps` alone; `bitRate` has the rate.
