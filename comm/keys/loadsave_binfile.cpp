@@ -13,7 +13,6 @@ static_assert(std::endian::native == std::endian::little,
 
 namespace {
 
-constexpr std::streamoff kPreHeaderSize = 6;
 constexpr std::streamoff kHeaderSize = 14;
 // Far beyond anything the compiler and linker can produce (a few megabytes at
 // most), so a huge file with matching counts cannot exhaust memory either.
