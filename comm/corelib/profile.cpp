@@ -110,8 +110,10 @@ bool ReadWhole(const std::string& path, std::string& text, int& error)
     return true;
 }
 
-// The profile as it is on disk now; a missing file is an empty profile.
-bool Load(const std::string& path, ProfileData& data, int& error)
+// The profile as it is on disk now; a missing file is an empty profile. A
+// file too large to be read whole is read in part, and `whole` says so: a
+// write must not replace it with that part.
+bool Load(const std::string& path, ProfileData& data, int& error, bool* whole = nullptr)
 {
     std::string text;
     if (!ReadWhole(path, text, error)) {
@@ -120,6 +122,8 @@ bool Load(const std::string& path, ProfileData& data, int& error)
         data = {};
         return true;
     }
+    if (whole)
+        *whole = text.size() < MaxProfileFile;
     corelib::ParseDamage damage;
     data = corelib::ParseProfile(text, damage);
     if (damage.lines) {
@@ -224,8 +228,11 @@ int Update(const std::string& givenPath, bool makeDirs, const std::function<void
     RemoveLeftovers(dir, prefix);
     ProfileData data;
     int error = 0;
-    if (!Load(path, data, error))
+    bool whole = true;
+    if (!Load(path, data, error, &whole))
         return error;
+    if (!whole)
+        return EFBIG;
     change(data);
     std::string text = corelib::FormatProfile(data);
 

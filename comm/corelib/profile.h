@@ -17,7 +17,8 @@
 // A write that fails (full disk, unwritable directory) leaves the old file as
 // it was and stores result 0 and the errno in `error`. Damaged lines of a
 // profile are skipped, and reported once per file on standard error; the
-// next write drops them.
+// next write drops them. A file over 64 MiB is read in part and never
+// rewritten (writes store EFBIG). Values are at most 256 KiB, names 1 KiB.
 //
 // Handles are numbers of this process's table of opened profiles; -1 (or
 // 0xFFFFFFFF) is the user profile $XDG_CONFIG_HOME/kaltrix/user.ini (else
