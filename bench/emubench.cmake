@@ -1,8 +1,10 @@
 # emubench: emulation throughput on a model-only terminal and the final
 # screen as text; beside libvterm when its development package is installed.
-add_executable(emubench ${CMAKE_CURRENT_SOURCE_DIR}/emubench.cpp)
+# Only the code page table of vio is needed: its source is built in here, so
+# the benchmark does not depend on the rest of the text-mode layer.
+add_executable(emubench ${CMAKE_CURRENT_SOURCE_DIR}/emubench.cpp ${CMAKE_SOURCE_DIR}/vio/cp437.cpp)
 kaltrix_warnings(emubench)
-target_link_libraries(emubench PRIVATE emuvt100 emuansibbs vio)
+target_link_libraries(emubench PRIVATE emuvt100 emuansibbs)
 find_package(PkgConfig QUIET)
 if(PkgConfig_FOUND)
   pkg_check_modules(LIBVTERM QUIET IMPORTED_TARGET vterm)

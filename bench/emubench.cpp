@@ -48,18 +48,20 @@ void Push(VT100Core& term, const std::string& bytes) {
     }
 }
 
-// Repeats a run over the stream until at least a second has passed; MB/s.
+// Repeats a run over the stream until at least a second has passed, or
+// `passes` times; MB/s.
 template <class Run>
-double Throughput(const std::string& bytes, Run&& run) {
+double Throughput(const std::string& bytes, Run&& run, unsigned passes = 0) {
     using Clock = std::chrono::steady_clock;
     auto start = Clock::now();
     std::size_t total = 0;
     double seconds = 0;
-    do {
+    for (unsigned pass = 1;; ++pass) {
         run();
         total += bytes.size();
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (seconds < 1.0 && !bytes.empty());
+        if (bytes.empty() || (passes ? pass >= passes : seconds >= 1.0)) break;
+    }
     return seconds > 0 ? static_cast<double>(total) / seconds / 1e6 : 0;
 }
 
@@ -223,13 +225,12 @@ int main(int argc, char** argv) {
         if (emulation == "vt100") return std::make_unique<ModelOnly<VT100Term>>(size);
         return std::make_unique<ModelOnly<ASNIbbsTerm>>(size);
     };
-    if (dump) {
-        auto term = make();
-        Push(*term, bytes);
-        Dump(*term);
-    }
     auto term = make();
-    double mbs = Throughput(bytes, [&] { Push(*term, bytes); });
+    // A dump times its one pass; otherwise the stream is repeated for a
+    // steady figure.
+    double mbs = dump ? Throughput(bytes, [&] { Push(*term, bytes); }, 1)
+                      : Throughput(bytes, [&] { Push(*term, bytes); });
+    if (dump) Dump(*term);
     std::fprintf(stderr, "%s %ux%u: %.1f MB/s\n", emulation.c_str(), size.row, size.column, mbs);
     if (libvterm) {
 #ifdef KALTRIX_HAVE_LIBVTERM

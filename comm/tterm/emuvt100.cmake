@@ -23,3 +23,8 @@ kaltrix_test(emuvt100_test_vt100_pipe
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_vt100_pipe.cpp
   LIBS emuvt100 emuansibbs
   TIMEOUT 60)
+# The dumped screen of emubench against a real tmux pane.
+kaltrix_test(emuvt100_test_vt100_tmux
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_vt100_tmux.cpp
+  TIMEOUT 120)
+add_dependencies(emuvt100_test_vt100_tmux emubench)
