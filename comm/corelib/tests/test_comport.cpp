@@ -251,6 +251,10 @@ TEST_F(PtyLine, ModemSignalCallsStoreTheErrorAndChangeNothingElse)
     EXPECT_NE(port.rc, 0u);
     EXPECT_EQ(port.GetModemOutSig(), 0);
     EXPECT_NE(port.rc, 0u);
+    EXPECT_EQ(port.GetComError(), 0);  // a pty keeps no error or event counts
+    EXPECT_NE(port.rc, 0u);
+    EXPECT_EQ(port.GetComEvent(), 0);
+    EXPECT_NE(port.rc, 0u);
     sameExceptRc(before);
     EXPECT_EQ(port.GetBitRate(), 9600u);  // the line itself is untouched
 }
