@@ -1,0 +1,182 @@
+#include "giomt/line.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace giomt {
+
+namespace {
+constexpr size_t InputBufferSize = 64 * 1024;
+// A line without a known speed is taken as fast; time-outs then have their floors.
+constexpr uint32_t AssumedBitsPerSecond = 115200;
+// A peer that takes nothing for this long (beyond the bytes' own time) is gone.
+constexpr int WriteStallMs = 30000;
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+Line::Line(int inFd, int outFd, uint32_t lineSpeed)
+    : inFd_(inFd), outFd_(outFd), lineSpeed_(lineSpeed), in_(InputBufferSize)
+{
+    out_.reserve(32 * 1024);
+}
+
+Line::~Line()
+{
+    Restore(saved_[1]);
+    Restore(saved_[0]);
+}
+
+bool Line::Save(SavedMode& saved, int fd)
+{
+    saved.flags = fcntl(fd, F_GETFL);
+    if (saved.flags < 0)
+        return false;
+    saved.fd = fd;
+    if (isatty(fd) && tcgetattr(fd, &saved.mode) == 0) {
+        termios raw = saved.mode;
+        cfmakeraw(&raw);
+        raw.c_cflag |= CLOCAL | CREAD;
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        saved.tty = tcsetattr(fd, TCSANOW, &raw) == 0;
+    }
+    return fcntl(fd, F_SETFL, saved.flags | O_NONBLOCK) == 0;
+}
+
+void Line::Restore(SavedMode& saved)
+{
+    if (saved.fd < 0)
+        return;
+    // TCSADRAIN lets a serial line send our last bytes before the mode changes.
+    if (saved.tty)
+        tcsetattr(saved.fd, TCSADRAIN, &saved.mode);
+    fcntl(saved.fd, F_SETFL, saved.flags);
+    saved.fd = -1;
+}
+
+bool Line::Prepare()
+{
+    if (!Save(saved_[0], inFd_))
+        return false;
+    return outFd_ == inFd_ || Save(saved_[1], outFd_);
+}
+
+bool Line::Fill(int timeoutMs)
+{
+    if (head_ < tail_)
+        return true;
+    if (status_ == Closed)
+        return false;
+    head_ = tail_ = 0;
+    int64_t deadline = NowMs() + timeoutMs;
+    for (;;) {
+        ssize_t got = read(inFd_, in_.data(), in_.size());
+        if (got > 0) {
+            tail_ = static_cast<size_t>(got);
+            return true;
+        }
+        if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+            status_ = Closed;  // end of file, or EIO once a pty's other side is gone
+            return false;
+        }
+        int64_t left = deadline - NowMs();
+        if (left <= 0) {
+            status_ = Timeout;
+            return false;
+        }
+        pollfd p{inFd_, POLLIN, 0};
+        int ready = poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno != EINTR) {
+            status_ = Closed;
+            return false;
+        }
+    }
+}
+
+bool Line::Pending()
+{
+    return Fill(0);
+}
+
+void Line::Purge(int quietMs, int limitMs)
+{
+    int64_t end = NowMs() + limitMs;
+    head_ = tail_ = 0;
+    while (NowMs() < end && Fill(quietMs))
+        head_ = tail_ = 0;
+}
+
+void Line::Put(const void* data, size_t length)
+{
+    auto bytes = static_cast<const uint8_t*>(data);
+    out_.insert(out_.end(), bytes, bytes + length);
+}
+
+uint8_t* Line::Reserve(size_t length)
+{
+    reserved_ = out_.size();
+    out_.resize(reserved_ + length);
+    return out_.data() + reserved_;
+}
+
+void Line::Commit(size_t used)
+{
+    out_.resize(reserved_ + used);
+}
+
+bool Line::Flush()
+{
+    size_t done = 0;
+    int64_t deadline = NowMs() + WriteStallMs + MsFor(out_.size());
+    while (done < out_.size()) {
+        ssize_t put = write(outFd_, out_.data() + done, out_.size() - done);
+        if (put > 0) {
+            done += static_cast<size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno != EAGAIN && errno != EINTR)
+            break;
+        int64_t left = deadline - NowMs();
+        if (left <= 0)
+            break;
+        pollfd p{outFd_, POLLOUT, 0};
+        if (poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR)
+            break;
+        if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
+            break;
+    }
+    bool complete = done == out_.size();
+    out_.clear();
+    return complete;
+}
+
+void Line::SendCancel()
+{
+    static const uint8_t cancel[] = {24, 24, 24, 24, 24, 24, 24, 24, 8, 8, 8, 8, 8, 8, 8, 8};
+    out_.clear();
+    Put(cancel, sizeof cancel);
+    Flush();
+}
+
+uint32_t Line::BytesPerSecond() const
+{
+    return (lineSpeed_ ? lineSpeed_ : AssumedBitsPerSecond) / 10 + 1;
+}
+
+int Line::MsFor(size_t bytes) const
+{
+    uint64_t ms = static_cast<uint64_t>(bytes) * 1000 / BytesPerSecond();
+    return ms > 600000 ? 600000 : static_cast<int>(ms) + 1;
+}
+
+}  // namespace giomt

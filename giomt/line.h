@@ -1,0 +1,89 @@
+// The line a transfer runs over: one descriptor for both directions, or a
+// pair (standard input and output). Reads go through a large buffer with
+// poll-based time-outs, writes are collected and sent in whole chunks.
+//
+// Platform: POSIX descriptors. A terminal (serial device or pseudo-terminal)
+// is put into raw 8-bit mode for the transfer and restored afterwards; other
+// descriptors (sockets, pipes) are used as they are. Both are switched to
+// non-blocking for the transfer and restored. Nothing is ever flushed away
+// with tcflush: on a pseudo-terminal that would destroy bytes the peer has
+// not read yet.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <termios.h>
+#include <vector>
+
+namespace giomt {
+
+class Line {
+public:
+    static constexpr int Timeout = -1;
+    static constexpr int Closed = -2;
+
+    Line(int inFd, int outFd, uint32_t lineSpeed);
+    ~Line();
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+
+    // Puts the descriptors into transfer mode; false when they are unusable.
+    bool Prepare();
+
+    // One byte, or Timeout / Closed.
+    int Get(int timeoutMs)
+    {
+        if (head_ < tail_)
+            return in_[head_++];
+        return Fill(timeoutMs) ? in_[head_++] : status_;
+    }
+    // Waits up to timeoutMs for input; true when some is buffered.
+    bool Fill(int timeoutMs);
+    // Input waiting, without blocking.
+    bool Pending();
+    const uint8_t* Data() const { return in_.data() + head_; }
+    size_t Available() const { return tail_ - head_; }
+    void Consume(size_t n) { head_ += n; }
+    // Throws away input until the line has been quiet for quietMs (or
+    // limitMs have passed), so a retransmission starts clean.
+    void Purge(int quietMs, int limitMs);
+
+    void Put(uint8_t byte) { out_.push_back(byte); }
+    void Put(const void* data, size_t length);
+    // Room for an encoder to write into; Commit says how much it used.
+    uint8_t* Reserve(size_t length);
+    void Commit(size_t used);
+    size_t Queued() const { return out_.size(); }
+    // Sends everything collected; false when the line is gone or stuck.
+    bool Flush();
+    // The cancel sequence (8 CAN, then 8 backspaces), sent at once.
+    void SendCancel();
+
+    bool IsClosed() const { return status_ == Closed; }
+    // Milliseconds that this many bytes take on the line, at least 1.
+    int MsFor(size_t bytes) const;
+    uint32_t BytesPerSecond() const;
+
+private:
+    int inFd_;
+    int outFd_;
+    uint32_t lineSpeed_;
+    std::vector<uint8_t> in_;
+    size_t head_ = 0;
+    size_t tail_ = 0;
+    int status_ = Timeout;
+    std::vector<uint8_t> out_;
+    size_t reserved_ = 0;
+
+    struct SavedMode {
+        int fd = -1;
+        bool tty = false;
+        termios mode{};
+        int flags = -1;
+    };
+    SavedMode saved_[2];
+    bool Save(SavedMode& saved, int fd);
+    void Restore(SavedMode& saved);
+};
+
+}  // namespace giomt

@@ -1,0 +1,285 @@
+#include "giomt/zreceiver.h"
+
+#include "giomt/receivedfile.h"
+
+#include <sys/statvfs.h>
+
+namespace giomt {
+
+namespace {
+// ZedZap's 8K subpackets are the longest accepted, whatever was asked for.
+constexpr size_t MaxSubpacket = 8192;
+constexpr int DataWaitMs = 10000;
+// After our ZFIN the sender says "OO"; it may also never arrive.
+constexpr int OverWaitMs = 2000;
+}  // namespace
+
+ZReceiver::ZReceiver(Session& session, const char* directory)
+    : s_(session), link_(session), directory_(directory), buffer_(MaxSubpacket)
+{
+}
+
+void ZReceiver::SendInit()
+{
+    ZHeader h = ZHeader::Flags(z::RINIT, z::CANFDX | z::CANOVIO | z::CANFC32);
+    link_.SendHex(h);
+    link_.Flush();
+}
+
+void ZReceiver::SendPosition(uint32_t position)
+{
+    if (!attention_.empty())
+        s_.line.Put(attention_.data(), attention_.size());
+    link_.SendHex(ZHeader::At(z::RPOS, position));
+    link_.Flush();
+}
+
+ZReceiver::Outcome ZReceiver::HandleFatal(int result)
+{
+    switch (result) {
+    case ZLink::Cancelled:
+    case ZLink::Closed:
+        s_.RemoteAbort();
+        return Outcome::Fatal;
+    case ZLink::Aborted:
+        s_.UserAbort();
+        return Outcome::Fatal;
+    default:
+        s_.Error(ZLink::StatusOf(result));
+        if (s_.TooManyErrors()) {
+            s_.GiveUp();
+            return Outcome::Fatal;
+        }
+        return Outcome::Next;
+    }
+}
+
+void ZReceiver::EndSession()
+{
+    link_.SendHex(ZHeader::At(z::FIN, 0));
+    link_.Flush();
+    int seen = 0;
+    while (seen < 2) {
+        int c = s_.Wait(OverWaitMs);
+        if (c < 0)
+            return;
+        seen = c == 'O' ? seen + 1 : 0;
+    }
+}
+
+bool ZReceiver::Receive()
+{
+    SendInit();
+    for (;;) {
+        ZHeader h;
+        int type = link_.ReadHeader(h, s_.AnswerMs(0));
+        if (type < 0) {
+            if (HandleFatal(type) == Outcome::Fatal)
+                return false;
+            SendInit();
+            continue;
+        }
+        switch (type) {
+        case z::RQINIT:
+        case z::EOF_:  // our ZRINIT after the last file was lost
+        case z::DATA:  // data of a file we are not receiving
+            SendInit();
+            break;
+        case z::SINIT: {
+            size_t length = 0;
+            int end = link_.ReadData(buffer_.data(), buffer_.size(), length, h.crc32, DataWaitMs);
+            if (end < 0) {
+                if (HandleFatal(end) == Outcome::Fatal)
+                    return false;
+                link_.SendHex(ZHeader::At(z::NAK, 0));
+                link_.Flush();
+                break;
+            }
+            size_t n = 0;
+            while (n < length && n < 32 && buffer_[n])
+                ++n;
+            attention_.assign(reinterpret_cast<const char*>(buffer_.data()), n);
+            if (h.F0() & z::TESCCTL)
+                link_.SetEscapeAll(true);
+            link_.SendHex(ZHeader::At(z::ACK, 1));
+            link_.Flush();
+            break;
+        }
+        case z::FILE: {
+            size_t length = 0;
+            int end = link_.ReadData(buffer_.data(), buffer_.size(), length, h.crc32, DataWaitMs);
+            if (end < 0) {
+                if (HandleFatal(end) == Outcome::Fatal)
+                    return false;
+                link_.SendHex(ZHeader::At(z::NAK, 0));
+                link_.Flush();
+                break;
+            }
+            if (ReceiveFile(h, length) == Outcome::Fatal)
+                return false;
+            break;
+        }
+        case z::FIN:
+            EndSession();
+            return allReceived_;
+        case z::FREECNT: {
+            struct statvfs fs {};
+            uint64_t space = statvfs(directory_ && *directory_ ? directory_ : ".", &fs) == 0
+                                 ? static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize
+                                 : 0;
+            link_.SendHex(ZHeader::At(z::ACK, space > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(space)));
+            link_.Flush();
+            break;
+        }
+        case z::CHALLENGE: {
+            ZHeader answer = h;
+            answer.type = z::ACK;
+            link_.SendHex(answer);
+            link_.Flush();
+            break;
+        }
+        case z::COMMAND: {
+            // Commands from the line are never run.
+            size_t length = 0;
+            link_.ReadData(buffer_.data(), buffer_.size(), length, h.crc32, DataWaitMs);
+            link_.SendHex(ZHeader::At(z::COMPL, 1));
+            link_.Flush();
+            break;
+        }
+        case z::ABORT:
+        case z::CAN:
+            s_.RemoteAbort();
+            return false;
+        default:
+            break;
+        }
+    }
+}
+
+ZReceiver::Outcome ZReceiver::ReceiveFile(const ZHeader&, size_t length)
+{
+    FileHeader info = FileHeader::Decode(buffer_.data(), length);
+    std::string path = ReceivedFile::JoinPath(directory_, ReceivedFile::SafeName(info.name));
+    std::string size = std::to_string(info.sizeKnown ? info.size : 0);
+    XferFileInfo question{path.data(), size.data()};
+    bool exists = ReceivedFile::Exists(path);
+    int answer = s_.AskReceive(&question, exists);
+    if (answer == XferAnswerSkip) {
+        link_.SendHex(ZHeader::At(z::SKIP, 0));
+        link_.Flush();
+        return Outcome::Done;
+    }
+    ReceivedFile::Mode mode = !exists ? ReceivedFile::Mode::Create
+                              : answer == XferAnswerResume ? ReceivedFile::Mode::Resume
+                                                           : ReceivedFile::Mode::Replace;
+    ReceivedFile file;
+    int r = file.Open(path, mode);
+    if (!r && (file.Position() > 0xFFFFFFFFu || (info.sizeKnown && file.Position() > info.size)))
+        r = XferStatusCantChangeSize;  // longer than the file offered: not a part of it
+    if (r) {
+        s_.Error(r);
+        allReceived_ = false;
+        file.Abandon();
+        link_.SendHex(ZHeader::At(z::SKIP, 0));
+        link_.Flush();
+        return Outcome::Done;
+    }
+    uint32_t offset = static_cast<uint32_t>(file.Position());
+    if (offset)
+        s_.Ask(XferStatusResumed, &offset);
+    SendPosition(offset);
+    return ReceiveData(file, info);
+}
+
+ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& info)
+{
+    uint32_t position = static_cast<uint32_t>(file.Position());
+    for (;;) {
+        ZHeader h;
+        int type = link_.ReadHeader(h, s_.AnswerMs(0));
+        if (type < 0) {
+            if (HandleFatal(type) == Outcome::Fatal)
+                return Outcome::Fatal;
+            SendPosition(position);
+            continue;
+        }
+        switch (type) {
+        case z::DATA:
+            if (h.Position() != position) {
+                s_.Error(XferStatusRetryPacket);
+                SendPosition(position);
+                break;
+            }
+            for (bool inFrame = true; inFrame;) {
+                if (s_.AbortRequested()) {
+                    s_.UserAbort();
+                    return Outcome::Fatal;
+                }
+                size_t length = 0;
+                int end = link_.ReadData(buffer_.data(), buffer_.size(), length, h.crc32, DataWaitMs);
+                if (end < 0) {
+                    if (HandleFatal(end) == Outcome::Fatal)
+                        return Outcome::Fatal;
+                    SendPosition(position);
+                    break;
+                }
+                int r = file.Write(buffer_.data(), length);
+                if (r) {
+                    // A full disk: the sender must stop too.
+                    s_.Error(r);
+                    s_.line.SendCancel();
+                    return Outcome::Fatal;
+                }
+                position += static_cast<uint32_t>(length);
+                s_.ClearErrors();
+                s_.Progress(XferStatusReceivedPosition, position);
+                if (end == z::CRCQ || end == z::CRCW) {
+                    link_.SendHex(ZHeader::At(z::ACK, position));
+                    link_.Flush();
+                }
+                inFrame = end == z::CRCG || end == z::CRCQ;
+            }
+            break;
+        case z::EOF_: {
+            if (h.Position() != position) {
+                SendPosition(position);  // data went missing before the end
+                break;
+            }
+            int r = file.Close(info.mtime, info.mode);
+            s_.Ask(XferStatusReceivedPosition, &position);
+            if (r == XferStatusWriteError) {
+                s_.Error(r);
+                s_.line.SendCancel();
+                return Outcome::Fatal;
+            }
+            if (r)
+                s_.Error(r);
+            if (info.sizeKnown && position != info.size) {
+                s_.Error(XferStatusBlockMismatch);
+                allReceived_ = false;
+            }
+            SendInit();
+            return Outcome::Done;
+        }
+        case z::FILE: {
+            // The sender missed our ZRPOS and offers the file again.
+            size_t length = 0;
+            link_.ReadData(buffer_.data(), buffer_.size(), length, h.crc32, DataWaitMs);
+            SendPosition(position);
+            break;
+        }
+        case z::FIN:
+        case z::ABORT:
+        case z::CAN:
+            s_.RemoteAbort();
+            if (type == z::FIN)
+                EndSession();
+            return Outcome::Fatal;
+        default:
+            SendPosition(position);
+            break;
+        }
+    }
+}
+
+}  // namespace giomt

@@ -1,0 +1,45 @@
+// The receiving side of Zmodem and ZedZap: answers the sender's headers,
+// asks for each file by ZRPOS (at its end when resuming), checks every
+// subpacket and repositions the sender on any damage, and never takes a
+// file as received before its ZEOF matched what arrived.
+#pragma once
+
+#include "giomt/fileheader.h"
+#include "giomt/session.h"
+#include "giomt/zlink.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace giomt {
+
+class ReceivedFile;
+
+class ZReceiver {
+public:
+    ZReceiver(Session& session, const char* directory);
+
+    // True when the session ended with every offered file received (or
+    // skipped by the caller's answer).
+    bool Receive();
+
+private:
+    enum class Outcome { Done, Next, Fatal };
+
+    Session& s_;
+    ZLink link_;
+    const char* directory_;
+    std::vector<uint8_t> buffer_;
+    std::string attention_;
+    bool allReceived_ = true;
+
+    void SendInit();
+    void SendPosition(uint32_t position);
+    Outcome HandleFatal(int result);
+    Outcome ReceiveFile(const ZHeader& header, size_t length);
+    Outcome ReceiveData(ReceivedFile& file, const FileHeader& info);
+    void EndSession();
+};
+
+}  // namespace giomt
