@@ -314,6 +314,22 @@ TEST_F(PtyLine, AdoptedHandleStaysOpenAfterDestruction)
     EXPECT_EQ(ReadMaster(1), "k");
 }
 
+TEST_F(PtyLine, AssignedCopyNeverClosesTheOriginalsLine)
+{
+    ComPort owner(slaveName.c_str(), 1);
+    ASSERT_EQ(owner.opened, 1);
+    {
+        ComPort copy("unused", 0);
+        copy = owner;
+        EXPECT_EQ(copy.handle, owner.handle);
+        EXPECT_STREQ(copy.portName, owner.portName);
+        EXPECT_EQ(copy.opened, 0);
+    }
+    owner.WriteBuf("still", 5);
+    EXPECT_EQ(owner.rc, 0u);
+    EXPECT_EQ(ReadMaster(5), "still");
+}
+
 TEST_F(PtyLine, OpeningObjectClosesAndRestoresTheLine)
 {
     termios original;
