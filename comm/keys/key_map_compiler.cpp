@@ -2,8 +2,6 @@
 #include "keys/key_map_compiler.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 #include "keys/loadsave_binfile.h"
 #include "keys/sendstring_escapes.h"

@@ -219,25 +219,25 @@ void KEY_OBJECT::WriteKeystroke()
     text("\r\n\r\n");
 }
 
-void KEY_OBJECT::SetModeValue(const char* name, short value)
-{
-    if (!loaded())
-        return;
-    const MODES_POST_HEADER& m = *keyprog_bin->modes;
-    for (short i = 0; i < m.modes_header->number_of_modes; ++i)
-        if (std::strcmp(&m.mode_names[m.mode_entries[i].name_offset], name) == 0) {
-            mode_values[i] = value;
-            return;
-        }
-}
-
-short KEY_OBJECT::mode_value(const char* name) const
+short KEY_OBJECT::FindMode(const char* name) const
 {
     if (!loaded())
         return -1;
     const MODES_POST_HEADER& m = *keyprog_bin->modes;
     for (short i = 0; i < m.modes_header->number_of_modes; ++i)
         if (std::strcmp(&m.mode_names[m.mode_entries[i].name_offset], name) == 0)
-            return mode_values[i];
+            return i;
     return -1;
+}
+
+void KEY_OBJECT::SetModeValue(const char* name, short value)
+{
+    if (const short mode = FindMode(name); mode >= 0)
+        mode_values[mode] = value;
+}
+
+short KEY_OBJECT::mode_value(const char* name) const
+{
+    const short mode = FindMode(name);
+    return mode >= 0 ? mode_values[mode] : -1;
 }

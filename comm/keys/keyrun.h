@@ -60,6 +60,7 @@ public:
 
 private:
     short ConditionValue(short operand) const;
+    short FindMode(const char* name) const;
     void WriteKeystroke();
     void WriteNumber(short n);
 
