@@ -127,6 +127,12 @@ TEST(KeysLinker, LaterInputsRunFirst)
     Load(p, dir, "over", ACTION_LOAD_KEY);
     ASSERT_EQ(p.status, 0);
     EXPECT_EQ(ModeNames(p), std::vector<std::string>{"DECCKM"});  // only the right had modes
+    ASSERT_EQ(RunProgram("kmaplink", {"over", "base"}, dir.path()).status, 0);
+    LoadedProgram reversed;
+    Load(reversed, dir, "base", ACTION_LOAD_KEY);
+    ASSERT_EQ(reversed.status, 0);
+    EXPECT_EQ(ModeNames(reversed), std::vector<std::string>{"DECCKM"});  // only the left had modes
+    EXPECT_EQ(reversed.block(0).left_cond_exp[0], 1000);
 
     InDirectory here(dir.path());
     RecordingKeyObject keys("over");
