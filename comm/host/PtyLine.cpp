@@ -8,7 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-std::unique_ptr<PtyLine> PtyLine::Start(const std::vector<std::string>& argv, std::string& error) {
+std::unique_ptr<PtyLine> PtyLine::Start(const std::vector<std::string>& argv, const std::string& termType,
+                                        std::string& error) {
     std::unique_ptr<PtyLine> line(new PtyLine);
     line->master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     char slave[128];
@@ -21,6 +22,7 @@ std::unique_ptr<PtyLine> PtyLine::Start(const std::vector<std::string>& argv, st
     ChildProcess::Setup setup;
     setup.argv = argv;
     setup.controllingTty = slave;
+    setup.environment = {"TERM=" + termType};
     if (int rc = line->program_.Spawn(setup); rc != 0) {
         error = "cannot start " + argv[0] + ": " + strerror(rc);
         return nullptr;

@@ -13,9 +13,10 @@
 
 class PtyLine : public Line {
 public:
-    // Returns null and sets error when the pseudo-terminal or the program
-    // cannot be started.
-    static std::unique_ptr<PtyLine> Start(const std::vector<std::string>& argv, std::string& error);
+    // Runs argv with TERM set to the emulation it will talk to. Returns null
+    // and sets error when the pseudo-terminal or the program cannot be started.
+    static std::unique_ptr<PtyLine> Start(const std::vector<std::string>& argv, const std::string& termType,
+                                          std::string& error);
     ~PtyLine() override;
 
     int Descriptor() const override { return master_; }

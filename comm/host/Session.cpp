@@ -79,7 +79,7 @@ std::unique_ptr<Line> Session::OpenLine() {
             const char* shell = std::getenv("SHELL");
             argv.push_back(shell && *shell ? shell : "/bin/sh");
         }
-        line = PtyLine::Start(argv, error);
+        line = PtyLine::Start(argv, TerminalType(options_.terminal), error);
         break;
     }
     case Options::LineKind::Serial:

@@ -1,5 +1,7 @@
 #include "host/TerminalProgram.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <unistd.h>
@@ -72,4 +74,10 @@ std::string FindTerminalProgram(const std::string& name, const std::string& iniF
     std::string found = OnPath(name);
     if (found.empty()) error = "terminal program " + name + " not found beside comm, on PATH or in comm.ini";
     return found;
+}
+
+std::string TerminalType(const std::string& name) {
+    std::string lower = name.substr(name.rfind('/') + 1);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower.find("bbs") != std::string::npos || lower.find("ansi") != std::string::npos ? "ansi" : "vt100";
 }

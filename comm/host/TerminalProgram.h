@@ -11,3 +11,8 @@ std::string FindTerminalProgram(const std::string& name, const std::string& iniF
 // The comm.ini to read: the one given, else ./comm.ini, else the one beside
 // comm; empty when there is none.
 std::string FindIniFile(const std::string& given);
+
+// The TERM a program on the line should see for this terminal: "ansi" for
+// the ANSI-BBS terminals (viobbsterm, pmbbsterm, "VIO ANSI", "PM ANSI"),
+// "vt100" for the others.
+std::string TerminalType(const std::string& name);

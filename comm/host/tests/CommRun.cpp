@@ -81,7 +81,7 @@ CommRun::~CommRun() {
 }
 
 void CommRun::Start(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-                    const std::string& term) {
+                    const std::string& term, const std::string& tty) {
     std::vector<std::string> argv = {BinDir() + "/comm", "--term", term.empty() ? BinDir() + "/host_fake_term" : term,
                                      "--log", dir_ + "/comm.log"};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -101,8 +101,14 @@ void CommRun::Start(const std::vector<std::string>& args, const std::vector<std:
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (tty.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, tty.c_str(), O_RDWR | O_NOCTTY, 0);
+        posix_spawn_file_actions_adddup2(&actions, 0, 1);
+        posix_spawn_file_actions_adddup2(&actions, 0, 2);
+    }
     posix_spawn(&commPid, argp[0], &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
 }

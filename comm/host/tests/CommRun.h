@@ -21,9 +21,11 @@ public:
     CommRun(const CommRun&) = delete;
     CommRun& operator=(const CommRun&) = delete;
 
-    // Starts comm with these arguments after --term (the fake terminal) and --log.
+    // Starts comm with --term (the fake terminal, or term when given), --log
+    // and these arguments, which may name another --term. With a tty, comm's standard streams are that
+    // terminal instead of /dev/null and the stderr file.
     void Start(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
-               const std::string& term = "");
+               const std::string& term = "", const std::string& tty = "");
     // Waits for the fake terminal's report of the session's pipe directory.
     bool WaitForTerminal(int timeoutMs = 10000);
     bool ConnectData();

@@ -3,13 +3,16 @@
 // own pid) in $FAKE_TERM_DIR/session, so the test can be the terminal on
 // those pipes, and ends when the test writes its exit code to
 // $FAKE_TERM_DIR/exit. With FAKE_TERM_EXIT set it ends at once with that code
-// ("abort": by SIGABRT). It never outlives comm, nor a minute.
+// ("abort": by SIGABRT); with FAKE_TERM_RAW set it first leaves the user's
+// terminal in raw mode, as a crashed text-mode terminal would. It never
+// outlives comm, nor a minute.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/prctl.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -18,6 +21,11 @@ int main() {
     const char* dir = std::getenv("FAKE_TERM_DIR");
     const char* pipes = std::getenv("KALTRIX_PIPE_DIR");
     if (!dir || !pipes) return 3;
+    termios modes;
+    if (std::getenv("FAKE_TERM_RAW") && tcgetattr(0, &modes) == 0) {
+        cfmakeraw(&modes);
+        tcsetattr(0, TCSANOW, &modes);
+    }
     if (const char* code = std::getenv("FAKE_TERM_EXIT")) {
         if (std::string(code) == "abort") std::abort();
         return std::atoi(code);

@@ -3,7 +3,7 @@
 //   emit N         writes N pattern bytes and ends;
 //   echo N         writes "R" (ready), then sends back the N bytes it reads, and ends;
 //   hold PIDFILE   writes its pid to PIDFILE and "R", then reads until the line hangs up;
-//   winsize        writes "R", reads one byte, writes "ROWS COLUMNS\n" of its terminal, and ends.
+//   winsize        writes "R", reads one byte, writes "ROWS COLUMNS TERM\n" of its terminal, and ends.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,7 +75,8 @@ int WindowSize() {
     if (read(0, &c, 1) != 1) return 1;
     winsize size{};
     ioctl(0, TIOCGWINSZ, &size);
-    std::string text = std::to_string(size.ws_row) + " " + std::to_string(size.ws_col) + "\n";
+    const char* term = std::getenv("TERM");
+    std::string text = std::to_string(size.ws_row) + " " + std::to_string(size.ws_col) + " " + (term ? term : "") + "\n";
     return WriteAll(text.data(), text.size()) && tcdrain(1) == 0 ? 0 : 1;
 }
 

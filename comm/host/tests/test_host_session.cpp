@@ -15,6 +15,7 @@
 
 #include "CommRun.h"
 #include "Pattern.h"
+#include "corelib/profile.h"
 #include "host/TelnetFilter.h"
 
 namespace {
@@ -138,7 +139,7 @@ TEST(HostSession, BurstsBothWaysAtOnceThroughAnEchoingProgram) {
     ExpectCleanEnd(run);
 }
 
-TEST(HostSession, TerminalSizeBecomesTheProgramsWindowSizeAndPriorityIsSent) {
+TEST(HostSession, ProgramSeesTheTerminalsSizeAndTypeAndPriorityIsSent) {
     CommRun run;
     run.Start({"--priority", "203", "--exec", Peer(), "winsize"});
     ASSERT_TRUE(run.WaitForTerminal());
@@ -155,7 +156,7 @@ TEST(HostSession, TerminalSizeBecomesTheProgramsWindowSizeAndPriorityIsSent) {
     for (int i = 0; i < 500 && run.Log().find("terminal size 30 x 100") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(WriteBytes(run.Data(), "x"));
-    EXPECT_EQ(ReadBytes(run.Data(), 7), "30 100\n");
+    EXPECT_EQ(ReadBytes(run.Data(), 13), "30 100 vt100\n");
     CloseLikeATerminal(run);
     ExpectCleanEnd(run);
 }
@@ -267,6 +268,57 @@ TEST(HostSession, TerminalEndingByItselfHangsUpTheLine) {
     ExpectCleanEnd(run);
     EXPECT_EQ(run.Stderr(), "");
     EXPECT_TRUE(ProcessGone(std::stoi(ReadFile(run.Directory() + "/peer.pid"))));
+}
+
+TEST(HostSession, UsersTerminalIsRestoredAfterATerminalProgramDies) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string tty = ptsname(master);
+    {
+        CommRun run;
+        run.Start({"--exec", Peer(), "hold", run.Directory() + "/peer.pid"}, {"FAKE_TERM_EXIT=3", "FAKE_TERM_RAW=1"},
+                  "", tty);
+        EXPECT_EQ(run.ExitCode(), 1);
+        int slave = open(tty.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios modes{};
+        ASSERT_EQ(tcgetattr(slave, &modes), 0);
+        EXPECT_TRUE(modes.c_lflag & ICANON);
+        EXPECT_TRUE(modes.c_lflag & ECHO);
+        close(slave);
+        std::string shown;
+        char buffer[512];
+        pollfd p{master, POLLIN, 0};
+        while (poll(&p, 1, 200) > 0) {
+            ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            shown.append(buffer, static_cast<std::size_t>(n));
+        }
+        EXPECT_EQ(shown.rfind("comm: the terminal program ", 0), 0u) << shown;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+        EXPECT_TRUE(run.SessionDirectoriesGone());
+    }
+    close(master);
+}
+
+TEST(HostSession, TerminalChosenByItsDisplayNameInCommIni) {
+    CommRun run;
+    std::string ini = run.Directory() + "/comm.ini";
+    // As the installer writes it: the program with its old ".exe" ending.
+    std::string name = "Fake VT", program = BinDir() + "/host_fake_term.exe";
+    std::string table = Bytes({1, static_cast<int>(name.size() + 1), 0, static_cast<int>(program.size() + 1), 0, 0, 3});
+    table += name + '\0' + program + '\0' + Bytes({24, 0, 80, 0, 24, 0, 80, 0});
+    {
+        ProfileFile profile(ini.c_str(), 0);
+        ASSERT_EQ(profile.WriteData("ComServer", "Terminals", table.data(), table.size()), 1u) << profile.error;
+    }
+    Connect(run, {"--ini", ini, "--term", name, "--exec", Peer(), "emit", "3"});
+    EXPECT_EQ(ReadBytes(run.Data(), 3), Pattern(3));
+    CloseLikeATerminal(run);
+    ExpectCleanEnd(run);
+    EXPECT_NE(run.Log().find("terminal program " + BinDir() + "/host_fake_term started"), std::string::npos)
+        << run.Log();
 }
 
 TEST(HostSession, StartFailuresAreOneLineAndNonZero) {
