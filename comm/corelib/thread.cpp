@@ -195,6 +195,8 @@ unsigned long Thread::Join() {
         joinable_ = false;
         return ERROR_BUSY;
     }
+    // A parked thread would never end: it is resumed to run to its end.
+    if (suspended) ResumeThread();
     pthread_join(handle_, nullptr);
     joinable_ = false;
     return 0;

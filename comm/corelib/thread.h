@@ -54,7 +54,8 @@ public:
     // lowering succeeds; a refused raise stores 5 and changes nothing.
     unsigned long ChangePR(unsigned long priorityClass, long delta);
 
-    // Waits until the body has returned (or the killed thread has unwound).
+    // Waits until the body has returned (or the killed thread has unwound);
+    // a suspended thread is resumed first, as it could never end otherwise.
     // Called on the thread itself (an object deleted by its own body, through
     // the destructor's Join) it does not wait: the thread is detached, 170 is
     // returned and ThreadStarter no longer touches the object, so in-body

@@ -97,6 +97,17 @@ TEST(Thread, SuspendStopsTheBodyAndResumeLetsItGoOn) {
     counter.stop = true;
 }
 
+TEST(Thread, JoinResumesASuspendedThreadSoItCanEnd) {
+    Counter counter;
+    MemberThread<Counter> thread(&counter, &Counter::Count);
+    ASSERT_EQ(thread.Start(), 0u);
+    ASSERT_EQ(thread.SuspendThread(), 0u);
+    counter.stop = true;
+    EXPECT_EQ(thread.Join(), 0u);
+    EXPECT_FALSE(thread.suspended);
+    EXPECT_FALSE(thread.inBody);
+}
+
 TEST(Thread, SuspendOfAFinishedThreadFails) {
     Counter counter;
     MemberThread<Counter> thread(&counter, &Counter::Once);
