@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -150,6 +152,34 @@ TEST_F(PipeTest, OpenWithoutServerFailsAndAStaleSocketIsReplaced) {
     server.reset();
     struct stat info;
     EXPECT_NE(lstat(path.c_str(), &info), 0);  // the server removed its socket file
+}
+
+// The terminal in a process of its own: it writes and leaves; the server
+// reads what it wrote and then sees the drop.
+TEST_F(PipeTest, AClientInAnotherProcessIsAcceptedAndItsExitSeen) {
+    std::unique_ptr<NamedPipe> server(ServerOf(dataPipe, NP_NOWAIT | 1));
+    ASSERT_EQ(server->rc, 0u);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TerminalEnd client;
+        char text[] = "from the terminal";
+        _exit(client.Open() == 0 && client.WriteBuf(text, 0) == 0 ? 0 : 1);
+    }
+    unsigned long connected = 1;
+    for (int i = 0; i < 500 && (connected = server->Connect()) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (connected != 0) kill(child, SIGKILL);
+    ASSERT_EQ(connected, 0u);
+    server->SetState(0);
+    char buffer[64];
+    std::string received;
+    while (server->ReadBuf(buffer, sizeof buffer) == 0) received.append(buffer, server->bytesRead);
+    EXPECT_EQ(server->rc, 1u);
+    EXPECT_EQ(received, "from the terminal");
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(PipeTest, PeerCheckRejectsAnotherUid) {
