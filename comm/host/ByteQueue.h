@@ -14,7 +14,6 @@ public:
     bool Empty() const { return head_ == bytes_.size(); }
     std::size_t Size() const { return bytes_.size() - head_; }
     bool Full() const { return Size() >= limit_; }
-    std::size_t Room() const { return Full() ? 0 : limit_ - Size(); }
     const char* Front() const { return bytes_.data() + head_; }
 
     void Append(const char* data, std::size_t length) { bytes_.insert(bytes_.end(), data, data + length); }

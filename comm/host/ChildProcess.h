@@ -25,8 +25,6 @@ public:
     int Spawn(const Setup& setup);
 
     pid_t Pid() const { return pid_; }
-    bool Running() const { return pid_ > 0 && !ended_; }
-    bool Ended() const { return ended_; }
     // Collects the exit status if it has ended; true once it has.
     bool Reap();
     // Waits up to timeoutMs for the end.

@@ -61,20 +61,15 @@ void MessagePipeServer::Handle(const PipeMessage& message) {
         log_.Write("terminal acknowledged the close");
         break;
     case TM_PID:
-        identity_.pid = message.p1;
         log_.Write("terminal process id " + std::to_string(message.p1));
         break;
     case TM_TERM_NAME:
-        identity_.termName = message.Text();
-        log_.Write("terminal emulation \"" + identity_.termName + "\"");
+        log_.Write("terminal emulation \"" + message.Text() + "\"");
         break;
     case TM_FRONT_END:
-        identity_.frontEnd = message.Text();
-        log_.Write("terminal front end \"" + identity_.frontEnd + "\"");
+        log_.Write("terminal front end \"" + message.Text() + "\"");
         break;
     case TM_SIZE:
-        identity_.rows = message.p1;
-        identity_.columns = message.p2;
         if (onSize && message.p1 > 0 && message.p2 > 0 && message.p1 < 65536 && message.p2 < 65536)
             onSize(message.p1, message.p2);
         log_.Write("terminal size " + std::to_string(message.p1) + " x " + std::to_string(message.p2));

@@ -1,8 +1,9 @@
 // The host's side of the terminal's message pipe ("CommMsgPipe"): asks the
-// terminal for its process id, names and size once it connects (and sets its
-// priority when told to), answers its clipboard copy and paste transactions
-// from the session's clipboard, and asks it to close with TM_CLOSE. Records
-// to the terminal wait in a queue, so a slow terminal never blocks the host.
+// terminal for its process id, names and size once it connects (the answers
+// go to the log, the size to the line), sets its priority when told to,
+// answers its clipboard copy and paste transactions from the session's
+// clipboard, and asks it to close with TM_CLOSE. Records to the terminal wait
+// in a queue, so a slow terminal never blocks the host.
 #pragma once
 
 #include <deque>
@@ -18,13 +19,6 @@ class HostLog;
 
 class MessagePipeServer {
 public:
-    struct Identity {
-        std::optional<unsigned> pid;
-        std::string termName;
-        std::string frontEnd;
-        unsigned rows = 0, columns = 0;
-    };
-
     MessagePipeServer(HostLog& log, std::optional<unsigned> priority);
 
     bool Create(std::string& error) { return channel_.Create(error); }
@@ -42,7 +36,6 @@ public:
     void SendClose();
     void Close() { channel_.Close(); }
     bool CloseAcknowledged() const { return closeAcknowledged_; }
-    const Identity& Terminal() const { return identity_; }
     // Called when the terminal reports its size.
     std::function<void(unsigned rows, unsigned columns)> onSize;
 
@@ -56,6 +49,5 @@ private:
     PipeChannel channel_{"CommMsgPipe", PipeChannel::Kind::Messages};
     Clipboard clipboard_;
     std::deque<std::string> outgoing_;
-    Identity identity_;
     bool closeAcknowledged_ = false;
 };
