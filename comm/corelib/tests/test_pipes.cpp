@@ -370,6 +370,30 @@ TEST_F(PipeTest, AShortMessageReadKeepsTheRest) {
     EXPECT_EQ(static_cast<unsigned char>(part[0]), 500 % 256);
 }
 
+// WaitForRead returns once the other end has taken everything, on both
+// kinds of pipe.
+TEST_F(PipeTest, WaitForReadWaitsUntilThePeerHasRead) {
+    for (bool message : {false, true}) {
+        std::unique_ptr<NamedPipe> owned(
+            message ? new NamedDuplexMessagePipe(messagePipe, 1, NP_ACCESS_DUPLEX, 0, 1024, 1024, 1000) : ServerOf());
+        NamedPipe& server = *owned;
+        NamedPipe client(message ? messagePipe : dataPipe, 0, NP_ACCESS_DUPLEX, 0, 1024, 1024, 1000);
+        ASSERT_EQ(client.Open(), 0u);
+        ASSERT_EQ(server.Connect(), 0u);
+        char record[12] = {2};
+        server.WriteBuf(record, sizeof record);
+        std::thread reader([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            char buffer[12];
+            client.ReadBuf(buffer, sizeof buffer);
+        });
+        auto begin = std::chrono::steady_clock::now();
+        EXPECT_EQ(server.WaitForRead(), 0u);
+        EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(40));
+        reader.join();
+    }
+}
+
 TEST_F(PipeTest, AServerTakesANewClientAfterDisconnect) {
     std::unique_ptr<NamedPipe> server(ServerOf());
     for (char c : {'a', 'b'}) {
