@@ -57,9 +57,9 @@ const Case kCases[] = {
     {"tabs as on the VT100", "\tA", {"        A", "", "", "", ""}, {1, 10}},
 };
 
-class BbsStreamToScreen : public ::testing::TestWithParam<Case> {};
+class EmuBbsStreamToScreen : public ::testing::TestWithParam<Case> {};
 
-TEST_P(BbsStreamToScreen, ScreenAndCursorWhateverTheCut) {
+TEST_P(EmuBbsStreamToScreen, ScreenAndCursorWhateverTheCut) {
     const Case& c = GetParam();
     auto whole = Play(c.bytes);
     EXPECT_EQ(Lines(*whole), c.lines);
@@ -77,9 +77,9 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(AnsiBbs, BbsStreamToScreen, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(EmuAnsiBbs, EmuBbsStreamToScreen, ::testing::ValuesIn(kCases), CaseName);
 
-TEST(BbsAttributes, ColoursBoldAndReset) {
+TEST(EmuBbsAttributes, ColoursBoldAndReset) {
     auto t = Play("\x1b[1;31;44mA\x1b[mB\x1b[32;8mC\x1b[0;5;47;30mD\x1b[7mE\x1b[4mF");
     EXPECT_EQ(Attribute(*t, 1, 1), 0x1Cu);  // bold red on blue
     EXPECT_EQ(Attribute(*t, 1, 2), 0x07u);  // white on black
@@ -89,12 +89,12 @@ TEST(BbsAttributes, ColoursBoldAndReset) {
     EXPECT_EQ(Attribute(*t, 1, 6), 0x87u);  // no underline in this dialect
 }
 
-TEST(BbsAttributes, SaveAndRestoreLeaveTheAttributes) {
+TEST(EmuBbsAttributes, SaveAndRestoreLeaveTheAttributes) {
     auto t = Play("\x1b[1m\x1b[s\x1b[0m\x1b[uA");
     EXPECT_EQ(Attribute(*t, 1, 1), 0x07u);
 }
 
-TEST(BbsIdentity, NameModesAndNoKeyCalls) {
+TEST(EmuBbsIdentity, NameModesAndNoKeyCalls) {
     auto t = Play("\x1b[?1h\x1b[20h\x1b[?6h\x1b[?5h");
     EXPECT_STREQ(t->GetTermName(), "ansi");
     for (int mode = 0; mode < VT100Core::ModeCount; ++mode)
@@ -104,7 +104,7 @@ TEST(BbsIdentity, NameModesAndNoKeyCalls) {
 // BBS-style art on the full 25 x 80 screen: a boxed, coloured banner drawn
 // with cursor positioning, saved positions, CP437 blocks and an 80-column
 // line that must not leave an empty line behind it.
-TEST(BbsArt, BoxedBannerRendersAsDrawn) {
+TEST(EmuBbsArt, BoxedBannerRendersAsDrawn) {
     std::string art = "\x1b[0m\x1b[2J\x1b[1;44;37m";
     art += "\xC9" + std::string(78, '\xCD') + "\xBB";  // 80 columns, then CR LF
     art += "\r\n\xBA\x1b[s\x1b[78C\xBA\x1b[u\x1b[33m  KALTRIX BBS  \x1b[37m";
@@ -127,7 +127,7 @@ TEST(BbsArt, BoxedBannerRendersAsDrawn) {
 
 // Lines drawn to the last column one after another, with a colour change
 // before each next line's first character: no line is lost to an overwrite.
-TEST(BbsArt, ColourfulFullLinesStackWithoutGaps) {
+TEST(EmuBbsArt, ColourfulFullLinesStackWithoutGaps) {
     std::string art = "\x1b[2J";
     for (int row = 0; row < 30; ++row)
         art += "\x1b[" + std::to_string(31 + row % 7) + "m" + std::string(80, static_cast<char>('A' + row % 26));

@@ -129,9 +129,9 @@ const Case kCases[] = {
      {1, 3}},
 };
 
-class StreamToScreen : public ::testing::TestWithParam<Case> {};
+class EmuStreamToScreen : public ::testing::TestWithParam<Case> {};
 
-TEST_P(StreamToScreen, ScreenAndCursor) {
+TEST_P(EmuStreamToScreen, ScreenAndCursor) {
     const Case& c = GetParam();
     auto t = Play(c.bytes);
     EXPECT_EQ(Lines(*t), c.lines);
@@ -140,7 +140,7 @@ TEST_P(StreamToScreen, ScreenAndCursor) {
 
 // Every case again, with the stream cut once at every position and fed a
 // byte at a time: the screen must come out the same.
-TEST_P(StreamToScreen, SameScreenWhateverTheCut) {
+TEST_P(EmuStreamToScreen, SameScreenWhateverTheCut) {
     const Case& c = GetParam();
     for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
         auto t = Play(c.bytes, kSmall, {cut});
@@ -160,9 +160,9 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Vt100, StreamToScreen, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(EmuVt100, EmuStreamToScreen, ::testing::ValuesIn(kCases), CaseName);
 
-TEST(Vt100Attributes, FlagsApplyAndColoursDoNotInDialectZero) {
+TEST(EmuVt100Attributes, FlagsApplyAndColoursDoNotInDialectZero) {
     auto t = Play("\x1b[1mA\x1b[7mB\x1b[0mC\x1b[4mD\x1b[24;31mE\x1b[5mF\x1b[m");
     using screen_fixture::Attribute;
     EXPECT_EQ(Attribute(*t, 1, 1), 0x0Fu);   // bold
@@ -173,12 +173,12 @@ TEST(Vt100Attributes, FlagsApplyAndColoursDoNotInDialectZero) {
     EXPECT_EQ(Attribute(*t, 1, 6), 0x87u);   // blink
 }
 
-TEST(Vt100Attributes, SaveAndRestoreCarryTheFlags) {
+TEST(EmuVt100Attributes, SaveAndRestoreCarryTheFlags) {
     auto t = Play("\x1b[1m\x1b" "7\x1b[m\x1b" "8A");
     EXPECT_EQ(screen_fixture::Attribute(*t, 1, 1), 0x0Fu);
 }
 
-TEST(Vt100Modes, ReverseScreenSwitchesOnlyOnChange) {
+TEST(EmuVt100Modes, ReverseScreenSwitchesOnlyOnChange) {
     auto t = Play("\x1b[?5h\x1b[?5h");
     EXPECT_EQ(t->switches, 1);
     EXPECT_EQ(t->GetModeStatus(VT100Core::DECSCNM), 1);
@@ -189,7 +189,7 @@ TEST(Vt100Modes, ReverseScreenSwitchesOnlyOnChange) {
     EXPECT_EQ(t->foreground, 7u);
 }
 
-TEST(Vt100Modes, ModeFlagsFollowTheSequences) {
+TEST(EmuVt100Modes, ModeFlagsFollowTheSequences) {
     auto t = Play("\x1b[?1h\x1b[20h");
     EXPECT_EQ(t->GetModeStatus(VT100Core::DECCKM), 1);
     EXPECT_EQ(t->GetModeStatus(VT100Core::LNM), 1);
@@ -203,7 +203,7 @@ TEST(Vt100Modes, ModeFlagsFollowTheSequences) {
     EXPECT_EQ(t->GetModeStatus(VT100Core::DECANM), 1);
 }
 
-TEST(Vt100Modes, ColumnModeResizesClearsAndHomes) {
+TEST(EmuVt100Modes, ColumnModeResizesClearsAndHomes) {
     auto t = Play("abc\x1b[2;3r\x1b[3;3H\x1b[?3h");
     EXPECT_EQ(t->total.column, 132u);
     EXPECT_EQ(Lines(*t)[0], "");
@@ -214,19 +214,19 @@ TEST(Vt100Modes, ColumnModeResizesClearsAndHomes) {
     EXPECT_EQ(t->total.column, 80u);
 }
 
-TEST(Vt100LEDs, LoadLEDsSetsAndResets) {
+TEST(EmuVt100LEDs, LoadLEDsSetsAndResets) {
     auto t = Play("\x1b[q\x1b[1;4q\x1b[0;2q\x1b[5q");
     EXPECT_EQ(t->leds, "-1-2-3-4+1+4-1-2-3-4+2");
 }
 
-TEST(Vt100Text, HighBytesGoThroughTheTerminalMap) {
+TEST(EmuVt100Text, HighBytesGoThroughTheTerminalMap) {
     auto t = std::make_unique<Vt100>(kSmall);
     t->SetMapEntry(163, 156);
     t->Feed("\xA3\xB0");
     EXPECT_EQ(Lines(*t)[0], "\x9C\xB0");
 }
 
-TEST(Vt100Text, WideScreenTabsStopAtSeventyThree) {
+TEST(EmuVt100Text, WideScreenTabsStopAtSeventyThree) {
     auto t = Play("\t\t\t\t\t\t\t\t\tX", ScreenSize{24, 80});
     EXPECT_EQ(Cursor(*t), (Position{1, 74}));
     t->Feed("\tY");
@@ -237,7 +237,7 @@ TEST(Vt100Text, WideScreenTabsStopAtSeventyThree) {
     EXPECT_EQ(Cursor(*u), (Position{1, 200}));
 }
 
-TEST(Vt100Identity, NameAndWriteThread) {
+TEST(EmuVt100Identity, NameAndWriteThread) {
     auto t = std::make_unique<Vt100>(kSmall);
     EXPECT_STREQ(t->GetTermName(), "vt100");
     ASSERT_NE(t->GetWriteThread(), nullptr);

@@ -59,10 +59,10 @@ protected:
     std::unique_ptr<Emulation> term_;
 };
 
-using Vt100OverPipe = OverPipe<VT100Term>;
-using BbsOverPipe = OverPipe<ASNIbbsTerm>;
+using EmuVt100OverPipe = OverPipe<VT100Term>;
+using EmuBbsOverPipe = OverPipe<ASNIbbsTerm>;
 
-TEST_F(Vt100OverPipe, PiecesOfTheStreamMakeOneScreen) {
+TEST_F(EmuVt100OverPipe, PiecesOfTheStreamMakeOneScreen) {
     // A full line ends one read; the next read starts with an attribute and
     // a letter, which still wraps to the next line.
     ASSERT_TRUE(host_.Send(std::string(80, '=')));
@@ -73,7 +73,7 @@ TEST_F(Vt100OverPipe, PiecesOfTheStreamMakeOneScreen) {
     EXPECT_TRUE(ShowsLine(2, "x"));
 }
 
-TEST_F(Vt100OverPipe, ReportsGoBackToTheHost) {
+TEST_F(EmuVt100OverPipe, ReportsGoBackToTheHost) {
     ASSERT_TRUE(host_.Send("\x1b[5;20r\x1b[?6h\x1b[3;7H\x1b[6n"));
     EXPECT_EQ(host_.Receive(6), ESC + "[3;7R");  // relative to the origin
     ASSERT_TRUE(host_.Send("\x1b[c\x1bZ\x1b[5n"));
@@ -84,21 +84,21 @@ TEST_F(Vt100OverPipe, ReportsGoBackToTheHost) {
     EXPECT_EQ(host_.Receive(28), "Transmit answerback message.");
 }
 
-TEST_F(Vt100OverPipe, WhatTheHostSentBeforeLeavingIsShownThenTheLoopEnds) {
+TEST_F(EmuVt100OverPipe, WhatTheHostSentBeforeLeavingIsShownThenTheLoopEnds) {
     ASSERT_TRUE(host_.Send("\r\n" + std::string(3000, 'a') + "\x1b[24;1H\x1b[2Kbye"));
     host_.Leave();
     EXPECT_TRUE(WaitUntilStopped());
     EXPECT_EQ(Line(*term_, 24), "bye");
 }
 
-TEST_F(Vt100OverPipe, DestroyingAnIdleTerminalEndsItsLoop) {
+TEST_F(EmuVt100OverPipe, DestroyingAnIdleTerminalEndsItsLoop) {
     ASSERT_TRUE(host_.Send("x"));
     EXPECT_TRUE(ShowsLine(1, "x"));
     term_.reset();  // must return although no byte is coming
     SUCCEED();
 }
 
-TEST_F(BbsOverPipe, PositionReportAndAnswerback) {
+TEST_F(EmuBbsOverPipe, PositionReportAndAnswerback) {
     ASSERT_TRUE(host_.Send("\x1b[2J\x1b[10;20Hhi\x1b[6n"));
     EXPECT_EQ(host_.Receive(8), ESC + "[10;22R");
     ASSERT_TRUE(host_.Send("\x05"));

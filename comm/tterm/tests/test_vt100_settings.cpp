@@ -41,7 +41,7 @@ const LineCase kLines[] = {
     {"SOMETHING ELSE", false, &EmulationSettings::bellLength, 250},
 };
 
-TEST(SettingsLine, KeysValuesAndRejects) {
+TEST(EmuSettingsLine, KeysValuesAndRejects) {
     for (const LineCase& c : kLines) {
         EmulationSettings s;
         EXPECT_EQ(s.ApplyLine(c.line), c.parses) << c.line;
@@ -49,7 +49,7 @@ TEST(SettingsLine, KeysValuesAndRejects) {
     }
 }
 
-TEST(SettingsLine, MapByteNeedsThreeDigitsRightAfterTheKey) {
+TEST(EmuSettingsLine, MapByteNeedsThreeDigitsRightAfterTheKey) {
     EmulationSettings s;
     EXPECT_TRUE(s.ApplyLine("MAPBYTE163 156"));
     EXPECT_TRUE(s.mapped[163 - 128]);
@@ -66,7 +66,7 @@ TEST(SettingsLine, MapByteNeedsThreeDigitsRightAfterTheKey) {
 
 // Runs the test body inside a fresh directory holding the given settings
 // file, and removes it afterwards.
-class InDirectory : public ::testing::Test {
+class EmuSettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/kaltrix-emu-XXXXXX";
@@ -88,7 +88,7 @@ using Vt100 = screen_fixture::ModelTerminal<VT100Term>;
 using Bbs = screen_fixture::ModelTerminal<ASNIbbsTerm>;
 constexpr ScreenSize kSize{5, 10};
 
-TEST_F(InDirectory, Vt100ReadsItsFile) {
+TEST_F(EmuSettingsFile, Vt100ReadsItsFile) {
     Write("vt100.ini",
           "REM colours\r\n"
           "NORMAL FOREGROUND COLOR GREEN\r\n"
@@ -108,7 +108,7 @@ TEST_F(InDirectory, Vt100ReadsItsFile) {
     EXPECT_EQ(screen_fixture::Line(t, 1), "\x9C\xA4");
 }
 
-TEST_F(InDirectory, MissingFileGivesTheDefaults) {
+TEST_F(EmuSettingsFile, MissingFileGivesTheDefaults) {
     Vt100 t(kSize, kSize);
     EXPECT_EQ(t.normalForeground, 7u);
     EXPECT_EQ(t.normalBackground, 0u);
@@ -116,7 +116,7 @@ TEST_F(InDirectory, MissingFileGivesTheDefaults) {
     EXPECT_EQ(t.bellLength, 250u);
 }
 
-TEST_F(InDirectory, BrokenFileKeepsTheDefaultsAndSaysSoOnce) {
+TEST_F(EmuSettingsFile, BrokenFileKeepsTheDefaultsAndSaysSoOnce) {
     std::string junk = "\x01\xff garbage\nNORMAL FOREGROUND COLOR\nBELL LENGTH 99999\n";
     junk += std::string(500, 'x') + "BELL LENGTH 10\n";  // past the line limit: not a setting
     junk += "BELL LENGTH 20";
@@ -133,7 +133,7 @@ TEST_F(InDirectory, BrokenFileKeepsTheDefaultsAndSaysSoOnce) {
     EXPECT_EQ(s.bellLength, 20u);
 }
 
-TEST_F(InDirectory, AnsiBbsMapsIntoItsOwnTable) {
+TEST_F(EmuSettingsFile, AnsiBbsMapsIntoItsOwnTable) {
     Write("ansibbs.ini", "MAPBYTE205 61\n");
     Write("vt100.ini", "MAPBYTE205 62\n");
     Bbs t(kSize, kSize);

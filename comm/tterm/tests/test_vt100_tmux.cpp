@@ -115,7 +115,7 @@ std::string PlainCapture(const std::string& capture) {
     return trimmed;
 }
 
-class AgainstTmux : public ::testing::Test {
+class EmuAgainstTmux : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
@@ -203,7 +203,7 @@ const std::vector<Stream>& Corpus() {
     return corpus;
 }
 
-TEST_F(AgainstTmux, DumpedScreenEqualsThePane) {
+TEST_F(EmuAgainstTmux, DumpedScreenEqualsThePane) {
     ASSERT_TRUE(std::filesystem::exists(std::string(KALTRIX_BIN_DIR) + "/emubench"));
     for (const Stream& s : Corpus()) {
         const std::string file = (dir_ / "stream.vt").string();
