@@ -38,7 +38,7 @@ public:
     virtual void RunRexx(char* file);
 
     // One keystroke; each field of state is 0 or 1. Returns the number of
-    // statements run plus unmatched passes (1 to 10).
+    // passes made (1 to 10): one, and one more per virtual key pressed.
     short soft_key(short ascii, short scan, FLAGS state);
     // Finds the statement for a keystroke (virtkey -1) or a virtual key press:
     // 1 with block and statement set, or -1.
