@@ -161,46 +161,30 @@ TEST(HostSession, ProgramSeesTheTerminalsSizeAndTypeAndPriorityIsSent) {
     ExpectCleanEnd(run);
 }
 
-class HostClipboard : public testing::TestWithParam<std::size_t> {};
-
-// Copy a text (the terminal counts its NUL), then paste it back: the pieces
-// are 900 bytes, the last one shorter and empty when the text fills its
-// last piece.
-TEST_P(HostClipboard, CopyThenPasteReturnsTheText) {
-    const std::size_t size = GetParam();
-    CommRun run;
-    Connect(run, {"--exec", Peer(), "hold", run.Directory() + "/peer.pid"});
-    NamedDuplexMessagePipe& pipe = run.Messages();
-
-    std::string text = Pattern(size, 7);
-    for (char& c : text) c = c == '\0' ? '0' : c;
-    std::string counted = text + '\0';
-    PipeMessage copy = PipeMessage::Short(TM_CLIPBOARD, CLIPBOARD_COPY, static_cast<std::uint32_t>(counted.size()));
-    std::string request = copy.Encode();
+// One clipboard transaction as the terminal makes it: the request and its
+// reply; true when the host said go ahead.
+bool Transact(NamedDuplexMessagePipe& pipe, std::uint32_t what, std::uint32_t count) {
+    std::string request = PipeMessage::Short(TM_CLIPBOARD, what, count).Encode();
     char reply[1024];
     unsigned long replySize = sizeof reply;
-    ASSERT_EQ(pipe.Transact(request.data(), request.size(), reply, replySize), 0u);
-    ASSERT_EQ(replySize, PipeMessage::ShortSize);
+    if (pipe.Transact(request.data(), request.size(), reply, replySize) != 0) return false;
     std::optional<PipeMessage> go = PipeMessage::Decode(reply, replySize);
-    ASSERT_TRUE(go);
-    EXPECT_EQ(go->code, TM_CLIPBOARD_REPLY);
-    EXPECT_EQ(go->p1, 1u);
+    return replySize == PipeMessage::ShortSize && go && go->code == TM_CLIPBOARD_REPLY && go->p1 == 1;
+}
+
+// Copies the bytes (the terminal's NUL included) in pieces of 900.
+void Copy(NamedDuplexMessagePipe& pipe, const std::string& counted) {
+    ASSERT_TRUE(Transact(pipe, CLIPBOARD_COPY, static_cast<std::uint32_t>(counted.size())));
     for (std::size_t at = 0; at < counted.size(); at += PipeMessage::DataSize) {
         std::size_t used = std::min(PipeMessage::DataSize, counted.size() - at);
         ASSERT_TRUE(SendRecord(pipe, PipeMessage::Long(TM_CLIPBOARD_DATA, static_cast<std::uint32_t>(at),
                                                        static_cast<std::uint32_t>(used), counted.data() + at, used)));
     }
+}
 
-    PipeMessage paste = PipeMessage::Short(TM_CLIPBOARD, CLIPBOARD_PASTE, 0);
-    request = paste.Encode();
-    replySize = sizeof reply;
-    ASSERT_EQ(pipe.Transact(request.data(), request.size(), reply, replySize), 0u);
-    go = PipeMessage::Decode(reply, replySize);
-    ASSERT_TRUE(go);
-    EXPECT_EQ(go->code, TM_CLIPBOARD_REPLY);
-    EXPECT_EQ(go->p1, 1u);
-    std::string pasted;
-    std::size_t pieces = 0;
+// Pastes: reads pieces until one is shorter than 900 bytes, checking each.
+void Paste(NamedDuplexMessagePipe& pipe, std::string& pasted, std::size_t& pieces) {
+    ASSERT_TRUE(Transact(pipe, CLIPBOARD_PASTE, 0));
     for (;;) {
         std::size_t recordSize = 0;
         std::optional<PipeMessage> piece = ReadRecord(pipe, 5000, &recordSize);
@@ -211,8 +195,25 @@ TEST_P(HostClipboard, CopyThenPasteReturnsTheText) {
         ASSERT_LE(piece->p2, PipeMessage::DataSize);
         pasted.append(piece->data.data(), piece->p2);
         ++pieces;
-        if (piece->p2 < PipeMessage::DataSize) break;
+        if (piece->p2 < PipeMessage::DataSize) return;
     }
+}
+
+class HostClipboard : public testing::TestWithParam<std::size_t> {};
+
+// Copy a text (the terminal counts its NUL), then paste it back: the pieces
+// are 900 bytes, the last one shorter and empty when the text fills its
+// last piece.
+TEST_P(HostClipboard, CopyThenPasteReturnsTheText) {
+    const std::size_t size = GetParam();
+    CommRun run;
+    Connect(run, {"--exec", Peer(), "hold", run.Directory() + "/peer.pid"});
+    std::string text = Pattern(size, 7);
+    for (char& c : text) c = c == '\0' ? '0' : c;
+    Copy(run.Messages(), text + '\0');
+    std::string pasted;
+    std::size_t pieces = 0;
+    Paste(run.Messages(), pasted, pieces);
     EXPECT_TRUE(pasted == text) << pasted.size() << " bytes pasted";
     EXPECT_EQ(pieces, size / PipeMessage::DataSize + 1);
     run.EndTerminal(0);
@@ -221,6 +222,24 @@ TEST_P(HostClipboard, CopyThenPasteReturnsTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HostSizes, HostClipboard, testing::Values(0, 1, 899, 900, 901, 5000));
+
+// A terminal that stops reading its data pipe (its output paused) while the
+// line floods it still gets its clipboard answered, and then every byte.
+TEST(HostSession, PausedTerminalHoldsTheLineBackWithoutBlockingTheHost) {
+    CommRun run;
+    constexpr std::size_t size = 8 << 20;
+    Connect(run, {"--exec", Peer(), "emit", std::to_string(size)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string pasted;
+    std::size_t pieces = 0;
+    Paste(run.Messages(), pasted, pieces);
+    EXPECT_EQ(pieces, 1u);
+    std::string received = ReadBytes(run.Data(), size, 60000);
+    EXPECT_EQ(received.size(), size);
+    EXPECT_TRUE(received == Pattern(size));
+    CloseLikeATerminal(run);
+    ExpectCleanEnd(run);
+}
 
 TEST(HostSession, QuitSignalClosesTheTerminalWithTheHandshake) {
     CommRun run;
