@@ -304,6 +304,34 @@ TEST_F(PipeTest, DataLeftAfterAReadPostsAgain) {
     EXPECT_EQ(records[1].usKey, 5u);
 }
 
+size_t ThreadsOfThisProcess() {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                             std::filesystem::directory_iterator()));
+}
+
+// One watcher serves every attached pipe and ends with the last of them.
+TEST_F(PipeTest, OneWatcherThreadServesAllPipesAndEndsWithTheLast) {
+    size_t before = ThreadsOfThisProcess();
+    {
+        std::unique_ptr<NamedPipe> server(ServerOf());
+        char otherName[] = "OtherPipe";
+        std::unique_ptr<NamedPipe> otherServer(ServerOf(otherName));
+        TerminalEnd first, second(otherName);
+        ASSERT_EQ(first.Open(), 0u);
+        ASSERT_EQ(second.Open(), 0u);
+        EventSemaphore firstEvent(static_cast<char*>(nullptr), Semaphore::Create, 0, 2000);
+        EventSemaphore secondEvent(static_cast<char*>(nullptr), Semaphore::Create, 0, 2000);
+        first.SetEventSemaphore(firstEvent, 1);
+        second.SetEventSemaphore(secondEvent, 2);
+        EXPECT_EQ(ThreadsOfThisProcess(), before + 1);
+        ASSERT_EQ(otherServer->Connect(), 0u);
+        otherServer->WriteCharacter('!');
+        EXPECT_EQ(secondEvent.Wait(), 0u);
+        EXPECT_EQ(corelib::WaitEventSem(firstEvent.handle, 0), ERROR_TIMEOUT);
+    }
+    EXPECT_EQ(ThreadsOfThisProcess(), before);
+}
+
 struct MessageCase {
     unsigned long requestSize;
     unsigned long replySize;
