@@ -1,12 +1,10 @@
-// libFuzzer target for the key-file reader: every input is written as a key
-// file and loaded the way a terminal loads it; a program that is accepted is
-// then driven with a few keystrokes and mode changes.
-#include <cstdio>
+// libFuzzer target for the key-file reader: every input is written as
+// fuzz.key in the current directory and loaded the way a terminal loads it; a
+// program that is accepted is then driven with a few keystrokes and mode
+// changes.
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "keys/keyrun.h"
 
@@ -20,27 +18,13 @@ public:
     std::string sent;
 };
 
-const std::filesystem::path& ScratchDirectory()
-{
-    static const std::filesystem::path directory = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "keysfuzz-XXXXXX").string();
-        std::filesystem::path made = mkdtemp(pattern.data());
-        std::filesystem::current_path(made);  // the key object looks in the current directory first
-        std::atexit([] { std::filesystem::remove_all(ScratchDirectory()); });
-        return made;
-    }();
-    return directory;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
 {
-    const std::filesystem::path file = ScratchDirectory() / "fuzz.key";
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+    std::ofstream("fuzz.key", std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
 
     LOADSAVE_BINFILE loader;
-    loader.SetDirectory(ScratchDirectory().string());
     loader.SetFileName("fuzz");
     KEYPROG_HEADER* header = nullptr;
     KEYPROG_BIN* bin = nullptr;
