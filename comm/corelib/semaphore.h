@@ -3,7 +3,8 @@
 //
 // Platform: a process-wide handle table of mutex + condition-variable objects.
 // Named semaphores, and those created with the shared attribute, live in one
-// POSIX shared-memory registry per user ("/kaltrix-sem-v1-<uid>", mode 0600)
+// POSIX shared-memory registry per user ("/kaltrix-sem-v1-<uid>", mode 0600,
+// or $KALTRIX_SEM_REGISTRY when set to a "/name"; it stays until reboot)
 // with process-shared, robust primitives, so that another process of the same
 // user can open them by name or by handle (shared handles have the top bit
 // set). Names compare without regard to case, as the names of the original

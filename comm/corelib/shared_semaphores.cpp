@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -55,12 +56,23 @@ bool WaitFor(const std::function<bool()>& condition) {
     return condition();
 }
 
+// The registry's shared-memory name: $KALTRIX_SEM_REGISTRY when it is a
+// plain "/name", else the user's own.
+void SegmentName(char* segment, size_t size) {
+    const char* chosen = std::getenv("KALTRIX_SEM_REGISTRY");
+    if (chosen && chosen[0] == '/' && chosen[1] && !std::strchr(chosen + 1, '/') && std::strlen(chosen) < size) {
+        std::snprintf(segment, size, "%s", chosen);
+        return;
+    }
+    std::snprintf(segment, size, "/kaltrix-sem-v1-%u", static_cast<unsigned>(geteuid()));
+}
+
 Registry* MapRegistry() {
     if (Registry* registry = mapped.load(std::memory_order_acquire)) return registry;
     std::lock_guard<std::mutex> hold(mapping);
     if (Registry* registry = mapped.load(std::memory_order_acquire)) return registry;
     char segment[64];
-    std::snprintf(segment, sizeof segment, "/kaltrix-sem-v1-%u", static_cast<unsigned>(geteuid()));
+    SegmentName(segment, sizeof segment);
     bool creator = true;
     int fd = shm_open(segment, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) {

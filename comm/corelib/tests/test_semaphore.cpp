@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -13,6 +14,22 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Shared semaphores of this test run live in a registry of its own, removed
+// at the end (forked children inherit the name).
+class PrivateRegistry : public ::testing::Environment {
+public:
+    void SetUp() override {
+        name_ = "/kaltrix-sem-test-" + std::to_string(getpid());
+        setenv("KALTRIX_SEM_REGISTRY", name_.c_str(), 1);
+    }
+    void TearDown() override { shm_unlink(name_.c_str()); }
+
+private:
+    std::string name_;
+};
+
+const auto* registry = ::testing::AddGlobalTestEnvironment(new PrivateRegistry);
 
 // A semaphore name no other test run uses at the same time.
 std::string UniqueName(const char* what) {
