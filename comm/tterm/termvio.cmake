@@ -13,3 +13,12 @@ foreach(test_source ${termvio_tests})
   get_filename_component(test_name ${test_source} NAME_WE)
   kaltrix_test(termvio_${test_name} SOURCES ${test_source} LIBS termvio emuansi TIMEOUT 60)
 endforeach()
+
+# End to end through comm in tmux panes: needs the host, both programs and the key files.
+if(TARGET comm OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
+  kaltrix_test(termvio_e2e_vioterm
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_vioterm.cpp
+    TIMEOUT 120
+    LABELS e2e)
+  add_dependencies(termvio_e2e_vioterm comm viovtterm viobbsterm keymaps)
+endif()

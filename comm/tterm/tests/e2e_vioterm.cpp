@@ -1,0 +1,294 @@
+// The text-mode terminals end to end: comm runs a program on a
+// pseudo-terminal and starts viovtterm or viobbsterm in a tmux pane of fixed
+// size; what the program writes must appear in the pane as the emulation
+// draws it, keys typed into the pane must reach the program through the key
+// program, and the terminal's local functions (selection and copy, paste,
+// scroll-back, quit) must work on the real screen. Each test has a tmux
+// server of its own on a private socket and a private directory.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kBin = KALTRIX_BIN_DIR;
+
+// Runs a program (no shell) and returns its standard output.
+std::string RunProgram(const std::vector<std::string>& args, int* status = nullptr) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while (spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int st = -1;
+    if (spawned == 0) waitpid(pid, &st, 0);
+    if (status) *status = st;
+    return text;
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 8000ms) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return done();
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Pane : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/termvio-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        socket_ = "termvio-e2e-" + std::to_string(getpid()) + "-" + fs::path(dir_).filename().string();
+        std::ofstream(dir_ / "tmux.conf") << "set -g remain-on-exit on\nset -g status off\nset -g history-limit 0\n";
+    }
+    void TearDown() override {
+        Tmux({"kill-server"});
+        fs::remove_all(dir_);
+    }
+
+    std::string Tmux(std::vector<std::string> args) {
+        args.insert(args.begin(), {"tmux", "-L", socket_, "-f", (dir_ / "tmux.conf").string()});
+        return RunProgram(args);
+    }
+    // A pane of the given size running `comm` with the terminal and a shell script as its line.
+    void Start(const std::string& terminal, unsigned rows, const std::string& script, const std::string& window = "t") {
+        std::vector<std::string> args = {"new-session", "-d", "-x", "80", "-y", std::to_string(rows), "-s", window,
+                                         "-c", dir_.string(), kBin + "/comm", "--log", (dir_ / "comm.log").string(),
+                                         "--term", kBin + "/" + terminal, "--exec", "/bin/sh", "-c", script};
+        Tmux(args);
+    }
+    // The same script straight in a pane of its own: the reference screen.
+    void StartPlain(unsigned rows, const std::string& script, const std::string& window) {
+        Tmux({"new-session", "-d", "-x", "80", "-y", std::to_string(rows), "-s", window, "-c", dir_.string(),
+              "/bin/sh", "-c", script});
+    }
+    std::vector<std::string> Screen(const std::string& window = "t", bool escapes = false) {
+        std::vector<std::string> args = {"capture-pane", "-p", "-t", window};
+        if (escapes) args.push_back("-e");
+        std::istringstream text(Tmux(args));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(text, line);) lines.push_back(line);
+        return lines;
+    }
+    std::string Line(unsigned n, const std::string& window = "t") {
+        std::vector<std::string> lines = Screen(window);
+        return n < lines.size() ? lines[n] : "";
+    }
+    std::string Show(const std::string& format, const std::string& window = "t") {
+        std::string s = Tmux({"display-message", "-p", "-t", window, format});
+        while (!s.empty() && s.back() == '\n') s.pop_back();
+        return s;
+    }
+    void Keys(const std::vector<std::string>& keys) {
+        for (const std::string& k : keys) {
+            Tmux({"send-keys", "-t", "t", k});
+            std::this_thread::sleep_for(60ms);
+        }
+    }
+    bool ScreenHas(const std::string& text, const std::string& window = "t") {
+        for (const std::string& l : Screen(window))
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::string Log() { return ReadFile(dir_ / "comm.log"); }
+
+    fs::path dir_;
+    std::string socket_;
+};
+
+// A stream of text, cursor addressing, erasing, scrolling margins, tabs and
+// attributes, as VT100 hosts send it.
+std::string Stream() {
+    std::string s = "\x1b[2J\x1b[H";
+    for (int i = 1; i <= 30; ++i) s += "row " + std::to_string(i) + "\twith a tab\r\n";
+    s += "\x1b[5;10Hmiddle\x1b[K\x1b[8;1H\x1b[1Jafter erase above";
+    s += "\x1b[10;20r\x1b[20;1H";
+    for (int i = 0; i < 4; ++i) s += "scrolled in the region " + std::to_string(i) + "\r\n";
+    s += "\x1b[r\x1b[22;30H\x1b[1;31mRED\x1b[0m \x1b[7mreverse\x1b[0m back\bX";
+    s += "\x1b[23;1H\x1b[2K\x1b[12;70Hwrap this line at the edge";
+    return s;
+}
+
+TEST_F(Pane, StreamAppearsAsTheEmulationDrawsIt) {
+    std::ofstream(dir_ / "stream", std::ios::binary) << Stream();
+    Start("viovtterm", 24, "cat stream; exec sleep 60");
+    StartPlain(24, "cat stream; exec sleep 60", "plain");
+    // The start-up hint may cover the bottom line for a few seconds.
+    bool same = WaitFor([&] { return Screen("t") == Screen("plain") && !Screen("t").empty(); }, 9000ms);
+    std::vector<std::string> ours = Screen("t"), reference = Screen("plain");
+    EXPECT_TRUE(same);
+    for (std::size_t i = 0; i < std::max(ours.size(), reference.size()); ++i)
+        EXPECT_EQ(i < ours.size() ? ours[i] : "", i < reference.size() ? reference[i] : "") << "line " << i;
+    EXPECT_EQ(Show("#{cursor_x},#{cursor_y}"), Show("#{cursor_x},#{cursor_y}", "plain"));
+}
+
+TEST_F(Pane, CodePage437AndPcColoursAreShown) {
+    Start("viobbsterm", 25,
+          "printf '\\311\\315\\273 \\260\\261\\262\\333 \\343\\344\\r\\n\\033[1;31mRED\\033[0;44mBLUE'; exec sleep 60");
+    EXPECT_TRUE(WaitFor([&] { return Line(0) == "╔═╗ ░▒▓█ πΣ"; })) << Line(0);
+    std::vector<std::string> lines = Screen("t", true);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("91mRED"), std::string::npos) << "bold red is bright red: " << lines[1];
+    EXPECT_NE(lines[1].find("44mBLUE"), std::string::npos) << lines[1];
+}
+
+TEST_F(Pane, StartsClearedWithTheCursorTopLeftAndShowsItsRows) {
+    struct Case {
+        const char* terminal;
+        unsigned rows;
+    } cases[] = {{"viovtterm", 24}, {"viobbsterm", 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.terminal);
+        Tmux({"kill-server"});
+        std::string lines = "sleep 2; for i in $(seq 1 29); do printf 'L%02d\\r\\n' $i; done; printf L30; exec sleep 60";
+        Start(c.terminal, 25, lines);
+        ASSERT_TRUE(WaitFor([&] { return Log().find("terminal size") != std::string::npos; }));
+        std::vector<std::string> start = Screen();
+        for (unsigned i = 0; i + 1 < start.size(); ++i) EXPECT_EQ(start[i], "") << "line " << i;
+        EXPECT_EQ(Show("#{cursor_x},#{cursor_y}"), "0,0");
+        ASSERT_TRUE(WaitFor([&] { return ScreenHas("L30"); }));
+        std::vector<std::string> screen = Screen();
+        // The last c.rows lines are on the screen, L30 on the terminal's bottom row.
+        char first[8];
+        std::snprintf(first, sizeof first, "L%02u", 31 - c.rows);
+        EXPECT_EQ(screen[0], first);
+        EXPECT_EQ(screen[c.rows - 1], "L30");
+        if (c.rows == 24) {
+            EXPECT_TRUE(screen.size() < 25 || screen[24].rfind("L", 0) != 0);
+        }
+    }
+}
+
+TEST_F(Pane, KeysReachTheLineThroughTheKeyProgramAndFollowDecckm) {
+    Start("viovtterm", 25,
+          "stty raw -echo; printf 'A:'; head -c 8 > first; printf '\\033[?1hB:'; head -c 3 > second; exec sleep 60");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("A:"); }));
+    Keys({"a", "B", "Enter", "BSpace", "Up", "C-c"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("B:"); }));
+    EXPECT_EQ(ReadFile(dir_ / "first"), std::string("aB\r\x7f\x1b[A\x03"));
+    Keys({"Up"});
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "second") && fs::file_size(dir_ / "second") == 3; }));
+    EXPECT_EQ(ReadFile(dir_ / "second"), "\x1bOA");
+}
+
+TEST_F(Pane, ScrollLockSelectionCopiesAndPasteSendsItBack) {
+    Start("viovtterm", 25, "stty raw -echo; printf 'COPYME and not this\\033[H'; exec cat > pasted");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("COPYME"); }));
+    Keys({"F12", "S-Right", "S-Right", "S-Right", "S-Right", "S-Right"});
+    std::string highlighted;
+    WaitFor([&] {
+        std::vector<std::string> lines = Screen("t", true);
+        highlighted = lines.empty() ? "" : lines[0];
+        return highlighted.find("47m") != std::string::npos;
+    });
+    EXPECT_NE(highlighted.find("47m"), std::string::npos) << "selection highlighted: " << highlighted;
+    Keys({"C-IC", "F12"});
+    ASSERT_TRUE(WaitFor([&] { return Log().find("copied") != std::string::npos; }));
+    EXPECT_EQ(Line(0), "COPYME and not this") << "the highlight is gone";
+    Keys({"S-IC"});
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "pasted") == "COPYME"; })) << ReadFile(dir_ / "pasted");
+}
+
+TEST_F(Pane, ScrollBackShowsLinesThatScrolledOffAndReturns) {
+    Start("viovtterm", 25, "stty raw -echo; for i in $(seq 1 40); do printf 'L%02d\\r\\n' $i; done; exec cat >/dev/null");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("L40"); }));
+    std::this_thread::sleep_for(300ms);
+    auto terminalRows = [&] {  // the 24 rows of the terminal, without the pane's 25th
+        std::vector<std::string> rows = Screen();
+        rows.resize(24);
+        return rows;
+    };
+    std::vector<std::string> live = terminalRows();
+    ASSERT_EQ(live[0], "L18");
+    Keys({"F12", "PPage"});
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("L01") && ScreenHas("L17") && !ScreenHas("L40"); }));
+    Keys({"NPage", "F12"});
+    EXPECT_TRUE(WaitFor([&] { return terminalRows() == live; }));
+    EXPECT_EQ(Show("#{cursor_x},#{cursor_y}"), "0,23");
+}
+
+struct QuitCase {
+    const char* name;
+    const char* script;
+    std::vector<std::string> keys;
+};
+
+TEST_F(Pane, QuitEndsTheTerminalCleanlyAndRestoresThePane) {
+    QuitCase cases[] = {
+        {"the line ends, the host closes the terminal", "sleep 1.5", {}},
+        {"the user's quit key", "exec sleep 60", {"C-]", "q"}},
+    };
+    for (const QuitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tmux({"kill-server"});
+        fs::remove(dir_ / "comm.log");
+        Start("viovtterm", 25, c.script);
+        ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}") == "1"; }));
+        EXPECT_EQ(Show("#{mouse_any_flag}"), "1");
+        Keys(c.keys);
+        ASSERT_TRUE(WaitFor([&] { return Show("#{pane_dead}") == "1"; }));
+        EXPECT_NE(Log().find("exit code 0"), std::string::npos) << Log();
+        EXPECT_EQ(Show("#{pane_dead_status}"), "0");
+        // (tmux reports no cursor for a dead pane, so cursor_flag tells nothing here.)
+        EXPECT_EQ(Show("#{alternate_on} #{mouse_any_flag} #{wrap_flag} #{keypad_cursor_flag}"), "0 0 1 0");
+    }
+}
+
+TEST(NoHost, EndsAtOnceWithExitCode1) {
+    char pattern[] = "/tmp/termvio-nohost-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    setenv("KALTRIX_PIPE_DIR", pattern, 1);
+    for (const char* program : {"viovtterm", "viobbsterm"}) {
+        auto start = std::chrono::steady_clock::now();
+        int status = 0;
+        std::string out = RunProgram({kBin + "/" + program}, &status);
+        auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(WIFEXITED(status)) << program;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << program;
+        EXPECT_LT(took, 2s) << program;
+        EXPECT_EQ(out, "") << "nothing shown";
+    }
+    unsetenv("KALTRIX_PIPE_DIR");
+    fs::remove_all(pattern);
+}
+
+}  // namespace
