@@ -31,6 +31,8 @@ public:
     bool WriteLine(Line& line);
     bool ReadTerminal(PipeChannel& pipe);
     bool WriteTerminal(PipeChannel& pipe);
+    // For a line that takes no more: what waits for it is dropped.
+    void DropLineOutput() { toLine_.Consume(toLine_.Size()); }
 
 private:
     ByteQueue toTerminal_{QueueLimit};

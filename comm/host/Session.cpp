@@ -110,92 +110,114 @@ void Session::Loop() {
 }
 
 void Session::Step() {
+    ConnectPipes();
+    pollfd fds[PollCount];
+    FillPollSet(fds);
+    if (poll(fds, PollCount, PollTimeout()) < 0 && errno != EINTR) {
+        Fail(std::string("poll failed: ") + strerror(errno));
+        phase_ = Phase::Done;
+        return;
+    }
+    if (fds[PollSignals].revents) HandleSignals();
+    if (phase_ == Phase::Done) return;
+    ServiceLine(fds[PollLine]);
+    ServiceData(fds[PollData]);
+    ServiceMessages(fds[PollMessages]);
+    CheckDeadlines();
+}
+
+void Session::ConnectPipes() {
     if (!data_.Connected() && data_.TryConnect()) log_.Write("terminal connected to the data pipe");
     messages_.TryConnect();
     if (phase_ == Phase::Closing && !closeSent_ && messages_.Connected()) {
         messages_.SendClose();
         closeSent_ = true;
     }
+}
 
-    enum { Signals, LineFd, Data, Messages, Count };
-    pollfd fds[Count];
+void Session::FillPollSet(pollfd (&fds)[PollCount]) const {
     for (pollfd& p : fds) p = {-1, 0, 0};
-    fds[Signals] = {signals_.Descriptor(), POLLIN, 0};
+    fds[PollSignals] = {signals_.Descriptor(), POLLIN, 0};
     bool relaying = phase_ == Phase::Running;
     if (lineOpen_ && relaying) {
         short events = 0;
         if (data_.Connected() && relay_.WantLineRead()) events |= POLLIN;
-        if (relay_.WantLineWrite()) events |= POLLOUT;
-        // A hung-up line keeps reporting it; look at it only when it can be read.
-        if (events) fds[LineFd] = {line_->Descriptor(), events, 0};
+        if (lineWritable_ && relay_.WantLineWrite()) events |= POLLOUT;
+        // A hung-up line reports it without end: look at it again only to read.
+        if (lineHungUp_ && !(events & POLLIN)) events = 0;
+        if (events) fds[PollLine] = {line_->Descriptor(), events, 0};
     }
     if (data_.Connected() && phase_ != Phase::Closing) {
         short events = 0;
         if (relaying && relay_.WantTerminalRead()) events |= POLLIN;
         if (relay_.WantTerminalWrite()) events |= POLLOUT;
-        if (events) fds[Data] = {data_.Descriptor(), events, 0};
+        if (events) fds[PollData] = {data_.Descriptor(), events, 0};
     }
     if (messages_.Connected())
-        fds[Messages] = {messages_.Descriptor(), static_cast<short>(POLLIN | (messages_.WantWrite() ? POLLOUT : 0)), 0};
+        fds[PollMessages] = {messages_.Descriptor(),
+                             static_cast<short>(POLLIN | (messages_.WantWrite() ? POLLOUT : 0)), 0};
+}
 
+int Session::PollTimeout() const {
     int timeout = -1;
     if (!data_.Connected() || !messages_.Connected()) timeout = ConnectPollMs;
     if (phase_ == Phase::Draining || phase_ == Phase::Closing) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
         timeout = static_cast<int>(std::clamp<long long>(left, 0, timeout < 0 ? 1000 : timeout));
     }
-    if (poll(fds, Count, timeout) < 0 && errno != EINTR) {
-        Fail(std::string("poll failed: ") + strerror(errno));
-        phase_ = Phase::Done;
-        return;
-    }
+    return timeout;
+}
 
-    constexpr short readable = POLLIN | POLLHUP | POLLERR;
-    if (fds[Signals].revents) {
-        signals_.Read();
-        if (signals_.TakeChildEnded()) CheckTerminal();
-        if (signals_.QuitRequested() && (phase_ == Phase::Running || phase_ == Phase::Draining))
-            BeginClosing("asked to quit");
-    }
-    if (phase_ == Phase::Done) return;
-    if (fds[LineFd].fd >= 0 && lineOpen_) {
-        bool ok = true;
-        if (fds[LineFd].revents & POLLOUT) ok = relay_.WriteLine(*line_);
-        if (ok && (fds[LineFd].events & POLLIN) && (fds[LineFd].revents & readable)) ok = relay_.ReadLine(*line_);
-        else if (ok && (fds[LineFd].revents & (POLLHUP | POLLERR)) && !(fds[LineFd].events & POLLIN))
-            ok = false;
-        if (!ok) LineEnded();
-    }
-    if (fds[Data].fd >= 0 && data_.Connected()) {
-        bool ok = true;
-        if (fds[Data].revents & POLLOUT) ok = relay_.WriteTerminal(data_);
-        if (ok && (fds[Data].events & POLLIN) && (fds[Data].revents & readable)) ok = relay_.ReadTerminal(data_);
-        if (!ok) {
-            data_.Close();
-            if (phase_ != Phase::Closing) BeginClosing("the terminal closed its data pipe");
-        }
-    }
-    if (fds[Messages].fd >= 0 && messages_.Connected()) {
-        bool ok = true;
-        if (fds[Messages].revents & readable) ok = messages_.OnReadable();
-        if (ok && (fds[Messages].revents & POLLOUT)) ok = messages_.OnWritable();
-        if (!ok) {
-            log_.Write("the terminal closed its message pipe");
-            messages_.Close();
-        }
-    }
+void Session::HandleSignals() {
+    signals_.Read();
+    if (signals_.TakeChildEnded()) CheckTerminal();
+    if (signals_.QuitRequested() && (phase_ == Phase::Running || phase_ == Phase::Draining))
+        BeginClosing("asked to quit");
+}
 
-    if (phase_ == Phase::Draining &&
-        (!relay_.WantTerminalWrite() || Clock::now() >= deadline_))
+// The line ends only when reading it says so, so nothing it still holds is
+// lost: a failed write just ends the writing.
+void Session::ServiceLine(const pollfd& p) {
+    if (p.fd < 0 || !lineOpen_) return;
+    if ((p.revents & POLLOUT) && !relay_.WriteLine(*line_)) {
+        lineWritable_ = false;
+        relay_.DropLineOutput();
+    }
+    if (p.revents & (POLLHUP | POLLERR)) lineHungUp_ = true;
+    if ((p.events & POLLIN) && (p.revents & (POLLIN | POLLHUP | POLLERR)) && !relay_.ReadLine(*line_)) LineEnded();
+}
+
+void Session::ServiceData(const pollfd& p) {
+    if (p.fd < 0 || !data_.Connected()) return;
+    bool ok = true;
+    if (p.revents & POLLOUT) ok = relay_.WriteTerminal(data_);
+    if (ok && (p.events & POLLIN) && (p.revents & (POLLIN | POLLHUP | POLLERR))) ok = relay_.ReadTerminal(data_);
+    if (!lineWritable_) relay_.DropLineOutput();
+    if (ok) return;
+    data_.Close();
+    if (phase_ != Phase::Closing) BeginClosing("the terminal closed its data pipe");
+}
+
+void Session::ServiceMessages(const pollfd& p) {
+    if (p.fd < 0 || !messages_.Connected()) return;
+    bool ok = true;
+    if (p.revents & (POLLIN | POLLHUP | POLLERR)) ok = messages_.OnReadable();
+    if (ok && (p.revents & POLLOUT)) ok = messages_.OnWritable();
+    if (ok) return;
+    log_.Write("the terminal closed its message pipe");
+    messages_.Close();
+}
+
+void Session::CheckDeadlines() {
+    if (phase_ == Phase::Draining && (!relay_.WantTerminalWrite() || Clock::now() >= deadline_))
         BeginClosing("the line has closed");
-    if (phase_ == Phase::Closing) {
-        CheckTerminal();
-        if (phase_ == Phase::Closing && Clock::now() >= deadline_) {
-            log_.Write(messages_.CloseAcknowledged() ? "the terminal acknowledged but did not end; stopping it"
-                                                     : "the terminal did not answer TM_CLOSE; stopping it");
-            terminal_.Stop(0);
-            phase_ = Phase::Done;
-        }
+    if (phase_ != Phase::Closing) return;
+    CheckTerminal();
+    if (phase_ == Phase::Closing && Clock::now() >= deadline_) {
+        log_.Write(messages_.CloseAcknowledged() ? "the terminal acknowledged but did not end; stopping it"
+                                                 : "the terminal did not answer TM_CLOSE; stopping it");
+        terminal_.Stop(0);
+        phase_ = Phase::Done;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <poll.h>
 #include <string>
 
 #include "host/ChildProcess.h"
@@ -36,8 +37,17 @@ private:
     bool Start();
     std::unique_ptr<Line> OpenLine();
     bool StartTerminal(const std::string& program);
+    enum { PollSignals, PollLine, PollData, PollMessages, PollCount };
     void Loop();
     void Step();
+    void ConnectPipes();
+    void FillPollSet(pollfd (&fds)[PollCount]) const;
+    int PollTimeout() const;
+    void HandleSignals();
+    void ServiceLine(const pollfd& p);
+    void ServiceData(const pollfd& p);
+    void ServiceMessages(const pollfd& p);
+    void CheckDeadlines();
     void Fail(const std::string& message);
     void LineEnded();
     void BeginClosing(const std::string& why);
@@ -57,6 +67,8 @@ private:
 
     Phase phase_ = Phase::Running;
     bool lineOpen_ = false;
+    bool lineWritable_ = true;
+    bool lineHungUp_ = false;
     bool closeSent_ = false;
     Clock::time_point deadline_{};
     std::string failure_;
