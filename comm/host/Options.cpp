@@ -149,6 +149,8 @@ struct Parser {
             unsigned v;
             if (!Value("--priority", arg, value)) return false;
             if (!ParseNumber(value, v)) return Fail("option --priority: not a number: " + value);
+            if (v / 100 < 1 || v / 100 > 4 || v % 100 > 31)
+                return Fail("option --priority wants class * 100 + delta, class 1 to 4, delta 0 to 31");
             options.priority = v;
             return true;
         }

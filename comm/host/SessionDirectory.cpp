@@ -26,8 +26,12 @@ bool UsableBase(const std::string& base, std::string& error) {
         error = "cannot use " + base + ": " + strerror(errno);
         return false;
     }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
-        error = "will not use " + base + ": it must be a directory of yours that only you can open (mode 0700)";
+    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
+        error = "will not use " + base + ": it is not a directory of yours";
+        return false;
+    }
+    if ((st.st_mode & 077) != 0 && chmod(base.c_str(), 0700) != 0) {
+        error = "cannot close " + base + " to others: " + strerror(errno);
         return false;
     }
     return true;

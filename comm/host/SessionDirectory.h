@@ -2,7 +2,8 @@
 // otherwise, its log): a fresh directory of mode 0700 under
 // $XDG_RUNTIME_DIR/kaltrix, else /tmp/kaltrix-$UID, handed to the terminal as
 // KALTRIX_PIPE_DIR, so sessions never meet. The base is used only when it is
-// ours and closed to others. Removed, with what is in it, when the session ends.
+// ours (and is closed to others if it was open). Removed, with what is in it,
+// when the session ends.
 #pragma once
 
 #include <string>

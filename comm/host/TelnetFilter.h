@@ -6,7 +6,9 @@
 // Accepted options: the server may ECHO, SUPPRESS-GO-AHEAD and send BINARY;
 // we agree to SUPPRESS-GO-AHEAD and BINARY ourselves. Every other request is
 // refused (DO with WONT, WILL with DONT). A request for a state we are already
-// in is not answered, so two peers never loop on acknowledgements.
+// in is not answered, so two peers never loop on acknowledgements. Other
+// bytes pass as they are (no CR NUL translation): the terminal sends CR for
+// Enter, as a VT100 does.
 #pragma once
 
 #include <array>

@@ -118,7 +118,7 @@ TEST(HostOptions, LinesAndTheirSettings) {
     for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
              {"--tcp", "host"}, {"--tcp", "host:0"}, {"--telnet"}, {"--speed", "9600"},
              {"--line", "/dev/x", "--data", "9"}, {"--line", "/dev/x", "--tcp", "h:1"}, {"--exec"}, {"--bogus"},
-             {"--line"}}) {
+             {"--line"}, {"--priority", "99"}, {"--priority", "232"}}) {
         EXPECT_FALSE(ParseOptions(bad).options) << bad[0];
     }
 }
