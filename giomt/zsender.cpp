@@ -174,6 +174,9 @@ int ZSender::Apply(int type, const ZHeader& h, Stream& stream)
 {
     switch (type) {
     case z::RPOS:
+        // Errors count towards giving up only while no data gets through.
+        if (h.Position() > stream.acked)
+            s_.ClearErrors();
         s_.Error(XferStatusRetryPacket);
         if (s_.TooManyErrors()) {
             s_.GiveUp();
@@ -184,8 +187,10 @@ int ZSender::Apply(int type, const ZHeader& h, Stream& stream)
         stream.frameOpen = false;
         return 0;
     case z::ACK:
-        if (h.Position() > stream.acked && h.Position() <= stream.tx)
+        if (h.Position() > stream.acked && h.Position() <= stream.tx) {
             stream.acked = h.Position();
+            s_.ClearErrors();
+        }
         return 0;
     case z::SKIP:
         return Skipped;

@@ -72,6 +72,12 @@ std::vector<uint8_t> ReadFile(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string ReadFileText(const std::string& path)
+{
+    std::vector<uint8_t> data = ReadFile(path);
+    return std::string(data.begin(), data.end());
+}
+
 bool Exists(const std::string& path)
 {
     struct stat st {};

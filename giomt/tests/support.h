@@ -31,6 +31,7 @@ private:
 std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed);
 void WriteFile(const std::string& path, const std::vector<uint8_t>& data);
 std::vector<uint8_t> ReadFile(const std::string& path);
+std::string ReadFileText(const std::string& path);
 bool Exists(const std::string& path);
 
 // A pseudo-terminal with both ends raw and close-on-exec.
