@@ -69,7 +69,8 @@ VT100Core::VT100Core(int mode, ScreenSize& visible, ScreenSize& total)
 }
 
 VT100Core::~VT100Core() {
-    if (ownThread_ && ownThread_->started) {
+    // Wake whichever write thread runs the loop, so that it sees the stop.
+    if ((ownThread_ && ownThread_->started) || (thread_ && thread_->started)) {
         Stop();
         pipeEvent->Post();
         outputGate->Post();
@@ -136,6 +137,12 @@ void VT100Core::WriteLoop() {
 }
 
 void VT100Core::WriteBlock(const unsigned char* block, unsigned length) {
+    // The front end may have resized the buffer: margins of another size
+    // would no longer meet its last line.
+    if (marginsFor_.row != total.row || marginsFor_.column != total.column) {
+        VirtAnsiSetMargins(1, total.column, 1, total.row);
+        ApplyOrigin();
+    }
     unsigned i = 0;
     while (i < length) {
         unsigned char c = block[i];
@@ -352,10 +359,15 @@ void VT100Core::VirtDecomMoveCursor(int line, int column) {
 }
 
 void VT100Core::VirtAnsiSetMargins(unsigned left, unsigned right, unsigned top, unsigned bottom) {
+    bottom = std::clamp(bottom, 1u, total.row);
+    right = std::clamp(right, 1u, total.column);
+    top = std::clamp(top, 1u, bottom);
+    left = std::clamp(left, 1u, right);
     leftMargin_ = left;
     rightMargin_ = right;
     topMargin_ = top;
     bottomMargin_ = bottom;
+    marginsFor_ = total;
     regionTopLeft = ScreenSize{total.row - top, left - 1};
     regionBottomRight = ScreenSize{total.row - bottom, right - 1};
 }

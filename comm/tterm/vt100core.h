@@ -141,6 +141,7 @@ protected:
 
     unsigned leftMargin_ = 1, rightMargin_ = 1, topMargin_ = 1, bottomMargin_ = 1;
     unsigned originLine_ = 1, originColumn_ = 1;
+    ScreenSize marginsFor_{0, 0};  // the buffer size the margins were set for
     char defaultTabs_[TabLineSize + 1];
     char tabs_[TabLineSize + 1];
     unsigned char remap_[6][128];  // index = character set; 0 unused

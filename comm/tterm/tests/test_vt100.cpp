@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "keys/keyrun.h"
 #include "tterm/tests/screen_fixture.h"
 #include "tterm/vt100term.h"
 
@@ -212,6 +213,34 @@ TEST(EmuVt100Modes, ColumnModeResizesClearsAndHomes) {
     EXPECT_EQ(Lines(*t)[3], "x");
     t->Feed("\x1b[?3l");
     EXPECT_EQ(t->total.column, 80u);
+}
+
+// The key program follows the host's modes: the build's own vt100.key
+// declares DECCKM, DECANM, LNM and DECKPAM.
+TEST(EmuVt100KeyModes, TheKeyProgramFollowsTheModes) {
+    auto t = std::make_unique<Vt100>(kSmall);
+    t->keyObject = new KEY_OBJECT("vt100");
+    ASSERT_TRUE(t->keyObject->loaded()) << t->keyObject->key_path();
+    const KEY_OBJECT& keys = *t->keyObject;
+    t->Feed("\x1b[?1h\x1b=\x1b[20h\x1b[?2l");
+    EXPECT_EQ(keys.mode_value("DECCKM"), 1);
+    EXPECT_EQ(keys.mode_value("DECKPAM"), 1);
+    EXPECT_EQ(keys.mode_value("LNM"), 1);
+    EXPECT_EQ(keys.mode_value("DECANM"), 0);
+    t->Feed("\x1b<\x1b>\x1b[?1l\x1b[20l");
+    EXPECT_EQ(keys.mode_value("DECANM"), 1);
+    EXPECT_EQ(keys.mode_value("DECKPAM"), 0);
+    EXPECT_EQ(keys.mode_value("DECCKM"), 0);
+    EXPECT_EQ(keys.mode_value("LNM"), 0);
+}
+
+TEST(EmuVt100Modes, AResizeByTheFrontEndResetsTheMargins) {
+    auto t = Play("\x1b[2;4r");
+    ScreenSize taller{8, 10};
+    t->Resize(taller);
+    t->Feed("\x1b[8;1Ha\nb");  // the new last line scrolls the whole screen
+    EXPECT_EQ(Lines(*t)[6], "a");
+    EXPECT_EQ(Lines(*t)[7], " b");
 }
 
 TEST(EmuVt100LEDs, LoadLEDsSetsAndResets) {
