@@ -36,7 +36,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: emubench [--emulation vt100|ansibbs] [--size ROWSxCOLS] [--dump] [--libvterm] FILE\n"
                  "       emubench --make-stream plain|sgr|art BYTES\n");
-    return 2;
+    return 1;
 }
 
 // Feeds the stream in blocks of the write loop's size.
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
             if (std::sscanf(argv[++i], "%ux%u%c", &rows, &columns, &extra) != 2 || rows == 0 || columns == 0 ||
                 rows > 1000 || columns > 1000) {
                 std::fprintf(stderr, "emubench: bad size %s (ROWSxCOLS, 1 to 1000 each)\n", argv[i]);
-                return 2;
+                return 1;
             }
             size = {rows, columns};
         } else if (std::strcmp(argv[i], "--dump") == 0) {

@@ -116,8 +116,6 @@ protected:
     // Reads the settings file, applies colours and bell length, and writes
     // its "MAPBYTE" entries into highByteTable.
     void ReadSettingsFile(const char* fileName, unsigned char* highByteTable);
-    // Mode lists of "h" and "l" ("?1;7", "20"): each mode set or reset.
-    void SetModes(bool set);
     // Steps the walk back by one, so that the character just handed to the
     // sequence handler is taken again as text.
     void RereadAsText() { --walkPosition_; }

@@ -128,6 +128,39 @@ void VT100Term::ControlSequence(unsigned char final, int& line, int& column) {
     }
 }
 
+void VT100Term::SetModes(bool set) {
+    const unsigned char* p = sequence.params;
+    bool dec = *p == '?' || *p == '=';
+    if (dec) ++p;
+    int values[MaxAttributeValues + 1];
+    int count = FlexiParseEscapeSequenceData(const_cast<unsigned char*>(p), values);
+    for (int i = 1; i <= count; ++i) {
+        int mode = -1;
+        if (dec) {
+            switch (values[i]) {
+            case 1: mode = DECCKM; break;
+            case 2: mode = set ? -1 : DECANM; break;  // VT52 mode is left by ESC <
+            case 3: mode = DECCOLM; break;
+            case 5: mode = DECSCNM; break;
+            case 6: mode = DECOM; break;
+            case 7:
+                CancelWrap();
+                SetWrapAroundMode(set ? 1 : 0);
+                continue;
+            default: break;
+            }
+        } else if (values[i] == 20) {
+            mode = LNM;
+        }
+        if (mode < 0) continue;
+        // DECSCNM acts, and redraws the screen, only when it changes.
+        if (mode == DECSCNM && modes_[DECSCNM] == (set ? 1 : 0)) continue;
+        if (set) SetMode(mode);
+        else ResetMode(mode);
+        if (mode == DECSCNM) ColorSwitchScreen();
+    }
+}
+
 void VT100Term::SetMargins() {
     int top = 1, bottom = static_cast<int>(total.row);
     if (sequence.paramLength > 0) {

@@ -29,6 +29,8 @@ private:
     void ControlSequence(unsigned char final, int& line, int& column);
     void SingleEscape(unsigned char c, int& line, int& column);
     void CursorKey(unsigned char c, int& line, int& column);
+    // Mode lists of "h" and "l" ("?1;7", "20"): each mode set or reset.
+    void SetModes(bool set);
     void SetMargins();
     void InsertLines();
     void KeyboardLEDs();

@@ -64,6 +64,18 @@ TEST(EmuSettingsLine, MapByteNeedsThreeDigitsRightAfterTheKey) {
     EXPECT_FALSE(s.mapped[200 - 128]);
 }
 
+TEST(EmuSettingsLine, TheSampleFilesParseCleanly) {
+    for (const char* name : {"vt100.ini", "ansibbs.ini"}) {
+        const std::string path = std::string(KALTRIX_SOURCE_DIR) + "/comm/tterm/samples/" + name;
+        EmulationSettings s;
+        std::FILE* note = std::tmpfile();
+        s.Read(path.c_str(), note);
+        EXPECT_EQ(std::ftell(note), 0) << name << " has a line that does not parse";
+        std::fclose(note);
+        EXPECT_EQ(s.bellLength, 250u) << name;
+    }
+}
+
 // Runs the test body inside a fresh directory holding the given settings
 // file, and removes it afterwards.
 class EmuSettingsFile : public ::testing::Test {
