@@ -228,6 +228,33 @@ TEST_F(Pane, ScrollLockSelectionCopiesAndPasteSendsItBack) {
     EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "pasted") == "COPYME"; })) << ReadFile(dir_ / "pasted");
 }
 
+TEST_F(Pane, MouseDragWithSecondButtonCopiesAndBreakSendsCtrlC) {
+    Start("viovtterm", 25, "stty raw -echo; printf 'mouse text here'; exec cat > pasted");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("mouse text"); }));
+    // SGR reports as a terminal sends them: press at column 7 row 1, drag to
+    // column 10, press the right button while the left is held, release both.
+    Tmux({"send-keys", "-t", "t", "-l", "\x1b[<0;7;1M\x1b[<32;9;1M\x1b[<32;10;1M"});
+    std::string highlighted;
+    WaitFor([&] {
+        std::vector<std::string> lines = Screen("t", true);
+        highlighted = lines.empty() ? "" : lines[0];
+        return highlighted.find("47mtext") != std::string::npos;
+    });
+    EXPECT_NE(highlighted.find("47mtext"), std::string::npos) << highlighted;
+    Tmux({"send-keys", "-t", "t", "-l", "\x1b[<2;10;1M\x1b[<2;10;1m\x1b[<0;10;1m"});
+    ASSERT_TRUE(WaitFor([&] { return Log().find("4 bytes copied") != std::string::npos; })) << Log();
+    Keys({"S-IC"});
+    std::string log = Log();
+    std::size_t at = log.find("started, process ");
+    ASSERT_NE(at, std::string::npos);
+    pid_t terminal = std::atoi(log.c_str() + at + 17);
+    ASSERT_GT(terminal, 0);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "pasted") == "text"; })) << ReadFile(dir_ / "pasted");
+    // The break signal sends Ctrl+C down the line.
+    kill(terminal, SIGINT);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "pasted") == "text\x03"; })) << ReadFile(dir_ / "pasted");
+}
+
 TEST_F(Pane, ScrollBackShowsLinesThatScrolledOffAndReturns) {
     Start("viovtterm", 25, "stty raw -echo; for i in $(seq 1 40); do printf 'L%02d\\r\\n' $i; done; exec cat >/dev/null");
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("L40"); }));
