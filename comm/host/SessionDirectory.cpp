@@ -1,11 +1,14 @@
 #include "host/SessionDirectory.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -37,30 +40,65 @@ bool UsableBase(const std::string& base, std::string& error) {
     return true;
 }
 
+// Only the host puts things in a session directory, and never a directory.
+void RemoveSession(const std::string& path) {
+    if (DIR* dir = opendir(path.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") unlink((path + "/" + name).c_str());
+        }
+        closedir(dir);
+    }
+    rmdir(path.c_str());
+}
+
+// A session whose host has gone without removing it (killed, crashed): its
+// "host" file names a process that no longer exists. One without the file
+// is never touched: its host may be about to write it.
+bool Abandoned(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;
+    std::FILE* f = std::fopen((path + "/host").c_str(), "re");
+    if (!f) return false;
+    long pid = 0;
+    bool read = std::fscanf(f, "%ld", &pid) == 1;
+    std::fclose(f);
+    return read && pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+void RemoveAbandoned(const std::string& base) {
+    DIR* dir = opendir(base.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.rfind("session-", 0) == 0 && Abandoned(base + "/" + name)) stale.push_back(base + "/" + name);
+    }
+    closedir(dir);
+    for (const std::string& path : stale) RemoveSession(path);
+}
+
 }  // namespace
 
 bool SessionDirectory::Create(std::string& error) {
     std::string base = BaseDirectory();
     if (!UsableBase(base, error)) return false;
+    RemoveAbandoned(base);
     std::string pattern = base + "/session-XXXXXX";
     if (!mkdtemp(pattern.data())) {
         error = "cannot create a session directory in " + base + ": " + strerror(errno);
         return false;
     }
     path_ = pattern;
+    if (std::FILE* f = std::fopen((path_ + "/host").c_str(), "we")) {
+        std::fprintf(f, "%ld\n", static_cast<long>(getpid()));
+        std::fclose(f);
+    }
     return true;
 }
 
 void SessionDirectory::Remove() {
     if (path_.empty()) return;
-    // Only the host puts things here, and never a directory.
-    if (DIR* dir = opendir(path_.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") unlink((path_ + "/" + name).c_str());
-        }
-        closedir(dir);
-    }
-    rmdir(path_.c_str());
+    RemoveSession(path_);
     path_.clear();
 }

@@ -3,7 +3,8 @@
 // $XDG_RUNTIME_DIR/kaltrix, else /tmp/kaltrix-$UID, handed to the terminal as
 // KALTRIX_PIPE_DIR, so sessions never meet. The base is used only when it is
 // ours (and is closed to others if it was open). Removed, with what is in it,
-// when the session ends.
+// when the session ends; its "host" file names the owning process, so the
+// next session removes the directories of hosts that died without cleaning up.
 #pragma once
 
 #include <string>

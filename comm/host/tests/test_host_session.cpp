@@ -9,6 +9,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -338,6 +340,27 @@ TEST(HostSession, TerminalChosenByItsDisplayNameInCommIni) {
     ExpectCleanEnd(run);
     EXPECT_NE(run.Log().find("terminal program " + BinDir() + "/host_fake_term started"), std::string::npos)
         << run.Log();
+}
+
+TEST(HostSession, SessionDirectoriesOfDeadHostsAreRemoved) {
+    CommRun run;
+    std::string base = run.Directory() + "/runtime/kaltrix";
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    mkdir(base.c_str(), 0700);
+    for (auto [name, pid] : {std::pair{"session-dead", dead}, std::pair{"session-live", getpid()}}) {
+        std::string dir = base + "/" + name;
+        mkdir(dir.c_str(), 0700);
+        std::ofstream(dir + "/host") << pid << "\n";
+        std::ofstream(dir + "/CommPipe") << "";
+    }
+    Connect(run, {"--exec", Peer(), "emit", "1"});
+    EXPECT_EQ(ReadBytes(run.Data(), 1), Pattern(1));
+    CloseLikeATerminal(run);
+    EXPECT_EQ(run.ExitCode(), 0);
+    EXPECT_EQ(access((base + "/session-live/host").c_str(), F_OK), 0) << "a live host's session was removed";
+    EXPECT_NE(access((base + "/session-dead").c_str(), F_OK), 0);
 }
 
 TEST(HostSession, StartFailuresAreOneLineAndNonZero) {
