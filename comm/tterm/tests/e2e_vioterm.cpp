@@ -300,6 +300,24 @@ TEST_F(Pane, QuitEndsTheTerminalCleanlyAndRestoresThePane) {
     }
 }
 
+TEST_F(Pane, ACrashSignalStillRestoresThePane) {
+    for (int sig : {SIGSEGV, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        Tmux({"kill-server"});
+        fs::remove(dir_ / "comm.log");
+        Start("viovtterm", 25, "exec sleep 60");
+        ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on} #{mouse_any_flag}") == "1 1"; }));
+        std::string log = Log();
+        std::size_t at = log.find("started, process ");
+        ASSERT_NE(at, std::string::npos);
+        pid_t terminal = std::atoi(log.c_str() + at + 17);
+        ASSERT_GT(terminal, 0);
+        kill(terminal, sig);
+        ASSERT_TRUE(WaitFor([&] { return Show("#{pane_dead}") == "1"; }));
+        EXPECT_EQ(Show("#{alternate_on} #{mouse_any_flag} #{wrap_flag}"), "0 0 1");
+    }
+}
+
 TEST(NoHost, EndsAtOnceWithExitCode1) {
     char pattern[] = "/tmp/termvio-nohost-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
