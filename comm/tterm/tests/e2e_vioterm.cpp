@@ -78,7 +78,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         socket_ = "termvio-e2e-" + std::to_string(getpid()) + "-" + fs::path(dir_).filename().string();
-        std::ofstream(dir_ / "tmux.conf") << "set -g remain-on-exit on\nset -g status off\nset -g history-limit 0\n";
+        std::ofstream(dir_ / "tmux.conf") << "set -g status off\nset -g history-limit 0\n";
     }
     void TearDown() override {
         Tmux({"kill-server"});
@@ -89,11 +89,15 @@ protected:
         args.insert(args.begin(), {"tmux", "-L", socket_, "-f", (dir_ / "tmux.conf").string()});
         return RunProgram(args);
     }
-    // A pane of the given size running `comm` with the terminal and a shell script as its line.
-    void Start(const std::string& terminal, unsigned rows, const std::string& script, const std::string& window = "t") {
+    // A pane of the given size running `comm` with the terminal and a shell
+    // script as its line; a pane kept after its end (to read its modes) is
+    // the only thing that outlives a test process killed before its tear-down.
+    void Start(const std::string& terminal, unsigned rows, const std::string& script, const std::string& window = "t",
+               bool keepWhenDead = false) {
         std::vector<std::string> args = {"new-session", "-d", "-x", "80", "-y", std::to_string(rows), "-s", window,
-                                         "-c", dir_.string(), kBin + "/comm", "--log", (dir_ / "comm.log").string(),
+                                         "-c", dir_.string(), kBin + "/comm", "--log", (dir_ / (window + ".log")).string(),
                                          "--term", kBin + "/" + terminal, "--exec", "/bin/sh", "-c", script};
+        if (keepWhenDead) args.insert(args.end(), {";", "set-option", "-t", window, "remain-on-exit", "on"});
         Tmux(args);
     }
     // The same script straight in a pane of its own: the reference screen.
@@ -118,9 +122,9 @@ protected:
         while (!s.empty() && s.back() == '\n') s.pop_back();
         return s;
     }
-    void Keys(const std::vector<std::string>& keys) {
+    void Keys(const std::vector<std::string>& keys, const std::string& window = "t") {
         for (const std::string& k : keys) {
-            Tmux({"send-keys", "-t", "t", k});
+            Tmux({"send-keys", "-t", window, k});
             std::this_thread::sleep_for(60ms);
         }
     }
@@ -129,7 +133,13 @@ protected:
             if (l.find(text) != std::string::npos) return true;
         return false;
     }
-    std::string Log() { return ReadFile(dir_ / "comm.log"); }
+    // comm's log of the session in that window.
+    std::string Log(const std::string& window = "t") { return ReadFile(dir_ / (window + ".log")); }
+    pid_t TerminalPid(const std::string& window = "t") {
+        std::string log = Log(window);
+        std::size_t at = log.find("started, process ");
+        return at == std::string::npos ? 0 : std::atoi(log.c_str() + at + 17);
+    }
 
     fs::path dir_;
     std::string socket_;
@@ -150,8 +160,8 @@ std::string Stream() {
 
 TEST_F(Pane, StreamAppearsAsTheEmulationDrawsIt) {
     std::ofstream(dir_ / "stream", std::ios::binary) << Stream();
-    Start("viovtterm", 24, "cat stream; exec sleep 60");
-    StartPlain(24, "cat stream; exec sleep 60", "plain");
+    Start("viovtterm", 24, "cat stream; exec sleep 30");
+    StartPlain(24, "cat stream; exec sleep 30", "plain");
     // The start-up hint may cover the bottom line for a few seconds.
     bool same = WaitFor([&] { return Screen("t") == Screen("plain") && !Screen("t").empty(); }, 9000ms);
     std::vector<std::string> ours = Screen("t"), reference = Screen("plain");
@@ -163,7 +173,7 @@ TEST_F(Pane, StreamAppearsAsTheEmulationDrawsIt) {
 
 TEST_F(Pane, CodePage437AndPcColoursAreShown) {
     Start("viobbsterm", 25,
-          "printf '\\311\\315\\273 \\260\\261\\262\\333 \\343\\344\\r\\n\\033[1;31mRED\\033[0;44mBLUE'; exec sleep 60");
+          "printf '\\311\\315\\273 \\260\\261\\262\\333 \\343\\344\\r\\n\\033[1;31mRED\\033[0;44mBLUE'; exec sleep 30");
     EXPECT_TRUE(WaitFor([&] { return Line(0) == "╔═╗ ░▒▓█ πΣ"; })) << Line(0);
     std::vector<std::string> lines = Screen("t", true);
     ASSERT_GE(lines.size(), 2u);
@@ -178,15 +188,15 @@ TEST_F(Pane, StartsClearedWithTheCursorTopLeftAndShowsItsRows) {
     } cases[] = {{"viovtterm", 24}, {"viobbsterm", 25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.terminal);
-        Tmux({"kill-server"});
-        std::string lines = "sleep 2; for i in $(seq 1 29); do printf 'L%02d\\r\\n' $i; done; printf L30; exec sleep 60";
-        Start(c.terminal, 25, lines);
-        ASSERT_TRUE(WaitFor([&] { return Log().find("terminal size") != std::string::npos; }));
-        std::vector<std::string> start = Screen();
+        const std::string w = c.terminal;
+        std::string lines = "sleep 2; for i in $(seq 1 29); do printf 'L%02d\\r\\n' $i; done; printf L30; exec sleep 30";
+        Start(c.terminal, 25, lines, w);
+        ASSERT_TRUE(WaitFor([&] { return Log(w).find("terminal size") != std::string::npos; }));
+        std::vector<std::string> start = Screen(w);
         for (unsigned i = 0; i + 1 < start.size(); ++i) EXPECT_EQ(start[i], "") << "line " << i;
-        EXPECT_EQ(Show("#{cursor_x},#{cursor_y}"), "0,0");
-        ASSERT_TRUE(WaitFor([&] { return ScreenHas("L30"); }));
-        std::vector<std::string> screen = Screen();
+        EXPECT_EQ(Show("#{cursor_x},#{cursor_y}", w), "0,0");
+        ASSERT_TRUE(WaitFor([&] { return ScreenHas("L30", w); }));
+        std::vector<std::string> screen = Screen(w);
         // The last c.rows lines are on the screen, L30 on the terminal's bottom row.
         char first[8];
         std::snprintf(first, sizeof first, "L%02u", 31 - c.rows);
@@ -200,7 +210,7 @@ TEST_F(Pane, StartsClearedWithTheCursorTopLeftAndShowsItsRows) {
 
 TEST_F(Pane, KeysReachTheLineThroughTheKeyProgramAndFollowDecckm) {
     Start("viovtterm", 25,
-          "stty raw -echo; printf 'A:'; head -c 8 > first; printf '\\033[?1hB:'; head -c 3 > second; exec sleep 60");
+          "stty raw -echo; printf 'A:'; head -c 8 > first; printf '\\033[?1hB:'; head -c 3 > second; exec sleep 30");
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("A:"); }));
     Keys({"a", "B", "Enter", "BSpace", "Up", "C-c"});
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("B:"); }));
@@ -244,10 +254,7 @@ TEST_F(Pane, MouseDragWithSecondButtonCopiesAndBreakSendsCtrlC) {
     Tmux({"send-keys", "-t", "t", "-l", "\x1b[<2;10;1M\x1b[<2;10;1m\x1b[<0;10;1m"});
     ASSERT_TRUE(WaitFor([&] { return Log().find("4 bytes copied") != std::string::npos; })) << Log();
     Keys({"S-IC"});
-    std::string log = Log();
-    std::size_t at = log.find("started, process ");
-    ASSERT_NE(at, std::string::npos);
-    pid_t terminal = std::atoi(log.c_str() + at + 17);
+    pid_t terminal = TerminalPid();
     ASSERT_GT(terminal, 0);
     EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "pasted") == "text"; })) << ReadFile(dir_ / "pasted");
     // The break signal sends Ctrl+C down the line.
@@ -282,39 +289,36 @@ struct QuitCase {
 TEST_F(Pane, QuitEndsTheTerminalCleanlyAndRestoresThePane) {
     QuitCase cases[] = {
         {"the line ends, the host closes the terminal", "sleep 1.5", {}},
-        {"the user's quit key", "exec sleep 60", {"C-]", "q"}},
+        {"the user's quit key", "exec sleep 30", {"C-]", "q"}},
     };
+    int n = 0;
     for (const QuitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Tmux({"kill-server"});
-        fs::remove(dir_ / "comm.log");
-        Start("viovtterm", 25, c.script);
-        ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}") == "1"; }));
-        EXPECT_EQ(Show("#{mouse_any_flag}"), "1");
-        Keys(c.keys);
-        ASSERT_TRUE(WaitFor([&] { return Show("#{pane_dead}") == "1"; }));
-        EXPECT_NE(Log().find("exit code 0"), std::string::npos) << Log();
-        EXPECT_EQ(Show("#{pane_dead_status}"), "0");
+        const std::string w = "quit" + std::to_string(n++);
+        Start("viovtterm", 25, c.script, w, true);
+        ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", w) == "1"; }));
+        EXPECT_EQ(Show("#{mouse_any_flag}", w), "1");
+        Keys(c.keys, w);
+        // comm ends with 0 once its terminal ended with 0.
+        ASSERT_TRUE(WaitFor([&] { return Show("#{pane_dead} #{pane_dead_status}", w) == "1 0"; }))
+            << Show("#{pane_dead} #{pane_dead_status}", w);
+        EXPECT_NE(Log(w).find("exit code 0"), std::string::npos) << Log(w);
         // (tmux reports no cursor for a dead pane, so cursor_flag tells nothing here.)
-        EXPECT_EQ(Show("#{alternate_on} #{mouse_any_flag} #{wrap_flag} #{keypad_cursor_flag}"), "0 0 1 0");
+        EXPECT_EQ(Show("#{alternate_on} #{mouse_any_flag} #{wrap_flag} #{keypad_cursor_flag}", w), "0 0 1 0");
     }
 }
 
 TEST_F(Pane, ACrashSignalStillRestoresThePane) {
     for (int sig : {SIGSEGV, SIGTERM}) {
         SCOPED_TRACE(sig);
-        Tmux({"kill-server"});
-        fs::remove(dir_ / "comm.log");
-        Start("viovtterm", 25, "exec sleep 60");
-        ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on} #{mouse_any_flag}") == "1 1"; }));
-        std::string log = Log();
-        std::size_t at = log.find("started, process ");
-        ASSERT_NE(at, std::string::npos);
-        pid_t terminal = std::atoi(log.c_str() + at + 17);
+        const std::string w = "crash" + std::to_string(sig);
+        Start("viovtterm", 25, "exec sleep 30", w, true);
+        ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on} #{mouse_any_flag}", w) == "1 1"; }));
+        pid_t terminal = TerminalPid(w);
         ASSERT_GT(terminal, 0);
         kill(terminal, sig);
-        ASSERT_TRUE(WaitFor([&] { return Show("#{pane_dead}") == "1"; }));
-        EXPECT_EQ(Show("#{alternate_on} #{mouse_any_flag} #{wrap_flag}"), "0 0 1");
+        ASSERT_TRUE(WaitFor([&] { return Show("#{pane_dead}", w) == "1"; }));
+        EXPECT_EQ(Show("#{alternate_on} #{mouse_any_flag} #{wrap_flag}", w), "0 0 1");
     }
 }
 
