@@ -13,6 +13,10 @@ using namespace std::chrono_literals;
 constexpr auto kFrameInterval = 4ms;   // the least time between two frames
 constexpr auto kHintTime = 5s;
 constexpr unsigned char kHintAttribute = 0x70;
+// The screen holds at least this many cells, so the rows of a terminal
+// program that a small window cannot show come back when it grows.
+constexpr unsigned kLeastRows = 25;
+constexpr unsigned kLeastColumns = 80;
 
 // PC colour number (blue is 1, red 4) to the ANSI colour number (red is 1, blue 4).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -38,8 +42,9 @@ void AppendMove(std::string& out, unsigned row, unsigned column) {
 }  // namespace
 
 ShadowScreen::ShadowScreen(unsigned rows, unsigned columns, bool draw)
-    : rows_(rows), columns_(columns), cells_(rows * columns, VIOCELL{' ', 0x07}), shown_(cells_),
-      dirtyRows_(rows, 1), draw_(draw) {
+    : rows_(std::max(rows, kLeastRows)), columns_(std::max(columns, kLeastColumns)),
+      cells_(static_cast<std::size_t>(rows_) * columns_, VIOCELL{' ', 0x07}), shown_(cells_), dirtyRows_(rows_, 1),
+      viewRows_(rows), viewColumns_(columns), draw_(draw) {
     if (draw_) flusher_ = std::thread(&ShadowScreen::FlushLoop, this);
 }
 
@@ -55,7 +60,7 @@ ShadowScreen::~ShadowScreen() {
 
 void ShadowScreen::MarkRows(unsigned first, unsigned last) {
     for (unsigned r = first; r <= last && r < rows_; ++r) dirtyRows_[r] = 1;
-    if (!hint_.empty() && last >= rows_ - 1) ClearHintLocked();
+    if (!hint_.empty() && first <= viewRows_ - 1 && last >= viewRows_ - 1) ClearHintLocked();
     dirty_ = true;
     changed_.notify_one();
 }
@@ -150,22 +155,27 @@ void ShadowScreen::SetMouseReports(bool on) {
 
 void ShadowScreen::Size(unsigned* rows, unsigned* columns) {
     std::lock_guard lock(mutex_);
-    *rows = rows_;
-    *columns = columns_;
+    *rows = viewRows_;
+    *columns = viewColumns_;
 }
 
 void ShadowScreen::Resize(unsigned rows, unsigned columns) {
     std::lock_guard lock(mutex_);
     if (rows == 0 || columns == 0) return;
-    std::vector<VIOCELL> cells(static_cast<std::size_t>(rows) * columns, VIOCELL{' ', 0x07});
-    for (unsigned r = 0; r < std::min(rows, rows_); ++r)
-        std::copy_n(cells_.begin() + static_cast<std::ptrdiff_t>(r * columns_), std::min(columns, columns_),
-                    cells.begin() + static_cast<std::ptrdiff_t>(r * columns));
-    cells_ = std::move(cells);
+    unsigned newRows = std::max(rows, rows_), newColumns = std::max(columns, columns_);
+    if (newRows != rows_ || newColumns != columns_) {
+        std::vector<VIOCELL> cells(static_cast<std::size_t>(newRows) * newColumns, VIOCELL{' ', 0x07});
+        for (unsigned r = 0; r < rows_; ++r)
+            std::copy_n(cells_.begin() + static_cast<std::ptrdiff_t>(r * columns_), columns_,
+                        cells.begin() + static_cast<std::ptrdiff_t>(r * newColumns));
+        cells_ = std::move(cells);
+        rows_ = newRows;
+        columns_ = newColumns;
+    }
+    viewRows_ = rows;
+    viewColumns_ = columns;
     shown_ = cells_;
-    rows_ = rows;
-    columns_ = columns;
-    dirtyRows_.assign(rows, 1);
+    dirtyRows_.assign(rows_, 1);
     shownValid_ = false;
     dirty_ = true;
     changed_.notify_one();
@@ -180,9 +190,9 @@ void ShadowScreen::Beep() {
 
 void ShadowScreen::ShowHint(const std::string& text) {
     std::lock_guard lock(mutex_);
-    hint_ = text.substr(0, columns_);
+    hint_ = text.substr(0, viewColumns_);
     hintUntil_ = std::chrono::steady_clock::now() + kHintTime;
-    dirtyRows_[rows_ - 1] = 1;
+    dirtyRows_[viewRows_ - 1] = 1;
     dirty_ = true;
     changed_.notify_one();
 }
@@ -195,13 +205,13 @@ void ShadowScreen::ClearHint() {
 void ShadowScreen::ClearHintLocked() {
     if (hint_.empty()) return;
     hint_.clear();
-    dirtyRows_[rows_ - 1] = 1;
+    dirtyRows_[viewRows_ - 1] = 1;
     dirty_ = true;
     changed_.notify_one();
 }
 
 VIOCELL ShadowScreen::Wanted(unsigned row, unsigned column) const {
-    if (!hint_.empty() && row == rows_ - 1)
+    if (!hint_.empty() && row == viewRows_ - 1)
         return VIOCELL{column < hint_.size() ? hint_[column] : ' ', kHintAttribute};
     return cells_[static_cast<std::size_t>(row) * columns_ + column];
 }
@@ -211,19 +221,20 @@ std::string ShadowScreen::Render() {
     if (!shownValid_) out += "\x1b[0m\x1b[2J";
     int attribute = -1;
     char utf8[4];
-    for (unsigned r = 0; r < rows_; ++r) {
+    const unsigned rows = std::min(rows_, viewRows_), columns = std::min(columns_, viewColumns_);
+    for (unsigned r = 0; r < rows; ++r) {
         if (!dirtyRows_[r]) continue;
         dirtyRows_[r] = 0;
         VIOCELL* shownRow = &shown_[static_cast<std::size_t>(r) * columns_];
-        unsigned first = columns_, last = 0;
-        for (unsigned c = 0; c < columns_; ++c) {
+        unsigned first = columns, last = 0;
+        for (unsigned c = 0; c < columns; ++c) {
             VIOCELL w = Wanted(r, c);
             if (!shownValid_ || w.character != shownRow[c].character || w.attribute != shownRow[c].attribute) {
                 first = std::min(first, c);
                 last = c;
             }
         }
-        if (first == columns_) continue;
+        if (first == columns) continue;
         AppendMove(out, r, first);
         for (unsigned c = first; c <= last; ++c) {
             VIOCELL w = Wanted(r, c);

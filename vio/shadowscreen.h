@@ -22,6 +22,7 @@ public:
     ShadowScreen& operator=(const ShadowScreen&) = delete;
 
     // Cell runs continue on the following rows; 1 when (row, column) is off the screen.
+    // The screen is the user's terminal, but never smaller than 25 x 80.
     unsigned Write(const VIOCELL* cells, unsigned count, unsigned row, unsigned column);
     unsigned Fill(const VIOCELL& cell, unsigned count, unsigned row, unsigned column);
     unsigned Read(VIOCELL* cells, unsigned count, unsigned row, unsigned column);
@@ -52,10 +53,11 @@ private:
     std::mutex mutex_;
     std::mutex outputMutex_;  // one frame at a time on the terminal
     std::condition_variable changed_;
-    unsigned rows_, columns_;
+    unsigned rows_, columns_;      // the cells held
     std::vector<VIOCELL> cells_;   // what the program wrote
     std::vector<VIOCELL> shown_;   // what the terminal shows
     std::vector<char> dirtyRows_;
+    unsigned viewRows_, viewColumns_;  // the part the user's terminal shows
     bool dirty_ = false;
     bool shownValid_ = false;      // false: the terminal's contents are unknown
     unsigned cursorRow_ = 0, cursorColumn_ = 0;
