@@ -186,6 +186,12 @@ const std::vector<Stream>& Corpus() {
          std::string(80, '1') + "\r\n" + std::string(80, '2') + "x" + std::string(79, '3') + "\x1b[1my\x1b[m" +
              std::string(200, '4') + "\r\n\x1b[?7l" + std::string(90, '5') + "\x1b[?7h\r\n" + std::string(160, '6') +
              "\x1b[24;1H" + std::string(80, '7') + "z"},
+        // tmux keeps the wrap pending across BS, EL, LF and TAB, which end
+        // it here as on a VT100; those are left out.
+        {"what keeps and what ends a pending wrap",
+         std::string(80, 'a') + "\x1b[1m\x1b[mH\r\n" + std::string(80, 'b') + "\x1b[3;80HJ\r\n" +
+             std::string(80, 'c') + "\x1b" "7\x1b" "8M\r\n" + std::string(80, 'd') + "\x1b[AX\x1b[10;1H" +
+             std::string(80, 'e') + "\x1b(0\x1b(BN"},
         {"tab stops",
          "\tA\tB\tC\r\n\t\t\t\t\t\t\t\t\t\tD\r\n\x1b[3;5H\x1bH\x1b[3;13H\x1bH\r\tE\tF\tG\r\n\x1b[3g\tH\r\n"
          "\x1b[6;20H\x1bH\x1b[6;1H\tI\x1b[6;20H\x1b[g\x1b[7;1H\tJ"},
