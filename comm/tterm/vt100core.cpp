@@ -114,9 +114,12 @@ void VT100Core::WriteLoop() {
     AttachSemToIO();
     bool closed = false;
     while (running && !closed) {
-        outputGate->Wait();
         unsigned count = 0;
         if (!WaitForData(count, closed)) break;
+        // After the data, so that a pause the front end began while the
+        // loop slept holds what came meanwhile.
+        outputGate->Wait();
+        if (!running) break;
         if (screenMutex) screenMutex->Request();
         bool failed = false;
         while (count > 0 && running) {

@@ -47,9 +47,10 @@ public:
     void AttachSemToIO();
     Thread* GetWriteThread() override;
 
-    // The write thread's body: waits for the output gate and the pipe event,
-    // reads what the pipe holds in blocks and walks each under the screen
-    // mutex, until the terminal stops or the pipe closes.
+    // The write thread's body: waits for the pipe event and then for the
+    // output gate (reset = paused by the front end), reads what the pipe
+    // holds in blocks and walks each under the screen mutex, until the
+    // terminal stops or the pipe closes.
     void WriteLoop();
     // The walk over one block of received bytes; sequences and pending wraps
     // carry over to the next block.

@@ -91,6 +91,24 @@ TEST_F(EmuVt100OverPipe, WhatTheHostSentBeforeLeavingIsShownThenTheLoopEnds) {
     EXPECT_EQ(Line(*term_, 24), "bye");
 }
 
+TEST_F(EmuVt100OverPipe, AClosedOutputGateHoldsTheOutput) {
+    ASSERT_TRUE(host_.Send("a"));
+    ASSERT_TRUE(ShowsLine(1, "a"));
+    term_->outputGate->Reset();  // the loop is asleep on the pipe by now
+    ASSERT_TRUE(host_.Send("bc"));
+    std::this_thread::sleep_for(150ms);
+    EXPECT_TRUE(ShowsLine(1, "a")) << "nothing is drawn while output is paused";
+    term_->outputGate->Post();
+    EXPECT_TRUE(ShowsLine(1, "abc"));
+}
+
+TEST_F(EmuVt100OverPipe, DestroyingAPausedTerminalEndsItsLoop) {
+    term_->outputGate->Reset();
+    ASSERT_TRUE(host_.Send("x"));
+    term_.reset();
+    SUCCEED();
+}
+
 TEST_F(EmuVt100OverPipe, DestroyingAnIdleTerminalEndsItsLoop) {
     ASSERT_TRUE(host_.Send("x"));
     EXPECT_TRUE(ShowsLine(1, "x"));
