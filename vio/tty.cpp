@@ -58,7 +58,7 @@ void Enter() {
         raw.c_cflag |= CS8;
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
-        if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) inputTaken = 1;
+        if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) inputTaken = 1;  // typeahead is kept
     }
     if (OutputIsTerminal()) {
         RawWrite(kEnter, sizeof kEnter - 1);
