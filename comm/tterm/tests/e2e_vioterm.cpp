@@ -71,7 +71,7 @@ std::string ReadFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class Pane : public ::testing::Test {
+class VioPane : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/termvio-e2e-XXXXXX";
@@ -158,7 +158,7 @@ std::string Stream() {
     return s;
 }
 
-TEST_F(Pane, StreamAppearsAsTheEmulationDrawsIt) {
+TEST_F(VioPane, StreamAppearsAsTheEmulationDrawsIt) {
     std::ofstream(dir_ / "stream", std::ios::binary) << Stream();
     Start("viovtterm", 24, "cat stream; exec sleep 30");
     StartPlain(24, "cat stream; exec sleep 30", "plain");
@@ -171,7 +171,7 @@ TEST_F(Pane, StreamAppearsAsTheEmulationDrawsIt) {
     EXPECT_EQ(Show("#{cursor_x},#{cursor_y}"), Show("#{cursor_x},#{cursor_y}", "plain"));
 }
 
-TEST_F(Pane, CodePage437AndPcColoursAreShown) {
+TEST_F(VioPane, CodePage437AndPcColoursAreShown) {
     Start("viobbsterm", 25,
           "printf '\\311\\315\\273 \\260\\261\\262\\333 \\343\\344\\r\\n\\033[1;31mRED\\033[0;44mBLUE'; exec sleep 30");
     EXPECT_TRUE(WaitFor([&] { return Line(0) == "╔═╗ ░▒▓█ πΣ"; })) << Line(0);
@@ -181,7 +181,7 @@ TEST_F(Pane, CodePage437AndPcColoursAreShown) {
     EXPECT_NE(lines[1].find("44mBLUE"), std::string::npos) << lines[1];
 }
 
-TEST_F(Pane, StartsClearedWithTheCursorTopLeftAndShowsItsRows) {
+TEST_F(VioPane, StartsClearedWithTheCursorTopLeftAndShowsItsRows) {
     struct Case {
         const char* terminal;
         unsigned rows;
@@ -208,7 +208,7 @@ TEST_F(Pane, StartsClearedWithTheCursorTopLeftAndShowsItsRows) {
     }
 }
 
-TEST_F(Pane, KeysReachTheLineThroughTheKeyProgramAndFollowDecckm) {
+TEST_F(VioPane, KeysReachTheLineThroughTheKeyProgramAndFollowDecckm) {
     Start("viovtterm", 25,
           "stty raw -echo; printf 'A:'; head -c 8 > first; printf '\\033[?1hB:'; head -c 3 > second; exec sleep 30");
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("A:"); }));
@@ -220,7 +220,7 @@ TEST_F(Pane, KeysReachTheLineThroughTheKeyProgramAndFollowDecckm) {
     EXPECT_EQ(ReadFile(dir_ / "second"), "\x1bOA");
 }
 
-TEST_F(Pane, ScrollLockSelectionCopiesAndPasteSendsItBack) {
+TEST_F(VioPane, ScrollLockSelectionCopiesAndPasteSendsItBack) {
     Start("viovtterm", 25, "stty raw -echo; printf 'COPYME and not this\\033[H'; exec cat > pasted");
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("COPYME"); }));
     Keys({"F12", "S-Right", "S-Right", "S-Right", "S-Right", "S-Right"});
@@ -238,7 +238,7 @@ TEST_F(Pane, ScrollLockSelectionCopiesAndPasteSendsItBack) {
     EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "pasted") == "COPYME"; })) << ReadFile(dir_ / "pasted");
 }
 
-TEST_F(Pane, MouseDragWithSecondButtonCopiesAndBreakSendsCtrlC) {
+TEST_F(VioPane, MouseDragWithSecondButtonCopiesAndBreakSendsCtrlC) {
     Start("viovtterm", 25, "stty raw -echo; printf 'mouse text here'; exec cat > pasted");
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("mouse text"); }));
     // SGR reports as a terminal sends them: press at column 7 row 1, drag to
@@ -262,7 +262,7 @@ TEST_F(Pane, MouseDragWithSecondButtonCopiesAndBreakSendsCtrlC) {
     EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "pasted") == "text\x03"; })) << ReadFile(dir_ / "pasted");
 }
 
-TEST_F(Pane, ScrollBackShowsLinesThatScrolledOffAndReturns) {
+TEST_F(VioPane, ScrollBackShowsLinesThatScrolledOffAndReturns) {
     Start("viovtterm", 25, "stty raw -echo; for i in $(seq 1 40); do printf 'L%02d\\r\\n' $i; done; exec cat >/dev/null");
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("L40"); }));
     std::this_thread::sleep_for(300ms);
@@ -286,7 +286,7 @@ struct QuitCase {
     std::vector<std::string> keys;
 };
 
-TEST_F(Pane, QuitEndsTheTerminalCleanlyAndRestoresThePane) {
+TEST_F(VioPane, QuitEndsTheTerminalCleanlyAndRestoresThePane) {
     QuitCase cases[] = {
         {"the line ends, the host closes the terminal", "sleep 1.5", {}},
         {"the user's quit key", "exec sleep 30", {"C-]", "q"}},
@@ -308,7 +308,7 @@ TEST_F(Pane, QuitEndsTheTerminalCleanlyAndRestoresThePane) {
     }
 }
 
-TEST_F(Pane, ACrashSignalStillRestoresThePane) {
+TEST_F(VioPane, ACrashSignalStillRestoresThePane) {
     for (int sig : {SIGSEGV, SIGTERM}) {
         SCOPED_TRACE(sig);
         const std::string w = "crash" + std::to_string(sig);
@@ -322,7 +322,7 @@ TEST_F(Pane, ACrashSignalStillRestoresThePane) {
     }
 }
 
-TEST(NoHost, EndsAtOnceWithExitCode1) {
+TEST(VioNoHost, EndsAtOnceWithExitCode1) {
     char pattern[] = "/tmp/termvio-nohost-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     setenv("KALTRIX_PIPE_DIR", pattern, 1);

@@ -47,7 +47,7 @@ public:
     const char* GetFrontEndName() override { return "VIO TEST"; }
 };
 
-class KeyboardLoop : public ::testing::Test {
+class VIOTermKeyboardLoop : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // Standard input becomes a terminal before the screen takes it over.
@@ -89,14 +89,14 @@ protected:
     Recorder* recorder = nullptr;
     std::thread loop;
 };
-int KeyboardLoop::master = -1;
+int VIOTermKeyboardLoop::master = -1;
 
-TEST_F(KeyboardLoop, OrdinaryKeysReachTheKeyProgram) {
+TEST_F(VIOTermKeyboardLoop, OrdinaryKeysReachTheKeyProgram) {
     Type("ab\r\x03");
     EXPECT_TRUE(WaitFor("ab\r\x03")) << recorder->Written();
 }
 
-TEST_F(KeyboardLoop, ViewKeysAndPasteStayWithTheFrontEnd) {
+TEST_F(VIOTermKeyboardLoop, ViewKeysAndPasteStayWithTheFrontEnd) {
     Type("\x1b[1;3C");  // Alt+Right moves the view of the wider buffer
     Type("\x1b[2;2~");  // Shift+Insert pastes (no host here: nothing comes)
     Type("x");
@@ -104,7 +104,7 @@ TEST_F(KeyboardLoop, ViewKeysAndPasteStayWithTheFrontEnd) {
     EXPECT_EQ(term->columnOffset, 1u);
 }
 
-TEST_F(KeyboardLoop, ScrollLockKeepsKeysFromTheLineUntilItIsOff) {
+TEST_F(VIOTermKeyboardLoop, ScrollLockKeepsKeysFromTheLineUntilItIsOff) {
     Type("\x1b[24~");  // the stand-in key: Scroll Lock on
     Type("q\x1b[2;2~\x1b[A");
     Type("\x1b[24~");  // off again
@@ -112,7 +112,7 @@ TEST_F(KeyboardLoop, ScrollLockKeepsKeysFromTheLineUntilItIsOff) {
     EXPECT_TRUE(WaitFor("z")) << recorder->Written();
 }
 
-TEST_F(KeyboardLoop, QuitKeyEndsTheLoopAndItsPrefixTwiceIsTheKeyItself) {
+TEST_F(VIOTermKeyboardLoop, QuitKeyEndsTheLoopAndItsPrefixTwiceIsTheKeyItself) {
     Type("\x1d\x1d");
     EXPECT_TRUE(WaitFor("\x1d"));
     Type("\x1d" "a");

@@ -185,7 +185,7 @@ TEST(VIOTermSelection, HighlightInvertsExactlyTheSelectedCells) {
 }
 
 // The host's ends of the two pipes in a private pipe directory.
-class HostPipes : public ::testing::Test {
+class VIOTermHostPipes : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/termvio-test-XXXXXX";
@@ -234,7 +234,7 @@ protected:
     NamedPipe* data_ = nullptr;
 };
 
-TEST_F(HostPipes, QueriesAreAnsweredAndCloseStopsTheTerminal) {
+TEST_F(VIOTermHostPipes, QueriesAreAnsweredAndCloseStopsTheTerminal) {
     TestTerm t({24, 80}, {24, 80});
     Connect(t);
     Send(TM_QUERY_SIZE);
@@ -257,7 +257,7 @@ TEST_F(HostPipes, QueriesAreAnsweredAndCloseStopsTheTerminal) {
     EXPECT_FALSE(t.running);
 }
 
-TEST_F(HostPipes, CopySendsTheSelectionInPiecesOf900) {
+TEST_F(VIOTermHostPipes, CopySendsTheSelectionInPiecesOf900) {
     TestTerm t({24, 80}, {24, 80});
     Connect(t);
     struct Case {
@@ -298,7 +298,7 @@ TEST_F(HostPipes, CopySendsTheSelectionInPiecesOf900) {
     EXPECT_EQ(message_->GetCharWaitRead(), 0u);
 }
 
-TEST_F(HostPipes, PasteSendsTheClipboardDownTheDataPipe) {
+TEST_F(VIOTermHostPipes, PasteSendsTheClipboardDownTheDataPipe) {
     TestTerm t({24, 80}, {24, 80});
     Connect(t);
     std::string text(900, 'p');
