@@ -17,8 +17,8 @@ namespace {
 constexpr unsigned long kThreadStack = 16384;
 constexpr unsigned short kMouseEvents = 0x7E;  // button presses and motion with a button held
 
-// "VIOError.log" in the current directory, emptied when the library is loaded
-// and shared by every terminal of the process.
+// "VIOError.log" in the current directory, emptied once per process when the
+// first terminal is made, and shared by every terminal of the process.
 class ErrorLog {
 public:
     ErrorLog() : file_(std::fopen("VIOError.log", "w")) {}
@@ -36,7 +36,10 @@ private:
     std::FILE* file_;
     std::mutex mutex_;
 };
-ErrorLog errorLog;
+ErrorLog& TheErrorLog() {
+    static ErrorLog log;
+    return log;
+}
 
 extern "C" void OnBreakSignal(int signal) {
     if (VIOTerm::ThisInst) VIOTerm::ThisInst->InteruptSignalHandler(signal);
@@ -56,6 +59,7 @@ VIOCURSORINFO CursorShape(bool hidden) {
 VIOTerm::VIOTerm(ScreenSize& visibleSize, ScreenSize& virtualSize, char* termName)
     : Terminal(visibleSize, virtualSize, 0) {
     ThisInst = this;
+    TheErrorLog();
     keyObject = new VIOKeyObject(*this, termName, this);
     messageThread = new MemberThread<VIOTerm>(this, &VIOTerm::MessageLoop, kThreadStack);
     mouseThread = new MemberThread<VIOTerm>(this, &VIOTerm::ProcessMouse, kThreadStack);
@@ -101,7 +105,7 @@ VIOTerm::~VIOTerm() {
 
 bool VIOTerm::Accept(unsigned row, unsigned column, const char* text) {
     if (row < total.row && column < total.column) return true;
-    errorLog.Add(text, row, column);
+    TheErrorLog().Add(text, row, column);
     return false;
 }
 

@@ -22,6 +22,27 @@ using namespace std::chrono_literals;
 
 char termName[] = "vt100";
 
+// The terminal makes its files ("VIOError.log", "VT100.log") in the current
+// directory: each test process works in a directory of its own and removes it.
+class TerminalFiles : public ::testing::Environment {
+public:
+    void SetUp() override {
+        char pattern[] = "/tmp/termvio-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+        ASSERT_EQ(chdir(directory_.c_str()), 0);
+    }
+    void TearDown() override {
+        unlink("VIOError.log");
+        unlink("VT100.log");
+        if (chdir("/") == 0) rmdir(directory_.c_str());
+    }
+
+private:
+    std::string directory_;
+};
+const auto* terminalFiles = ::testing::AddGlobalTestEnvironment(new TerminalFiles);
+
 // A key object without a key program: every keystroke with a character is
 // written as it is, and the test reads what was written.
 class Recorder : public KEY_OBJECT {
