@@ -10,7 +10,7 @@ ASNIbbsTerm::ASNIbbsTerm(int mode, ScreenSize& visible, ScreenSize& total)
     SetAnsubEmulationMode(100);
 }
 
-ASNIbbsTerm::~ASNIbbsTerm() = default;
+ASNIbbsTerm::~ASNIbbsTerm() { StopWriteThread(); }
 
 const char* ASNIbbsTerm::GetTermName() { return "ansi"; }
 

@@ -68,14 +68,16 @@ VT100Core::VT100Core(int mode, ScreenSize& visible, ScreenSize& total)
     UseHighByteTable(highByteMap);
 }
 
-VT100Core::~VT100Core() {
+VT100Core::~VT100Core() { StopWriteThread(); }
+
+void VT100Core::StopWriteThread() {
     // Wake whichever write thread runs the loop, so that it sees the stop.
     if ((ownThread_ && ownThread_->started) || (thread_ && thread_->started)) {
         Stop();
         pipeEvent->Post();
         outputGate->Post();
     }
-    ownThread_.reset();
+    if (ownThread_) ownThread_->Join();
 }
 
 // ---- write thread -------------------------------------------------------

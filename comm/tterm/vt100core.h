@@ -37,10 +37,13 @@ public:
     // started) and the three event semaphores, all posted; the process ends
     // with exit code 1 when any of them cannot be made.
     VT100Core(int mode, ScreenSize& visible, ScreenSize& total);
-    // Stops the terminal, wakes and waits for its own write thread.
     ~VT100Core() override;
 
     void StartWriteThread();
+    // Stops the terminal, wakes the write thread and waits for its own. The
+    // most-derived class calls it first in its destructor, so that the loop
+    // never runs on a half-destroyed object.
+    void StopWriteThread();
     // Installs another thread as the write thread; returns the previous one,
     // which this object keeps owning when it is its own.
     Thread* ReplaceWriteThread(Thread* thread);

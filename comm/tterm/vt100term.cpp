@@ -14,7 +14,7 @@ VT100Term::VT100Term(int mode, ScreenSize& visible, ScreenSize& total)
     ClearAll();
 }
 
-VT100Term::~VT100Term() = default;
+VT100Term::~VT100Term() { StopWriteThread(); }
 
 const char* VT100Term::GetTermName() { return "vt100"; }
 
