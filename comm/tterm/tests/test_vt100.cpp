@@ -234,6 +234,19 @@ TEST(EmuVt100KeyModes, TheKeyProgramFollowsTheModes) {
     EXPECT_EQ(keys.mode_value("LNM"), 0);
 }
 
+TEST(EmuVt100Modes, OriginModeOnAFullScreen) {
+    auto t = Play("\x1b[5;20r\x1b[?6h\x1b[H", ScreenSize{24, 80});
+    EXPECT_EQ(Cursor(*t), (Position{5, 1}));
+    t->Feed("\x1b[20B");
+    EXPECT_EQ(Cursor(*t), (Position{20, 1}));
+    t->Feed("\x1b[16;80Hx\x1b[A\x1b[99A");  // the last column of the region, then up to its top
+    EXPECT_EQ(Cursor(*t), (Position{5, 80}));
+    t->Feed("\x1b[17;1Hy");  // beyond the region: ignored
+    EXPECT_EQ(screen_fixture::Line(*t, 5), std::string(79, ' ') + "y");
+    t->Feed("\x1b[?6l\x1b[24;1Hz");
+    EXPECT_EQ(screen_fixture::Line(*t, 24), "z");
+}
+
 TEST(EmuVt100Modes, AResizeByTheFrontEndResetsTheMargins) {
     auto t = Play("\x1b[2;4r");
     ScreenSize taller{8, 10};
