@@ -39,6 +39,11 @@ void VT100Term::Report(const char* text) {
     ReportToHost(buffer);
 }
 
+void VT100Term::Follow(int& line, int& column) const {
+    line = RelativeLine();
+    column = CursorColumn();
+}
+
 bool VT100Term::ParamsAre(const char* text) const {
     return std::strcmp(reinterpret_cast<const char*>(sequence.params), text) == 0;
 }
@@ -80,11 +85,6 @@ void VT100Term::ControlSequence(unsigned char final, int& line, int& column) {
         return;
     }
     const bool none = sequence.paramLength == 0;
-    // Actions that move the cursor themselves; line and column follow it.
-    auto follow = [&] {
-        line = RelativeLine();
-        column = CursorColumn();
-    };
     switch (final) {
     case 'c':
         if (none || ParamsAre("0")) Report("[?1;2c");
@@ -111,11 +111,11 @@ void VT100Term::ControlSequence(unsigned char final, int& line, int& column) {
         break;
     case 'h':
         SetModes(true);
-        follow();
+        Follow(line, column);
         break;
     case 'l':
         SetModes(false);
-        follow();
+        Follow(line, column);
         break;
     case 'g':
         if (none || ParamsAre("0")) TabClear(0);
@@ -200,15 +200,11 @@ void VT100Term::KeyboardLEDs() {
 }
 
 void VT100Term::SingleEscape(unsigned char c, int& line, int& column) {
-    auto follow = [&] {
-        line = RelativeLine();
-        column = CursorColumn();
-    };
     switch (c) {
     case '7': SaveCursor(); break;
     case '8':
         RestoreCursorPostion();
-        follow();
+        Follow(line, column);
         break;
     case '=':
         keypadApplication_ = 1;
@@ -222,16 +218,16 @@ void VT100Term::SingleEscape(unsigned char c, int& line, int& column) {
     case 'H': SetHorizontalTab(); break;
     case 'D':
         Index();
-        follow();
+        Follow(line, column);
         break;
     case 'E':
         Index();
         VirtAnsiMoveCursor(AbsoluteLine(), 1);
-        follow();
+        Follow(line, column);
         break;
     case 'M':
         ReverseIndex();
-        follow();
+        Follow(line, column);
         break;
     default: break;
     }

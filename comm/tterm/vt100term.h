@@ -37,4 +37,6 @@ private:
     void SetKeyMode(const char* name, int value);
     void Report(const char* text);
     bool ParamsAre(const char* text) const;
+    // For actions that move the cursor themselves: line and column follow it.
+    void Follow(int& line, int& column) const;
 };
