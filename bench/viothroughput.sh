@@ -12,8 +12,7 @@ for p in comm viovtterm; do
   [[ -x $bin/$p ]] || { echo "viothroughput: $bin/$p is not built" >&2; exit 1; }
 done
 work=$(mktemp -d /tmp/viothroughput-XXXXXX)
-sock=viothroughput-$$
-tmux_() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+tmux_() { tmux -S "$work/tmux.sock" -f "$work/tmux.conf" "$@"; }
 cleanup() { tmux_ kill-server 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 printf 'set -g remain-on-exit on\nset -g status off\nset -g history-limit 0\n' > "$work/tmux.conf"

@@ -4,7 +4,7 @@
 // draws it, keys typed into the pane must reach the program through the key
 // program, and the terminal's local functions (selection and copy, paste,
 // scroll-back, quit) must work on the real screen. Each test has a tmux
-// server of its own on a private socket and a private directory.
+// server of its own, its socket in the test's private directory.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -77,7 +77,7 @@ protected:
         char pattern[] = "/tmp/termvio-e2e-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
-        socket_ = "termvio-e2e-" + std::to_string(getpid()) + "-" + fs::path(dir_).filename().string();
+        socket_ = (dir_ / "tmux.sock").string();
         std::ofstream(dir_ / "tmux.conf") << "set -g status off\nset -g history-limit 0\n";
     }
     void TearDown() override {
@@ -86,7 +86,7 @@ protected:
     }
 
     std::string Tmux(std::vector<std::string> args) {
-        args.insert(args.begin(), {"tmux", "-L", socket_, "-f", (dir_ / "tmux.conf").string()});
+        args.insert(args.begin(), {"tmux", "-S", socket_, "-f", (dir_ / "tmux.conf").string()});
         return RunProgram(args);
     }
     // A pane of the given size running `comm` with the terminal and a shell
