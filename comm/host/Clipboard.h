@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/PipeMessage.h"
+#include "tterm/termmessages.h"
 
 class Clipboard {
 public:

@@ -4,16 +4,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
 #include "corelib/pipes.h"
 #include "corelib/semaphore.h"
 #include "corelib/thread.h"
-#include "tterm/viomessage.h"
+#include "tterm/termmessages.h"
 #include "tterm/vioterm.h"
-
-using namespace termmsg;
 
 namespace {
 
@@ -43,39 +43,26 @@ private:
 
 void VIOTerm::StartMessageThread() { messageThread->Start(); }
 
-void VIOTerm::SendShort(std::uint32_t code, std::uint32_t p1, std::uint32_t p2) {
-    Record record;
-    record.code = code;
-    record.p1 = p1;
-    record.p2 = p2;
-    messagePipe->WriteBuf(reinterpret_cast<char*>(&record), ShortSize);
-}
-
-void VIOTerm::SendLong(std::uint32_t code, std::uint32_t p1, std::uint32_t p2, const char* data, std::size_t length) {
-    Record record;
-    record.code = code;
-    record.p1 = p1;
-    record.p2 = p2;
-    std::memcpy(record.data, data, std::min(length, DataSize));
-    messagePipe->WriteBuf(reinterpret_cast<char*>(&record), LongSize);
+void VIOTerm::Send(const PipeMessage& message) {
+    std::string record = message.Encode();
+    messagePipe->WriteBuf(record.data(), record.size());
 }
 
 void VIOTerm::DispatchMessage(const unsigned char* bytes, unsigned long length) {
-    if (length < ShortSize) return;  // no record
-    Record request;
-    std::memcpy(&request, bytes, std::min<unsigned long>(length, LongSize));
+    std::optional<PipeMessage> request = PipeMessage::Decode(reinterpret_cast<const char*>(bytes), length);
+    if (!request) return;
     auto sendName = [this](std::uint32_t code, const char* name) {
-        std::size_t n = name ? std::min(std::strlen(name), DataSize - 1) : 0;
-        SendLong(code, 0, 0, name, n);  // the rest of the data is zero: NUL-terminated
+        std::size_t n = name ? std::min(std::strlen(name), PipeMessage::DataSize - 1) : 0;
+        Send(PipeMessage::Long(code, 0, 0, name, n));  // the rest of the data is zero: NUL-terminated
     };
-    switch (request.code) {
+    switch (request->code) {
     case TM_CLOSE:
-        SendShort(TM_CLOSE_ACK, 0, 0);
+        Send(PipeMessage::Short(TM_CLOSE_ACK));
         messagePipe->WaitForRead();
         Stop();
         break;
     case TM_QUERY_PID:
-        SendShort(TM_PID, static_cast<std::uint32_t>(getpid()), 0);
+        Send(PipeMessage::Short(TM_PID, static_cast<std::uint32_t>(getpid())));
         break;
     case TM_QUERY_TERM_NAME:
         sendName(TM_TERM_NAME, GetTermName());
@@ -84,10 +71,11 @@ void VIOTerm::DispatchMessage(const unsigned char* bytes, unsigned long length) 
         sendName(TM_FRONT_END, GetFrontEndName());
         break;
     case TM_QUERY_SIZE:
-        SendShort(TM_SIZE, total.row, total.column);
+        Send(PipeMessage::Short(TM_SIZE, total.row, total.column));
         break;
     case TM_SET_PRIORITY:
-        if (Thread* writer = GetWriteThread()) writer->ChangePR(request.p1 / 100, static_cast<long>(request.p1 % 100));
+        if (Thread* writer = GetWriteThread())
+            writer->ChangePR(request->p1 / 100, static_cast<long>(request->p1 % 100));
         break;
     default:
         break;
@@ -151,41 +139,44 @@ std::string VIOTerm::SelectionText() const {
     return text;
 }
 
+bool VIOTerm::ClipboardAccepts(std::uint32_t what, std::uint32_t count) {
+    std::string request = PipeMessage::Short(TM_CLIPBOARD, what, count).Encode();
+    char reply[PipeMessage::ShortSize];
+    unsigned long replySize = sizeof reply;
+    messagePipe->Transact(request.data(), request.size(), reply, replySize);
+    if (messagePipe->rc != 0) return false;
+    std::optional<PipeMessage> answer = PipeMessage::Decode(reply, replySize);
+    return answer && answer->code == TM_CLIPBOARD_REPLY && answer->p1 == 1;
+}
+
 void VIOTerm::CopySelectToBuff() {
     std::string text = SelectionText();
     const std::uint32_t count = static_cast<std::uint32_t>(text.size());
     PipeLock lock(messagePipeLock);
-    Record request, reply;
-    request.code = TM_CLIPBOARD;
-    request.p1 = CLIPBOARD_COPY;
-    request.p2 = count;
-    unsigned long replySize = ShortSize;
-    messagePipe->Transact(&request, ShortSize, &reply, replySize);
-    if (messagePipe->rc != 0 || replySize < ShortSize || reply.code != TM_CLIPBOARD_REPLY || reply.p1 != 1) return;
+    if (!ClipboardAccepts(CLIPBOARD_COPY, count)) return;
+    constexpr std::uint32_t full = PipeMessage::DataSize;
     std::uint32_t offset = 0;
-    for (; offset + DataSize <= count; offset += DataSize) {
-        SendLong(TM_CLIPBOARD_DATA, offset, DataSize, text.data() + offset, DataSize);
+    for (; offset + full <= count; offset += full) {
+        Send(PipeMessage::Long(TM_CLIPBOARD_DATA, offset, full, text.data() + offset, full));
         messagePipe->WaitForRead();
     }
-    if (offset < count) SendLong(TM_CLIPBOARD_DATA, offset, count - offset, text.data() + offset, count - offset);
+    if (offset < count)
+        Send(PipeMessage::Long(TM_CLIPBOARD_DATA, offset, count - offset, text.data() + offset, count - offset));
 }
 
 void VIOTerm::ProcessPaste() {
     PipeLock lock(messagePipeLock);
-    Record request, reply;
-    request.code = TM_CLIPBOARD;
-    request.p1 = CLIPBOARD_PASTE;
-    unsigned long replySize = ShortSize;
-    messagePipe->Transact(&request, ShortSize, &reply, replySize);
-    bool accepted = messagePipe->rc == 0 && replySize >= ShortSize && reply.code == TM_CLIPBOARD_REPLY && reply.p1 == 1;
+    bool accepted = ClipboardAccepts(CLIPBOARD_PASTE, 0);
     messagePipe->SetState(kStateWaitMessage);
     while (accepted) {
-        Record piece;
-        messagePipe->ReadBuf(reinterpret_cast<char*>(&piece), LongSize);
-        if (messagePipe->rc != 0 || messagePipe->bytesRead < ShortSize) break;
-        std::uint32_t used = std::min<std::uint32_t>(piece.p2, DataSize);
-        if (used > 0) SendToHost(piece.data, static_cast<int>(used));
-        if (piece.p2 != DataSize) break;
+        char record[PipeMessage::LongSize];
+        messagePipe->ReadBuf(record, sizeof record);
+        if (messagePipe->rc != 0) break;
+        std::optional<PipeMessage> piece = PipeMessage::Decode(record, messagePipe->bytesRead);
+        if (!piece) break;
+        std::uint32_t used = std::min<std::uint32_t>(piece->p2, PipeMessage::DataSize);
+        if (used > 0) SendToHost(piece->data.data(), static_cast<int>(used));
+        if (piece->p2 != PipeMessage::DataSize) break;
     }
     messagePipe->SetState(kStateNoWaitMessage);
 }

@@ -14,6 +14,7 @@
 #include "vio/vio.h"
 
 class VIOKeyObject;
+struct PipeMessage;
 template <class Target>
 class MemberThread;
 
@@ -111,8 +112,10 @@ private:
     bool MoveSelectionEnd(const _KBDKEYINFO& key);
     // A received message: the reply, if any, is sent.
     void DispatchMessage(const unsigned char* record, unsigned long length);
-    void SendShort(std::uint32_t code, std::uint32_t p1, std::uint32_t p2);
-    void SendLong(std::uint32_t code, std::uint32_t p1, std::uint32_t p2, const char* data, std::size_t length);
+    void Send(const PipeMessage& message);
+    // Asks the host for a clipboard exchange (copy or paste) and says whether
+    // it agreed; the caller holds the message-pipe lock.
+    bool ClipboardAccepts(std::uint32_t what, std::uint32_t count);
     // The selection's text in reading order, with its terminating NUL.
     std::string SelectionText() const;
 };

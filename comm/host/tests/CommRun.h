@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "corelib/pipes.h"
-#include "host/PipeMessage.h"
+#include "tterm/termmessages.h"
 
 class CommRun {
 public:

@@ -4,9 +4,9 @@
 
 #include "host/Clipboard.h"
 #include "host/Options.h"
-#include "host/PipeMessage.h"
 #include "host/TelnetFilter.h"
 #include "host/TerminalTable.h"
+#include "tterm/termmessages.h"
 
 namespace {
 

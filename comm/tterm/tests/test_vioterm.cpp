@@ -13,12 +13,10 @@
 
 #include "corelib/pipes.h"
 #include "tterm/ansubterm.h"
-#include "tterm/viomessage.h"
+#include "tterm/termmessages.h"
 #include "tterm/vioterm.h"
 
 namespace {
-
-using namespace termmsg;
 
 char termName[] = "vt100";
 
@@ -234,18 +232,17 @@ protected:
         t.StartMessageThread();
         ASSERT_EQ(message_->Connect(), 0u);
     }
-    Record Read() {
-        Record r;
-        message_->ReadBuf(reinterpret_cast<char*>(&r), LongSize);
-        return r;
+    // A record that did not come reads as all zero.
+    PipeMessage Read() {
+        char record[PipeMessage::LongSize] = {};
+        message_->ReadBuf(record, sizeof record);
+        return PipeMessage::Decode(record, sizeof record).value();
     }
     void Send(std::uint32_t code, std::uint32_t p1 = 0, std::uint32_t p2 = 0, const std::string& data = "") {
-        Record r;
-        r.code = code;
-        r.p1 = p1;
-        r.p2 = p2;
-        std::copy(data.begin(), data.end(), r.data);
-        message_->WriteBuf(reinterpret_cast<char*>(&r), data.empty() ? ShortSize : LongSize);
+        PipeMessage m = data.empty() ? PipeMessage::Short(code, p1, p2)
+                                     : PipeMessage::Long(code, p1, p2, data.data(), data.size());
+        std::string record = m.Encode();
+        message_->WriteBuf(record.data(), record.size());
     }
 
     std::string directory_;
@@ -259,19 +256,19 @@ TEST_F(VIOTermHostPipes, QueriesAreAnsweredAndCloseStopsTheTerminal) {
     TestTerm t({24, 80}, {24, 80});
     Connect(t);
     Send(TM_QUERY_SIZE);
-    Record size = Read();
+    PipeMessage size = Read();
     EXPECT_EQ(size.code, TM_SIZE);
     EXPECT_EQ(size.p1, 24u);
     EXPECT_EQ(size.p2, 80u);
     Send(TM_QUERY_FRONT_END);
-    Record name = Read();
-    EXPECT_EQ(message_->bytesRead, LongSize);
+    PipeMessage name = Read();
+    EXPECT_EQ(message_->bytesRead, PipeMessage::LongSize);
     EXPECT_EQ(name.code, TM_FRONT_END);
-    EXPECT_STREQ(name.data, "VIO TEST");
+    EXPECT_STREQ(name.data.data(), "VIO TEST");
     Send(TM_QUERY_PID);
     EXPECT_EQ(Read().p1, static_cast<std::uint32_t>(getpid()));
     Send(TM_CLOSE);
-    Record ack = Read();
+    PipeMessage ack = Read();
     EXPECT_EQ(ack.code, TM_CLOSE_ACK);
     EXPECT_EQ(ack.p1, 0u);  // unused fields are zero
     for (int i = 0; i < 100 && t.running; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -293,14 +290,14 @@ TEST_F(VIOTermHostPipes, CopySendsTheSelectionInPiecesOf900) {
         SCOPED_TRACE(c.count);
         t.Select(c.anchor, c.end);
         std::thread copy([&] { t.CopySelectToBuff(); });
-        Record request = Read();
+        PipeMessage request = Read();
         EXPECT_EQ(request.code, TM_CLIPBOARD);
         EXPECT_EQ(request.p1, CLIPBOARD_COPY);
         EXPECT_EQ(request.p2, c.count);
         Send(TM_CLIPBOARD_REPLY, 1);
         std::uint32_t received = 0;
         while (received < c.count) {
-            Record piece = Read();
+            PipeMessage piece = Read();
             ASSERT_EQ(piece.code, TM_CLIPBOARD_DATA);
             EXPECT_EQ(piece.p1, received);
             received += piece.p2;
@@ -325,7 +322,7 @@ TEST_F(VIOTermHostPipes, PasteSendsTheClipboardDownTheDataPipe) {
     std::string text(900, 'p');
     text += "tail!";
     std::thread paste([&] { t.ProcessPaste(); });
-    Record request = Read();
+    PipeMessage request = Read();
     EXPECT_EQ(request.code, TM_CLIPBOARD);
     EXPECT_EQ(request.p1, CLIPBOARD_PASTE);
     Send(TM_CLIPBOARD_REPLY, 1);

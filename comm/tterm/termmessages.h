@@ -1,0 +1,92 @@
+// The message pipe between the host and its terminal, as both ends speak it:
+// the record codes and the records, 32-bit little-endian words in a 12-byte
+// short form (code, p1, p2) or a 912-byte long form that adds 900 bytes of data.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+
+inline constexpr std::uint32_t TM_CLOSE = 1;
+inline constexpr std::uint32_t TM_CLOSE_ACK = 2;
+inline constexpr std::uint32_t TM_CLIPBOARD = 5;
+inline constexpr std::uint32_t TM_CLIPBOARD_REPLY = 6;
+inline constexpr std::uint32_t TM_CLIPBOARD_DATA = 7;
+inline constexpr std::uint32_t TM_QUERY_PID = 9;
+inline constexpr std::uint32_t TM_PID = 10;
+inline constexpr std::uint32_t TM_QUERY_TERM_NAME = 13;
+inline constexpr std::uint32_t TM_TERM_NAME = 14;
+inline constexpr std::uint32_t TM_QUERY_FRONT_END = 15;
+inline constexpr std::uint32_t TM_FRONT_END = 16;
+inline constexpr std::uint32_t TM_QUERY_SIZE = 17;
+inline constexpr std::uint32_t TM_SIZE = 18;
+inline constexpr std::uint32_t TM_SET_PRIORITY = 19;
+
+// TM_CLIPBOARD's p1.
+inline constexpr std::uint32_t CLIPBOARD_COPY = 1;
+inline constexpr std::uint32_t CLIPBOARD_PASTE = 2;
+
+// One record. Built zero-filled, so a field a message does not use goes out
+// as 0, never as stale memory.
+struct PipeMessage {
+    static constexpr std::size_t ShortSize = 12;
+    static constexpr std::size_t DataSize = 900;
+    static constexpr std::size_t LongSize = ShortSize + DataSize;
+
+    std::uint32_t code = 0, p1 = 0, p2 = 0;
+    bool isLong = false;
+    std::array<char, DataSize> data{};
+
+    static PipeMessage Short(std::uint32_t code, std::uint32_t p1 = 0, std::uint32_t p2 = 0) {
+        PipeMessage m;
+        m.code = code;
+        m.p1 = p1;
+        m.p2 = p2;
+        return m;
+    }
+    // Data past 900 bytes is cut off.
+    static PipeMessage Long(std::uint32_t code, std::uint32_t p1, std::uint32_t p2, const char* bytes,
+                            std::size_t length) {
+        PipeMessage m = Short(code, p1, p2);
+        m.isLong = true;
+        std::memcpy(m.data.data(), bytes, std::min(length, DataSize));
+        return m;
+    }
+
+    // The record's bytes: 12 or 912 of them.
+    std::string Encode() const {
+        std::string out;
+        out.reserve(LongSize);
+        PutWord(out, code);
+        PutWord(out, p1);
+        PutWord(out, p2);
+        if (isLong) out.append(data.data(), DataSize);
+        return out;
+    }
+    // A record as read; shorter than 12 bytes is no record. Data missing from
+    // a short read counts as zero.
+    static std::optional<PipeMessage> Decode(const char* bytes, std::size_t length) {
+        if (length < ShortSize) return std::nullopt;
+        PipeMessage m = Short(GetWord(bytes), GetWord(bytes + 4), GetWord(bytes + 8));
+        m.isLong = length > ShortSize;
+        std::memcpy(m.data.data(), bytes + ShortSize, std::min(length - ShortSize, DataSize));
+        return m;
+    }
+    // The data as a NUL-terminated text, never past the 900 bytes.
+    std::string Text() const { return std::string(data.data(), strnlen(data.data(), DataSize)); }
+
+private:
+    static void PutWord(std::string& out, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+    static std::uint32_t GetWord(const char* bytes) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+        return value;
+    }
+};
