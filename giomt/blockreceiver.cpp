@@ -44,6 +44,11 @@ bool BlockReceiver::ReadExact(uint8_t* into, size_t length, int timeoutMs)
 
 BlockReceiver::Got BlockReceiver::ReadBlock(int firstByteMs)
 {
+    if (s_.AbortRequested()) {
+        s_.UserAbort();
+        fatalCode_ = XferStatusUserAbort;
+        return Got::Fatal;
+    }
     int noise = 0;
     for (;;) {
         int c = s_.Wait(firstByteMs);

@@ -57,9 +57,11 @@ void Line::Restore(SavedMode& saved)
 {
     if (saved.fd < 0)
         return;
-    // TCSADRAIN lets a serial line send our last bytes before the mode changes.
+    // TCSANOW: waiting for the output to drain blocks for good (on a
+    // pseudo-terminal even spinning in the kernel) when the peer has stopped
+    // reading; bytes already queued keep their way out either way.
     if (saved.tty)
-        tcsetattr(saved.fd, TCSADRAIN, &saved.mode);
+        tcsetattr(saved.fd, TCSANOW, &saved.mode);
     fcntl(saved.fd, F_SETFL, saved.flags);
     saved.fd = -1;
 }

@@ -22,14 +22,12 @@
 
 namespace giomt_test {
 
-namespace {
 int64_t NowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-}  // namespace
 
 std::string Bin(const std::string& program)
 {
@@ -130,7 +128,9 @@ Child::Child(const std::vector<std::string>& argv, const ChildOptions& options)
             dup2(options.lineFd, 0);
             dup2(options.lineFd, 1);
         }
-        if (options.passFd >= 0)
+        if (options.passFd == 3)
+            fcntl(3, F_SETFD, 0);  // dup2 onto itself would keep close-on-exec
+        else if (options.passFd >= 0)
             dup2(options.passFd, 3);
         int log = open(options.log.empty() ? "/dev/null" : options.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (log >= 0)
@@ -349,8 +349,11 @@ int Recorder::Callback(int code, void* info, XferParams* params)
     }
     case XferStatusAbortPoll:
     case XferStatusUserAbort:
-        if (self->abortNow || (self->abortAfterBytes && self->bytes >= self->abortAfterBytes))
+        if (self->abortNow || (self->abortAfterBytes && self->bytes >= self->abortAfterBytes)) {
+            if (!self->abortAnsweredMs)
+                self->abortAnsweredMs = NowMs();
             return 1;
+        }
         return 0;
     default:
         return 0;

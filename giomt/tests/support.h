@@ -16,6 +16,7 @@
 namespace giomt_test {
 
 std::string Bin(const std::string& program);
+int64_t NowMs();
 
 class TempDir {
 public:
@@ -108,6 +109,7 @@ struct Recorder {
     uint64_t abortAfterBytes = 0;  // 0: never abort
     uint64_t bytes = 0;            // progress seen of the current file
     std::atomic<bool> abortNow{false};
+    int64_t abortAnsweredMs = 0;  // steady clock, when the first poll was answered 1
 
     XferParams Params(int fd, uint32_t options);
     bool Saw(int code) const;
