@@ -13,35 +13,15 @@
 #include <unistd.h>
 
 #include "keys/keyrun.h"
-#include "tterm/ansubterm.h"
-#include "tterm/vioterm.h"
+#include "tterm/tests/vio_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-char termName[] = "vt100";
+using vio_fixture::TestTerm;
 
-// The terminal makes its files ("VIOError.log", "VT100.log") in the current
-// directory: each test process works in a directory of its own and removes it.
-class TerminalFiles : public ::testing::Environment {
-public:
-    void SetUp() override {
-        char pattern[] = "/tmp/termvio-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        ASSERT_EQ(chdir(directory_.c_str()), 0);
-    }
-    void TearDown() override {
-        unlink("VIOError.log");
-        unlink("VT100.log");
-        if (chdir("/") == 0) rmdir(directory_.c_str());
-    }
-
-private:
-    std::string directory_;
-};
-const auto* terminalFiles = ::testing::AddGlobalTestEnvironment(new TerminalFiles);
+const auto* terminalFiles = ::testing::AddGlobalTestEnvironment(new vio_fixture::TerminalFiles);
 
 // A key object without a key program: every keystroke with a character is
 // written as it is, and the test reads what was written.
@@ -60,14 +40,6 @@ public:
     std::string written;
 };
 
-class InputTerm : public VIOTerm, public ANSUBTerm {
-public:
-    InputTerm(ScreenSize visibleSize, ScreenSize totalSize)
-        : Terminal(visibleSize, totalSize, 100), VIOTerm(visibleSize, totalSize, termName),
-          ANSUBTerm(0, visibleSize, totalSize) {}
-    const char* GetFrontEndName() override { return "VIO TEST"; }
-};
-
 class VIOTermKeyboardLoop : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -80,7 +52,7 @@ protected:
     static void TearDownTestSuite() { close(master); }
 
     void SetUp() override {
-        term = std::make_unique<InputTerm>(ScreenSize{24, 80}, ScreenSize{24, 160});
+        term = std::make_unique<TestTerm>(ScreenSize{24, 80}, ScreenSize{24, 160});
         delete term->keyObject;
         recorder = new Recorder;
         term->keyObject = recorder;
@@ -106,7 +78,7 @@ protected:
     }
 
     static int master;
-    std::unique_ptr<InputTerm> term;
+    std::unique_ptr<TestTerm> term;
     Recorder* recorder = nullptr;
     std::thread loop;
 };

@@ -12,55 +12,14 @@
 #include <unistd.h>
 
 #include "corelib/pipes.h"
-#include "tterm/ansubterm.h"
 #include "tterm/termmessages.h"
-#include "tterm/vioterm.h"
+#include "tterm/tests/vio_fixture.h"
 
 namespace {
 
-char termName[] = "vt100";
+using vio_fixture::TestTerm;
 
-// The terminal makes its files ("VIOError.log", "VT100.log") in the current
-// directory: each test process works in a directory of its own and removes it.
-class TerminalFiles : public ::testing::Environment {
-public:
-    void SetUp() override {
-        char pattern[] = "/tmp/termvio-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        ASSERT_EQ(chdir(directory_.c_str()), 0);
-    }
-    void TearDown() override {
-        unlink("VIOError.log");
-        unlink("VT100.log");
-        if (chdir("/") == 0) rmdir(directory_.c_str());
-    }
-
-private:
-    std::string directory_;
-};
-const auto* terminalFiles = ::testing::AddGlobalTestEnvironment(new TerminalFiles);
-
-class TestTerm : public VIOTerm, public ANSUBTerm {
-public:
-    TestTerm(ScreenSize visibleSize, ScreenSize totalSize)
-        : Terminal(visibleSize, totalSize, 100), VIOTerm(visibleSize, totalSize, termName),
-          ANSUBTerm(0, visibleSize, totalSize) {}
-    const char* GetFrontEndName() override { return "VIO TEST"; }
-
-    void Feed(const std::string& bytes) {
-        std::string copy = bytes;
-        ProcessChunk(reinterpret_cast<unsigned char*>(copy.data()), static_cast<unsigned>(copy.size()), &escState_);
-    }
-    void Select(ScreenSize anchor, ScreenSize end) {
-        selectAnchor = anchor;
-        selectEnd = end;
-    }
-    ScreenSize& SelectionEnd() { return selectEnd; }
-
-private:
-    unsigned escState_ = 0;
-};
+const auto* terminalFiles = ::testing::AddGlobalTestEnvironment(new vio_fixture::TerminalFiles);
 
 // Every cell of the window as drawn equals the model cell it shows.
 ::testing::AssertionResult ScreenShowsModel(TestTerm& t) {
