@@ -9,11 +9,9 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -21,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
+#include "tterm/tests/run_program.h"
 
 namespace {
 
@@ -29,33 +27,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string kBin = KALTRIX_BIN_DIR;
-
-// Runs a program (no shell) and returns its standard output.
-std::string RunProgram(const std::vector<std::string>& args, int* status = nullptr) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return "";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while (spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-    close(out[0]);
-    int st = -1;
-    if (spawned == 0) waitpid(pid, &st, 0);
-    if (status) *status = st;
-    return text;
-}
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 8000ms) {
     auto end = std::chrono::steady_clock::now() + limit;
@@ -87,7 +58,7 @@ protected:
 
     std::string Tmux(std::vector<std::string> args) {
         args.insert(args.begin(), {"tmux", "-S", socket_, "-f", (dir_ / "tmux.conf").string()});
-        return RunProgram(args);
+        return RunProgram(args).out;
     }
     // A pane of the given size running `comm` with the terminal and a shell
     // script as its line; a pane kept after its end (to read its modes) is
@@ -328,8 +299,9 @@ TEST(VioNoHost, EndsAtOnceWithExitCode1) {
     setenv("KALTRIX_PIPE_DIR", pattern, 1);
     for (const char* program : {"viovtterm", "viobbsterm"}) {
         auto start = std::chrono::steady_clock::now();
-        int status = 0;
-        std::string out = RunProgram({kBin + "/" + program}, &status);
+        ProgramResult run = RunProgram({kBin + "/" + program});
+        int status = run.status;
+        const std::string& out = run.out;
         auto took = std::chrono::steady_clock::now() - start;
         EXPECT_TRUE(WIFEXITED(status)) << program;
         EXPECT_EQ(WEXITSTATUS(status), 1) << program;

@@ -4,80 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
-extern char** environ;
+#include "tterm/tests/run_program.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Result {
-    bool finished = false;
-    int status = -1;
-    std::string out;
-};
-
-// Runs argv (no shell) with standard output captured, for at most `limit`;
-// a program still running then is killed. A program that leaves a daemon
-// behind (tmux starting its server) must not capture: the daemon would hold
-// the pipe open.
-Result RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit = 10s,
-                  bool capture = true) {
-    Result result;
-    int out[2];
-    if (pipe(out) != 0) return result;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (capture) posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid;
-    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        return result;
-    }
-    std::thread reader([&] {
-        char buffer[4096];
-        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) result.out.append(buffer, n);
-    });
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            reader.join();
-            close(out[0]);
-            return result;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    reader.join();
-    close(out[0]);
-    result.finished = true;
-    result.status = status;
-    return result;
-}
 
 bool HaveTmux() { return RunProgram({"tmux", "-V"}, 5s).finished; }
 
@@ -133,18 +72,18 @@ protected:
     std::string TmuxScreen(const std::string& file) {
         // The pane's script is fixed; the file and socket reach it as arguments.
         const std::string script = "stty -opost; cat \"$1\"; tmux -S \"$2\" wait-for -S shown; sleep 30";
-        Result started = RunProgram({"tmux", "-S", socket_, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y",
-                              "24", "sh", "-c", script, "sh", file, socket_},
-                                    10s, false);
+        ProgramResult started = RunProgram({"tmux", "-S", socket_, "-f", "/dev/null", "new-session", "-d", "-x", "80",
+                                            "-y", "24", "sh", "-c", script, "sh", file, socket_},
+                                           10s, false);
         if (!started.finished || started.status != 0) return "tmux did not start";
         if (!RunProgram({"tmux", "-S", socket_, "wait-for", "shown"}, 10s).finished) return "tmux did not show the stream";
-        Result capture = RunProgram({"tmux", "-S", socket_, "capture-pane", "-p", "-e"});
+        ProgramResult capture = RunProgram({"tmux", "-S", socket_, "capture-pane", "-p", "-e"});
         RunProgram({"tmux", "-S", socket_, "kill-server"}, 5s);
         return PlainCapture(capture.out);
     }
 
     std::string EmubenchScreen(const std::string& file) {
-        Result dump = RunProgram({std::string(KALTRIX_BIN_DIR) + "/emubench", "--dump", file}, 60s);
+        ProgramResult dump = RunProgram({std::string(KALTRIX_BIN_DIR) + "/emubench", "--dump", file}, 60s);
         return dump.finished && WIFEXITED(dump.status) && WEXITSTATUS(dump.status) == 0 ? dump.out
                                                                                          : "emubench failed";
     }
