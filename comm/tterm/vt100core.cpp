@@ -49,9 +49,11 @@ VT100Core::VT100Core(int mode, ScreenSize& visible, ScreenSize& total)
     ownThread_.reset(MustMake(new (std::nothrow) MemberThread<VT100Core>(this, &VT100Core::WriteLoop,
                                                                           WriteThreadStack)));
     thread_ = ownThread_.get();
+    // The pipe event is posted by this process's own pipe watcher, so none of
+    // the three needs to be visible to other processes.
     if (!outputGate) outputGate = PostedEvent(0);
-    if (!pipeEvent) pipeEvent = PostedEvent(DC_SEM_SHARED);
-    if (!thirdEvent) thirdEvent = PostedEvent(DC_SEM_SHARED);
+    if (!pipeEvent) pipeEvent = PostedEvent(0);
+    if (!thirdEvent) thirdEvent = PostedEvent(0);
 
     SetMaxLine(static_cast<int>(this->total.row));
     VirtAnsiSetMargins(1, this->total.column, 1, this->total.row);
