@@ -4,24 +4,22 @@
 
 Semaphore::Semaphore(unsigned long attributes, char* name) : name(name), attributes(attributes) {}
 
+void Semaphore::Acquire(SemStates request, unsigned long& handle, OpenService open, CreateService create) {
+    if (request == Open) rc = open(name, &handle);
+    else if (request == Create && create) rc = create(name, &handle, attributes, false);
+    else return;
+    handleHeld = 1;
+}
+
 EventSemaphore::EventSemaphore(char* name, SemStates request, unsigned long attributes, unsigned long timeout)
     : Semaphore(attributes, name), timeout(timeout) {
-    if (request == Open) {
-        rc = corelib::OpenEventSem(name, &handle);
-        handleHeld = 1;
-    } else if (request == Create) {
-        rc = corelib::CreateEventSem(name, &handle, attributes, false);
-        handleHeld = 1;
-    }
+    Acquire(request, handle, corelib::OpenEventSem, corelib::CreateEventSem);
 }
 
 EventSemaphore::EventSemaphore(unsigned long handle, SemStates request, unsigned long attributes,
                                unsigned long timeout)
     : Semaphore(attributes, nullptr), handle(handle), timeout(timeout) {
-    if (request == Open) {
-        rc = corelib::OpenEventSem(nullptr, &this->handle);
-        handleHeld = 1;
-    }
+    Acquire(request, this->handle, corelib::OpenEventSem, nullptr);
 }
 
 EventSemaphore::~EventSemaphore() {
@@ -30,22 +28,13 @@ EventSemaphore::~EventSemaphore() {
 
 MutexSemaphore::MutexSemaphore(char* name, SemStates request, unsigned long attributes, unsigned long timeout)
     : Semaphore(attributes, name), timeout(timeout) {
-    if (request == Open) {
-        rc = corelib::OpenMutexSem(name, &handle);
-        handleHeld = 1;
-    } else if (request == Create) {
-        rc = corelib::CreateMutexSem(name, &handle, attributes, false);
-        handleHeld = 1;
-    }
+    Acquire(request, handle, corelib::OpenMutexSem, corelib::CreateMutexSem);
 }
 
 MutexSemaphore::MutexSemaphore(unsigned long handle, SemStates request, unsigned long attributes,
                                unsigned long timeout)
     : Semaphore(attributes, nullptr), handle(handle), timeout(timeout) {
-    if (request == Open) {
-        rc = corelib::OpenMutexSem(nullptr, &this->handle);
-        handleHeld = 1;
-    }
+    Acquire(request, this->handle, corelib::OpenMutexSem, nullptr);
 }
 
 MutexSemaphore::~MutexSemaphore() {

@@ -37,6 +37,15 @@ public:
     char* name;
     unsigned long attributes;
     unsigned char handleHeld = 0;
+
+protected:
+    using OpenService = unsigned long (*)(const char* name, unsigned long* handle);
+    using CreateService = unsigned long (*)(const char* name, unsigned long* handle, unsigned long attributes,
+                                            bool initialState);
+    // A constructor's request: open by name (no name: the handle given) or,
+    // where `create` is given, create; either way the object then holds the
+    // handle and closes it at its end.
+    void Acquire(SemStates request, unsigned long& handle, OpenService open, CreateService create);
 };
 
 // One (event handle, user value) record of a multiple-wait semaphore.
