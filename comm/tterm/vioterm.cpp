@@ -340,34 +340,18 @@ unsigned OffsetBack(unsigned offset, unsigned n) {
 
 }  // namespace
 
+void VIOTerm::MoveView(unsigned& offset, unsigned to) {
+    if (to == offset) return;
+    offset = to;
+    UpdateScreen();
+}
+
 void VIOTerm::ShiftRight(unsigned n) {
-    unsigned offset = OffsetForward(columnOffset, n, total.column - visible.column);
-    if (offset != columnOffset) {
-        columnOffset = offset;
-        UpdateScreen();
-    }
+    MoveView(columnOffset, OffsetForward(columnOffset, n, total.column - visible.column));
 }
 
-void VIOTerm::ShiftLeft(unsigned n) {
-    unsigned offset = OffsetBack(columnOffset, n);
-    if (offset != columnOffset) {
-        columnOffset = offset;
-        UpdateScreen();
-    }
-}
+void VIOTerm::ShiftLeft(unsigned n) { MoveView(columnOffset, OffsetBack(columnOffset, n)); }
 
-void VIOTerm::ShiftUp(unsigned n) {
-    unsigned offset = OffsetForward(rowOffset, n, total.row - visible.row);
-    if (offset != rowOffset) {
-        rowOffset = offset;
-        UpdateScreen();
-    }
-}
+void VIOTerm::ShiftUp(unsigned n) { MoveView(rowOffset, OffsetForward(rowOffset, n, total.row - visible.row)); }
 
-void VIOTerm::ShiftDown(unsigned n) {
-    unsigned offset = OffsetBack(rowOffset, n);
-    if (offset != rowOffset) {
-        rowOffset = offset;
-        UpdateScreen();
-    }
-}
+void VIOTerm::ShiftDown(unsigned n) { MoveView(rowOffset, OffsetBack(rowOffset, n)); }
