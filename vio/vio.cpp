@@ -82,6 +82,17 @@ void ApplyMouse() {
     s.screen->SetMouseReports(s.mouseShown);
 }
 
+// A mouse call on the open handle: changes the session's mouse settings under
+// its lock and applies them.
+template <class Change>
+unsigned ChangeMouse(unsigned short handle, Change change) {
+    if (handle != kMouseHandle) return 1;
+    std::lock_guard lock(S().mutex);
+    change(S());
+    ApplyMouse();
+    return 0;
+}
+
 }  // namespace
 
 unsigned VioWrtCellStr(const VIOCELL* cells, unsigned count, unsigned row, unsigned column) {
@@ -146,31 +157,16 @@ unsigned MouOpen(unsigned short* handle) {
         return 1;
     }
     *handle = kMouseHandle;
-    std::lock_guard lock(S().mutex);
-    S().mouseOpen = true;
-    ApplyMouse();
-    return 0;
+    return ChangeMouse(*handle, [](Session& s) { s.mouseOpen = true; });
 }
 unsigned MouClose(unsigned short handle) {
-    if (handle != kMouseHandle) return 1;
-    std::lock_guard lock(S().mutex);
-    S().mouseOpen = S().mouseShown = false;
-    ApplyMouse();
-    return 0;
+    return ChangeMouse(handle, [](Session& s) { s.mouseOpen = s.mouseShown = false; });
 }
 unsigned MouSetEventMask(unsigned short handle, unsigned short mask) {
-    if (handle != kMouseHandle) return 1;
-    std::lock_guard lock(S().mutex);
-    S().mouseMask = mask;
-    ApplyMouse();
-    return 0;
+    return ChangeMouse(handle, [mask](Session& s) { s.mouseMask = mask; });
 }
 unsigned MouDrawPtr(unsigned short handle) {
-    if (handle != kMouseHandle) return 1;
-    std::lock_guard lock(S().mutex);
-    S().mouseShown = true;
-    ApplyMouse();
-    return 0;
+    return ChangeMouse(handle, [](Session& s) { s.mouseShown = true; });
 }
 unsigned MouReadEventQue(unsigned short handle, MOUEVENTINFO* event, unsigned long timeoutMs) {
     if (handle != kMouseHandle) {
