@@ -5,6 +5,22 @@
 #include "host/Line.h"
 #include "host/PipeChannel.h"
 
+namespace {
+
+// Hands the queue's bytes to `to` until it takes no more; false once it is closed.
+template <class Endpoint>
+bool Drain(ByteQueue& queue, Endpoint& to) {
+    while (!queue.Empty()) {
+        ssize_t n = to.Write(queue.Front(), queue.Size());
+        if (n == Endpoint::Closed) return false;
+        if (n <= 0) break;
+        queue.Consume(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
 Relay::Relay(bool telnet) : telnet_(telnet ? std::make_unique<TelnetFilter>() : nullptr) {}
 
 bool Relay::ReadLine(Line& line) {
@@ -22,15 +38,7 @@ bool Relay::ReadLine(Line& line) {
     return true;
 }
 
-bool Relay::WriteLine(Line& line) {
-    while (!toLine_.Empty()) {
-        ssize_t n = line.Write(toLine_.Front(), toLine_.Size());
-        if (n == Line::Closed) return false;
-        if (n <= 0) break;
-        toLine_.Consume(static_cast<std::size_t>(n));
-    }
-    return true;
-}
+bool Relay::WriteLine(Line& line) { return Drain(toLine_, line); }
 
 bool Relay::ReadTerminal(PipeChannel& pipe) {
     ssize_t n = pipe.Read(chunk_, sizeof chunk_);
@@ -46,12 +54,4 @@ bool Relay::ReadTerminal(PipeChannel& pipe) {
     return true;
 }
 
-bool Relay::WriteTerminal(PipeChannel& pipe) {
-    while (!toTerminal_.Empty()) {
-        ssize_t n = pipe.Write(toTerminal_.Front(), toTerminal_.Size());
-        if (n == PipeChannel::Closed) return false;
-        if (n <= 0) break;
-        toTerminal_.Consume(static_cast<std::size_t>(n));
-    }
-    return true;
-}
+bool Relay::WriteTerminal(PipeChannel& pipe) { return Drain(toTerminal_, pipe); }
