@@ -18,6 +18,12 @@
 namespace {
 
 // The part of the driver's state that termios does not hold, per descriptor.
+// The line's counters as one of the reports last read them; none before its first call.
+struct CounterBase {
+    bool set = false;
+    serial_icounter_struct counts{};
+};
+
 struct LineState {
     uint16_t writeTimeout = 5999;  // 60 s
     uint16_t readTimeout = 99;     // 1 s
@@ -27,8 +33,7 @@ struct LineState {
     uint8_t errorChar = 0;
     uint8_t breakChar = 0;
     bool breakOn = false;
-    bool errorBaseSet = false, eventBaseSet = false;
-    serial_icounter_struct errorBase{}, eventBase{};
+    CounterBase errorBase, eventBase;
     bool saved = false;  // settings found by OpenPort, restored on close
     termios2 original{};
 };
@@ -90,6 +95,16 @@ unsigned short EventWord(const serial_icounter_struct& now, const serial_icounte
     if (ErrorWord(now, base)) word |= COMEVT_ERROR;
     if (Grew(now.rng, base.rng)) word |= COMEVT_RING;
     return word;
+}
+
+// The report `word` makes of what changed since the base (nothing at the
+// first call); the counters now become the base.
+unsigned short SinceBase(CounterBase& base, const serial_icounter_struct& now,
+                         unsigned short (*word)(const serial_icounter_struct&, const serial_icounter_struct&))
+{
+    unsigned short report = base.set ? word(now, base.counts) : 0;
+    base = {true, now};
+    return report;
 }
 
 void MakeRaw(termios2& t)
@@ -454,12 +469,7 @@ unsigned short ComPort::GetComError()
     serial_icounter_struct now;
     if ((rc = Errno(ioctl(fd(), TIOCGICOUNT, &now))) != 0)
         return 0;
-    return WithLine(fd(), [&](LineState& line) {
-        unsigned short word = line.errorBaseSet ? ErrorWord(now, line.errorBase) : 0;
-        line.errorBase = now;
-        line.errorBaseSet = true;
-        return word;
-    });
+    return WithLine(fd(), [&](LineState& line) { return SinceBase(line.errorBase, now, ErrorWord); });
 }
 
 unsigned short ComPort::GetComEvent()
@@ -467,12 +477,7 @@ unsigned short ComPort::GetComEvent()
     serial_icounter_struct now;
     if ((rc = Errno(ioctl(fd(), TIOCGICOUNT, &now))) != 0)
         return 0;
-    return WithLine(fd(), [&](LineState& line) {
-        unsigned short word = line.eventBaseSet ? EventWord(now, line.eventBase) : 0;
-        line.eventBase = now;
-        line.eventBaseSet = true;
-        return word;
-    });
+    return WithLine(fd(), [&](LineState& line) { return SinceBase(line.eventBase, now, EventWord); });
 }
 
 void ComPort::FlushIO()
