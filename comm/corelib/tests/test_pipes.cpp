@@ -15,6 +15,7 @@
 
 #include "corelib/pipe_peer.h"
 #include "corelib/pipes.h"
+#include "corelib/tests/private_pipe_directory.h"
 
 namespace {
 
@@ -24,17 +25,9 @@ char messagePipe[] = "CommMsgPipe";
 // Each test gets a pipe directory of its own, removed afterwards.
 class PipeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kaltrix-pipetest-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        setenv("KALTRIX_PIPE_DIR", directory_.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("KALTRIX_PIPE_DIR");
-        std::filesystem::remove_all(directory_);
-    }
-    std::string directory_;
+    void SetUp() override { ASSERT_TRUE(pipes_.Made()); }
+    PrivatePipeDirectory pipes_{"kaltrix-pipetest"};
+    const std::string& directory_ = pipes_.Path();
 };
 
 // The terminal's side of the data pipe, as the emulations open it.

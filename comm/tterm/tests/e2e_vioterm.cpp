@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "corelib/tests/private_pipe_directory.h"
 #include "tterm/tests/run_program.h"
 
 namespace {
@@ -294,9 +295,8 @@ TEST_F(VioPane, ACrashSignalStillRestoresThePane) {
 }
 
 TEST(VioNoHost, EndsAtOnceWithExitCode1) {
-    char pattern[] = "/tmp/termvio-nohost-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    setenv("KALTRIX_PIPE_DIR", pattern, 1);
+    PrivatePipeDirectory pipes("termvio-nohost");
+    ASSERT_TRUE(pipes.Made());
     for (const char* program : {"viovtterm", "viobbsterm"}) {
         auto start = std::chrono::steady_clock::now();
         ProgramResult run = RunProgram({kBin + "/" + program});
@@ -308,8 +308,6 @@ TEST(VioNoHost, EndsAtOnceWithExitCode1) {
         EXPECT_LT(took, 2s) << program;
         EXPECT_EQ(out, "") << "nothing shown";
     }
-    unsetenv("KALTRIX_PIPE_DIR");
-    fs::remove_all(pattern);
 }
 
 }  // namespace

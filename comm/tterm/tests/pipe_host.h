@@ -7,26 +7,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "corelib/pipes.h"
+#include "corelib/tests/private_pipe_directory.h"
 
 class PipeHost {
 public:
     PipeHost() {
-        char pattern[] = "/tmp/kaltrix-tterm-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return;
-        directory_ = pattern;
-        setenv("KALTRIX_PIPE_DIR", pattern, 1);
-        pipe_ = std::make_unique<NamedPipe>(name_, 1, NP_ACCESS_DUPLEX, 0, 1024, 1024, 1000);
-    }
-    ~PipeHost() {
-        pipe_.reset();
-        if (!directory_.empty()) std::filesystem::remove_all(directory_);
+        if (directory_.Made()) pipe_ = std::make_unique<NamedPipe>(name_, 1, NP_ACCESS_DUPLEX, 0, 1024, 1024, 1000);
     }
     PipeHost(const PipeHost&) = delete;
     PipeHost& operator=(const PipeHost&) = delete;
@@ -64,6 +55,6 @@ public:
 
 private:
     char name_[9] = "CommPipe";
-    std::filesystem::path directory_;
+    PrivatePipeDirectory directory_{"kaltrix-tterm"};
     std::unique_ptr<NamedPipe> pipe_;
 };

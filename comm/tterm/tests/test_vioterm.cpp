@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "corelib/pipes.h"
+#include "corelib/tests/private_pipe_directory.h"
 #include "tterm/termmessages.h"
 #include "tterm/tests/vio_fixture.h"
 
@@ -166,10 +167,7 @@ TEST(VIOTermSelection, HighlightInvertsExactlyTheSelectedCells) {
 class VIOTermHostPipes : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/termvio-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        setenv("KALTRIX_PIPE_DIR", directory_.c_str(), 1);
+        ASSERT_TRUE(pipes_.Made());
         message_ = new NamedDuplexMessagePipe(messageName_, 1, NP_ACCESS_DUPLEX, NP_READMODE_MESSAGE, 1024, 1024, 1000);
         data_ = new NamedPipe(dataName_, 1, NP_ACCESS_DUPLEX, 1, 1024, 1024, 1000);
         ASSERT_EQ(message_->rc, 0u);
@@ -178,10 +176,6 @@ protected:
     void TearDown() override {
         delete message_;
         delete data_;
-        unlink((directory_ + "/CommMsgPipe").c_str());
-        unlink((directory_ + "/CommPipe").c_str());
-        rmdir(directory_.c_str());
-        unsetenv("KALTRIX_PIPE_DIR");
     }
     // Connects the terminal: its data pipe and its message thread.
     void Connect(TestTerm& t) {
@@ -204,7 +198,7 @@ protected:
         message_->WriteBuf(record.data(), record.size());
     }
 
-    std::string directory_;
+    PrivatePipeDirectory pipes_{"termvio-test"};
     char messageName_[12] = "CommMsgPipe";
     char dataName_[9] = "CommPipe";
     NamedDuplexMessagePipe* message_ = nullptr;
