@@ -21,6 +21,7 @@
 
 #include "corelib/tests/private_pipe_directory.h"
 #include "tterm/tests/run_program.h"
+#include "tterm/tests/tmux_server.h"
 
 namespace {
 
@@ -45,22 +46,9 @@ std::string ReadFile(const fs::path& path) {
 
 class VioPane : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/termvio-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        socket_ = (dir_ / "tmux.sock").string();
-        std::ofstream(dir_ / "tmux.conf") << "set -g status off\nset -g history-limit 0\n";
-    }
-    void TearDown() override {
-        Tmux({"kill-server"});
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { ASSERT_TRUE(tmux_.Made()); }
 
-    std::string Tmux(std::vector<std::string> args) {
-        args.insert(args.begin(), {"tmux", "-S", socket_, "-f", (dir_ / "tmux.conf").string()});
-        return RunProgram(args).out;
-    }
+    std::string Tmux(const std::vector<std::string>& args) { return tmux_.Run(args).out; }
     // A pane of the given size running `comm` with the terminal and a shell
     // script as its line; a pane kept after its end (to read its modes) is
     // the only thing that outlives a test process killed before its tear-down.
@@ -113,8 +101,8 @@ protected:
         return at == std::string::npos ? 0 : std::atoi(log.c_str() + at + 17);
     }
 
-    fs::path dir_;
-    std::string socket_;
+    TmuxServer tmux_{"termvio-e2e", "set -g status off\nset -g history-limit 0\n"};
+    const fs::path& dir_ = tmux_.Directory();
 };
 
 // A stream of text, cursor addressing, erasing, scrolling margins, tabs and

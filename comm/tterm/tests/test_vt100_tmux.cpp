@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tterm/tests/run_program.h"
+#include "tterm/tests/tmux_server.h"
 
 namespace {
 
@@ -58,27 +59,19 @@ class EmuAgainstTmux : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-        char pattern[] = "/tmp/kaltrix-tmux-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        socket_ = (dir_ / "tmux.sock").string();
-    }
-    void TearDown() override {
-        if (!socket_.empty()) RunProgram({"tmux", "-S", socket_, "kill-server"}, 5s);
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+        ASSERT_TRUE(tmux_.Made());
     }
 
     // What a 24 x 80 tmux pane shows after the stream.
     std::string TmuxScreen(const std::string& file) {
         // The pane's script is fixed; the file and socket reach it as arguments.
         const std::string script = "stty -opost; cat \"$1\"; tmux -S \"$2\" wait-for -S shown; sleep 30";
-        ProgramResult started = RunProgram({"tmux", "-S", socket_, "-f", "/dev/null", "new-session", "-d", "-x", "80",
-                                            "-y", "24", "sh", "-c", script, "sh", file, socket_},
-                                           10s, false);
+        ProgramResult started = tmux_.Run(
+            {"new-session", "-d", "-x", "80", "-y", "24", "sh", "-c", script, "sh", file, tmux_.Socket()}, 10s, false);
         if (!started.finished || started.status != 0) return "tmux did not start";
-        if (!RunProgram({"tmux", "-S", socket_, "wait-for", "shown"}, 10s).finished) return "tmux did not show the stream";
-        ProgramResult capture = RunProgram({"tmux", "-S", socket_, "capture-pane", "-p", "-e"});
-        RunProgram({"tmux", "-S", socket_, "kill-server"}, 5s);
+        if (!tmux_.Run({"wait-for", "shown"}, 10s).finished) return "tmux did not show the stream";
+        ProgramResult capture = tmux_.Run({"capture-pane", "-p", "-e"});
+        tmux_.Run({"kill-server"}, 5s);
         return PlainCapture(capture.out);
     }
 
@@ -88,8 +81,7 @@ protected:
                                                                                          : "emubench failed";
     }
 
-    std::filesystem::path dir_;
-    std::string socket_;
+    TmuxServer tmux_{"kaltrix-tmux"};
 };
 
 struct Stream {
@@ -151,7 +143,7 @@ const std::vector<Stream>& Corpus() {
 TEST_F(EmuAgainstTmux, DumpedScreenEqualsThePane) {
     ASSERT_TRUE(std::filesystem::exists(std::string(KALTRIX_BIN_DIR) + "/emubench"));
     for (const Stream& s : Corpus()) {
-        const std::string file = (dir_ / "stream.vt").string();
+        const std::string file = (tmux_.Directory() / "stream.vt").string();
         std::ofstream(file, std::ios::binary) << s.bytes;
         EXPECT_EQ(EmubenchScreen(file), TmuxScreen(file)) << s.name;
     }
