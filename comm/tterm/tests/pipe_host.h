@@ -1,6 +1,6 @@
 // Test stand-in for the host's end of "CommPipe": serves the pipe in a private
 // pipe directory (KALTRIX_PIPE_DIR) that it removes again, sends the line's
-// bytes and collects what the terminal sends back.
+// bytes, collects what the terminal sends back and sees the terminal stop.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 
 #include "corelib/pipes.h"
 #include "corelib/tests/private_pipe_directory.h"
+#include "tterm/terminal.h"
 
 class PipeHost {
 public:
@@ -58,3 +59,12 @@ private:
     PrivatePipeDirectory directory_{"kaltrix-tterm"};
     std::unique_ptr<NamedPipe> pipe_;
 };
+
+// Waits (5 s at most) until the terminal has stopped, as it does once its
+// host has gone.
+inline bool WaitUntilStopped(const Terminal& terminal) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (terminal.running && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !terminal.running;
+}

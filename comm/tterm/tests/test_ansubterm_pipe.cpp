@@ -33,12 +33,6 @@ protected:
     }
     void TearDown() override { term_.reset(); }
 
-    bool WaitUntilStopped() {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (term_->running && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
-        return !term_->running;
-    }
-
     PipeHost host_;
     std::unique_ptr<ANSUBTerm> term_;
 };
@@ -76,7 +70,7 @@ TEST_F(StandAloneEngine, TheLoopEndsWhenTheHostGoesAway) {
     term_->StartWriteThread();
     host_.Send("x");
     host_.Leave();
-    EXPECT_TRUE(WaitUntilStopped()) << "a lost pipe stops the terminal";
+    EXPECT_TRUE(WaitUntilStopped(*term_)) << "a lost pipe stops the terminal";
 }
 
 TEST_F(StandAloneEngine, DestroyingTheTerminalEndsItsLoop) {

@@ -49,11 +49,6 @@ protected:
             std::this_thread::sleep_for(10ms);
         }
     }
-    bool WaitUntilStopped() {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (term_->running && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
-        return !term_->running;
-    }
 
     PipeHost host_;
     std::unique_ptr<Emulation> term_;
@@ -87,7 +82,7 @@ TEST_F(EmuVt100OverPipe, ReportsGoBackToTheHost) {
 TEST_F(EmuVt100OverPipe, WhatTheHostSentBeforeLeavingIsShownThenTheLoopEnds) {
     ASSERT_TRUE(host_.Send("\r\n" + std::string(3000, 'a') + "\x1b[24;1H\x1b[2Kbye"));
     host_.Leave();
-    EXPECT_TRUE(WaitUntilStopped());
+    EXPECT_TRUE(WaitUntilStopped(*term_));
     EXPECT_EQ(Line(*term_, 24), "bye");
 }
 
