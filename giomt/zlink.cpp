@@ -119,23 +119,54 @@ void ZLink::SendBinary(const ZHeader& header)
     s_.line.Commit(3 + Escape(out + 3, raw, n));
 }
 
+// Escapes the data and folds it into the running check in one pass.
+template <bool Wide>
+size_t ZLink::EscapeChecked(uint8_t* out, const uint8_t* data, size_t length, uint32_t& check)
+{
+    size_t k = 0;
+    uint8_t last = last_;
+    uint32_t crc = check;
+    for (size_t i = 0; i < length; ++i) {
+        uint8_t c = data[i];
+        if constexpr (Wide)
+            crc = Crc32Step(crc, c);
+        else
+            crc = Crc16Step(static_cast<uint16_t>(crc), c);
+        uint8_t e = escape_[c];
+        if (e && (e == 1 || (last & 0x7F) == '@')) {
+            out[k++] = z::DLE;
+            out[k++] = c ^ 0x40;
+        } else {
+            out[k++] = c;
+        }
+        last = c;
+    }
+    last_ = last;
+    check = crc;
+    return k;
+}
+
 void ZLink::SendData(const uint8_t* data, size_t length, uint8_t frameEnd)
 {
+    uint8_t* out = s_.line.Reserve(2 * length + 2 + 2 * 4 + 1);
     uint8_t check[4];
     size_t checkLength;
+    size_t k;
     if (crc32) {
-        uint32_t crc = ~Crc32Step(Crc32Of(data, length), frameEnd);
+        uint32_t crc = 0xFFFFFFFFu;
+        k = EscapeChecked<true>(out, data, length, crc);
+        crc = ~Crc32Step(crc, frameEnd);
         for (int i = 0; i < 4; ++i)
             check[i] = static_cast<uint8_t>(crc >> (8 * i));
         checkLength = 4;
     } else {
-        uint16_t crc = Crc16Step(Crc16Of(data, length), frameEnd);
+        uint32_t crc = 0;
+        k = EscapeChecked<false>(out, data, length, crc);
+        crc = Crc16Step(static_cast<uint16_t>(crc), frameEnd);
         check[0] = static_cast<uint8_t>(crc >> 8);
         check[1] = static_cast<uint8_t>(crc);
         checkLength = 2;
     }
-    uint8_t* out = s_.line.Reserve(2 * length + 2 + 2 * checkLength + 1);
-    size_t k = Escape(out, data, length);
     out[k++] = z::DLE;
     out[k++] = frameEnd;
     last_ = frameEnd;
@@ -298,27 +329,44 @@ int ZLink::ReadHeader(ZHeader& header, int timeoutMs)
 
 int ZLink::ReadData(uint8_t* buffer, size_t max, size_t& length, bool crc32In, int timeoutMs)
 {
+    return crc32In ? ReadChecked<true>(buffer, max, length, timeoutMs)
+                   : ReadChecked<false>(buffer, max, length, timeoutMs);
+}
+
+template <bool Wide>
+int ZLink::ReadChecked(uint8_t* buffer, size_t max, size_t& length, int timeoutMs)
+{
     size_t n = 0;
+    uint32_t crc = Wide ? 0xFFFFFFFFu : 0;
+    auto fold = [&crc](uint8_t c) {
+        if constexpr (Wide)
+            crc = Crc32Step(crc, c);
+        else
+            crc = Crc16Step(static_cast<uint16_t>(crc), c);
+    };
     for (;;) {
-        // Plain bytes are copied straight out of the line's buffer.
+        // Plain bytes are taken straight out of the line's buffer.
         const uint8_t* p = s_.line.Data();
         size_t available = s_.line.Available();
         size_t i = 0;
-        while (i < available && (p[i] & 0x60)) {
-            if (n == max) {
-                s_.line.Consume(i);
-                return TooLong;
-            }
-            buffer[n++] = p[i++];
+        size_t room = max - n;
+        size_t limit = available < room ? available : room;
+        while (i < limit && (p[i] & 0x60)) {
+            buffer[n++] = p[i];
+            fold(p[i]);
+            ++i;
         }
         s_.line.Consume(i);
+        if (i == room && i < available && (p[i] & 0x60))
+            return TooLong;
         int c = ReadEscaped(timeoutMs);
         if (c < 0)
             return c;
         if (c & 0x100) {
             uint8_t end = static_cast<uint8_t>(c);
+            fold(end);
             uint8_t check[4];
-            int checkLength = crc32In ? 4 : 2;
+            constexpr int checkLength = Wide ? 4 : 2;
             for (int k = 0; k < checkLength; ++k) {
                 int v = ReadEscaped(timeoutMs);
                 if (v < 0)
@@ -328,12 +376,10 @@ int ZLink::ReadData(uint8_t* buffer, size_t max, size_t& length, bool crc32In, i
                 check[k] = static_cast<uint8_t>(v);
             }
             bool good;
-            if (crc32In) {
-                uint32_t crc = ~Crc32Step(Crc32Of(buffer, n), end);
-                good = crc == (check[0] | (check[1] << 8) | (check[2] << 16) | (static_cast<uint32_t>(check[3]) << 24));
-            } else {
-                good = Crc16Step(Crc16Of(buffer, n), end) == ((check[0] << 8) | check[1]);
-            }
+            if constexpr (Wide)
+                good = ~crc == (check[0] | (check[1] << 8) | (check[2] << 16) | (static_cast<uint32_t>(check[3]) << 24));
+            else
+                good = crc == static_cast<uint32_t>((check[0] << 8) | check[1]);
             if (!good)
                 return BadCrc;
             length = n;
@@ -342,6 +388,7 @@ int ZLink::ReadData(uint8_t* buffer, size_t max, size_t& length, bool crc32In, i
         if (n == max)
             return TooLong;
         buffer[n++] = static_cast<uint8_t>(c);
+        fold(static_cast<uint8_t>(c));
     }
 }
 

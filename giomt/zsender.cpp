@@ -4,6 +4,7 @@
 #include "giomt/sentfile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace giomt {
@@ -11,12 +12,20 @@ namespace giomt {
 namespace {
 constexpr size_t PacketSize = 1024;
 constexpr size_t ZedZapPacketSize = 8192;
-constexpr uint32_t MaxWindow = 32 * 1024;
+constexpr uint32_t MaxWindow = 64 * 1024;
 constexpr uint32_t MinWindow = 8 * 1024;
 // Subpackets are collected up to this much before a write.
 constexpr size_t WriteChunk = 16 * 1024;
 constexpr int FinTries = 4;
 constexpr int FinWaitMs = 3000;
+constexpr int StaleInitMs = 1000;
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 }  // namespace
 
 ZSender::ZSender(Session& session)
@@ -132,6 +141,9 @@ int ZSender::SendFile(XferFileNode* node, SentFile& file)
         link_.SendBinary(ZHeader::Flags(z::FILE, z::CBIN));
         link_.SendData(info.data(), info.size(), z::CRCW);
         link_.Flush();
+        // A ZRINIT this soon answers an earlier request of ours, not this
+        // header: sending the header again would make the receiver start over.
+        int64_t staleUntil = NowMs() + StaleInitMs + s_.line.MsFor(info.size());
         ZHeader h;
         bool resend = false;
         while (!resend) {
@@ -159,6 +171,8 @@ int ZSender::SendFile(XferFileNode* node, SentFile& file)
                 s_.RemoteAbort();
                 return XferStatusRemoteAbort;
             case z::RINIT:
+                resend = NowMs() >= staleUntil;
+                break;
             case z::NAK:
                 resend = true;
                 break;
@@ -210,6 +224,8 @@ int ZSender::SendData(SentFile& file, uint32_t start)
     Stream stream;
     stream.tx = stream.acked = stream.lastMark = start;
     ZHeader h;
+    // The back channel is read after each write, not for every subpacket.
+    bool checkBack = true;
     for (;;) {
         if (s_.AbortRequested()) {
             s_.UserAbort();
@@ -217,7 +233,7 @@ int ZSender::SendData(SentFile& file, uint32_t start)
         }
         // Answers that came in while we sent: a header starts with ZPAD or
         // ZDLE; anything else on the back channel is noise.
-        while (s_.line.Pending()) {
+        while (s_.line.Available() || (checkBack && s_.line.Pending())) {
             uint8_t c = s_.line.Data()[0];
             if (c != z::PAD && c != z::DLE) {
                 s_.line.Consume(1);
@@ -272,7 +288,7 @@ int ZSender::SendData(SentFile& file, uint32_t start)
             end = z::CRCE;
         else if (receiverBuffer_ && stream.tx + n - stream.acked >= receiverBuffer_)
             end = z::CRCW;
-        else if (stream.tx + n - stream.lastMark >= window_ / 4)
+        else if (stream.tx + n - stream.lastMark >= window_ / 2)
             end = z::CRCQ;
         link_.SendData(data_.data(), n, end);
         stream.tx += static_cast<uint32_t>(n);
@@ -281,11 +297,11 @@ int ZSender::SendData(SentFile& file, uint32_t start)
         if (end == z::CRCW || end == z::CRCE)
             stream.frameOpen = false;
         s_.Progress(XferStatusSentPosition, stream.tx);
-        if (end != z::CRCG || s_.line.Queued() >= WriteChunk)
-            if (!link_.Flush()) {
-                s_.RemoteAbort();
-                return XferStatusRemoteAbort;
-            }
+        checkBack = end != z::CRCG || s_.line.Queued() >= WriteChunk;
+        if (checkBack && !link_.Flush()) {
+            s_.RemoteAbort();
+            return XferStatusRemoteAbort;
+        }
         if (!atEnd)
             continue;
 

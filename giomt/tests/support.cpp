@@ -175,9 +175,12 @@ bool Child::Wait(int timeoutMs, int& status)
         if (pidfd_ >= 0 && poll(&p, 1, timeoutMs) <= 0)
             return false;
         int raw = 0;
-        if (waitpid(pid_, &raw, 0) != pid_)
+        rusage usage{};
+        if (wait4(pid_, &raw, 0, &usage) != pid_)
             return false;
         reaped_ = true;
+        cpuSeconds_ = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     }
     status = status_;
@@ -222,8 +225,10 @@ void NoisyRelay::Run()
         std::deque<uint8_t> pending;
         int64_t readyAtMs = 0;  // pacing: the next read waits until then
         bool open = true;
+        int64_t pacedSinceMs = 0;
+        uint64_t pacedBytes = 0;
     };
-    Way ways[2] = {{a_, b_, {}, 0, true}, {b_, a_, {}, 0, true}};
+    Way ways[2] = {{a_, b_, {}, 0, true, 0, 0}, {b_, a_, {}, 0, true, 0, 0}};
     uint8_t chunk[4096];
     while (ways[0].open || ways[1].open) {
         pollfd p[5];
@@ -276,8 +281,13 @@ void NoisyRelay::Run()
                     }
                     way.pending.push_back(c);
                 }
-                if (bytesPerSecond_)
-                    way.readyAtMs = NowMs() + static_cast<int64_t>(got) * 1000 / bytesPerSecond_;
+                if (bytesPerSecond_) {
+                    // Paced from the first byte on, so rounding never adds up.
+                    if (!way.pacedBytes)
+                        way.pacedSinceMs = NowMs();
+                    way.pacedBytes += static_cast<uint64_t>(got);
+                    way.readyAtMs = way.pacedSinceMs + static_cast<int64_t>(way.pacedBytes * 1000 / bytesPerSecond_);
+                }
             } else {
                 uint8_t out[4096];
                 size_t count = std::min(way.pending.size(), sizeof out);

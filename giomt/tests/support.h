@@ -73,12 +73,15 @@ public:
     bool Wait(int timeoutMs, int& status);
     void Signal(int signal);
     pid_t pid() const { return pid_; }
+    // User and system time of the ended program.
+    double CpuSeconds() const { return cpuSeconds_; }
 
 private:
     pid_t pid_ = -1;
     int pidfd_ = -1;
     bool reaped_ = false;
     int status_ = 0;
+    double cpuSeconds_ = 0;
 };
 
 // Moves bytes between two descriptors, flipping a random bit of a byte and
