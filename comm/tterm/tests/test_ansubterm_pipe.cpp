@@ -7,7 +7,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "corelib/semaphore.h"
 #include "tterm/ansubterm.h"
