@@ -1,4 +1,5 @@
 #include "corelib/ealist.h"
+#include "corelib/tests/test_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,13 @@ class EAFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::filesystem::path base = std::filesystem::path(KALTRIX_BIN_DIR).parent_path() / "test-tmp";
-        std::filesystem::create_directories(base);
-        std::string pattern = (base / "ealist-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = FreshTestDirectory("ealist");
+        ASSERT_FALSE(dir.empty());
         file = (dir / "tagged.kob").string();
         std::ofstream(file) << "contents";
         if (setxattr(file.c_str(), "user.probe", "x", 1, 0) < 0) {
             int error = errno;
-            GTEST_SKIP() << "the file system under " << base << " refuses user extended attributes ("
+            GTEST_SKIP() << "the file system under " << dir.parent_path() << " refuses user extended attributes ("
                          << std::strerror(error) << ")";
         }
         removexattr(file.c_str(), "user.probe");

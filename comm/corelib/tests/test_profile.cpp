@@ -1,4 +1,5 @@
 #include "corelib/profile.h"
+#include "corelib/tests/test_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +49,8 @@ class Profile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fs::path base = fs::path(KALTRIX_BIN_DIR).parent_path() / "test-tmp";
-        fs::create_directories(base);
-        std::string pattern = (base / "profile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = FreshTestDirectory("profile");
+        ASSERT_FALSE(dir.empty());
         path = (dir / "comm.ini").string();
     }
     void TearDown() override { fs::remove_all(dir); }

@@ -1,5 +1,6 @@
 #include "corelib/resource.h"
 #include "corelib/stringobj.h"
+#include "corelib/tests/test_directory.h"
 
 #include "resources/ids.h"
 
@@ -203,11 +204,8 @@ class ResourceCompiler : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::filesystem::path base = std::filesystem::path(KALTRIX_BIN_DIR).parent_path() / "test-tmp";
-        std::filesystem::create_directories(base);
-        std::string pattern = (base / "rc-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = FreshTestDirectory("rc");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
