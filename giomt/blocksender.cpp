@@ -2,6 +2,7 @@
 
 #include "giomt/blockcodes.h"
 #include "giomt/checksum.h"
+#include "giomt/sendlist.h"
 #include "giomt/sentfile.h"
 
 #include <algorithm>
@@ -15,8 +16,8 @@ namespace giomt {
 namespace {
 // How long a sender waits for the receiver to start, as lrzsz does.
 constexpr int StartWaitMs = 60000;
-constexpr int EotWaitMs = 5000;
-constexpr int EotTries = 10;
+constexpr int EotWaitMs = 3000;
+constexpr int EotTries = 4;
 // The end-of-batch header: peers often leave as soon as they have answered
 // it, and their answer may be lost; every file is confirmed by then.
 constexpr int EndWaitMs = 3000;
@@ -235,6 +236,8 @@ int BlockSender::SendEot()
             }
         }
     }
+    if (check_ != Check::Streaming)
+        return 0;  // every block was acknowledged; only the end stays unconfirmed
     s_.GiveUp();
     return XferStatusGivingUp;
 }
@@ -258,7 +261,7 @@ int BlockSender::SendYmodem(XferFileNode* list)
 {
     int result = 0;
     bool allowG = (s_.options & XferOptionG) != 0;
-    for (XferFileNode* node = list; node; node = node->next) {
+    for (XferFileNode* node = list; node; node = NextNode(node)) {
         if (!node->send || !node->name)
             continue;
         SentFile file;
@@ -271,15 +274,11 @@ int BlockSender::SendYmodem(XferFileNode* list)
         XferFileInfo info{node->name, size.data()};
         s_.Ask(XferStatusSendFile, &info);
 
-        uint32_t filesLeft = 0;
-        uint64_t bytesLeft = 0;
-        for (XferFileNode* rest = node; rest; rest = rest->next)
-            filesLeft += rest->send ? 1 : 0;
-        bytesLeft = file.Size();
+        Remaining left = RemainingFrom(node);
         FileHeader header = file.Header(node->remote_name);
         if (header.name.size() > MaxHeaderName)
             header.name.resize(MaxHeaderName);
-        std::vector<uint8_t> block = header.Encode(filesLeft, bytesLeft);
+        std::vector<uint8_t> block = header.Encode(left.files, left.bytes);
 
         int r = WaitStart(allowG);
         if (!r)

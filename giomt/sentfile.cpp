@@ -1,6 +1,7 @@
 #include "giomt/sentfile.h"
 
 #include "giomt/giomt.h"
+#include "giomt/sendlist.h"
 
 #include <cerrno>
 #include <cstring>
@@ -44,6 +45,19 @@ ssize_t SentFile::Read(uint64_t offset, uint8_t* buffer, size_t length)
         done += static_cast<size_t>(got);
     }
     return static_cast<ssize_t>(done);
+}
+
+Remaining RemainingFrom(const XferFileNode* node)
+{
+    Remaining left;
+    for (; node; node = NextNode(node)) {
+        struct stat st {};
+        if (!node->send || !node->name || stat(node->name, &st) != 0)
+            continue;
+        ++left.files;
+        left.bytes += static_cast<uint64_t>(st.st_size);
+    }
+    return left;
 }
 
 FileHeader SentFile::Header(const char* remoteName) const

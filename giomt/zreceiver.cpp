@@ -10,6 +10,7 @@ namespace {
 // ZedZap's 8K subpackets are the longest accepted, whatever was asked for.
 constexpr size_t MaxSubpacket = 8192;
 constexpr int DataWaitMs = 10000;
+constexpr int DataHeaderWaitMs = 3000;
 // After our ZFIN the sender says "OO"; it may also never arrive.
 constexpr int OverWaitMs = 2000;
 }  // namespace
@@ -28,8 +29,10 @@ void ZReceiver::SendInit()
 
 void ZReceiver::SendPosition(uint32_t position)
 {
-    if (!attention_.empty())
-        s_.line.Put(attention_.data(), attention_.size());
+    // The attention string's break (0xDD) and pause (0xDE) are not sent.
+    for (char c : attention_)
+        if (static_cast<uint8_t>(c) != 0xDD && static_cast<uint8_t>(c) != 0xDE)
+            s_.line.Put(static_cast<uint8_t>(c));
     link_.SendHex(ZHeader::At(z::RPOS, position));
     link_.Flush();
 }
@@ -164,6 +167,11 @@ ZReceiver::Outcome ZReceiver::ReceiveFile(const ZHeader&, size_t length)
     XferFileInfo question{path.data(), size.data()};
     bool exists = ReceivedFile::Exists(path);
     int answer = s_.AskReceive(&question, exists);
+    if (info.sizeKnown && info.size > 0xFFFFFFFFu) {
+        s_.Error(XferStatusCantChangeSize);  // Zmodem's 32-bit positions cannot reach its end
+        allReceived_ = false;
+        answer = XferAnswerSkip;
+    }
     if (answer == XferAnswerSkip) {
         link_.SendHex(ZHeader::At(z::SKIP, 0));
         link_.Flush();
@@ -194,9 +202,11 @@ ZReceiver::Outcome ZReceiver::ReceiveFile(const ZHeader&, size_t length)
 ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& info)
 {
     uint32_t position = static_cast<uint32_t>(file.Position());
+    // Within a file a silent sender is asked again soon: our ZRPOS may have been lost.
+    const int headerWaitMs = DataHeaderWaitMs + 2 * s_.line.MsFor(MaxSubpacket);
     for (;;) {
         ZHeader h;
-        int type = link_.ReadHeader(h, s_.AnswerMs(0));
+        int type = link_.ReadHeader(h, headerWaitMs);
         if (type < 0) {
             if (HandleFatal(type) == Outcome::Fatal)
                 return Outcome::Fatal;

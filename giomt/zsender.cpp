@@ -1,6 +1,7 @@
 #include "giomt/zsender.h"
 
 #include "giomt/checksum.h"
+#include "giomt/sendlist.h"
 #include "giomt/sentfile.h"
 
 #include <algorithm>
@@ -131,10 +132,8 @@ void ZSender::SendCrc(SentFile& file, uint32_t length)
 
 int ZSender::SendFile(XferFileNode* node, SentFile& file)
 {
-    uint32_t filesLeft = 0;
-    for (XferFileNode* rest = node; rest; rest = rest->next)
-        filesLeft += rest->send ? 1 : 0;
-    std::vector<uint8_t> info = file.Header(node->remote_name).Encode(filesLeft, file.Size());
+    Remaining left = RemainingFrom(node);
+    std::vector<uint8_t> info = file.Header(node->remote_name).Encode(left.files, left.bytes);
     if (info.size() > packet_)
         info.resize(packet_);
     for (;;) {
@@ -358,12 +357,17 @@ bool ZSender::Send(XferFileNode* list)
     if (Initiate())
         return false;
     bool allSent = true;
-    for (XferFileNode* node = list; node; node = node->next) {
+    for (XferFileNode* node = list; node; node = NextNode(node)) {
         if (!node->send || !node->name)
             continue;
         SentFile file;
         if (file.Open(node->name)) {
             s_.Error(XferStatusCantOpen);
+            allSent = false;
+            continue;
+        }
+        if (file.Size() > 0xFFFFFFFFu) {
+            s_.Error(XferStatusReadError);  // beyond what Zmodem's 32-bit positions reach
             allSent = false;
             continue;
         }
