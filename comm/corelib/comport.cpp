@@ -382,26 +382,25 @@ void ComPort::TransmitCharacter(char byte)
     rc = Errno(::write(fd(), &byte, 1));
 }
 
-unsigned short ComPort::SetBreakOn()
+unsigned short ComPort::SetBreak(bool on)
 {
-    if ((rc = Errno(ioctl(fd(), TIOCSBRK))) != 0)
+    if ((rc = Errno(ioctl(fd(), on ? TIOCSBRK : TIOCCBRK))) != 0)
         return 0;
-    WithLine(fd(), [](LineState& line) { return line.breakOn = true; });
+    WithLine(fd(), [on](LineState& line) { return line.breakOn = on; });
     unsigned long kept = rc;
     unsigned short word = GetComError();
     rc = kept;
     return word;
 }
 
+unsigned short ComPort::SetBreakOn()
+{
+    return SetBreak(true);
+}
+
 unsigned short ComPort::SetBreakOff()
 {
-    if ((rc = Errno(ioctl(fd(), TIOCCBRK))) != 0)
-        return 0;
-    WithLine(fd(), [](LineState& line) { return line.breakOn = false; });
-    unsigned long kept = rc;
-    unsigned short word = GetComError();
-    rc = kept;
-    return word;
+    return SetBreak(false);
 }
 
 void ComPort::SetModemOutSig(char on, char off)

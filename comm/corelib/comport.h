@@ -173,5 +173,7 @@ public:
 
 private:
     void ClosePort();
+    // Starts or ends a break; the error word, with rc kept from the break call.
+    unsigned short SetBreak(bool on);
     int fd() const { return static_cast<int>(handle); }
 };
