@@ -3,6 +3,10 @@
 // as text lines, attributes and the cursor in 1-based line/column terms.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -11,20 +15,6 @@
 #include "tterm/terminal.h"
 
 namespace screen_fixture {
-
-// The emulation over Terminal's own (drawing-free) screen operations.
-// Emulation must take (int mode, ScreenSize& visible, ScreenSize& total); it
-// is built in mode 0, so it makes no pipe and no thread of its own. A class
-// derived from this one constructs the virtual base Terminal itself.
-template <class Emulation>
-class ModelTerminal : public Emulation {
-public:
-    ModelTerminal(ScreenSize visibleSize, ScreenSize totalSize, unsigned history = 0)
-        : Terminal(visibleSize, totalSize, history), Emulation(0, visibleSize, totalSize) {}
-
-    // Terminal's protected model steps, for tests that set a scene directly.
-    using Terminal::ClearAll;
-};
 
 // Feeds bytes to a chunk walker `walk(unsigned char* chunk, unsigned length)`,
 // cut at the given offsets so that sequences can be split across reads.
@@ -41,6 +31,35 @@ void FeedInChunks(Walk&& walk, std::string_view bytes, const std::vector<std::si
         start = end;
     }
 }
+
+// The emulation over Terminal's own (drawing-free) screen operations.
+// Emulation must take (int mode, ScreenSize& visible, ScreenSize& total); it
+// is built in mode 0, so it makes no pipe and no thread of its own. A class
+// derived from this one constructs the virtual base Terminal itself.
+template <class Emulation>
+class ModelTerminal : public Emulation {
+public:
+    ModelTerminal(ScreenSize visibleSize, ScreenSize totalSize, unsigned history = 0)
+        : Terminal(visibleSize, totalSize, history), Emulation(0, visibleSize, totalSize) {}
+
+    // Terminal's protected model steps, for tests that set a scene directly.
+    using Terminal::ClearAll;
+
+    // Feeds the block writer of the VT100 family (WriteBlock), cut at the
+    // given offsets.
+    void Feed(std::string_view bytes, const std::vector<std::size_t>& cuts = {}) {
+        FeedInChunks([this](unsigned char* b, unsigned n) { this->WriteBlock(b, n); }, bytes, cuts);
+    }
+};
+
+// A terminal of class T, built from its size, after the bytes it was fed.
+template <class T>
+std::unique_ptr<T> Play(std::string_view bytes, ScreenSize size, const std::vector<std::size_t>& cuts = {}) {
+    auto t = std::make_unique<T>(size);
+    t->Feed(bytes, cuts);
+    return t;
+}
+
 
 // Line `line` of the buffer (1 = top), trailing blanks removed.
 inline std::string Line(const Terminal& t, unsigned line) {
@@ -71,6 +90,22 @@ struct Position {
 
 inline std::ostream& operator<<(std::ostream& os, const Position& p) {
     return os << "(line " << p.line << ", column " << p.column << ")";
+}
+
+// One stream -> screen case: the bytes, the whole screen they leave (top
+// first) and the cursor.
+struct ScreenCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+    Position cursor;
+};
+
+// A case's name as a test name: letters and digits kept, anything else '_'.
+inline std::string CaseName(const ::testing::TestParamInfo<ScreenCase>& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
 }
 
 // The cursor as 1-based line (from the top) and column.

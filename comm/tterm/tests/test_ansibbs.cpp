@@ -19,26 +19,16 @@ namespace {
 class Bbs : public screen_fixture::ModelTerminal<ASNIbbsTerm> {
 public:
     Bbs(ScreenSize size) : Terminal(size, size, 0), ModelTerminal(size, size) {}
-    void Feed(const std::string& bytes, const std::vector<std::size_t>& cuts = {}) {
-        screen_fixture::FeedInChunks([this](unsigned char* b, unsigned n) { WriteBlock(b, n); }, bytes, cuts);
-    }
 };
 
 constexpr ScreenSize kSmall{5, 10};
 
 std::unique_ptr<Bbs> Play(const std::string& bytes, ScreenSize size = kSmall,
                          const std::vector<std::size_t>& cuts = {}) {
-    auto t = std::make_unique<Bbs>(size);
-    t->Feed(bytes, cuts);
-    return t;
+    return screen_fixture::Play<Bbs>(bytes, size, cuts);
 }
 
-struct Case {
-    const char* name;
-    std::string bytes;
-    std::vector<std::string> lines;
-    Position cursor;
-};
+using Case = screen_fixture::ScreenCase;
 
 const Case kCases[] = {
     {"clear screen homes the cursor", "abc\r\ndef\x1b[2JX", {"X", "", "", "", ""}, {1, 2}},
@@ -71,13 +61,7 @@ TEST_P(EmuBbsStreamToScreen, ScreenAndCursorWhateverTheCut) {
     }
 }
 
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(EmuAnsiBbs, EmuBbsStreamToScreen, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(EmuAnsiBbs, EmuBbsStreamToScreen, ::testing::ValuesIn(kCases), screen_fixture::CaseName);
 
 TEST(EmuBbsAttributes, ColoursBoldAndReset) {
     auto t = Play("\x1b[1;31;44mA\x1b[mB\x1b[32;8mC\x1b[0;5;47;30mD\x1b[7mE\x1b[4mF");

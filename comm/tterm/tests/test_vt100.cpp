@@ -29,9 +29,6 @@ public:
     }
     void SetLED(int led) override { leds += "+" + std::to_string(led); }
     void ResetLED(int led) override { leds += "-" + std::to_string(led); }
-    void Feed(const std::string& bytes, const std::vector<std::size_t>& cuts = {}) {
-        screen_fixture::FeedInChunks([this](unsigned char* b, unsigned n) { WriteBlock(b, n); }, bytes, cuts);
-    }
 
     int switches = 0;
     std::string leds;
@@ -41,17 +38,10 @@ constexpr ScreenSize kSmall{5, 10};
 
 std::unique_ptr<Vt100> Play(const std::string& bytes, ScreenSize size = kSmall,
                            const std::vector<std::size_t>& cuts = {}) {
-    auto t = std::make_unique<Vt100>(size);
-    t->Feed(bytes, cuts);
-    return t;
+    return screen_fixture::Play<Vt100>(bytes, size, cuts);
 }
 
-struct Case {
-    const char* name;
-    std::string bytes;
-    std::vector<std::string> lines;  // the whole 5 x 10 screen, top first
-    Position cursor;
-};
+using Case = screen_fixture::ScreenCase;
 
 // The fixed-up behaviours come first: deferred wrap, scrolling at the
 // bottom margin, no wrap-around.
@@ -155,13 +145,7 @@ TEST_P(EmuStreamToScreen, SameScreenWhateverTheCut) {
     EXPECT_EQ(Cursor(*t), c.cursor);
 }
 
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(EmuVt100, EmuStreamToScreen, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(EmuVt100, EmuStreamToScreen, ::testing::ValuesIn(kCases), screen_fixture::CaseName);
 
 TEST(EmuVt100Attributes, FlagsApplyAndColoursDoNotInDialectZero) {
     auto t = Play("\x1b[1mA\x1b[7mB\x1b[0mC\x1b[4mD\x1b[24;31mE\x1b[5mF\x1b[m");
