@@ -58,11 +58,15 @@ ShadowScreen::~ShadowScreen() {
     Flush();
 }
 
+void ShadowScreen::Changed() {
+    dirty_ = true;
+    changed_.notify_one();
+}
+
 void ShadowScreen::MarkRows(unsigned first, unsigned last) {
     for (unsigned r = first; r <= last && r < rows_; ++r) dirtyRows_[r] = 1;
     if (!hint_.empty() && first <= viewRows_ - 1 && last >= viewRows_ - 1) ClearHintLocked();
-    dirty_ = true;
-    changed_.notify_one();
+    Changed();
 }
 
 unsigned ShadowScreen::Write(const VIOCELL* cells, unsigned count, unsigned row, unsigned column) {
@@ -123,8 +127,7 @@ unsigned ShadowScreen::SetCursor(unsigned row, unsigned column) {
     if (row >= rows_ || column >= columns_) return 1;
     cursorRow_ = row;
     cursorColumn_ = column;
-    dirty_ = true;
-    changed_.notify_one();
+    Changed();
     return 0;
 }
 
@@ -137,8 +140,7 @@ void ShadowScreen::GetCursor(unsigned* row, unsigned* column) {
 void ShadowScreen::SetCursorType(const VIOCURSORINFO& info) {
     std::lock_guard lock(mutex_);
     cursorType_ = info;
-    dirty_ = true;
-    changed_.notify_one();
+    Changed();
 }
 
 VIOCURSORINFO ShadowScreen::GetCursorType() {
@@ -149,8 +151,7 @@ VIOCURSORINFO ShadowScreen::GetCursorType() {
 void ShadowScreen::SetMouseReports(bool on) {
     std::lock_guard lock(mutex_);
     mouse_ = on;
-    dirty_ = true;
-    changed_.notify_one();
+    Changed();
 }
 
 void ShadowScreen::Size(unsigned* rows, unsigned* columns) {
@@ -177,15 +178,13 @@ void ShadowScreen::Resize(unsigned rows, unsigned columns) {
     shown_ = cells_;
     dirtyRows_.assign(rows_, 1);
     shownValid_ = false;
-    dirty_ = true;
-    changed_.notify_one();
+    Changed();
 }
 
 void ShadowScreen::Beep() {
     std::lock_guard lock(mutex_);
     bell_ = true;
-    dirty_ = true;
-    changed_.notify_one();
+    Changed();
 }
 
 void ShadowScreen::ShowHint(const std::string& text) {
@@ -193,8 +192,7 @@ void ShadowScreen::ShowHint(const std::string& text) {
     hint_ = text.substr(0, viewColumns_);
     hintUntil_ = std::chrono::steady_clock::now() + kHintTime;
     dirtyRows_[viewRows_ - 1] = 1;
-    dirty_ = true;
-    changed_.notify_one();
+    Changed();
 }
 
 void ShadowScreen::ClearHint() {
@@ -206,8 +204,7 @@ void ShadowScreen::ClearHintLocked() {
     if (hint_.empty()) return;
     hint_.clear();
     dirtyRows_[viewRows_ - 1] = 1;
-    dirty_ = true;
-    changed_.notify_one();
+    Changed();
 }
 
 VIOCELL ShadowScreen::Wanted(unsigned row, unsigned column) const {

@@ -46,6 +46,8 @@ private:
     void FlushLoop();
     // Builds the output for one frame; called with mutex_ held.
     std::string Render();
+    // Asks the flush thread for a frame; called with mutex_ held.
+    void Changed();
     void MarkRows(unsigned first, unsigned last);
     void ClearHintLocked();
     VIOCELL Wanted(unsigned row, unsigned column) const;
