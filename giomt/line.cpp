@@ -1,5 +1,6 @@
 #include "giomt/line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -27,7 +28,19 @@ int64_t NowMs()
 Line::Line(int inFd, int outFd, uint32_t lineSpeed)
     : inFd_(inFd), outFd_(outFd), lineSpeed_(lineSpeed), in_(InputBufferSize)
 {
-    out_.reserve(32 * 1024);
+    Grow(64 * 1024);
+}
+
+void Line::Grow(size_t more)
+{
+    if (queued_ + more <= capacity_)
+        return;
+    size_t capacity = std::max(capacity_ * 2, queued_ + more);
+    std::unique_ptr<uint8_t[]> bigger(new uint8_t[capacity]);
+    if (queued_)
+        std::memcpy(bigger.get(), out_.get(), queued_);
+    out_ = std::move(bigger);
+    capacity_ = capacity;
 }
 
 Line::~Line()
@@ -120,28 +133,29 @@ void Line::Purge(int quietMs, int limitMs)
 
 void Line::Put(const void* data, size_t length)
 {
-    auto bytes = static_cast<const uint8_t*>(data);
-    out_.insert(out_.end(), bytes, bytes + length);
+    Grow(length);
+    std::memcpy(out_.get() + queued_, data, length);
+    queued_ += length;
 }
 
 uint8_t* Line::Reserve(size_t length)
 {
-    reserved_ = out_.size();
-    out_.resize(reserved_ + length);
-    return out_.data() + reserved_;
+    Grow(length);
+    reserved_ = queued_;
+    return out_.get() + reserved_;
 }
 
 void Line::Commit(size_t used)
 {
-    out_.resize(reserved_ + used);
+    queued_ = reserved_ + used;
 }
 
 bool Line::Flush()
 {
     size_t done = 0;
-    int64_t deadline = NowMs() + WriteStallMs + MsFor(out_.size());
-    while (done < out_.size()) {
-        ssize_t put = write(outFd_, out_.data() + done, out_.size() - done);
+    int64_t deadline = NowMs() + WriteStallMs + MsFor(queued_);
+    while (done < queued_) {
+        ssize_t put = write(outFd_, out_.get() + done, queued_ - done);
         if (put > 0) {
             done += static_cast<size_t>(put);
             continue;
@@ -157,15 +171,15 @@ bool Line::Flush()
         if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
             break;
     }
-    bool complete = done == out_.size();
-    out_.clear();
+    bool complete = done == queued_;
+    queued_ = 0;
     return complete;
 }
 
 void Line::SendCancel()
 {
     static const uint8_t cancel[] = {24, 24, 24, 24, 24, 24, 24, 24, 8, 8, 8, 8, 8, 8, 8, 8};
-    out_.clear();
+    queued_ = 0;
     Put(cancel, sizeof cancel);
     Flush();
 }

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <termios.h>
 #include <vector>
 
@@ -48,12 +49,16 @@ public:
     // limitMs have passed), so a retransmission starts clean.
     void Purge(int quietMs, int limitMs);
 
-    void Put(uint8_t byte) { out_.push_back(byte); }
+    void Put(uint8_t byte)
+    {
+        Grow(1);
+        out_[queued_++] = byte;
+    }
     void Put(const void* data, size_t length);
     // Room for an encoder to write into; Commit says how much it used.
     uint8_t* Reserve(size_t length);
     void Commit(size_t used);
-    size_t Queued() const { return out_.size(); }
+    size_t Queued() const { return queued_; }
     // Sends everything collected; false when the line is gone or stuck.
     bool Flush();
     // The cancel sequence (8 CAN, then 8 backspaces), sent at once.
@@ -72,8 +77,12 @@ private:
     size_t head_ = 0;
     size_t tail_ = 0;
     int status_ = Timeout;
-    std::vector<uint8_t> out_;
+    // Written without being zeroed first: encoders fill what they reserve.
+    std::unique_ptr<uint8_t[]> out_;
+    size_t queued_ = 0;
+    size_t capacity_ = 0;
     size_t reserved_ = 0;
+    void Grow(size_t more);
 
     struct SavedMode {
         int fd = -1;

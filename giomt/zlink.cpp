@@ -349,15 +349,24 @@ int ZLink::ReadChecked(uint8_t* buffer, size_t max, size_t& length, int timeoutM
         const uint8_t* p = s_.line.Data();
         size_t available = s_.line.Available();
         size_t i = 0;
-        size_t room = max - n;
-        size_t limit = available < room ? available : room;
-        while (i < limit && (p[i] & 0x60)) {
-            buffer[n++] = p[i];
-            fold(p[i]);
-            ++i;
+        size_t limit = available;
+        while (i < limit) {
+            uint8_t c = p[i];
+            if (c & 0x60) {
+                ++i;
+            } else if (c == z::DLE && i + 1 < available && (p[i + 1] & 0x60) == 0x40) {
+                c = p[i + 1] ^ 0x40;  // a plain escape, decoded here for speed
+                i += 2;
+            } else {
+                break;
+            }
+            buffer[n++] = c;
+            fold(c);
+            if (n == max)
+                break;
         }
         s_.line.Consume(i);
-        if (i == room && i < available && (p[i] & 0x60))
+        if (n == max && i < available && (p[i] & 0x60))
             return TooLong;
         int c = ReadEscaped(timeoutMs);
         if (c < 0)

@@ -16,7 +16,7 @@ constexpr size_t ZedZapPacketSize = 8192;
 constexpr uint32_t MaxWindow = 64 * 1024;
 constexpr uint32_t MinWindow = 8 * 1024;
 // Subpackets are collected up to this much before a write.
-constexpr size_t WriteChunk = 16 * 1024;
+constexpr size_t WriteChunk = 32 * 1024;
 constexpr int FinTries = 4;
 constexpr int FinWaitMs = 3000;
 constexpr int StaleInitMs = 1000;
@@ -296,7 +296,7 @@ int ZSender::SendData(SentFile& file, uint32_t start)
         if (end == z::CRCW || end == z::CRCE)
             stream.frameOpen = false;
         s_.Progress(XferStatusSentPosition, stream.tx);
-        checkBack = end != z::CRCG || s_.line.Queued() >= WriteChunk;
+        checkBack = end == z::CRCE || end == z::CRCW || s_.line.Queued() >= WriteChunk;
         if (checkBack && !link_.Flush()) {
             s_.RemoteAbort();
             return XferStatusRemoteAbort;
