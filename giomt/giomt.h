@@ -57,8 +57,9 @@ int XferSendZModem(XferFileNode* list, XferParams* params);
 }
 
 // Option bits of XferParams::options.
-constexpr uint32_t XferOption1K = 0x100;        // Xmodem: 1024-byte blocks
+constexpr uint32_t XferOption1K = 0x100;        // Xmodem send: 1024-byte blocks (receivers take either)
 constexpr uint32_t XferOptionG = 0x200;         // Ymodem-G: streaming without acknowledgements
+                                                // (a sender falls back to Ymodem when the receiver asks 'C')
 constexpr uint32_t XferOptionZedZap = 0x400;    // Zmodem: 8K subpackets
 constexpr uint32_t XferOptionZResume = 0x800;   // Zmodem receive: continue an existing file at its end
 

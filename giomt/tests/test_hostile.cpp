@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 #include <thread>
@@ -35,7 +36,11 @@ void Feed(int fd, const std::vector<uint8_t>& bytes)
             line.Consume(line.Available());
 }
 
-std::vector<uint8_t> ZmodemFrames(const std::vector<uint8_t>& fileInfo, size_t dataLength)
+// A sender's side of a Zmodem session, written out in one go: a file
+// header, a frame of data in subpackets of at most packet bytes, and, when
+// complete, the end of the file and of the session.
+std::vector<uint8_t> ZmodemFrames(const std::vector<uint8_t>& fileInfo, size_t dataLength, bool crc32 = true,
+                                  size_t packet = 1 << 20, bool complete = false)
 {
     giomt::PrepareCrcTables();
     int fds[2];
@@ -47,12 +52,21 @@ std::vector<uint8_t> ZmodemFrames(const std::vector<uint8_t>& fileInfo, size_t d
         XferParams params{};
         giomt::Session session(&params, line);
         giomt::ZLink link(session);
-        link.crc32 = true;
+        link.crc32 = crc32;
         link.SendBinary(giomt::ZHeader::Flags(giomt::z::FILE, giomt::z::CBIN));
         link.SendData(fileInfo.data(), fileInfo.size(), giomt::z::CRCW);
         link.SendBinary(giomt::ZHeader::At(giomt::z::DATA, 0));
         std::vector<uint8_t> data = RandomBytes(dataLength, 5);
-        link.SendData(data.data(), data.size(), giomt::z::CRCG);
+        for (size_t at = 0; at < data.size(); at += packet) {
+            size_t n = std::min(packet, data.size() - at);
+            link.SendData(data.data() + at, n, at + n == data.size() && complete ? giomt::z::CRCE : giomt::z::CRCG);
+        }
+        if (complete) {
+            link.SendBinary(giomt::ZHeader::At(giomt::z::EOF_, static_cast<uint32_t>(data.size())));
+            link.SendHex(giomt::ZHeader::At(giomt::z::FIN, 0));
+            line.Put('O');
+            line.Put('O');
+        }
         EXPECT_TRUE(line.Flush());
         uint8_t chunk[4096];
         for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
@@ -126,5 +140,28 @@ const HostileCase Cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Line, GiomtHostile, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// The CRC-16 form of subpackets (sent when a receiver cannot do CRC-32),
+// read by the kit's receiver.
+TEST(GiomtScriptedSender, Crc16SubpacketsArrive)
+{
+    TempDir dir;
+    std::string dst = dir / "dst";
+    ASSERT_EQ(mkdir(dst.c_str(), 0755), 0);
+    const size_t size = 50000;
+    std::string info = std::string("sixteen") + '\0' + std::to_string(size) + " 0 100644 0 1 " + std::to_string(size);
+    info += '\0';
+    PtyPair pty;
+    std::vector<uint8_t> bytes = ZmodemFrames(std::vector<uint8_t>(info.begin(), info.end()), size, false, 1024, true);
+    std::thread feeder([&] {
+        Feed(pty.master(), bytes);
+        pty.CloseMaster();
+    });
+    Recorder recorder;
+    XferParams params = recorder.Params(pty.slave(), 0);
+    EXPECT_TRUE(RunKit(Kind::Zmodem, false, {}, dst, params));
+    feeder.join();
+    EXPECT_TRUE(ReadFile(dst + "/sixteen") == RandomBytes(size, 5));
+}
 
 }  // namespace
