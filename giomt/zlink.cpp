@@ -42,7 +42,10 @@ void ZLink::SetEscapeAll(bool on)
 {
     escapeAll_ = on;
     std::memset(escape_, 0, sizeof escape_);
-    for (int c : {int(z::DLE), 0x10, 0x90, 0x11, 0x91, 0x13, 0x93})
+    // ZDLE itself and the flow-control characters (with and without parity)
+    // must never appear plain; DLE is left plain (it only mattered to packet
+    // networks), which saves close to one percent of a line.
+    for (int c : {int(z::DLE), 0x11, 0x91, 0x13, 0x93})
         escape_[c] = 1;
     escape_[0x0D] = escape_[0x8D] = 2;
     if (on)
