@@ -258,19 +258,17 @@ int main(int argc, char** argv)
     auto direction = send ? giomt::Direction::Send : giomt::Direction::Receive;
     int result;
     if (inFd == outFd || SameFile(inFd, outFd)) {
-        using Fn = int (*)(char*, XferParams*);
-        using ListFn = int (*)(XferFileNode*, XferParams*);
+        // One descriptor: the kit's own entry points, as a host calls them.
+        char* name = static_cast<char*>(target);
         switch (choice->protocol) {
         case giomt::Protocol::Xmodem:
-            result = (send ? Fn(XferSendXModem) : Fn(XferRecvXModem))(static_cast<char*>(target), &params);
+            result = send ? XferSendXModem(name, &params) : XferRecvXModem(name, &params);
             break;
         case giomt::Protocol::Ymodem:
-            result = send ? ListFn(XferSendYModem)(nodes.data(), &params)
-                          : XferRecvYModem(static_cast<char*>(target), &params);
+            result = send ? XferSendYModem(nodes.data(), &params) : XferRecvYModem(name, &params);
             break;
         default:
-            result = send ? ListFn(XferSendZModem)(nodes.data(), &params)
-                          : XferRecvZModem(static_cast<char*>(target), &params);
+            result = send ? XferSendZModem(nodes.data(), &params) : XferRecvZModem(name, &params);
             break;
         }
     } else {

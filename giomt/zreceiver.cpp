@@ -118,7 +118,7 @@ bool ZReceiver::Receive()
                 link_.Flush();
                 break;
             }
-            if (ReceiveFile(h, length) == Outcome::Fatal)
+            if (ReceiveFile(length) == Outcome::Fatal)
                 return false;
             break;
         }
@@ -159,7 +159,7 @@ bool ZReceiver::Receive()
     }
 }
 
-ZReceiver::Outcome ZReceiver::ReceiveFile(const ZHeader&, size_t length)
+ZReceiver::Outcome ZReceiver::ReceiveFile(size_t length)
 {
     FileHeader info = FileHeader::Decode(buffer_.data(), length);
     std::string path = ReceivedFile::JoinPath(directory_, ReceivedFile::SafeName(info.name));

@@ -37,7 +37,8 @@ private:
     void SendInit();
     void SendPosition(uint32_t position);
     Outcome HandleFatal(int result);
-    Outcome ReceiveFile(const ZHeader& header, size_t length);
+    // The file header is in buffer_.
+    Outcome ReceiveFile(size_t length);
     Outcome ReceiveData(ReceivedFile& file, const FileHeader& info);
     void EndSession();
 };

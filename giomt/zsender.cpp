@@ -13,6 +13,7 @@ namespace giomt {
 namespace {
 constexpr size_t PacketSize = 1024;
 constexpr size_t ZedZapPacketSize = 8192;
+constexpr size_t MinPacket = 64;
 constexpr uint32_t MaxWindow = 64 * 1024;
 constexpr uint32_t MinWindow = 8 * 1024;
 // Subpackets are collected up to this much before a write.
@@ -89,6 +90,9 @@ int ZSender::Initiate()
             switch (type) {
             case z::RINIT:
                 receiverBuffer_ = h.b[0] | (h.b[1] << 8);
+                // A receiver with a small buffer gets subpackets that fit in it.
+                if (receiverBuffer_)
+                    packet_ = std::clamp<size_t>(receiverBuffer_, MinPacket, packet_);
                 link_.crc32 = (h.F0() & z::CANFC32) != 0;
                 link_.SetEscapeAll((h.F0() & z::ESCCTL) != 0);
                 s_.ClearErrors();
