@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "CommRun.h"
+#include "DeviceSettings.h"
 #include "Pattern.h"
 #include "corelib/profile.h"
 #include "host/TelnetFilter.h"
@@ -387,36 +388,101 @@ TEST(HostSession, StartFailuresAreOneLineAndNonZero) {
     }
 }
 
-TEST(HostSession, SerialLineOnAPseudoTerminal) {
-    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    std::string device = ptsname(master);
-    termios modes;
-    tcgetattr(master, &modes);
-    cfmakeraw(&modes);
-    tcsetattr(master, TCSANOW, &modes);
-    {
+// Reads count bytes from a pty master, or what came within the time.
+std::string ReadMaster(int master, std::size_t count, int timeoutMs = 5000) {
+    std::string back;
+    char buffer[512];
+    pollfd p{master, POLLIN, 0};
+    while (back.size() < count && poll(&p, 1, timeoutMs) > 0) {
+        ssize_t n = read(master, buffer, std::min(sizeof buffer, count - back.size()));
+        if (n <= 0) break;
+        back.append(buffer, static_cast<std::size_t>(n));
+    }
+    return back;
+}
+
+// A pseudo-terminal pair standing in for a serial device: the test holds the
+// master as the far end and reads the device's settings through the slave.
+struct SerialPty {
+    int master = -1, slave = -1;
+    std::string device;
+    SerialPty() {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+        device = ptsname(master);
+        termios modes;
+        tcgetattr(master, &modes);
+        cfmakeraw(&modes);
+        tcsetattr(master, TCSANOW, &modes);
+        slave = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    }
+    ~SerialPty() {
+        if (slave >= 0) close(slave);
+        if (master >= 0) close(master);
+    }
+    std::optional<DeviceSettings> Settings() const { return ReadDeviceSettings(slave); }
+};
+
+// A pty holds the bit rate, the stop bits and both kinds of flow control, so
+// those are read back from the device while the session runs; it forces 8
+// data bits without parity, so asking for other framing must fail clearly.
+TEST(HostSession, SerialLineSettingsReachTheDevice) {
+    struct Case {
+        std::vector<std::string> args;
+        unsigned speed;
+        tcflag_t cflag, iflag;  // CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS and IXON | IXOFF as set
+    } cases[] = {
+        {{"--speed", "115200", "--data", "8", "--parity", "none", "--stop", "1"}, 115200, CS8, 0},
+        {{"--speed", "2400", "--stop", "2", "--flow", "rtscts"}, 2400, CS8 | CSTOPB | CRTSCTS, 0},
+        {{"--speed", "57600", "--flow", "xonxoff"}, 57600, CS8, IXON | IXOFF},
+        {{"--speed", "250000", "--stop", "2", "--flow", "none"}, 250000, CS8 | CSTOPB, 0},
+    };
+    const tcflag_t cmask = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS, imask = IXON | IXOFF;
+    std::string all = Pattern(256);
+    for (const Case& c : cases) {
+        SerialPty pty;
+        ASSERT_GE(pty.slave, 0);
+        std::vector<std::string> args{"--line", pty.device};
+        args.insert(args.end(), c.args.begin(), c.args.end());
         CommRun run;
-        Connect(run, {"--line", device, "--speed", "115200", "--data", "8", "--parity", "none", "--stop", "1"});
-        std::string all = Pattern(256);
-        ASSERT_EQ(write(master, all.data(), all.size()), 256);
-        EXPECT_EQ(ReadBytes(run.Data(), 256), all);
-        ASSERT_TRUE(WriteBytes(run.Data(), all));
-        std::string back;
-        char buffer[512];
-        pollfd p{master, POLLIN, 0};
-        while (back.size() < 256 && poll(&p, 1, 5000) > 0) {
-            ssize_t n = read(master, buffer, sizeof buffer);
-            if (n <= 0) break;
-            back.append(buffer, static_cast<std::size_t>(n));
+        Connect(run, args);
+        std::optional<DeviceSettings> t = pty.Settings();
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->outputSpeed, c.speed) << c.args[1];
+        EXPECT_EQ(t->inputSpeed, c.speed) << c.args[1];
+        EXPECT_EQ(t->cflag & cmask, c.cflag) << c.args[1];
+        EXPECT_EQ(t->iflag & imask, c.iflag) << c.args[1];
+        // With software flow control XON and XOFF are the line's own: the
+        // far end's XOFF holds what the terminal sends until its XON.
+        bool xon = c.iflag & IXON;
+        std::string down = all;
+        if (xon) std::erase_if(down, [](char b) { return b == '\x11' || b == '\x13'; });
+        ASSERT_EQ(write(pty.master, down.data(), down.size()), static_cast<ssize_t>(down.size()));
+        EXPECT_EQ(ReadBytes(run.Data(), down.size()), down);
+        if (xon) {
+            ASSERT_EQ(write(pty.master, "\x13", 1), 1);
+            ASSERT_TRUE(WriteBytes(run.Data(), "held"));
+            EXPECT_EQ(ReadMaster(pty.master, 4, 300), "") << "XOFF did not hold the output";
+            ASSERT_EQ(write(pty.master, "\x11", 1), 1);
+            EXPECT_EQ(ReadMaster(pty.master, 4), "held");
         }
-        EXPECT_EQ(back, all);
+        ASSERT_TRUE(WriteBytes(run.Data(), down));
+        EXPECT_EQ(ReadMaster(pty.master, down.size()), down);
         run.EndTerminal(0);
         ExpectCleanEnd(run);
     }
-    close(master);
+    for (const char* framing : {"7 even", "8 odd", "7 none", "8 mark"}) {
+        SerialPty pty;
+        std::string data(framing, 1), parity(framing + 2);
+        CommRun run;
+        run.Start({"--line", pty.device, "--data", data, "--parity", parity});
+        EXPECT_EQ(run.ExitCode(), 1) << framing;
+        std::string err = run.Stderr();
+        EXPECT_EQ(err, "comm: cannot set the data bits, parity and stop bits of " + pty.device +
+                           ": Operation not supported\n")
+            << framing;
+        EXPECT_TRUE(run.SessionDirectoriesGone());
+    }
 }
 
 TEST(HostSession, TcpLineBothWaysAndTheFarEndClosing) {
