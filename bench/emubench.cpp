@@ -1,21 +1,27 @@
-// emubench: pushes a byte stream through the VT100 or ANSI-BBS emulation on
+// emubench: pushes a byte stream through the VT100 or ANSI-BBS emulation, or
+// through the bare ANSI engine in either dialect (ansi: 0, ansi100: 100), on
 // a model-only terminal (no host, no display), prints the throughput on
 // standard error and, with --dump, the final screen on standard output as
-// UTF-8 text. --libvterm runs the same stream through libvterm beside it
-// (when built with it); --make-stream writes the benchmark's test streams.
+// UTF-8 text; --dump-attributes prints the attribute flags of its cells.
+// --libvterm runs the same stream through libvterm beside it (when built
+// with it); --make-stream writes the benchmark's test streams.
 //
-//   emubench [--emulation vt100|ansibbs] [--size ROWSxCOLS] [--dump] [--libvterm] FILE
-//   emubench --make-stream plain|sgr|art BYTES
+//   emubench [--emulation vt100|ansibbs|ansi|ansi100] [--size ROWSxCOLS] [--dump] [--dump-attributes]
+//            [--libvterm] FILE
+//   emubench --make-stream plain|sgr|art|mixed BYTES
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "tterm/ansibbsterm.h"
+#include "tterm/ansubterm.h"
 #include "tterm/vt100term.h"
 #include "vio/cp437.h"
 
@@ -34,8 +40,9 @@ public:
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: emubench [--emulation vt100|ansibbs] [--size ROWSxCOLS] [--dump] [--libvterm] FILE\n"
-                 "       emubench --make-stream plain|sgr|art BYTES\n");
+                 "usage: emubench [--emulation vt100|ansibbs|ansi|ansi100] [--size ROWSxCOLS] [--dump] "
+                 "[--dump-attributes] [--libvterm] FILE\n"
+                 "       emubench --make-stream plain|sgr|art|mixed BYTES\n");
     return 1;
 }
 
@@ -45,6 +52,35 @@ void Push(VT100Core& term, const std::string& bytes) {
     for (std::size_t at = 0; at < bytes.size(); at += VT100Core::BlockSize) {
         std::size_t n = std::min<std::size_t>(VT100Core::BlockSize, bytes.size() - at);
         term.WriteBlock(data + at, static_cast<unsigned>(n));
+    }
+}
+
+// The bare engine's write loop reads chunks into a buffer of its own and walks
+// each; the escape state carries over from chunk to chunk and pass to pass.
+void PushChunks(ANSUBTerm& term, const std::string& bytes, unsigned int& escState) {
+    unsigned char chunk[ANSUBTerm::ChunkSize];
+    for (std::size_t at = 0; at < bytes.size(); at += ANSUBTerm::ChunkSize) {
+        std::size_t n = std::min<std::size_t>(ANSUBTerm::ChunkSize, bytes.size() - at);
+        std::memcpy(chunk, bytes.data() + at, n);
+        term.ProcessChunk(chunk, static_cast<unsigned>(n), &escState);
+    }
+}
+
+// A model-only terminal and one pass of the stream through it.
+struct Bench {
+    std::unique_ptr<Terminal> terminal;
+    std::function<void()> pass;
+};
+
+template <class Emulation>
+Bench MakeBench(ScreenSize size, const std::string& bytes, int dialect) {
+    auto term = std::make_unique<ModelOnly<Emulation>>(size);
+    Emulation* raw = term.get();
+    if constexpr (std::is_base_of_v<VT100Core, Emulation>) {
+        return {std::move(term), [raw, &bytes] { Push(*raw, bytes); }};
+    } else {
+        raw->SetAnsubEmulationMode(dialect);
+        return {std::move(term), [raw, &bytes, escState = 0u]() mutable { PushChunks(*raw, bytes, escState); }};
     }
 }
 
@@ -65,11 +101,18 @@ double Throughput(const std::string& bytes, Run&& run, unsigned passes = 0) {
     return seconds > 0 ? static_cast<double>(total) / seconds / 1e6 : 0;
 }
 
+bool Blank(const Character& cell) { return cell.character == ' ' || cell.character == '\0'; }
+
+// The row's cells up to its last one that is not blank.
+unsigned RowEnd(const Character* row, unsigned columns) {
+    while (columns > 0 && Blank(row[columns - 1])) --columns;
+    return columns;
+}
+
 void Dump(const Terminal& term) {
     for (unsigned line = 1; line <= term.total.row; ++line) {
         const Character* row = term.Row(term.total.row - line);
-        unsigned end = term.total.column;
-        while (end > 0 && (row[end - 1].character == ' ' || row[end - 1].character == '\0')) --end;
+        const unsigned end = RowEnd(row, term.total.column);
         std::string text;
         for (unsigned c = 0; c < end; ++c) {
             char utf8[4];
@@ -77,6 +120,43 @@ void Dump(const Terminal& term) {
             text.append(utf8, n);
         }
         std::printf("%s\n", text.c_str());
+    }
+}
+
+// A cell's flags, read back from its colours the way the model derives them
+// from the flags: bold is the foreground's intensity bit, reverse a background
+// other than the plain one (the text colour moves there), underline the
+// underline colour in place of the plain text colour, blink bit 7. The plain
+// colours are the terminal's at the end of the stream, so the reading holds
+// for streams that set attributes but no colours.
+unsigned CellFlags(const Terminal& term, unsigned char attribute) {
+    enum { Bold = 1, Underline = 2, Blink = 4, Reverse = 8 };
+    const unsigned plainText = term.colourAttribute & 0x07, plainBackground = (term.colourAttribute >> 4) & 0x07;
+    const unsigned background = (attribute >> 4) & 0x07;
+    unsigned flags = 0, text = attribute & 0x07;
+    if ((attribute & 0x08) && !(term.colourAttribute & 0x08)) flags |= Bold;
+    if (attribute & 0x80) flags |= Blink;
+    if (background != plainBackground) {
+        flags |= Reverse;
+        text = background;
+    }
+    if (text != plainText && text == (term.underlineColour & 0x07)) flags |= Underline;
+    return flags;
+}
+
+// One line a row: a hex digit a cell of its flags (bold 1, underline 2, blink
+// 4, reverse 8), a space for a blank cell or one without flags; trailing
+// spaces removed, as in the text dump.
+void DumpAttributes(const Terminal& term) {
+    for (unsigned line = 1; line <= term.total.row; ++line) {
+        const Character* row = term.Row(term.total.row - line);
+        std::string flags;
+        for (unsigned c = 0, end = RowEnd(row, term.total.column); c < end; ++c) {
+            const unsigned f = Blank(row[c]) ? 0 : CellFlags(term, static_cast<unsigned char>(row[c].attribute));
+            flags += f ? "0123456789abcdef"[f] : ' ';
+        }
+        flags.erase(flags.find_last_not_of(' ') + 1);
+        std::printf("%s\n", flags.c_str());
     }
 }
 
@@ -165,6 +245,28 @@ void ArtStream(std::string& out, Random& rng) {
     out += "\r\n";
 }
 
+// The mix every engine handles: runs of text between attribute changes,
+// relative and absolute cursor moves, erases of part of a line and, now and
+// then, of part of the screen.
+void MixedStream(std::string& out, Random& rng) {
+    static const char* const sgr[] = {"\x1b[0m", "\x1b[1m",   "\x1b[4m",          "\x1b[7m",
+                                      "\x1b[32m", "\x1b[1;33;44m", "\x1b[22;24;27m", "\x1b[m"};
+    static const char* const lineErase[] = {"\x1b[K", "\x1b[0K", "\x1b[1K", "\x1b[2K"};
+    static const char* const screenErase[] = {"\x1b[J", "\x1b[1J", "\x1b[2J"};
+    for (unsigned i = 0, n = 1 + rng.Next(6); i < n; ++i) {
+        AppendWords(out, rng, 1 + rng.Next(6));
+        switch (rng.Next(4)) {
+        case 0: out += sgr[rng.Next(8)]; break;
+        case 1: out += "\x1b[" + std::to_string(1 + rng.Next(8)) + "ABCD"[rng.Next(4)]; break;
+        case 2: out += "\x1b[" + std::to_string(1 + rng.Next(24)) + ";" + std::to_string(1 + rng.Next(80)) + "H"; break;
+        default: out += ' '; break;
+        }
+    }
+    if (rng.Next(3) == 0) out += lineErase[rng.Next(4)];
+    if (rng.Next(40) == 0) out += screenErase[rng.Next(3)];
+    out += "\r\n";
+}
+
 int MakeStream(const char* kind, const char* bytesText) {
     char* end = nullptr;
     unsigned long long want = std::strtoull(bytesText, &end, 10);
@@ -172,6 +274,7 @@ int MakeStream(const char* kind, const char* bytesText) {
     if (std::strcmp(kind, "plain") == 0) piece = PlainStream;
     else if (std::strcmp(kind, "sgr") == 0) piece = SgrStream;
     else if (std::strcmp(kind, "art") == 0) piece = ArtStream;
+    else if (std::strcmp(kind, "mixed") == 0) piece = MixedStream;
     if (!piece || !end || *end) return Usage();
     Random rng;
     std::string out;
@@ -187,7 +290,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--make-stream") == 0) return MakeStream(argv[2], argv[3]);
     std::string emulation = "vt100";
     ScreenSize size{0, 0};
-    bool dump = false, libvterm = false;
+    bool dump = false, dumpAttributes = false, libvterm = false;
     const char* file = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--emulation") == 0 && i + 1 < argc) {
@@ -203,6 +306,8 @@ int main(int argc, char** argv) {
             size = {rows, columns};
         } else if (std::strcmp(argv[i], "--dump") == 0) {
             dump = true;
+        } else if (std::strcmp(argv[i], "--dump-attributes") == 0) {
+            dumpAttributes = true;
         } else if (std::strcmp(argv[i], "--libvterm") == 0) {
             libvterm = true;
         } else if (argv[i][0] == '-' || file) {
@@ -211,8 +316,11 @@ int main(int argc, char** argv) {
             file = argv[i];
         }
     }
-    if (!file || (emulation != "vt100" && emulation != "ansibbs")) return Usage();
-    if (size.row == 0) size = emulation == "vt100" ? ScreenSize{24, 80} : ScreenSize{25, 80};
+    if (!file || (emulation != "vt100" && emulation != "ansibbs" && emulation != "ansi" && emulation != "ansi100"))
+        return Usage();
+    // The dialect-100 emulations default to the PC's 25 lines.
+    const bool pcScreen = emulation == "ansibbs" || emulation == "ansi100";
+    if (size.row == 0) size = pcScreen ? ScreenSize{25, 80} : ScreenSize{24, 80};
 
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -221,16 +329,14 @@ int main(int argc, char** argv) {
     }
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 
-    auto make = [&]() -> std::unique_ptr<VT100Core> {
-        if (emulation == "vt100") return std::make_unique<ModelOnly<VT100Term>>(size);
-        return std::make_unique<ModelOnly<ASNIbbsTerm>>(size);
-    };
-    auto term = make();
+    Bench bench = emulation == "vt100"     ? MakeBench<VT100Term>(size, bytes, 0)
+                  : emulation == "ansibbs" ? MakeBench<ASNIbbsTerm>(size, bytes, 0)
+                                           : MakeBench<ANSUBTerm>(size, bytes, pcScreen ? 100 : 0);
     // A dump times its one pass; otherwise the stream is repeated for a
     // steady figure.
-    double mbs = dump ? Throughput(bytes, [&] { Push(*term, bytes); }, 1)
-                      : Throughput(bytes, [&] { Push(*term, bytes); });
-    if (dump) Dump(*term);
+    double mbs = Throughput(bytes, bench.pass, dump || dumpAttributes ? 1 : 0);
+    if (dump) Dump(*bench.terminal);
+    if (dumpAttributes) DumpAttributes(*bench.terminal);
     std::fprintf(stderr, "%s %ux%u: %.1f MB/s\n", emulation.c_str(), size.row, size.column, mbs);
     if (libvterm) {
 #ifdef KALTRIX_HAVE_LIBVTERM

@@ -1,6 +1,7 @@
 // The VT100 emulation against a real terminal: for streams of behaviour
-// that a VT100 and tmux share, the screen that emubench --dump prints equals
-// what a tmux pane shows after `stty -opost; cat` of the same stream.
+// that a VT100 and tmux share, the screen that emubench --dump prints, and the
+// bold, underline, blink and reverse flags that --dump-attributes prints,
+// equal what a tmux pane shows after `stty -opost; cat` of the same stream.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,27 +22,8 @@ using namespace std::chrono_literals;
 
 bool HaveTmux() { return RunProgram({"tmux", "-V"}, 5s).finished; }
 
-// tmux's capture with escapes (-e) marks the line-drawing set with SO and SI;
-// the text between them reads through the VT100's graphics letters. Attribute
-// sequences are dropped and trailing blanks removed, as in emubench's dump.
-std::string PlainCapture(const std::string& capture) {
-    static const char* const graphics[] = {"┘", "┐", "┌", "└", "┼", nullptr, nullptr, "─",
-                                           nullptr, nullptr, "├", "┤", "┴", "┬", "│"};  // j .. x
-    std::string text;
-    bool lineDrawing = false;
-    for (std::size_t i = 0; i < capture.size(); ++i) {
-        char c = capture[i];
-        if (c == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
-            i += 2;
-            while (i < capture.size() && !std::isalpha(static_cast<unsigned char>(capture[i]))) ++i;
-        } else if (c == '\x0e' || c == '\x0f') {
-            lineDrawing = c == '\x0e';
-        } else if (lineDrawing && c >= 'j' && c <= 'x' && graphics[c - 'j']) {
-            text += graphics[c - 'j'];
-        } else {
-            text += c;
-        }
-    }
+// Trailing blanks of every line removed, as in emubench's dumps.
+std::string TrimLines(const std::string& text) {
     std::string trimmed;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -55,28 +37,101 @@ std::string PlainCapture(const std::string& capture) {
     return trimmed;
 }
 
+// The flags of emubench's attribute dump (bold 1, underline 2, blink 4,
+// reverse 8) after one SGR parameter of tmux's capture.
+void ApplySgr(const std::string& parameter, unsigned& flags) {
+    const int value = parameter.empty() ? 0 : std::atoi(parameter.c_str());
+    switch (value) {
+    case 0: flags = 0; break;
+    case 1: flags |= 1; break;
+    case 4: flags = parameter == "4:0" ? flags & ~2u : flags | 2; break;
+    case 5: flags |= 4; break;
+    case 7: flags |= 8; break;
+    case 22: flags &= ~1u; break;
+    case 24: flags &= ~2u; break;
+    case 25: flags &= ~4u; break;
+    case 27: flags &= ~8u; break;
+    default: break;
+    }
+}
+
+// A pane's capture as emubench dumps it: the text, and the flags of its
+// cells, one hex digit a cell (a space for a blank cell or one without
+// flags). tmux's capture with escapes (-e) carries its attributes as SGR
+// sequences, whose state runs on from line to line, and marks the
+// line-drawing set with SO and SI; the text between them reads through the
+// VT100's graphics letters.
+struct Capture {
+    std::string text;
+    std::string flags;
+};
+
+Capture ReadCapture(const std::string& capture) {
+    static const char* const graphics[] = {"┘", "┐", "┌", "└", "┼", nullptr, nullptr, "─",
+                                           nullptr, nullptr, "├", "┤", "┴", "┬", "│"};  // j .. x
+    Capture read;
+    bool lineDrawing = false;
+    unsigned flags = 0;
+    for (std::size_t i = 0; i < capture.size(); ++i) {
+        const char c = capture[i];
+        if (c == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
+            std::size_t end = i + 2;
+            while (end < capture.size() && !std::isalpha(static_cast<unsigned char>(capture[end]))) ++end;
+            if (end < capture.size() && capture[end] == 'm') {
+                const std::string parameters = capture.substr(i + 2, end - i - 2);
+                for (std::size_t at = 0;;) {
+                    const std::size_t separator = parameters.find(';', at);
+                    ApplySgr(parameters.substr(at, separator - at), flags);
+                    if (separator == std::string::npos) break;
+                    at = separator + 1;
+                }
+            }
+            i = end;
+        } else if (c == '\x0e' || c == '\x0f') {
+            lineDrawing = c == '\x0e';
+        } else if (c == '\n') {
+            read.text += c;
+            read.flags += c;
+        } else {
+            if (lineDrawing && c >= 'j' && c <= 'x' && graphics[c - 'j']) {
+                read.text += graphics[c - 'j'];
+            } else {
+                read.text += c;
+            }
+            // A UTF-8 continuation byte belongs to the cell before it.
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+                read.flags += c == ' ' || !flags ? ' ' : "0123456789abcdef"[flags];
+        }
+    }
+    return {TrimLines(read.text), TrimLines(read.flags)};
+}
+
 class EmuAgainstTmux : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+        // tmux is a required package of the suite: without it this check
+        // must not pass unnoticed.
+        ASSERT_TRUE(HaveTmux()) << "tmux is not installed or does not run; it is required "
+                                   "(scripts/packages.txt): apt-get install tmux";
         ASSERT_TRUE(tmux_.Made());
     }
 
     // What a 24 x 80 tmux pane shows after the stream.
-    std::string TmuxScreen(const std::string& file) {
+    Capture TmuxScreen(const std::string& file) {
         // The pane's script is fixed; the file and socket reach it as arguments.
         const std::string script = "stty -opost; cat \"$1\"; tmux -S \"$2\" wait-for -S shown; sleep 30";
         ProgramResult started = tmux_.Run(
             {"new-session", "-d", "-x", "80", "-y", "24", "sh", "-c", script, "sh", file, tmux_.Socket()}, 10s, false);
-        if (!started.finished || started.status != 0) return "tmux did not start";
-        if (!tmux_.Run({"wait-for", "shown"}, 10s).finished) return "tmux did not show the stream";
+        if (!started.finished || started.status != 0) return {"tmux did not start", ""};
+        if (!tmux_.Run({"wait-for", "shown"}, 10s).finished) return {"tmux did not show the stream", ""};
         ProgramResult capture = tmux_.Run({"capture-pane", "-p", "-e"});
         tmux_.Run({"kill-server"}, 5s);
-        return PlainCapture(capture.out);
+        return ReadCapture(capture.out);
     }
 
-    std::string EmubenchScreen(const std::string& file) {
-        ProgramResult dump = RunProgram({std::string(KALTRIX_BIN_DIR) + "/emubench", "--dump", file}, 60s);
+    // emubench's dump (`what`: --dump or --dump-attributes) after the stream.
+    std::string EmubenchDump(const std::string& file, const char* what) {
+        ProgramResult dump = RunProgram({std::string(KALTRIX_BIN_DIR) + "/emubench", what, file}, 60s);
         return dump.finished && WIFEXITED(dump.status) && WEXITSTATUS(dump.status) == 0 ? dump.out
                                                                                          : "emubench failed";
     }
@@ -145,7 +200,9 @@ TEST_F(EmuAgainstTmux, DumpedScreenEqualsThePane) {
     for (const Stream& s : Corpus()) {
         const std::string file = (tmux_.Directory() / "stream.vt").string();
         std::ofstream(file, std::ios::binary) << s.bytes;
-        EXPECT_EQ(EmubenchScreen(file), TmuxScreen(file)) << s.name;
+        const Capture pane = TmuxScreen(file);
+        EXPECT_EQ(EmubenchDump(file, "--dump"), pane.text) << s.name;
+        EXPECT_EQ(EmubenchDump(file, "--dump-attributes"), pane.flags) << s.name;
     }
 }
 
