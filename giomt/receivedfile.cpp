@@ -29,7 +29,7 @@ std::string ReceivedFile::SafeName(const std::string& remote)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = '_';
     if (name.empty() || name == "." || name == "..")
-        name = "_";
+        return "_";
     return name;
 }
 
