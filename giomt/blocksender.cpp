@@ -27,11 +27,6 @@ constexpr int TurnaroundMs = 50;
 // A block is sent again this soon when no answer came: receivers that flush
 // their input after each answer may have thrown it away.
 constexpr int AckWaitMs = 3000;
-
-std::string SizeText(uint64_t size)
-{
-    return std::to_string(size);
-}
 }  // namespace
 
 BlockSender::BlockSender(Session& session) : s_(session), block_(3 + 1024 + 2) {}
@@ -44,6 +39,25 @@ void BlockSender::Turnaround()
     std::this_thread::sleep_for(std::chrono::milliseconds(TurnaroundMs));
     while (s_.line.Pending())
         s_.line.Consume(s_.line.Available());
+}
+
+int BlockSender::EndedBy(int c)
+{
+    switch (c) {
+    case CAN:
+        if (!s_.ConfirmCancel())
+            return 0;
+        s_.RemoteAbort();
+        return XferStatusRemoteAbort;
+    case Line::Closed:
+        s_.RemoteAbort();
+        return XferStatusRemoteAbort;
+    case Session::Aborted:
+        s_.UserAbort();
+        return XferStatusUserAbort;
+    default:
+        return 0;
+    }
 }
 
 int BlockSender::WaitStart(bool allowG)
@@ -65,23 +79,13 @@ int BlockSender::WaitStart(bool allowG)
             check_ = Check::Streaming;
             Turnaround();
             return 0;
-        case CAN:
-            if (s_.ConfirmCancel()) {
-                s_.RemoteAbort();
-                return XferStatusRemoteAbort;
-            }
-            break;
         case Line::Timeout:
             s_.Error(XferStatusTimeout);
             s_.GiveUp();
             return XferStatusGivingUp;
-        case Line::Closed:
-            s_.RemoteAbort();
-            return XferStatusRemoteAbort;
-        case Session::Aborted:
-            s_.UserAbort();
-            return XferStatusUserAbort;
         default:
+            if (int end = EndedBy(c))
+                return end;
             break;
         }
     }
@@ -144,23 +148,13 @@ int BlockSender::SendBlock(uint8_t number, const uint8_t* data, size_t length, s
                 s_.Error(XferStatusRetryBlock);
                 resend = true;
                 break;
-            case CAN:
-                if (s_.ConfirmCancel()) {
-                    s_.RemoteAbort();
-                    return XferStatusRemoteAbort;
-                }
-                break;
             case Line::Timeout:
                 s_.Error(XferStatusTimeout);
                 resend = true;
                 break;
-            case Line::Closed:
-                s_.RemoteAbort();
-                return XferStatusRemoteAbort;
-            case Session::Aborted:
-                s_.UserAbort();
-                return XferStatusUserAbort;
             default:
+                if (int end = EndedBy(c))
+                    return end;
                 break;  // noise between blocks
             }
         }
@@ -211,12 +205,6 @@ int BlockSender::SendEot()
             case NAK:
                 resend = true;
                 break;
-            case CAN:
-                if (s_.ConfirmCancel()) {
-                    s_.RemoteAbort();
-                    return XferStatusRemoteAbort;
-                }
-                break;
             case Line::Timeout:
                 s_.Error(XferStatusTimeout);
                 resend = true;
@@ -226,12 +214,10 @@ int BlockSender::SendEot()
                 // confirms nothing but the end.
                 if (check_ != Check::Streaming)
                     return 0;
-                s_.RemoteAbort();
-                return XferStatusRemoteAbort;
-            case Session::Aborted:
-                s_.UserAbort();
-                return XferStatusUserAbort;
+                return EndedBy(c);
             default:
+                if (int end = EndedBy(c))
+                    return end;
                 break;
             }
         }
@@ -270,7 +256,7 @@ int BlockSender::SendYmodem(XferFileNode* list)
             result = XferStatusCantOpen;
             continue;
         }
-        std::string size = SizeText(file.Size());
+        std::string size = std::to_string(file.Size());
         XferFileInfo info{node->name, size.data()};
         s_.Ask(XferStatusSendFile, &info);
 

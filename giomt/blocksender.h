@@ -30,6 +30,10 @@ private:
     Check check_ = Check::Crc;
     std::vector<uint8_t> block_;
 
+    // For what a wait on the receiver returned: the status that ends the
+    // transfer (a confirmed cancel, a closed line, the user's abort), already
+    // reported; 0 for anything else.
+    int EndedBy(int c);
     int WaitStart(bool allowG);
     void Turnaround();
     int SendBlock(uint8_t number, const uint8_t* data, size_t length, size_t blockSize, bool waitAck);
