@@ -418,4 +418,23 @@ int ZLink::StatusOf(int result)
     }
 }
 
+int ZLink::Recover(int result)
+{
+    switch (result) {
+    case Cancelled:
+    case Closed:
+        s_.RemoteAbort();
+        return XferStatusRemoteAbort;
+    case Aborted:
+        s_.UserAbort();
+        return XferStatusUserAbort;
+    default:
+        s_.Error(StatusOf(result));
+        if (!s_.TooManyErrors())
+            return 0;
+        s_.GiveUp();
+        return XferStatusGivingUp;
+    }
+}
+
 }  // namespace giomt

@@ -87,6 +87,10 @@ public:
 
     // The status code that reports a read result (Timeout, BadCrc ...).
     static int StatusOf(int result);
+    // For a read's negative result: 0 when the transfer can go on (the error
+    // reported and counted), else the status that ended it, reported and,
+    // where this side stops, with the cancel sequence sent.
+    int Recover(int result);
 
 private:
     Session& s_;

@@ -37,26 +37,6 @@ void ZReceiver::SendPosition(uint32_t position)
     link_.Flush();
 }
 
-ZReceiver::Outcome ZReceiver::HandleFatal(int result)
-{
-    switch (result) {
-    case ZLink::Cancelled:
-    case ZLink::Closed:
-        s_.RemoteAbort();
-        return Outcome::Fatal;
-    case ZLink::Aborted:
-        s_.UserAbort();
-        return Outcome::Fatal;
-    default:
-        s_.Error(ZLink::StatusOf(result));
-        if (s_.TooManyErrors()) {
-            s_.GiveUp();
-            return Outcome::Fatal;
-        }
-        return Outcome::Next;
-    }
-}
-
 void ZReceiver::EndSession()
 {
     link_.SendHex(ZHeader::At(z::FIN, 0));
@@ -77,7 +57,7 @@ bool ZReceiver::Receive()
         ZHeader h;
         int type = link_.ReadHeader(h, s_.AnswerMs(0));
         if (type < 0) {
-            if (HandleFatal(type) == Outcome::Fatal)
+            if (link_.Recover(type))
                 return false;
             SendInit();
             continue;
@@ -92,7 +72,7 @@ bool ZReceiver::Receive()
             size_t length = 0;
             int end = link_.ReadData(buffer_.data(), buffer_.size(), length, h.crc32, DataWaitMs);
             if (end < 0) {
-                if (HandleFatal(end) == Outcome::Fatal)
+                if (link_.Recover(end))
                     return false;
                 link_.SendHex(ZHeader::At(z::NAK, 0));
                 link_.Flush();
@@ -112,7 +92,7 @@ bool ZReceiver::Receive()
             size_t length = 0;
             int end = link_.ReadData(buffer_.data(), buffer_.size(), length, h.crc32, DataWaitMs);
             if (end < 0) {
-                if (HandleFatal(end) == Outcome::Fatal)
+                if (link_.Recover(end))
                     return false;
                 link_.SendHex(ZHeader::At(z::NAK, 0));
                 link_.Flush();
@@ -208,7 +188,7 @@ ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& 
         ZHeader h;
         int type = link_.ReadHeader(h, headerWaitMs);
         if (type < 0) {
-            if (HandleFatal(type) == Outcome::Fatal)
+            if (link_.Recover(type))
                 return Outcome::Fatal;
             SendPosition(position);
             continue;
@@ -228,7 +208,7 @@ ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& 
                 size_t length = 0;
                 int end = link_.ReadData(buffer_.data(), buffer_.size(), length, h.crc32, DataWaitMs);
                 if (end < 0) {
-                    if (HandleFatal(end) == Outcome::Fatal)
+                    if (link_.Recover(end))
                         return Outcome::Fatal;
                     SendPosition(position);
                     break;

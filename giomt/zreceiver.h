@@ -25,7 +25,7 @@ public:
     bool Receive();
 
 private:
-    enum class Outcome { Done, Next, Fatal };
+    enum class Outcome { Done, Fatal };
 
     Session& s_;
     ZLink link_;
@@ -36,7 +36,6 @@ private:
 
     void SendInit();
     void SendPosition(uint32_t position);
-    Outcome HandleFatal(int result);
     // The file header is in buffer_.
     Outcome ReceiveFile(size_t length);
     Outcome ReceiveData(ReceivedFile& file, const FileHeader& info);

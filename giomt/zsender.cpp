@@ -41,21 +41,6 @@ ZSender::ZSender(Session& session)
     data_.resize(ZedZapPacketSize);
 }
 
-int ZSender::Fatal(int result)
-{
-    switch (result) {
-    case ZLink::Cancelled:
-    case ZLink::Closed:
-        s_.RemoteAbort();
-        return XferStatusRemoteAbort;
-    case ZLink::Aborted:
-        s_.UserAbort();
-        return XferStatusUserAbort;
-    default:
-        return 0;
-    }
-}
-
 // A header's type; a recoverable read result (negative, counted as an
 // error); or, below -10, the negated status that ends the transfer.
 int ZSender::ReadAnswer(ZHeader& header, int timeoutMs)
@@ -63,15 +48,8 @@ int ZSender::ReadAnswer(ZHeader& header, int timeoutMs)
     int type = link_.ReadHeader(header, timeoutMs);
     if (type >= 0)
         return type;
-    int fatal = Fatal(type);
-    if (fatal)
-        return -fatal;
-    s_.Error(ZLink::StatusOf(type));
-    if (s_.TooManyErrors()) {
-        s_.GiveUp();
-        return -XferStatusGivingUp;
-    }
-    return type;
+    int end = link_.Recover(type);
+    return end ? -end : type;
 }
 
 int ZSender::Initiate()

@@ -46,7 +46,6 @@ private:
     // Applies a header read while data flows: 0 (go on), Skipped or a status.
     int Apply(int type, const ZHeader& header, Stream& stream);
     int ReadAnswer(ZHeader& header, int timeoutMs);
-    int Fatal(int result);
     void SendCrc(SentFile& file, uint32_t length);
     void Close();
 };
