@@ -97,6 +97,7 @@ void ZLink::SendHex(const ZHeader& header)
         out[k++] = z::XON;
     s_.line.Put(out, k);
     last_ = 0;
+    s_.line.Flush();
 }
 
 void ZLink::SendBinary(const ZHeader& header)

@@ -71,6 +71,8 @@ public:
 
     explicit ZLink(Session& session);
 
+    // A hex header is a request or an answer the peer waits for: it goes
+    // out at once.
     void SendHex(const ZHeader& header);
     // ZBIN32 when crc32 is set, else ZBIN.
     void SendBinary(const ZHeader& header);

@@ -24,7 +24,6 @@ void ZReceiver::SendInit()
 {
     ZHeader h = ZHeader::Flags(z::RINIT, z::CANFDX | z::CANOVIO | z::CANFC32);
     link_.SendHex(h);
-    link_.Flush();
 }
 
 void ZReceiver::SendPosition(uint32_t position)
@@ -34,13 +33,11 @@ void ZReceiver::SendPosition(uint32_t position)
         if (static_cast<uint8_t>(c) != 0xDD && static_cast<uint8_t>(c) != 0xDE)
             s_.line.Put(static_cast<uint8_t>(c));
     link_.SendHex(ZHeader::At(z::RPOS, position));
-    link_.Flush();
 }
 
 void ZReceiver::EndSession()
 {
     link_.SendHex(ZHeader::At(z::FIN, 0));
-    link_.Flush();
     int seen = 0;
     while (seen < 2) {
         int c = s_.Wait(OverWaitMs);
@@ -75,7 +72,6 @@ bool ZReceiver::Receive()
                 if (link_.Recover(end))
                     return false;
                 link_.SendHex(ZHeader::At(z::NAK, 0));
-                link_.Flush();
                 break;
             }
             size_t n = 0;
@@ -85,7 +81,6 @@ bool ZReceiver::Receive()
             if (h.F0() & z::TESCCTL)
                 link_.SetEscapeAll(true);
             link_.SendHex(ZHeader::At(z::ACK, 1));
-            link_.Flush();
             break;
         }
         case z::FILE: {
@@ -95,7 +90,6 @@ bool ZReceiver::Receive()
                 if (link_.Recover(end))
                     return false;
                 link_.SendHex(ZHeader::At(z::NAK, 0));
-                link_.Flush();
                 break;
             }
             if (ReceiveFile(length) == Outcome::Fatal)
@@ -111,14 +105,12 @@ bool ZReceiver::Receive()
                                  ? static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize
                                  : 0;
             link_.SendHex(ZHeader::At(z::ACK, space > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(space)));
-            link_.Flush();
             break;
         }
         case z::CHALLENGE: {
             ZHeader answer = h;
             answer.type = z::ACK;
             link_.SendHex(answer);
-            link_.Flush();
             break;
         }
         case z::COMMAND: {
@@ -126,7 +118,6 @@ bool ZReceiver::Receive()
             size_t length = 0;
             link_.ReadData(buffer_.data(), buffer_.size(), length, h.crc32, DataWaitMs);
             link_.SendHex(ZHeader::At(z::COMPL, 1));
-            link_.Flush();
             break;
         }
         case z::ABORT:
@@ -154,7 +145,6 @@ ZReceiver::Outcome ZReceiver::ReceiveFile(size_t length)
     }
     if (answer == XferAnswerSkip) {
         link_.SendHex(ZHeader::At(z::SKIP, 0));
-        link_.Flush();
         return Outcome::Done;
     }
     ReceivedFile::Mode mode = !exists ? ReceivedFile::Mode::Create
@@ -169,7 +159,6 @@ ZReceiver::Outcome ZReceiver::ReceiveFile(size_t length)
         allReceived_ = false;
         file.Abandon();
         link_.SendHex(ZHeader::At(z::SKIP, 0));
-        link_.Flush();
         return Outcome::Done;
     }
     uint32_t offset = static_cast<uint32_t>(file.Position());
@@ -225,7 +214,6 @@ ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& 
                 s_.Progress(XferStatusReceivedPosition, position);
                 if (end == z::CRCQ || end == z::CRCW) {
                     link_.SendHex(ZHeader::At(z::ACK, position));
-                    link_.Flush();
                 }
                 inFrame = end == z::CRCG || end == z::CRCQ;
             }

@@ -58,7 +58,6 @@ int ZSender::Initiate()
     s_.line.Put(wakeUp, sizeof wakeUp);
     for (;;) {
         link_.SendHex(ZHeader::At(z::RQINIT, 0));
-        link_.Flush();
         ZHeader h;
         bool resend = false;
         while (!resend) {
@@ -79,7 +78,6 @@ int ZSender::Initiate()
                 ZHeader answer = h;
                 answer.type = z::ACK;
                 link_.SendHex(answer);
-                link_.Flush();
                 break;
             }
             case z::ABORT:
@@ -109,7 +107,6 @@ void ZSender::SendCrc(SentFile& file, uint32_t length)
         at += static_cast<uint64_t>(got);
     }
     link_.SendHex(ZHeader::At(z::CRC, ~crc));
-    link_.Flush();
 }
 
 int ZSender::SendFile(XferFileNode* node, SentFile& file)
@@ -318,7 +315,6 @@ void ZSender::Close()
 {
     for (int tries = 0; tries < FinTries; ++tries) {
         link_.SendHex(ZHeader::At(z::FIN, 0));
-        link_.Flush();
         ZHeader h;
         int type = link_.ReadHeader(h, FinWaitMs);
         // Every file was confirmed already: a receiver that leaves without
