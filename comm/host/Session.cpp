@@ -195,7 +195,9 @@ void Session::ServiceData(const pollfd& p) {
     if (!lineWritable_) relay_.DropLineOutput();
     if (ok) return;
     data_.Close();
-    if (phase_ != Phase::Closing) BeginClosing("the terminal closed its data pipe");
+    if (phase_ == Phase::Closing) return;
+    terminalLeft_ = true;
+    BeginClosing("the terminal closed its data pipe");
 }
 
 void Session::ServiceMessages(const pollfd& p) {
@@ -244,13 +246,14 @@ void Session::BeginClosing(const std::string& why) {
 void Session::CheckTerminal() {
     if (!terminal_.Reap()) return;
     std::string how = terminal_.DescribeEnd();
-    if (phase_ == Phase::Closing) {
-        log_.Write("the terminal program ended (" + how + ")");
-    } else if (terminal_.ExitedCleanly()) {
-        log_.Write("the terminal program ended; closing the line");
-    } else {
+    // Only a terminal that was asked to end may end any way it likes.
+    bool asked = phase_ == Phase::Closing && !terminalLeft_;
+    if (!asked && !terminal_.ExitedCleanly())
         Fail("the terminal program " + terminalName_ + " ended with " + how);
-    }
+    else if (phase_ == Phase::Closing)
+        log_.Write("the terminal program ended (" + how + ")");
+    else
+        log_.Write("the terminal program ended; closing the line");
     phase_ = Phase::Done;
 }
 

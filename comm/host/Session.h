@@ -70,6 +70,7 @@ private:
     bool lineWritable_ = true;
     bool lineHungUp_ = false;
     bool closeSent_ = false;
+    bool terminalLeft_ = false;  // it closed its data pipe before it was asked to end
     Clock::time_point deadline_{};
     std::string failure_;
 };

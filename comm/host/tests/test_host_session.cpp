@@ -280,6 +280,17 @@ TEST(HostSession, TerminalThatDiesIsAFailureAndLeavesNothing) {
         EXPECT_TRUE(run.SessionDirectoriesGone());
         EXPECT_TRUE(ProcessGone(std::stoi(ReadFile(run.Directory() + "/peer.pid"))));
     }
+    // A crashing terminal's pipes close before comm learns how it ended; that
+    // it closed them first makes the crash no less a failure.
+    CommRun run;
+    Connect(run, {"--exec", Peer(), "hold", run.Directory() + "/peer.pid"});
+    run.Data().Close();
+    for (int waited = 0; waited < 10000 && run.Log().find("closed its data pipe") == std::string::npos; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(run.terminalPid, SIGSEGV);
+    EXPECT_EQ(run.ExitCode(), 1) << run.Log();
+    EXPECT_NE(run.Stderr().find("ended with signal 11"), std::string::npos) << run.Stderr();
+    EXPECT_TRUE(run.SessionDirectoriesGone());
 }
 
 TEST(HostSession, TerminalEndingByItselfHangsUpTheLine) {
