@@ -7,11 +7,13 @@
 // server of its own, its socket in the test's private directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -52,13 +54,45 @@ protected:
     // A pane of the given size running `comm` with the terminal and a shell
     // script as its line; a pane kept after its end (to read its modes) is
     // the only thing that outlives a test process killed before its tear-down.
+    // Such a pane runs comm under a shell that writes the pane's tty modes
+    // before and after (<window>.before, <window>.after) and then comm's exit
+    // code (<window>.code): tmux 3.3a built with libutempter sets SIGCHLD to
+    // its default while it removes the pane's utmp record on the tty's close,
+    // so the SIGCHLD of a pane process that ends just then is lost and
+    // #{pane_dead_status} stays empty.
     void Start(const std::string& terminal, unsigned rows, const std::string& script, const std::string& window = "t",
                bool keepWhenDead = false) {
         std::vector<std::string> args = {"new-session", "-d", "-x", "80", "-y", std::to_string(rows), "-s", window,
-                                         "-c", dir_.string(), kBin + "/comm", "--log", (dir_ / (window + ".log")).string(),
-                                         "--term", kBin + "/" + terminal, "--exec", "/bin/sh", "-c", script};
+                                         "-c", dir_.string()};
+        if (keepWhenDead)
+            args.insert(args.end(), {"/bin/sh", "-c",
+                                     "stty -g > \"$0.before\"; \"$@\"; code=$?; { stty -g; stty -a; } > \"$0.after\"; "
+                                     "echo $code > \"$0.code\"",
+                                     window});
+        args.insert(args.end(), {kBin + "/comm", "--log", (dir_ / (window + ".log")).string(), "--term",
+                                 kBin + "/" + terminal, "--exec", "/bin/sh", "-c", script});
         if (keepWhenDead) args.insert(args.end(), {";", "set-option", "-t", window, "remain-on-exit", "on"});
         Tmux(args);
+    }
+    // The tty of a pane kept after its end is back in the modes it had: line
+    // editing, echo, signals and output processing on.
+    void ExpectModesRestored(const std::string& window) {
+        std::string before = ReadFile(dir_ / (window + ".before")), after = ReadFile(dir_ / (window + ".after"));
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(after.substr(0, after.find('\n') + 1), before);
+        std::istringstream words(after);
+        std::vector<std::string> modes{std::istream_iterator<std::string>(words), {}};
+        for (const char* mode : {"icanon", "echo", "isig", "opost"})
+            EXPECT_NE(std::find(modes.begin(), modes.end(), mode), modes.end()) << mode << " in\n" << after;
+    }
+    // comm's exit code in a pane kept after its end, once the pane has ended.
+    std::string EndedWith(const std::string& window) {
+        std::string code;
+        WaitFor([&] {
+            code = ReadFile(dir_ / (window + ".code"));
+            return !code.empty() && Show("#{pane_dead}", window) == "1";
+        });
+        return code;
     }
     // The same script straight in a pane of its own: the reference screen.
     void StartPlain(unsigned rows, const std::string& script, const std::string& window) {
@@ -154,6 +188,10 @@ TEST_F(VioPane, StartsClearedWithTheCursorTopLeftAndShowsItsRows) {
         ASSERT_TRUE(WaitFor([&] { return Log(w).find("terminal size") != std::string::npos; }));
         std::vector<std::string> start = Screen(w);
         for (unsigned i = 0; i + 1 < start.size(); ++i) EXPECT_EQ(start[i], "") << "line " << i;
+        // The bottom line names the quit and Scroll Lock keys for a while.
+        const std::string hint = "C-] q ends the terminal, F12 is Scroll Lock";
+        EXPECT_TRUE(WaitFor([&] { return Screen(w).size() == 25 && Screen(w)[24].find(hint) != std::string::npos; }))
+            << (start.empty() ? "" : start.back());
         EXPECT_EQ(Show("#{cursor_x},#{cursor_y}", w), "0,0");
         ASSERT_TRUE(WaitFor([&] { return ScreenHas("L30", w); }));
         std::vector<std::string> screen = Screen(w);
@@ -260,9 +298,9 @@ TEST_F(VioPane, QuitEndsTheTerminalCleanlyAndRestoresThePane) {
         EXPECT_EQ(Show("#{mouse_any_flag}", w), "1");
         Keys(c.keys, w);
         // comm ends with 0 once its terminal ended with 0.
-        ASSERT_TRUE(WaitFor([&] { return Show("#{pane_dead} #{pane_dead_status}", w) == "1 0"; }))
-            << Show("#{pane_dead} #{pane_dead_status}", w);
+        ASSERT_EQ(EndedWith(w), "0\n") << Show("#{pane_dead}", w) << Log(w);
         EXPECT_NE(Log(w).find("exit code 0"), std::string::npos) << Log(w);
+        ExpectModesRestored(w);
         // (tmux reports no cursor for a dead pane, so cursor_flag tells nothing here.)
         EXPECT_EQ(Show("#{alternate_on} #{mouse_any_flag} #{wrap_flag} #{keypad_cursor_flag}", w), "0 0 1 0");
     }
@@ -277,8 +315,9 @@ TEST_F(VioPane, ACrashSignalStillRestoresThePane) {
         pid_t terminal = TerminalPid(w);
         ASSERT_GT(terminal, 0);
         kill(terminal, sig);
-        ASSERT_TRUE(WaitFor([&] { return Show("#{pane_dead}", w) == "1"; }));
+        EXPECT_NE(EndedWith(w), "0\n");
         EXPECT_EQ(Show("#{alternate_on} #{mouse_any_flag} #{wrap_flag}", w), "0 0 1");
+        ExpectModesRestored(w);
     }
 }
 
