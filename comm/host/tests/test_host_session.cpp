@@ -471,7 +471,9 @@ TEST(HostSession, SerialLineSettingsReachTheDevice) {
         ASSERT_EQ(write(pty.master, down.data(), down.size()), static_cast<ssize_t>(down.size()));
         EXPECT_EQ(ReadBytes(run.Data(), down.size()), down);
         if (xon) {
-            ASSERT_EQ(write(pty.master, "\x13", 1), 1);
+            // The byte after XOFF comes through once the device has taken the XOFF.
+            ASSERT_EQ(write(pty.master, "\x13m", 2), 2);
+            ASSERT_EQ(ReadBytes(run.Data(), 1), "m");
             ASSERT_TRUE(WriteBytes(run.Data(), "held"));
             EXPECT_EQ(ReadMaster(pty.master, 4, 300), "") << "XOFF did not hold the output";
             ASSERT_EQ(write(pty.master, "\x11", 1), 1);
