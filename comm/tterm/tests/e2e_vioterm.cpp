@@ -286,7 +286,8 @@ struct QuitCase {
 
 TEST_F(VioPane, QuitEndsTheTerminalCleanlyAndRestoresThePane) {
     QuitCase cases[] = {
-        {"the line ends, the host closes the terminal", "sleep 1.5", {}},
+        // The line ends on a key typed once the terminal is up, not on a timer.
+        {"the line ends, the host closes the terminal", "read line", {"Enter"}},
         {"the user's quit key", "exec sleep 30", {"C-]", "q"}},
     };
     int n = 0;
