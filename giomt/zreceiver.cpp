@@ -107,12 +107,9 @@ bool ZReceiver::Receive()
             link_.SendHex(ZHeader::At(z::ACK, space > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(space)));
             break;
         }
-        case z::CHALLENGE: {
-            ZHeader answer = h;
-            answer.type = z::ACK;
-            link_.SendHex(answer);
+        case z::CHALLENGE:
+            link_.SendHex(ZHeader::At(z::ACK, h.Position()));  // its number back
             break;
-        }
         case z::COMMAND: {
             // Commands from the line are never run.
             size_t length = 0;

@@ -74,12 +74,9 @@ int ZSender::Initiate()
                 link_.SetEscapeAll((h.F0() & z::ESCCTL) != 0);
                 s_.ClearErrors();
                 return 0;
-            case z::CHALLENGE: {
-                ZHeader answer = h;
-                answer.type = z::ACK;
-                link_.SendHex(answer);
+            case z::CHALLENGE:
+                link_.SendHex(ZHeader::At(z::ACK, h.Position()));  // its number back
                 break;
-            }
             case z::ABORT:
             case z::FIN:
             case z::CAN:
