@@ -30,7 +30,14 @@ run_pane() {
   local start end
   start=$(now_ms)
   tmux_ new-session -d -x 80 -y 25 -s "$name" -c "$work" "$@"
-  until tmux_ capture-pane -p -t "$name" | grep -q '^DONE'; do sleep 0.02; done
+  local deadline=$(( $(now_ms) + 120000 ))
+  until tmux_ capture-pane -p -t "$name" | grep -q '^DONE'; do
+    if (( $(now_ms) > deadline )); then
+      echo "viothroughput: $name did not finish within 120 s" >&2
+      exit 1
+    fi
+    sleep 0.02
+  done
   end=$(now_ms)
   echo $((end - start))
 }
