@@ -35,6 +35,22 @@ void ZReceiver::SendPosition(uint32_t position)
     link_.SendHex(ZHeader::At(z::RPOS, position));
 }
 
+int ZReceiver::ReadSubpacket(const ZHeader& header, size_t& length)
+{
+    return link_.ReadData(buffer_.data(), buffer_.size(), length, header.crc32, DataWaitMs);
+}
+
+void ZReceiver::TakeOptions(const ZHeader& header, size_t length)
+{
+    size_t n = 0;
+    while (n < length && n < 32 && buffer_[n])
+        ++n;
+    attention_.assign(reinterpret_cast<const char*>(buffer_.data()), n);
+    if (header.F0() & z::TESCCTL)
+        link_.SetEscapeAll(true);
+    link_.SendHex(ZHeader::At(z::ACK, 1));
+}
+
 void ZReceiver::EndSession()
 {
     link_.SendHex(ZHeader::At(z::FIN, 0));
@@ -65,34 +81,21 @@ bool ZReceiver::Receive()
         case z::DATA:  // data of a file we are not receiving
             SendInit();
             break;
-        case z::SINIT: {
-            size_t length = 0;
-            int end = link_.ReadData(buffer_.data(), buffer_.size(), length, h.crc32, DataWaitMs);
-            if (end < 0) {
-                if (link_.Recover(end))
-                    return false;
-                link_.SendHex(ZHeader::At(z::NAK, 0));
-                break;
-            }
-            size_t n = 0;
-            while (n < length && n < 32 && buffer_[n])
-                ++n;
-            attention_.assign(reinterpret_cast<const char*>(buffer_.data()), n);
-            if (h.F0() & z::TESCCTL)
-                link_.SetEscapeAll(true);
-            link_.SendHex(ZHeader::At(z::ACK, 1));
-            break;
-        }
+        case z::SINIT:
         case z::FILE: {
+            // Both are of no use without their subpacket: a damaged one is
+            // asked for again.
             size_t length = 0;
-            int end = link_.ReadData(buffer_.data(), buffer_.size(), length, h.crc32, DataWaitMs);
+            int end = ReadSubpacket(h, length);
             if (end < 0) {
                 if (link_.Recover(end))
                     return false;
                 link_.SendHex(ZHeader::At(z::NAK, 0));
                 break;
             }
-            if (ReceiveFile(length) == Outcome::Fatal)
+            if (type == z::SINIT)
+                TakeOptions(h, length);
+            else if (ReceiveFile(length) == Outcome::Fatal)
                 return false;
             break;
         }
@@ -113,7 +116,7 @@ bool ZReceiver::Receive()
         case z::COMMAND: {
             // Commands from the line are never run.
             size_t length = 0;
-            link_.ReadData(buffer_.data(), buffer_.size(), length, h.crc32, DataWaitMs);
+            ReadSubpacket(h, length);
             link_.SendHex(ZHeader::At(z::COMPL, 1));
             break;
         }
@@ -192,7 +195,7 @@ ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& 
                     return Outcome::Fatal;
                 }
                 size_t length = 0;
-                int end = link_.ReadData(buffer_.data(), buffer_.size(), length, h.crc32, DataWaitMs);
+                int end = ReadSubpacket(h, length);
                 if (end < 0) {
                     if (link_.Recover(end))
                         return Outcome::Fatal;
@@ -239,7 +242,7 @@ ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& 
         case z::FILE: {
             // The sender missed our ZRPOS and offers the file again.
             size_t length = 0;
-            link_.ReadData(buffer_.data(), buffer_.size(), length, h.crc32, DataWaitMs);
+            ReadSubpacket(h, length);
             SendPosition(position);
             break;
         }

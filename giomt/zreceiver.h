@@ -36,6 +36,11 @@ private:
 
     void SendInit();
     void SendPosition(uint32_t position);
+    // The subpacket after header into buffer_: its end with length set, or
+    // a negative read result.
+    int ReadSubpacket(const ZHeader& header, size_t& length);
+    // A ZSINIT's subpacket (the attention string, at most 32 bytes) and flags.
+    void TakeOptions(const ZHeader& header, size_t length);
     // The file header is in buffer_.
     Outcome ReceiveFile(size_t length);
     Outcome ReceiveData(ReceivedFile& file, const FileHeader& info);
