@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <string>
 #include <thread>
 
 namespace giomt {
@@ -248,17 +247,13 @@ int BlockSender::SendYmodem(XferFileNode* list)
     int result = 0;
     bool allowG = (s_.options & XferOptionG) != 0;
     for (XferFileNode* node = list; node; node = NextNode(node)) {
-        if (!node->send || !node->name)
+        if (!ToSend(node))
             continue;
         SentFile file;
-        if (file.Open(node->name)) {
-            s_.Error(XferStatusCantOpen);
-            result = XferStatusCantOpen;
+        if (int r = OpenToSend(s_, *node, file)) {
+            result = r;
             continue;
         }
-        std::string size = std::to_string(file.Size());
-        XferFileInfo info{node->name, size.data()};
-        s_.Ask(XferStatusSendFile, &info);
 
         Remaining left = RemainingFrom(node);
         FileHeader header = file.Header(node->remote_name);

@@ -2,6 +2,7 @@
 
 #include "giomt/giomt.h"
 #include "giomt/sendlist.h"
+#include "giomt/session.h"
 
 #include <cerrno>
 #include <cstring>
@@ -52,12 +53,27 @@ Remaining RemainingFrom(const XferFileNode* node)
     Remaining left;
     for (; node; node = NextNode(node)) {
         struct stat st {};
-        if (!node->send || !node->name || stat(node->name, &st) != 0)
+        if (!ToSend(node) || stat(node->name, &st) != 0)
             continue;
         ++left.files;
         left.bytes += static_cast<uint64_t>(st.st_size);
     }
     return left;
+}
+
+int OpenToSend(Session& session, const XferFileNode& node, SentFile& file, uint64_t maxSize)
+{
+    int r = file.Open(node.name);
+    if (!r && file.Size() > maxSize)
+        r = XferStatusReadError;
+    if (r) {
+        session.Error(r);
+        return r;
+    }
+    std::string size = std::to_string(file.Size());
+    XferFileInfo info{node.name, size.data()};
+    session.Ask(XferStatusSendFile, &info);
+    return 0;
 }
 
 FileHeader SentFile::Header(const char* remoteName) const

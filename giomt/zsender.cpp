@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <string>
 
 namespace giomt {
 
@@ -333,22 +332,14 @@ bool ZSender::Send(XferFileNode* list)
         return false;
     bool allSent = true;
     for (XferFileNode* node = list; node; node = NextNode(node)) {
-        if (!node->send || !node->name)
+        if (!ToSend(node))
             continue;
         SentFile file;
-        if (file.Open(node->name)) {
-            s_.Error(XferStatusCantOpen);
+        // Zmodem's 32-bit positions reach no further.
+        if (OpenToSend(s_, *node, file, 0xFFFFFFFFu)) {
             allSent = false;
             continue;
         }
-        if (file.Size() > 0xFFFFFFFFu) {
-            s_.Error(XferStatusReadError);  // beyond what Zmodem's 32-bit positions reach
-            allSent = false;
-            continue;
-        }
-        std::string size = std::to_string(file.Size());
-        XferFileInfo info{node->name, size.data()};
-        s_.Ask(XferStatusSendFile, &info);
         int r = SendFile(node, file);
         if (r != 0 && r != Skipped)
             return false;
