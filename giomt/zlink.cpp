@@ -54,12 +54,16 @@ void ZLink::SetEscapeAll(bool on)
                 escape_[c] = 1;
 }
 
-size_t ZLink::Escape(uint8_t* out, const uint8_t* data, size_t length)
+// Escapes the data and hands each byte to fold (a subpacket's running check)
+// in the same pass.
+template <class Fold>
+size_t ZLink::EscapeFolding(uint8_t* out, const uint8_t* data, size_t length, Fold fold)
 {
     size_t k = 0;
     uint8_t last = last_;
     for (size_t i = 0; i < length; ++i) {
         uint8_t c = data[i];
+        fold(c);
         uint8_t e = escape_[c];
         if (e && (e == 1 || (last & 0x7F) == '@')) {
             out[k++] = z::DLE;
@@ -71,6 +75,11 @@ size_t ZLink::Escape(uint8_t* out, const uint8_t* data, size_t length)
     }
     last_ = last;
     return k;
+}
+
+size_t ZLink::Escape(uint8_t* out, const uint8_t* data, size_t length)
+{
+    return EscapeFolding(out, data, length, [](uint8_t) {});
 }
 
 void ZLink::SendHex(const ZHeader& header)
@@ -123,33 +132,6 @@ void ZLink::SendBinary(const ZHeader& header)
     s_.line.Commit(3 + Escape(out + 3, raw, n));
 }
 
-// Escapes the data and folds it into the running check in one pass.
-template <bool Wide>
-size_t ZLink::EscapeChecked(uint8_t* out, const uint8_t* data, size_t length, uint32_t& check)
-{
-    size_t k = 0;
-    uint8_t last = last_;
-    uint32_t crc = check;
-    for (size_t i = 0; i < length; ++i) {
-        uint8_t c = data[i];
-        if constexpr (Wide)
-            crc = Crc32Step(crc, c);
-        else
-            crc = Crc16Step(static_cast<uint16_t>(crc), c);
-        uint8_t e = escape_[c];
-        if (e && (e == 1 || (last & 0x7F) == '@')) {
-            out[k++] = z::DLE;
-            out[k++] = c ^ 0x40;
-        } else {
-            out[k++] = c;
-        }
-        last = c;
-    }
-    last_ = last;
-    check = crc;
-    return k;
-}
-
 void ZLink::SendData(const uint8_t* data, size_t length, uint8_t frameEnd)
 {
     uint8_t* out = s_.line.Reserve(2 * length + 2 + 2 * 4 + 1);
@@ -158,15 +140,15 @@ void ZLink::SendData(const uint8_t* data, size_t length, uint8_t frameEnd)
     size_t k;
     if (crc32) {
         uint32_t crc = 0xFFFFFFFFu;
-        k = EscapeChecked<true>(out, data, length, crc);
+        k = EscapeFolding(out, data, length, [&crc](uint8_t c) { crc = Crc32Step(crc, c); });
         crc = ~Crc32Step(crc, frameEnd);
         for (int i = 0; i < 4; ++i)
             check[i] = static_cast<uint8_t>(crc >> (8 * i));
         checkLength = 4;
     } else {
-        uint32_t crc = 0;
-        k = EscapeChecked<false>(out, data, length, crc);
-        crc = Crc16Step(static_cast<uint16_t>(crc), frameEnd);
+        uint16_t crc = 0;
+        k = EscapeFolding(out, data, length, [&crc](uint8_t c) { crc = Crc16Step(crc, c); });
+        crc = Crc16Step(crc, frameEnd);
         check[0] = static_cast<uint8_t>(crc >> 8);
         check[1] = static_cast<uint8_t>(crc);
         checkLength = 2;

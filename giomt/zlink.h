@@ -101,8 +101,8 @@ private:
     bool escapeAll_ = false;
 
     size_t Escape(uint8_t* out, const uint8_t* data, size_t length);
-    template <bool Wide>
-    size_t EscapeChecked(uint8_t* out, const uint8_t* data, size_t length, uint32_t& check);
+    template <class Fold>
+    size_t EscapeFolding(uint8_t* out, const uint8_t* data, size_t length, Fold fold);
     template <bool Wide>
     int ReadChecked(uint8_t* buffer, size_t max, size_t& length, int timeoutMs);
     int ReadEscaped(int timeoutMs);
