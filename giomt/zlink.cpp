@@ -13,6 +13,12 @@ constexpr int GarbageLimit = 256 * 1024;
 constexpr int CancelRun = 5;
 constexpr int LineEndWaitMs = 200;
 const char HexDigits[] = "0123456789abcdef";
+
+// A CRC-32 as it stands on the line, low byte first.
+uint32_t Crc32At(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
 }  // namespace
 
 ZHeader ZHeader::At(int type, uint32_t position)
@@ -270,6 +276,7 @@ int ZLink::ReadHeader(ZHeader& header, int timeoutMs)
             return c;
         c &= 0x7F;
         uint8_t raw[9];
+        bool wide = c == z::BIN32;
         if (c == z::HEX) {
             for (int i = 0; i < 7; ++i) {
                 int v = ReadHex(timeoutMs);
@@ -277,15 +284,8 @@ int ZLink::ReadHeader(ZHeader& header, int timeoutMs)
                     return v == Garbage ? BadCrc : v;
                 raw[i] = static_cast<uint8_t>(v);
             }
-            if (Crc16Of(raw, 5) != ((raw[5] << 8) | raw[6]))
-                return BadCrc;
-            // The line end after a hex header would otherwise be taken for data.
-            SkipLineEnd('\r');
-            SkipLineEnd('\n');
-            header.crc32 = false;
-        } else if (c == z::BIN || c == z::BIN32) {
-            int n = c == z::BIN ? 7 : 9;
-            for (int i = 0; i < n; ++i) {
+        } else if (c == z::BIN || wide) {
+            for (int i = 0; i < (wide ? 9 : 7); ++i) {
                 int v = ReadEscaped(timeoutMs);
                 if (v < 0)
                     return v;
@@ -293,20 +293,19 @@ int ZLink::ReadHeader(ZHeader& header, int timeoutMs)
                     return Garbage;
                 raw[i] = static_cast<uint8_t>(v);
             }
-            if (c == z::BIN) {
-                if (Crc16Of(raw, 5) != ((raw[5] << 8) | raw[6]))
-                    return BadCrc;
-            } else {
-                uint32_t crc = ~Crc32Of(raw, 5);
-                uint32_t got = raw[5] | (raw[6] << 8) | (raw[7] << 16) | (static_cast<uint32_t>(raw[8]) << 24);
-                if (crc != got)
-                    return BadCrc;
-            }
-            header.crc32 = c == z::BIN32;
         } else {
             garbage += 3;
             continue;
         }
+        bool good = wide ? ~Crc32Of(raw, 5) == Crc32At(raw + 5) : Crc16Of(raw, 5) == ((raw[5] << 8) | raw[6]);
+        if (!good)
+            return BadCrc;
+        // The line end after a hex header would otherwise be taken for data.
+        if (c == z::HEX) {
+            SkipLineEnd('\r');
+            SkipLineEnd('\n');
+        }
+        header.crc32 = wide;
         header.type = raw[0];
         std::memcpy(header.b, raw + 1, 4);
         return header.type;
@@ -372,7 +371,7 @@ int ZLink::ReadChecked(uint8_t* buffer, size_t max, size_t& length, int timeoutM
             }
             bool good;
             if constexpr (Wide)
-                good = ~crc == (check[0] | (check[1] << 8) | (check[2] << 16) | (static_cast<uint32_t>(check[3]) << 24));
+                good = ~crc == Crc32At(check);
             else
                 good = crc == static_cast<uint32_t>((check[0] << 8) | check[1]);
             if (!good)
