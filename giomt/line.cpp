@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,13 +15,6 @@ constexpr size_t InputBufferSize = 64 * 1024;
 constexpr uint32_t AssumedBitsPerSecond = 115200;
 // A peer that takes nothing for this long (beyond the bytes' own time) is gone.
 constexpr int WriteStallMs = 30000;
-
-int64_t NowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 }  // namespace
 
 Line::Line(int inFd, int outFd, uint32_t lineSpeed)

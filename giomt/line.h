@@ -10,6 +10,7 @@
 // not read yet.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,14 @@
 #include <vector>
 
 namespace giomt {
+
+// The monotonic clock in milliseconds that the kit's deadlines are kept on.
+inline int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 class Line {
 public:

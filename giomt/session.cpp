@@ -1,19 +1,11 @@
 #include "giomt/session.h"
 
-#include <chrono>
 
 namespace giomt {
 
 namespace {
 constexpr int PollEveryMs = 100;
 constexpr int ProgressEveryMs = 100;
-
-int64_t NowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 }  // namespace
 
 Session::Session(XferParams* params, Line& lineIn)

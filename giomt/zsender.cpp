@@ -5,7 +5,6 @@
 #include "giomt/sentfile.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace giomt {
 
@@ -20,13 +19,6 @@ constexpr size_t WriteChunk = 32 * 1024;
 constexpr int FinTries = 4;
 constexpr int FinWaitMs = 3000;
 constexpr int StaleInitMs = 1000;
-
-int64_t NowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 }  // namespace
 
 ZSender::ZSender(Session& session)
