@@ -1,6 +1,5 @@
 #include "giomt/session.h"
 
-
 namespace giomt {
 
 namespace {
