@@ -79,14 +79,23 @@ int Session::Wait(int timeoutMs)
 
 void Session::UserAbort()
 {
-    line.SendCancel();
+    Cancel();
     Ask(XferStatusUserAbort, nullptr);
 }
 
 void Session::GiveUp()
 {
-    line.SendCancel();
+    Cancel();
     Ask(XferStatusGivingUp, nullptr);
+}
+
+void Session::Cancel()
+{
+    line.SendCancel();
+    // A peer that streams to us may be stuck writing into a full line and only
+    // reads the cancel once it can write again: take what it still sends for
+    // a moment, until it falls quiet.
+    line.Purge(CancelQuietMs, CancelDrainLimitMs);
 }
 
 int Session::AnswerMs(size_t bytesInFlight) const

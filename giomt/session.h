@@ -52,6 +52,10 @@ public:
 
 private:
     static constexpr unsigned MaxErrorsInRow = 10;
+    static constexpr int CancelQuietMs = 300;
+    static constexpr int CancelDrainLimitMs = 3000;
+    // The cancel sequence, then the peer's last data is drained.
+    void Cancel();
     XferParams* params_;
     unsigned errorsInRow_ = 0;
     int64_t lastPollMs_ = 0;
