@@ -45,8 +45,7 @@ bool BlockReceiver::ReadExact(uint8_t* into, size_t length, int timeoutMs)
 BlockReceiver::Got BlockReceiver::ReadBlock(int firstByteMs)
 {
     if (s_.AbortRequested()) {
-        s_.UserAbort();
-        fatalCode_ = XferStatusUserAbort;
+        fatalCode_ = s_.UserAbort();
         return Got::Fatal;
     }
     int noise = 0;
@@ -62,16 +61,14 @@ BlockReceiver::Got BlockReceiver::ReadBlock(int firstByteMs)
         case CAN:
             if (!s_.ConfirmCancel())
                 continue;
-            s_.RemoteAbort();
-            fatalCode_ = XferStatusRemoteAbort;
+            fatalCode_ = s_.RemoteAbort();
             return Got::Fatal;
         case Line::Timeout:
             return Got::Timeout;
         case Line::Closed:
             return Got::Closed;
         case Session::Aborted:
-            s_.UserAbort();
-            fatalCode_ = XferStatusUserAbort;
+            fatalCode_ = s_.UserAbort();
             return Got::Fatal;
         default:
             if (++noise > NoiseLimit) {
@@ -110,8 +107,7 @@ int BlockReceiver::Recover(int code, uint8_t retryByte)
     s_.Error(code);
     if (streaming_ || s_.TooManyErrors()) {
         // A streaming sender cannot repeat anything: the only way out is to stop.
-        s_.GiveUp();
-        return XferStatusGivingUp;
+        return s_.GiveUp();
     }
     s_.line.Purge(100 + s_.line.MsFor(128), 5000 + s_.line.MsFor(2048));
     Answer(retryByte);
@@ -186,8 +182,7 @@ int BlockReceiver::ReceiveData(ReceivedFile& file, bool sizeKnown, uint64_t size
             r = Recover(XferStatusTimeout, started ? NAK : (startByte ? startByte : (crc_ ? WantCrc : NAK)));
             break;
         case Got::Closed:
-            s_.RemoteAbort();
-            return XferStatusRemoteAbort;
+            return s_.RemoteAbort();
         case Got::Fatal:
             return fatalCode_;
         }
@@ -244,10 +239,8 @@ int BlockReceiver::ReceiveYmodem(const char* directory)
                 break;
             case Got::Timeout:
                 s_.Error(XferStatusTimeout);
-                if (s_.TooManyErrors()) {
-                    s_.GiveUp();
-                    return XferStatusGivingUp;
-                }
+                if (s_.TooManyErrors())
+                    return s_.GiveUp();
                 Answer(start);
                 break;
             case Got::Closed:
@@ -256,8 +249,7 @@ int BlockReceiver::ReceiveYmodem(const char* directory)
                 // every file so far arrived whole.
                 if (filesDone)
                     return 0;
-                s_.RemoteAbort();
-                return XferStatusRemoteAbort;
+                return s_.RemoteAbort();
             case Got::Fatal:
                 return fatalCode_;
             }

@@ -46,14 +46,11 @@ int BlockSender::EndedBy(int c)
     case CAN:
         if (!s_.ConfirmCancel())
             return 0;
-        s_.RemoteAbort();
-        return XferStatusRemoteAbort;
+        return s_.RemoteAbort();
     case Line::Closed:
-        s_.RemoteAbort();
-        return XferStatusRemoteAbort;
+        return s_.RemoteAbort();
     case Session::Aborted:
-        s_.UserAbort();
-        return XferStatusUserAbort;
+        return s_.UserAbort();
     default:
         return 0;
     }
@@ -80,8 +77,7 @@ int BlockSender::WaitStart(bool allowG)
             return 0;
         case Line::Timeout:
             s_.Error(XferStatusTimeout);
-            s_.GiveUp();
-            return XferStatusGivingUp;
+            return s_.GiveUp();
         default:
             if (int end = EndedBy(c))
                 return end;
@@ -114,23 +110,20 @@ size_t BlockSender::BuildFrame(uint8_t number, const uint8_t* data, size_t lengt
 int BlockSender::SendBlock(uint8_t number, const uint8_t* data, size_t length, size_t blockSize, bool waitAck)
 {
     if (s_.AbortRequested()) {
-        s_.UserAbort();
-        return XferStatusUserAbort;
+        return s_.UserAbort();
     }
     size_t size = BuildFrame(number, data, length, blockSize);
     const uint8_t* frame = block_.data();
     for (;;) {
         s_.line.Put(frame, size);
         if (!s_.line.Flush()) {
-            s_.RemoteAbort();
-            return XferStatusRemoteAbort;
+            return s_.RemoteAbort();
         }
         if (!waitAck) {
             // A streaming receiver can only stop us with a cancel.
             while (s_.line.Pending()) {
                 if (s_.line.Get(0) == CAN && s_.ConfirmCancel()) {
-                    s_.RemoteAbort();
-                    return XferStatusRemoteAbort;
+                    return s_.RemoteAbort();
                 }
             }
             return 0;
@@ -157,10 +150,8 @@ int BlockSender::SendBlock(uint8_t number, const uint8_t* data, size_t length, s
                 break;  // noise between blocks
             }
         }
-        if (s_.TooManyErrors()) {
-            s_.GiveUp();
-            return XferStatusGivingUp;
-        }
+        if (s_.TooManyErrors())
+            return s_.GiveUp();
     }
 }
 
@@ -223,8 +214,7 @@ int BlockSender::SendEot()
     }
     if (check_ != Check::Streaming)
         return 0;  // every block was acknowledged; only the end stays unconfirmed
-    s_.GiveUp();
-    return XferStatusGivingUp;
+    return s_.GiveUp();
 }
 
 int BlockSender::SendXmodem(const char* path)

@@ -77,16 +77,18 @@ int Session::Wait(int timeoutMs)
     }
 }
 
-void Session::UserAbort()
+int Session::UserAbort()
 {
     Cancel();
     Ask(XferStatusUserAbort, nullptr);
+    return XferStatusUserAbort;
 }
 
-void Session::GiveUp()
+int Session::GiveUp()
 {
     Cancel();
     Ask(XferStatusGivingUp, nullptr);
+    return XferStatusGivingUp;
 }
 
 void Session::Cancel()

@@ -36,11 +36,13 @@ public:
     // a byte, Line::Timeout, Line::Closed or Aborted.
     int Wait(int timeoutMs);
 
-    // Ends the transfer from this side: the cancel sequence, then code 110.
-    void UserAbort();
-    void RemoteAbort() { Ask(XferStatusRemoteAbort, nullptr); }
-    // Code 112 and the cancel sequence: the peer is told we stopped.
-    void GiveUp();
+    // The three ways a transfer ends early; each reports its code and returns
+    // it, for the caller to pass on.
+    // From this side: the cancel sequence, then code 110.
+    int UserAbort();
+    int RemoteAbort() { Ask(XferStatusRemoteAbort, nullptr); return XferStatusRemoteAbort; }
+    // The cancel sequence and code 112: the peer is told we stopped.
+    int GiveUp();
     // The end of the whole transfer: code 0 or -1.
     void Finish(bool success) { Ask(success ? XferStatusSucceeded : XferStatusFailed, nullptr); }
 

@@ -51,8 +51,10 @@ void ZLink::SetEscapeAll(bool on)
     // ZDLE itself and the flow-control characters (with and without parity)
     // must never appear plain; DLE is left plain (it only mattered to packet
     // networks), which saves close to one percent of a line.
-    for (int c : {int(z::DLE), 0x11, 0x91, 0x13, 0x93})
-        escape_[c] = 1;
+    escape_[z::DLE] = 1;
+    for (int c = 0; c < 256; ++c)
+        if (z::IsFlowControl(c))
+            escape_[c] = 1;
     escape_[0x0D] = escape_[0x8D] = 2;
     if (on)
         for (int c = 0; c < 256; ++c)
@@ -178,8 +180,8 @@ int ZLink::ReadEscaped(int timeoutMs)
             return c;
         if (c == z::DLE)
             break;
-        if (c == 0x11 || c == 0x13 || c == 0x91 || c == 0x93)
-            continue;  // flow control from the line, never data
+        if (z::IsFlowControl(c))
+            continue;
         return c;
     }
     int cancels = 1;
@@ -202,12 +204,9 @@ int ZLink::ReadEscaped(int timeoutMs)
             return 0x7F;
         case z::RUB1:
             return 0xFF;
-        case 0x11:
-        case 0x13:
-        case 0x91:
-        case 0x93:
-            continue;
         default:
+            if (z::IsFlowControl(c))
+                continue;
             if ((c & 0x60) == 0x40)
                 return c ^ 0x40;
             return Garbage;
@@ -405,17 +404,14 @@ int ZLink::Recover(int result)
     switch (result) {
     case Cancelled:
     case Closed:
-        s_.RemoteAbort();
-        return XferStatusRemoteAbort;
+        return s_.RemoteAbort();
     case Aborted:
-        s_.UserAbort();
-        return XferStatusUserAbort;
+        return s_.UserAbort();
     default:
         s_.Error(StatusOf(result));
         if (!s_.TooManyErrors())
             return 0;
-        s_.GiveUp();
-        return XferStatusGivingUp;
+        return s_.GiveUp();
     }
 }
 

@@ -17,6 +17,11 @@ constexpr uint8_t BIN = 'A';
 constexpr uint8_t HEX = 'B';
 constexpr uint8_t BIN32 = 'C';
 constexpr uint8_t XON = 0x11;
+constexpr uint8_t XOFF = 0x13;
+
+// XON and XOFF, with or without the parity bit: the line's flow control,
+// never data, and never sent plain.
+constexpr bool IsFlowControl(int c) { return (c & 0x7F) == XON || (c & 0x7F) == XOFF; }
 
 enum Frame : int {
     RQINIT = 0, RINIT = 1, SINIT = 2, ACK = 3, FILE = 4, SKIP = 5, NAK = 6, ABORT = 7, FIN = 8,

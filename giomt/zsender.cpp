@@ -71,8 +71,7 @@ int ZSender::Initiate()
             case z::ABORT:
             case z::FIN:
             case z::CAN:
-                s_.RemoteAbort();
-                return XferStatusRemoteAbort;
+                return s_.RemoteAbort();
             case z::RQINIT:
                 break;  // our own request echoed by a terminal
             default:
@@ -134,8 +133,7 @@ int ZSender::SendFile(XferFileNode* node, SentFile& file)
             case z::FIN:
             case z::CAN:
             case z::FERR:
-                s_.RemoteAbort();
-                return XferStatusRemoteAbort;
+                return s_.RemoteAbort();
             case z::RINIT:
                 resend = NowMs() >= staleUntil;
                 break;
@@ -158,10 +156,8 @@ int ZSender::Apply(int type, const ZHeader& h, Stream& stream)
         if (h.Position() > stream.acked)
             s_.ClearErrors();
         s_.Error(XferStatusRetryPacket);
-        if (s_.TooManyErrors()) {
-            s_.GiveUp();
-            return XferStatusGivingUp;
-        }
+        if (s_.TooManyErrors())
+            return s_.GiveUp();
         stream.tx = stream.acked = stream.lastMark = h.Position();
         stream.needHeader = true;
         stream.frameOpen = false;
@@ -178,8 +174,7 @@ int ZSender::Apply(int type, const ZHeader& h, Stream& stream)
     case z::FIN:
     case z::CAN:
     case z::FERR:
-        s_.RemoteAbort();
-        return XferStatusRemoteAbort;
+        return s_.RemoteAbort();
     default:
         return 0;
     }
@@ -194,8 +189,7 @@ int ZSender::SendData(SentFile& file, uint32_t start)
     bool checkBack = true;
     for (;;) {
         if (s_.AbortRequested()) {
-            s_.UserAbort();
-            return XferStatusUserAbort;
+            return s_.UserAbort();
         }
         // Answers that came in while we sent: a header starts with ZPAD or
         // ZDLE; anything else on the back channel is noise.
@@ -265,8 +259,7 @@ int ZSender::SendData(SentFile& file, uint32_t start)
         s_.Progress(XferStatusSentPosition, stream.tx);
         checkBack = end == z::CRCE || end == z::CRCW || s_.line.Queued() >= WriteChunk;
         if (checkBack && !link_.Flush()) {
-            s_.RemoteAbort();
-            return XferStatusRemoteAbort;
+            return s_.RemoteAbort();
         }
         if (!atEnd)
             continue;
