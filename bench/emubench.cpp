@@ -20,9 +20,9 @@
 #include <string>
 #include <type_traits>
 
-#include "tterm/ansibbsterm.h"
-#include "tterm/ansubterm.h"
-#include "tterm/vt100term.h"
+#include "tterm/ansibbs_term.h"
+#include "tterm/ansub_term.h"
+#include "tterm/vt100_term.h"
 #include "vio/cp437.h"
 
 #ifdef KALTRIX_HAVE_LIBVTERM

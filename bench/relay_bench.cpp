@@ -14,8 +14,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "CommRun.h"
-#include "Pattern.h"
+#include "comm_run.h"
+#include "pattern.h"
 
 namespace {
 

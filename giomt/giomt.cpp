@@ -1,14 +1,14 @@
 #include "giomt/giomt.h"
 
-#include "giomt/blockreceiver.h"
-#include "giomt/blocksender.h"
+#include "giomt/block_receiver.h"
+#include "giomt/block_sender.h"
 #include "giomt/checksum.h"
 #include "giomt/line.h"
-#include "giomt/priorityscope.h"
+#include "giomt/priority_scope.h"
 #include "giomt/session.h"
 #include "giomt/transfer.h"
-#include "giomt/zreceiver.h"
-#include "giomt/zsender.h"
+#include "giomt/zmodem_receiver.h"
+#include "giomt/zmodem_sender.h"
 
 #include <fcntl.h>
 #include <new>

@@ -12,8 +12,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "vio/inputreader.h"
-#include "vio/shadowscreen.h"
+#include "vio/input_reader.h"
+#include "vio/shadow_screen.h"
 #include "vio/tty.h"
 
 namespace {

@@ -1,6 +1,6 @@
 # The resource compiler, kaltrix_resources() for every module of the suite,
 # and the modules the resource tests load.
-include(${CMAKE_SOURCE_DIR}/cmake/KaltrixResources.cmake)
+include(${CMAKE_SOURCE_DIR}/cmake/kaltrix_resources.cmake)
 
 add_executable(kaltrix-rc ${CMAKE_CURRENT_SOURCE_DIR}/rc/kaltrix_rc.cpp)
 kaltrix_warnings(kaltrix-rc)

@@ -3,7 +3,7 @@
 // pointers, found by (module, type, id).
 //
 // Platform: each module links a table generated at build time from its own
-// resource source (see cmake/KaltrixResources.cmake for the format and the
+// resource source (see cmake/kaltrix_resources.cmake for the format and the
 // kaltrix_resources() call); the table registers itself when the module is
 // loaded and leaves when it is unloaded. A module handle is a small number
 // from this registry: 0 is the calling program, QueryModuleHandle finds a

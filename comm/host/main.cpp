@@ -1,11 +1,13 @@
-// comm: the host of a terminal session (see Session.h).
+// comm: the host of a terminal session (see session.h).
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "host/Options.h"
-#include "host/Session.h"
-#include "host/UserTerminal.h"
+#include "host/options.h"
+#include "host/session.h"
+#include "host/user_terminal.h"
+
+using namespace host;
 
 int main(int argc, char** argv) {
     OptionsResult parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));

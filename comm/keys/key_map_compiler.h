@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "keys/keyprog.h"
+#include "keys/key_program.h"
 #include "keys/map_tokens.h"
 
 class KeyMapCompiler {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "keys/element_functions.h"
-#include "keys/keyprog.h"
+#include "keys/key_program.h"
 
 class KeyProgramMerge {
 public:

@@ -21,7 +21,7 @@
 
 #include "keys/file_action.h"
 #include "keys/flags.h"
-#include "keys/keyprog.h"
+#include "keys/key_program.h"
 #include "keys/loadsave_binfile.h"
 
 class KEY_OBJECT {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "keys/macspace.h"
+#include "keys/macro_space.h"
 
 static_assert(std::endian::native == std::endian::little,
               "key files are little-endian and are moved as raw memory");

@@ -15,7 +15,7 @@
 
 #include "keys/element_functions.h"
 #include "keys/file_action.h"
-#include "keys/keyprog.h"
+#include "keys/key_program.h"
 
 class LOADSAVE_BINFILE {
 public:

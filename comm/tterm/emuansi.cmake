@@ -1,13 +1,13 @@
 # emuansi: the ANSI escape-sequence engine (ANSUBTerm).
 add_library(emuansi SHARED
-  ${CMAKE_CURRENT_SOURCE_DIR}/ansubterm.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/ansub_term.cpp)
 kaltrix_warnings(emuansi)
 target_link_libraries(emuansi PUBLIC corelib termbase)
 
 kaltrix_test(emuansi_test_ansubterm
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_ansubterm.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_ansub_term.cpp
   LIBS emuansi)
 kaltrix_test(emuansi_test_ansubterm_pipe
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_ansubterm_pipe.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_ansub_term_pipe.cpp
   LIBS emuansi
   TIMEOUT 60)

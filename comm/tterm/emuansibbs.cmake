@@ -1,7 +1,7 @@
 # emuansibbs: the ANSI-BBS emulation (ASNIbbsTerm), over the VT100 machinery
 # of emuvtcore (defined with emuvt100).
 add_library(emuansibbs SHARED
-  ${CMAKE_CURRENT_SOURCE_DIR}/ansibbsterm.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/ansibbs_term.cpp)
 kaltrix_warnings(emuansibbs)
 target_link_libraries(emuansibbs PUBLIC corelib termbase emuansi emuvtcore)
 

@@ -3,13 +3,13 @@
 # text with the deferred wrap, margins, tabs, modes, character sets and the
 # settings-file reader.
 add_library(emuvtcore SHARED
-  ${CMAKE_CURRENT_SOURCE_DIR}/vt100core.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/vt100settings.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/vt100_core.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/vt100_settings.cpp)
 kaltrix_warnings(emuvtcore)
 target_link_libraries(emuvtcore PUBLIC corelib termbase emuansi)
 
 add_library(emuvt100 SHARED
-  ${CMAKE_CURRENT_SOURCE_DIR}/vt100term.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/vt100_term.cpp)
 kaltrix_warnings(emuvt100)
 target_link_libraries(emuvt100 PUBLIC corelib termbase emuansi keyrun emuvtcore)
 

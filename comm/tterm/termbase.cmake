@@ -1,7 +1,7 @@
 # termbase: the shared screen model (Terminal) and the terminal's key object.
 add_library(termbase SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/terminal.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/termkeyobject.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/term_key_object.cpp)
 kaltrix_warnings(termbase)
 target_link_libraries(termbase PUBLIC corelib keyrun)
 

@@ -1,10 +1,10 @@
 # termvio: the text-mode front end (VIOTerm) and its key object.
 add_library(termvio SHARED
-  ${CMAKE_CURRENT_SOURCE_DIR}/vioterm.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/vioinput.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/vioselection.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/viomessages.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/viokeyobject.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/vio_term.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/vio_input.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/vio_selection.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/vio_messages.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/vio_key_object.cpp)
 kaltrix_warnings(termvio)
 target_link_libraries(termvio PUBLIC corelib termbase keyrun vio)
 
@@ -17,7 +17,7 @@ endforeach()
 # End to end through comm in tmux panes: needs the host, both programs and the key files.
 if(TARGET comm OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
   kaltrix_test(termvio_e2e_vioterm
-    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_vioterm.cpp
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_vio_term.cpp
     TIMEOUT 120
     LABELS e2e)
   add_dependencies(termvio_e2e_vioterm comm viovtterm viobbsterm keymaps)

@@ -1,6 +1,6 @@
 // viobbsterm: the text-mode ANSI-BBS terminal, 25 x 80.
-#include "tterm/ansibbsterm.h"
-#include "tterm/viotextprogram.h"
+#include "tterm/ansibbs_term.h"
+#include "tterm/vio_text_program.h"
 
 namespace {
 

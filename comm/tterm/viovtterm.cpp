@@ -1,6 +1,6 @@
 // viovtterm: the text-mode VT100 terminal, 24 x 80.
-#include "tterm/viotextprogram.h"
-#include "tterm/vt100term.h"
+#include "tterm/vio_text_program.h"
+#include "tterm/vt100_term.h"
 
 namespace {
 

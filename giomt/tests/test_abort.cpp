@@ -1,7 +1,7 @@
 // Ending a transfer early: the abort poll answered 1 on one side ends both
 // sides within seconds, whether the other side is the kit or lrzsz; and the
 // command-line program fails cleanly on a full disk and stops the sender.
-#include "kitrun.h"
+#include "kit_run.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // What happens to files on the receiving side: Zmodem resume in both
 // directions, the answers to the duplicate question, and names from the
 // peer that try to leave the receive directory.
-#include "giomt/receivedfile.h"
-#include "kitrun.h"
+#include "giomt/received_file.h"
+#include "kit_run.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "giomt/checksum.h"
 #include "giomt/line.h"
 #include "giomt/session.h"
-#include "giomt/zlink.h"
-#include "kitrun.h"
+#include "giomt/zmodem_link.h"
+#include "kit_run.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

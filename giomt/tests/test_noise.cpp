@@ -1,7 +1,7 @@
 // Transfers through a relay that flips bits and drops bytes: they complete
 // with identical files, or fail with error codes and a failed result; a
 // damaged file is never reported as received.
-#include "kitrun.h"
+#include "kit_run.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The kit against lrzsz over a pseudo-terminal, every protocol in both
 // directions, with the sizes around block and subpacket boundaries.
-#include "kitrun.h"
+#include "kit_run.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

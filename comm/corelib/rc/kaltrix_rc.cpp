@@ -1,6 +1,6 @@
 // kaltrix-rc: compiles a module's resource source into a C++ file that links
 // the resource table into the module and registers it at load time (see
-// cmake/KaltrixResources.cmake for the source format, corelib/resource.h for
+// cmake/kaltrix_resources.cmake for the source format, corelib/resource.h for
 // the layouts and the lookup).
 //
 //   kaltrix-rc --module NAME [--program] SOURCE.rc OUTPUT.cpp [DEPFILE]

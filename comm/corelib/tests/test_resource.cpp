@@ -1,5 +1,5 @@
 #include "corelib/resource.h"
-#include "corelib/stringobj.h"
+#include "corelib/string_obj.h"
 #include "corelib/tests/test_directory.h"
 
 #include "resources/ids.h"

@@ -12,7 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "Pattern.h"
+#include "pattern.h"
 
 namespace {
 

@@ -2,11 +2,13 @@
 // records, the clipboard's pieces, the command line and the terminal table.
 #include <gtest/gtest.h>
 
-#include "host/Clipboard.h"
-#include "host/Options.h"
-#include "host/TelnetFilter.h"
-#include "host/TerminalTable.h"
-#include "tterm/termmessages.h"
+#include "host/clipboard.h"
+#include "host/options.h"
+#include "host/telnet_filter.h"
+#include "host/terminal_table.h"
+#include "tterm/term_messages.h"
+
+using namespace host;
 
 namespace {
 

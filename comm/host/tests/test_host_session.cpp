@@ -15,11 +15,13 @@
 #include <thread>
 #include <unistd.h>
 
-#include "CommRun.h"
-#include "DeviceSettings.h"
-#include "Pattern.h"
+#include "comm_run.h"
+#include "device_settings.h"
+#include "pattern.h"
 #include "corelib/profile.h"
-#include "host/TelnetFilter.h"
+#include "host/telnet_filter.h"
+
+using namespace host;
 
 namespace {
 

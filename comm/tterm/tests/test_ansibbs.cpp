@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tterm/tests/screen_fixture.h"
-#include "tterm/ansibbsterm.h"
+#include "tterm/ansibbs_term.h"
 
 using screen_fixture::Attribute;
 using screen_fixture::Cursor;

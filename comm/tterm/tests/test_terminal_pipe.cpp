@@ -7,7 +7,7 @@
 
 #include "corelib/pipes.h"
 #include "tterm/terminal.h"
-#include "tterm/termkeyobject.h"
+#include "tterm/term_key_object.h"
 #include "tterm/tests/pipe_host.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "keys/keyrun.h"
 #include "tterm/tests/screen_fixture.h"
-#include "tterm/vt100term.h"
+#include "tterm/vt100_term.h"
 
 using screen_fixture::Cursor;
 using screen_fixture::Lines;

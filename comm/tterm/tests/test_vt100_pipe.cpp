@@ -11,10 +11,10 @@
 
 #include "corelib/pipes.h"
 #include "corelib/semaphore.h"
-#include "tterm/ansibbsterm.h"
+#include "tterm/ansibbs_term.h"
 #include "tterm/tests/pipe_host.h"
 #include "tterm/tests/screen_fixture.h"
-#include "tterm/vt100term.h"
+#include "tterm/vt100_term.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include "tterm/tests/screen_fixture.h"
-#include "tterm/ansibbsterm.h"
-#include "tterm/vt100settings.h"
-#include "tterm/vt100term.h"
+#include "tterm/ansibbs_term.h"
+#include "tterm/vt100_settings.h"
+#include "tterm/vt100_term.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "tterm/ansubterm.h"
-#include "tterm/vioterm.h"
+#include "tterm/ansub_term.h"
+#include "tterm/vio_term.h"
 
 namespace vio_fixture {
 

@@ -1,0 +1,101 @@
+#include "host/message_pipe_server.h"
+
+#include "host/host_log.h"
+
+namespace host {
+
+MessagePipeServer::MessagePipeServer(HostLog& log, std::optional<unsigned> priority)
+    : log_(log), priority_(priority) {}
+
+bool MessagePipeServer::TryConnect() {
+    if (channel_.Connected()) return true;
+    if (!channel_.TryConnect()) return false;
+    log_.Write("terminal connected to the message pipe");
+    for (std::uint32_t query : {TM_QUERY_PID, TM_QUERY_TERM_NAME, TM_QUERY_FRONT_END, TM_QUERY_SIZE})
+        Queue(PipeMessage::Short(query));
+    if (priority_) Queue(PipeMessage::Short(TM_SET_PRIORITY, *priority_));
+    return true;
+}
+
+bool MessagePipeServer::OnReadable() {
+    char record[1024];
+    for (;;) {
+        ssize_t n = channel_.Read(record, sizeof record);
+        if (n == PipeChannel::Closed) return false;
+        if (n == PipeChannel::WouldBlock) return true;
+        if (std::optional<PipeMessage> message = PipeMessage::Decode(record, static_cast<std::size_t>(n)))
+            Handle(*message);
+        else
+            log_.Write("message pipe: dropped a record of " + std::to_string(n) + " bytes");
+    }
+}
+
+bool MessagePipeServer::OnWritable() {
+    while (!outgoing_.empty()) {
+        ssize_t n = channel_.Write(outgoing_.front().data(), outgoing_.front().size());
+        if (n == PipeChannel::Closed) return false;
+        if (n == PipeChannel::WouldBlock) return true;
+        outgoing_.pop_front();
+    }
+    return true;
+}
+
+void MessagePipeServer::SendClose() { Queue(PipeMessage::Short(TM_CLOSE)); }
+
+void MessagePipeServer::Handle(const PipeMessage& message) {
+    if (clipboard_.Copying()) {
+        if (clipboard_.AddPiece(message)) {
+            if (!clipboard_.Copying())
+                log_.Write("clipboard: " + std::to_string(clipboard_.Text().size()) + " bytes copied");
+            return;
+        }
+        log_.Write("clipboard: copy abandoned, record " + std::to_string(message.code) + " out of turn");
+    }
+    switch (message.code) {
+    case TM_CLIPBOARD:
+        HandleClipboard(message);
+        break;
+    case TM_CLIPBOARD_DATA:
+        log_.Write("clipboard: piece outside a copy dropped");
+        break;
+    case TM_CLOSE_ACK:
+        closeAcknowledged_ = true;
+        log_.Write("terminal acknowledged the close");
+        break;
+    case TM_PID:
+        log_.Write("terminal process id " + std::to_string(message.p1));
+        break;
+    case TM_TERM_NAME:
+        log_.Write("terminal emulation \"" + message.Text() + "\"");
+        break;
+    case TM_FRONT_END:
+        log_.Write("terminal front end \"" + message.Text() + "\"");
+        break;
+    case TM_SIZE:
+        if (onSize && message.p1 > 0 && message.p2 > 0 && message.p1 < 65536 && message.p2 < 65536)
+            onSize(message.p1, message.p2);
+        log_.Write("terminal size " + std::to_string(message.p1) + " x " + std::to_string(message.p2));
+        break;
+    default:
+        log_.Write("message pipe: ignored record code " + std::to_string(message.code));
+        break;
+    }
+}
+
+void MessagePipeServer::HandleClipboard(const PipeMessage& request) {
+    if (request.p1 == CLIPBOARD_COPY) {
+        bool accepted = clipboard_.BeginCopy(request.p2);
+        Queue(PipeMessage::Short(TM_CLIPBOARD_REPLY, accepted ? 1 : 0));
+        if (!accepted) log_.Write("clipboard: refused a copy of " + std::to_string(request.p2) + " bytes");
+        else if (!clipboard_.Copying()) log_.Write("clipboard: emptied");
+    } else if (request.p1 == CLIPBOARD_PASTE) {
+        Queue(PipeMessage::Short(TM_CLIPBOARD_REPLY, 1));
+        for (const PipeMessage& piece : clipboard_.PastePieces()) Queue(piece);
+        log_.Write("clipboard: " + std::to_string(clipboard_.Text().size()) + " bytes pasted");
+    } else {
+        Queue(PipeMessage::Short(TM_CLIPBOARD_REPLY, 0));
+        log_.Write("clipboard: refused request " + std::to_string(request.p1));
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,57 @@
+// The host's side of the terminal's message pipe ("CommMsgPipe"): asks the
+// terminal for its process id, names and size once it connects (the answers
+// go to the log, the size to the line), sets its priority when told to,
+// answers its clipboard copy and paste transactions from the session's
+// clipboard, and asks it to close with TM_CLOSE. Records to the terminal wait
+// in a queue, so a slow terminal never blocks the host.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+#include "host/clipboard.h"
+#include "host/pipe_channel.h"
+
+namespace host {
+
+class HostLog;
+
+class MessagePipeServer {
+public:
+    MessagePipeServer(HostLog& log, std::optional<unsigned> priority);
+
+    bool Create(std::string& error) { return channel_.Create(error); }
+    // Takes the terminal's connection when it is there, and queues the queries.
+    bool TryConnect();
+    bool Connected() const { return channel_.Connected(); }
+    int Descriptor() const { return channel_.Descriptor(); }
+    bool WantWrite() const { return !outgoing_.empty(); }
+
+    // Handle what has arrived / send what is queued; false once the terminal
+    // has dropped the pipe.
+    bool OnReadable();
+    bool OnWritable();
+
+    void SendClose();
+    void Close() { channel_.Close(); }
+    bool CloseAcknowledged() const { return closeAcknowledged_; }
+    // Called when the terminal reports its size.
+    std::function<void(unsigned rows, unsigned columns)> onSize;
+
+private:
+    void Handle(const PipeMessage& message);
+    void HandleClipboard(const PipeMessage& request);
+    void Queue(const PipeMessage& message) { outgoing_.push_back(message.Encode()); }
+
+    HostLog& log_;
+    std::optional<unsigned> priority_;
+    PipeChannel channel_{"CommMsgPipe", PipeChannel::Kind::Messages};
+    Clipboard clipboard_;
+    std::deque<std::string> outgoing_;
+    bool closeAcknowledged_ = false;
+};
+
+}  // namespace host

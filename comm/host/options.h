@@ -1,0 +1,45 @@
+// The command line of comm: which line to open (a program on a pseudo-
+// terminal, a serial device or a TCP host), which terminal program to start,
+// and where the host keeps its log. Parse() never exits or prints; main does.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct SerialSettings {
+    unsigned speed = 9600;
+    unsigned dataBits = 8;
+    char parity = 'n';  // n, e, o, m, s
+    unsigned stopBits = 1;
+    enum class Flow { None, RtsCts, XonXoff } flow = Flow::None;
+};
+
+struct Options {
+    enum class LineKind { Program, Serial, Tcp } line = LineKind::Program;
+    std::vector<std::string> program;  // --exec words; empty = the user's shell
+    std::string device;                // --line
+    SerialSettings serial;
+    std::string host;                  // --tcp HOST:PORT
+    std::string port;
+    bool telnet = false;
+    std::string terminal = "viovtterm";
+    std::string iniFile;               // empty = comm.ini here, else beside comm
+    std::string logFile;               // empty = comm.log in the session directory
+    std::optional<unsigned> priority;  // sent as TM_SET_PRIORITY once connected
+    bool help = false;
+};
+
+struct OptionsResult {
+    std::optional<Options> options;
+    std::string error;  // set when options is empty
+};
+
+OptionsResult ParseOptions(const std::vector<std::string>& args);
+
+// The usage text printed by --help.
+const char* OptionsUsage();
+
+}  // namespace host

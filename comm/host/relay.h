@@ -1,0 +1,46 @@
+// Moves the line's bytes to the terminal's data pipe and the terminal's bytes
+// to the line, both ways at once, without loss: each way has a queue, a side
+// is read only while its queue has room, so a slow reader holds the writer
+// back instead of losing bytes. With telnet on, the filter sits between the
+// line and the queues, and its answers join the bytes for the line.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "host/byte_queue.h"
+#include "host/telnet_filter.h"
+
+namespace host {
+
+class Line;
+class PipeChannel;
+
+class Relay {
+public:
+    static constexpr std::size_t QueueLimit = 1 << 20;
+    static constexpr std::size_t ReadChunk = 1 << 16;
+
+    explicit Relay(bool telnet);
+
+    bool WantLineRead() const { return !toTerminal_.Full(); }
+    bool WantLineWrite() const { return !toLine_.Empty(); }
+    bool WantTerminalRead() const { return !toLine_.Full(); }
+    bool WantTerminalWrite() const { return !toTerminal_.Empty(); }
+
+    // Each returns false when that side has closed.
+    bool ReadLine(Line& line);
+    bool WriteLine(Line& line);
+    bool ReadTerminal(PipeChannel& pipe);
+    bool WriteTerminal(PipeChannel& pipe);
+    // For a line that takes no more: what waits for it is dropped.
+    void DropLineOutput() { toLine_.Consume(toLine_.Size()); }
+
+private:
+    ByteQueue toTerminal_{QueueLimit};
+    ByteQueue toLine_{QueueLimit};
+    std::unique_ptr<TelnetFilter> telnet_;
+    char chunk_[ReadChunk];
+};
+
+}  // namespace host

@@ -1,0 +1,271 @@
+#include "host/session.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+
+#include "host/pty_line.h"
+#include "host/serial_line.h"
+#include "host/tcp_line.h"
+#include "host/terminal_program.h"
+
+namespace host {
+
+namespace {
+
+// How long a terminal gets to take the last bytes of a closed line, and then
+// to close after TM_CLOSE; it reads its message pipe only every half second.
+constexpr auto DrainTime = std::chrono::seconds(5);
+constexpr auto CloseTime = std::chrono::seconds(5);
+// How often an unconnected pipe is looked at again.
+constexpr int ConnectPollMs = 20;
+
+}  // namespace
+
+Session::Session(const Options& options)
+    : options_(options), messages_(log_, options.priority), relay_(options.telnet) {}
+
+Session::~Session() { Finish(); }
+
+int Session::Run() {
+    if (Start()) Loop();
+    Finish();
+    return failure_.empty() ? 0 : 1;
+}
+
+void Session::Fail(const std::string& message) {
+    log_.Write(message);
+    if (failure_.empty()) failure_ = message;
+}
+
+bool Session::Start() {
+    std::string error;
+    std::string program = FindTerminalProgram(options_.terminal, FindIniFile(options_.iniFile), error);
+    if (program.empty()) {
+        Fail(error);
+        return false;
+    }
+    terminalName_ = options_.terminal;
+    if (!(line_ = OpenLine())) return false;
+    lineOpen_ = true;
+    if (!directory_.Create(error)) {
+        Fail(error);
+        return false;
+    }
+    std::string logPath = options_.logFile.empty() ? directory_.Path() + "/comm.log" : options_.logFile;
+    if (!log_.Open(logPath) && !options_.logFile.empty()) {
+        Fail("cannot write the log " + logPath + ": " + strerror(errno));
+        return false;
+    }
+    // corelib finds the session's pipes through this, as the terminal will.
+    setenv("KALTRIX_PIPE_DIR", directory_.Path().c_str(), 1);
+    if (!data_.Create(error) || !messages_.Create(error)) {
+        Fail(error);
+        return false;
+    }
+    messages_.onSize = [this](unsigned rows, unsigned columns) {
+        if (line_) line_->SetWindowSize(rows, columns);
+    };
+    return StartTerminal(program);
+}
+
+std::unique_ptr<Line> Session::OpenLine() {
+    std::string error;
+    std::unique_ptr<Line> line;
+    switch (options_.line) {
+    case Options::LineKind::Program: {
+        std::vector<std::string> argv = options_.program;
+        if (argv.empty()) {
+            const char* shell = std::getenv("SHELL");
+            argv.push_back(shell && *shell ? shell : "/bin/sh");
+        }
+        line = PtyLine::Start(argv, TerminalType(options_.terminal), error);
+        break;
+    }
+    case Options::LineKind::Serial:
+        line = SerialLine::Open(options_.device, options_.serial, error);
+        break;
+    case Options::LineKind::Tcp:
+        line = TcpLine::Connect(options_.host, options_.port, error);
+        break;
+    }
+    if (!line) Fail(error);
+    return line;
+}
+
+bool Session::StartTerminal(const std::string& program) {
+    ChildProcess::Setup setup;
+    setup.argv = {program};
+    setup.environment = {"KALTRIX_PIPE_DIR=" + directory_.Path()};
+    if (int rc = terminal_.Spawn(setup); rc != 0) {
+        Fail("cannot start the terminal program " + program + ": " + strerror(rc));
+        return false;
+    }
+    log_.Write("terminal program " + program + " started, process " + std::to_string(terminal_.Pid()));
+    return true;
+}
+
+void Session::Loop() {
+    while (phase_ != Phase::Done) Step();
+}
+
+void Session::Step() {
+    ConnectPipes();
+    pollfd fds[PollCount];
+    FillPollSet(fds);
+    if (poll(fds, PollCount, PollTimeout()) < 0 && errno != EINTR) {
+        Fail(std::string("poll failed: ") + strerror(errno));
+        phase_ = Phase::Done;
+        return;
+    }
+    if (fds[PollSignals].revents) HandleSignals();
+    if (phase_ == Phase::Done) return;
+    ServiceLine(fds[PollLine]);
+    ServiceData(fds[PollData]);
+    ServiceMessages(fds[PollMessages]);
+    CheckDeadlines();
+}
+
+void Session::ConnectPipes() {
+    if (!data_.Connected() && data_.TryConnect()) log_.Write("terminal connected to the data pipe");
+    messages_.TryConnect();
+    if (phase_ == Phase::Closing && !closeSent_ && messages_.Connected()) {
+        messages_.SendClose();
+        closeSent_ = true;
+    }
+}
+
+void Session::FillPollSet(pollfd (&fds)[PollCount]) const {
+    for (pollfd& p : fds) p = {-1, 0, 0};
+    fds[PollSignals] = {signals_.Descriptor(), POLLIN, 0};
+    bool relaying = phase_ == Phase::Running;
+    if (lineOpen_ && relaying) {
+        short events = 0;
+        if (data_.Connected() && relay_.WantLineRead()) events |= POLLIN;
+        if (lineWritable_ && relay_.WantLineWrite()) events |= POLLOUT;
+        // A hung-up line reports it without end: look at it again only to read.
+        if (lineHungUp_ && !(events & POLLIN)) events = 0;
+        if (events) fds[PollLine] = {line_->Descriptor(), events, 0};
+    }
+    if (data_.Connected() && phase_ != Phase::Closing) {
+        short events = 0;
+        if (relaying && relay_.WantTerminalRead()) events |= POLLIN;
+        if (relay_.WantTerminalWrite()) events |= POLLOUT;
+        if (events) fds[PollData] = {data_.Descriptor(), events, 0};
+    }
+    if (messages_.Connected())
+        fds[PollMessages] = {messages_.Descriptor(),
+                             static_cast<short>(POLLIN | (messages_.WantWrite() ? POLLOUT : 0)), 0};
+}
+
+int Session::PollTimeout() const {
+    int timeout = -1;
+    if (!data_.Connected() || !messages_.Connected()) timeout = ConnectPollMs;
+    if (phase_ == Phase::Draining || phase_ == Phase::Closing) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+        timeout = static_cast<int>(std::clamp<long long>(left, 0, timeout < 0 ? 1000 : timeout));
+    }
+    return timeout;
+}
+
+void Session::HandleSignals() {
+    signals_.Read();
+    if (signals_.TakeChildEnded()) CheckTerminal();
+    if (signals_.QuitRequested() && (phase_ == Phase::Running || phase_ == Phase::Draining))
+        BeginClosing("asked to quit");
+}
+
+// The line ends only when reading it says so, so nothing it still holds is
+// lost: a failed write just ends the writing.
+void Session::ServiceLine(const pollfd& p) {
+    if (p.fd < 0 || !lineOpen_) return;
+    if ((p.revents & POLLOUT) && !relay_.WriteLine(*line_)) {
+        lineWritable_ = false;
+        relay_.DropLineOutput();
+    }
+    if (p.revents & (POLLHUP | POLLERR)) lineHungUp_ = true;
+    if ((p.events & POLLIN) && (p.revents & (POLLIN | POLLHUP | POLLERR)) && !relay_.ReadLine(*line_)) LineEnded();
+}
+
+void Session::ServiceData(const pollfd& p) {
+    if (p.fd < 0 || !data_.Connected()) return;
+    bool ok = true;
+    if (p.revents & POLLOUT) ok = relay_.WriteTerminal(data_);
+    if (ok && (p.events & POLLIN) && (p.revents & (POLLIN | POLLHUP | POLLERR))) ok = relay_.ReadTerminal(data_);
+    if (!lineWritable_) relay_.DropLineOutput();
+    if (ok) return;
+    data_.Close();
+    if (phase_ == Phase::Closing) return;
+    terminalLeft_ = true;
+    BeginClosing("the terminal closed its data pipe");
+}
+
+void Session::ServiceMessages(const pollfd& p) {
+    if (p.fd < 0 || !messages_.Connected()) return;
+    bool ok = true;
+    if (p.revents & (POLLIN | POLLHUP | POLLERR)) ok = messages_.OnReadable();
+    if (ok && (p.revents & POLLOUT)) ok = messages_.OnWritable();
+    if (ok) return;
+    log_.Write("the terminal closed its message pipe");
+    messages_.Close();
+}
+
+void Session::CheckDeadlines() {
+    if (phase_ == Phase::Draining && (!relay_.WantTerminalWrite() || Clock::now() >= deadline_))
+        BeginClosing("the line has closed");
+    if (phase_ != Phase::Closing) return;
+    CheckTerminal();
+    if (phase_ == Phase::Closing && Clock::now() >= deadline_) {
+        log_.Write(messages_.CloseAcknowledged() ? "the terminal acknowledged but did not end; stopping it"
+                                                 : "the terminal did not answer TM_CLOSE; stopping it");
+        terminal_.Stop(0);
+        phase_ = Phase::Done;
+    }
+}
+
+void Session::LineEnded() {
+    lineOpen_ = false;
+    std::string error = line_->Error();
+    if (!error.empty()) Fail(error);
+    log_.Write("the line has closed");
+    phase_ = Phase::Draining;
+    deadline_ = Clock::now() + DrainTime;
+}
+
+void Session::BeginClosing(const std::string& why) {
+    log_.Write(why + "; closing the terminal");
+    phase_ = Phase::Closing;
+    deadline_ = Clock::now() + CloseTime;
+    closeSent_ = false;
+    if (messages_.Connected()) {
+        messages_.SendClose();
+        closeSent_ = true;
+    }
+}
+
+void Session::CheckTerminal() {
+    if (!terminal_.Reap()) return;
+    std::string how = terminal_.DescribeEnd();
+    // Only a terminal that was asked to end may end any way it likes.
+    bool asked = phase_ == Phase::Closing && !terminalLeft_;
+    if (!asked && !terminal_.ExitedCleanly())
+        Fail("the terminal program " + terminalName_ + " ended with " + how);
+    else if (phase_ == Phase::Closing)
+        log_.Write("the terminal program ended (" + how + ")");
+    else
+        log_.Write("the terminal program ended; closing the line");
+    phase_ = Phase::Done;
+}
+
+void Session::Finish() {
+    terminal_.Stop(0);
+    line_.reset();
+    // The pipes go first: corelib would make the directory again for them.
+    data_.Close();
+    messages_.Close();
+    directory_.Remove();
+}
+
+}  // namespace host

@@ -1,0 +1,80 @@
+// One session of the host: opens the line, makes the session directory with
+// the data and message pipes, starts the terminal program on them and relays
+// between line and terminal until one of them ends or the host is told to
+// quit; then closes the terminal with TM_CLOSE (by force when it does not
+// go), hangs up the line and removes the directory.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <poll.h>
+#include <string>
+
+#include "host/child_process.h"
+#include "host/host_log.h"
+#include "host/host_signals.h"
+#include "host/line.h"
+#include "host/message_pipe_server.h"
+#include "host/options.h"
+#include "host/pipe_channel.h"
+#include "host/relay.h"
+#include "host/session_directory.h"
+
+namespace host {
+
+class Session {
+public:
+    explicit Session(const Options& options);
+    ~Session();
+
+    // The exit code: 0 for a session that ended normally; otherwise 1 and
+    // Failure() tells why in one line.
+    int Run();
+    const std::string& Failure() const { return failure_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    enum class Phase { Running, Draining, Closing, Done };
+
+    bool Start();
+    std::unique_ptr<Line> OpenLine();
+    bool StartTerminal(const std::string& program);
+    enum { PollSignals, PollLine, PollData, PollMessages, PollCount };
+    void Loop();
+    void Step();
+    void ConnectPipes();
+    void FillPollSet(pollfd (&fds)[PollCount]) const;
+    int PollTimeout() const;
+    void HandleSignals();
+    void ServiceLine(const pollfd& p);
+    void ServiceData(const pollfd& p);
+    void ServiceMessages(const pollfd& p);
+    void CheckDeadlines();
+    void Fail(const std::string& message);
+    void LineEnded();
+    void BeginClosing(const std::string& why);
+    void CheckTerminal();
+    void Finish();
+
+    const Options& options_;
+    HostSignals signals_;
+    HostLog log_;
+    SessionDirectory directory_;
+    std::unique_ptr<Line> line_;
+    PipeChannel data_{"CommPipe", PipeChannel::Kind::Bytes};
+    MessagePipeServer messages_;
+    Relay relay_;
+    ChildProcess terminal_;
+    std::string terminalName_;
+
+    Phase phase_ = Phase::Running;
+    bool lineOpen_ = false;
+    bool lineWritable_ = true;
+    bool lineHungUp_ = false;
+    bool closeSent_ = false;
+    bool terminalLeft_ = false;  // it closed its data pipe before it was asked to end
+    Clock::time_point deadline_{};
+    std::string failure_;
+};
+
+}  // namespace host

@@ -1,0 +1,87 @@
+#include "host/terminal_program.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "host/terminal_table.h"
+
+namespace host {
+
+namespace {
+
+std::string ExecutableDirectory() {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return {};
+    std::string text(path, static_cast<std::size_t>(n));
+    return text.substr(0, text.rfind('/'));
+}
+
+bool Runnable(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
+
+std::string OnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        if (Runnable(candidate)) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+// The table names programs as the installer wrote them; a name with the old
+// ".exe" ending stands for the program without it.
+std::string TableProgram(const std::string& program) {
+    if (Runnable(program)) return program;
+    const std::string exe = ".exe";
+    if (program.size() > exe.size() && program.compare(program.size() - exe.size(), exe.size(), exe) == 0) {
+        std::string bare = program.substr(0, program.size() - exe.size());
+        if (Runnable(bare)) return bare;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string FindIniFile(const std::string& given) {
+    if (!given.empty()) return given;
+    if (access("comm.ini", R_OK) == 0) return "comm.ini";
+    std::string beside = ExecutableDirectory() + "/comm.ini";
+    return access(beside.c_str(), R_OK) == 0 ? beside : std::string();
+}
+
+std::string FindTerminalProgram(const std::string& name, const std::string& iniFile, std::string& error) {
+    if (name.find('/') != std::string::npos) {
+        if (Runnable(name)) return name;
+        error = "terminal program " + name + " cannot be run";
+        return {};
+    }
+    if (!iniFile.empty()) {
+        for (const TerminalEntry& entry : ReadTerminalTable(iniFile)) {
+            if (entry.displayName != name) continue;
+            std::string program = TableProgram(entry.program);
+            if (program.empty()) error = "terminal \"" + name + "\" of " + iniFile + ": cannot run " + entry.program;
+            return program;
+        }
+    }
+    std::string beside = ExecutableDirectory() + "/" + name;
+    if (Runnable(beside)) return beside;
+    std::string found = OnPath(name);
+    if (found.empty()) error = "terminal program " + name + " not found beside comm, on PATH or in comm.ini";
+    return found;
+}
+
+std::string TerminalType(const std::string& name) {
+    std::string lower = name.substr(name.rfind('/') + 1);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower.find("bbs") != std::string::npos || lower.find("ansi") != std::string::npos ? "ansi" : "vt100";
+}
+
+}  // namespace host

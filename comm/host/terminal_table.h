@@ -1,0 +1,27 @@
+// The "Terminals" value of comm.ini's "ComServer" application, as the
+// installer writes it: the terminal programs a session can start, each with
+// its display name, program path, kind (0 text mode, 2 windowed) and sizes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct TerminalEntry {
+    std::string displayName;
+    std::string program;
+    unsigned kind = 0;
+    unsigned rows = 0, columns = 0;
+};
+
+// The entries of the binary table; nothing when it is cut short or a length
+// runs past its end.
+std::optional<std::vector<TerminalEntry>> ParseTerminalTable(const std::string& bytes);
+
+// The table of the given comm.ini; empty when the file or the key is missing
+// or damaged.
+std::vector<TerminalEntry> ReadTerminalTable(const std::string& iniFile);
+
+}  // namespace host

@@ -1,0 +1,68 @@
+// One comm process under test, with the fake terminal as its --term and the
+// test itself as the terminal on the session's pipes (corelib clients). Each
+// run has its own temporary directory: XDG_RUNTIME_DIR for comm (so its
+// session directories land there), the fake terminal's report, comm's log
+// and standard error. Whatever is left running at the end is killed.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "corelib/pipes.h"
+#include "tterm/term_messages.h"
+
+class CommRun {
+public:
+    CommRun();
+    ~CommRun();
+    CommRun(const CommRun&) = delete;
+    CommRun& operator=(const CommRun&) = delete;
+
+    // Starts comm with --term (the fake terminal, or term when given), --log
+    // and these arguments, which may name another --term. With a tty, comm's standard streams are that
+    // terminal instead of /dev/null and the stderr file.
+    void Start(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
+               const std::string& term = "", const std::string& tty = "");
+    // Waits for the fake terminal's report of the session's pipe directory.
+    bool WaitForTerminal(int timeoutMs = 10000);
+    bool ConnectData();
+    bool ConnectMessages();
+    // Reads the four queries comm sends on connecting and answers them.
+    bool AnswerQueries(unsigned rows = 24, unsigned columns = 80);
+    void EndTerminal(int code);
+    // comm's wait status, or nullopt when it has not ended in time.
+    std::optional<int> Wait(int timeoutMs = 15000);
+    // comm's exit code, or -1 when it did not exit normally in time.
+    int ExitCode(int timeoutMs = 15000);
+
+    std::string Stderr() const;
+    std::string Log() const;
+    // No session directory is left in comm's runtime directory.
+    bool SessionDirectoriesGone() const;
+
+    NamedPipe& Data() { return *data_; }
+    NamedDuplexMessagePipe& Messages() { return *messages_; }
+    const std::string& Directory() const { return dir_; }
+    std::string pipeDirectory;
+    pid_t terminalPid = 0;
+    pid_t commPid = 0;
+
+private:
+    std::string dir_;
+    std::unique_ptr<NamedPipe> data_;
+    std::unique_ptr<NamedDuplexMessagePipe> messages_;
+    std::optional<int> status_;
+};
+
+// Client-side pipe helpers, bounded in time.
+std::string ReadBytes(Pipes& pipe, std::size_t count, int timeoutMs = 20000);
+bool WriteBytes(Pipes& pipe, const std::string& bytes);
+std::optional<PipeMessage> ReadRecord(Pipes& pipe, int timeoutMs = 10000, std::size_t* size = nullptr);
+bool SendRecord(Pipes& pipe, const PipeMessage& message);
+
+std::string BinDir();
+bool ProcessGone(pid_t pid);
+std::string ReadFile(const std::string& path);

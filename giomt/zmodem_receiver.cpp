@@ -1,0 +1,263 @@
+#include "giomt/zmodem_receiver.h"
+
+#include "giomt/received_file.h"
+
+#include <sys/statvfs.h>
+
+namespace giomt {
+
+namespace {
+// ZedZap's 8K subpackets are the longest accepted, whatever was asked for.
+constexpr size_t MaxSubpacket = 8192;
+constexpr int DataWaitMs = 10000;
+constexpr int DataHeaderWaitMs = 3000;
+// After our ZFIN the sender says "OO"; it may also never arrive.
+constexpr int OverWaitMs = 2000;
+}  // namespace
+
+ZReceiver::ZReceiver(Session& session, const char* directory)
+    : s_(session), link_(session), directory_(directory), buffer_(MaxSubpacket)
+{
+}
+
+void ZReceiver::SendInit()
+{
+    ZHeader h = ZHeader::Flags(z::RINIT, z::CANFDX | z::CANOVIO | z::CANFC32);
+    link_.SendHex(h);
+}
+
+void ZReceiver::SendPosition(uint32_t position)
+{
+    // The attention string's break (0xDD) and pause (0xDE) are not sent.
+    for (char c : attention_)
+        if (static_cast<uint8_t>(c) != 0xDD && static_cast<uint8_t>(c) != 0xDE)
+            s_.line.Put(static_cast<uint8_t>(c));
+    link_.SendHex(ZHeader::At(z::RPOS, position));
+}
+
+int ZReceiver::ReadSubpacket(const ZHeader& header, size_t& length)
+{
+    return link_.ReadData(buffer_.data(), buffer_.size(), length, header.crc32, DataWaitMs);
+}
+
+void ZReceiver::TakeOptions(const ZHeader& header, size_t length)
+{
+    size_t n = 0;
+    while (n < length && n < 32 && buffer_[n])
+        ++n;
+    attention_.assign(reinterpret_cast<const char*>(buffer_.data()), n);
+    if (header.F0() & z::TESCCTL)
+        link_.SetEscapeAll(true);
+    link_.SendHex(ZHeader::At(z::ACK, 1));
+}
+
+void ZReceiver::EndSession()
+{
+    link_.SendHex(ZHeader::At(z::FIN, 0));
+    int seen = 0;
+    while (seen < 2) {
+        int c = s_.Wait(OverWaitMs);
+        if (c < 0)
+            return;
+        seen = c == 'O' ? seen + 1 : 0;
+    }
+}
+
+bool ZReceiver::Receive()
+{
+    SendInit();
+    for (;;) {
+        ZHeader h;
+        int type = link_.ReadHeader(h, s_.AnswerMs(0));
+        if (type < 0) {
+            if (link_.Recover(type))
+                return false;
+            SendInit();
+            continue;
+        }
+        switch (type) {
+        case z::RQINIT:
+        case z::EOF_:  // our ZRINIT after the last file was lost
+        case z::DATA:  // data of a file we are not receiving
+            SendInit();
+            break;
+        case z::SINIT:
+        case z::FILE: {
+            // Both are of no use without their subpacket: a damaged one is
+            // asked for again.
+            size_t length = 0;
+            int end = ReadSubpacket(h, length);
+            if (end < 0) {
+                if (link_.Recover(end))
+                    return false;
+                link_.SendHex(ZHeader::At(z::NAK, 0));
+                break;
+            }
+            if (type == z::SINIT)
+                TakeOptions(h, length);
+            else if (ReceiveFile(length) == Outcome::Fatal)
+                return false;
+            break;
+        }
+        case z::FIN:
+            EndSession();
+            return allReceived_;
+        case z::FREECNT: {
+            struct statvfs fs {};
+            uint64_t space = statvfs(directory_ && *directory_ ? directory_ : ".", &fs) == 0
+                                 ? static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize
+                                 : 0;
+            link_.SendHex(ZHeader::At(z::ACK, space > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(space)));
+            break;
+        }
+        case z::CHALLENGE:
+            link_.SendHex(ZHeader::At(z::ACK, h.Position()));  // its number back
+            break;
+        case z::COMMAND: {
+            // Commands from the line are never run.
+            size_t length = 0;
+            ReadSubpacket(h, length);
+            link_.SendHex(ZHeader::At(z::COMPL, 1));
+            break;
+        }
+        case z::ABORT:
+        case z::CAN:
+            s_.RemoteAbort();
+            return false;
+        default:
+            break;
+        }
+    }
+}
+
+ZReceiver::Outcome ZReceiver::ReceiveFile(size_t length)
+{
+    FileHeader info = FileHeader::Decode(buffer_.data(), length);
+    std::string path = ReceivedFile::JoinPath(directory_, ReceivedFile::SafeName(info.name));
+    std::string size = std::to_string(info.sizeKnown ? info.size : 0);
+    XferFileInfo question{path.data(), size.data()};
+    bool exists = ReceivedFile::Exists(path);
+    int answer = s_.AskReceive(&question, exists);
+    if (info.sizeKnown && info.size > 0xFFFFFFFFu) {
+        s_.Error(XferStatusCantChangeSize);  // Zmodem's 32-bit positions cannot reach its end
+        allReceived_ = false;
+        answer = XferAnswerSkip;
+    }
+    if (answer == XferAnswerSkip) {
+        link_.SendHex(ZHeader::At(z::SKIP, 0));
+        return Outcome::Done;
+    }
+    ReceivedFile::Mode mode = !exists ? ReceivedFile::Mode::Create
+                              : answer == XferAnswerResume ? ReceivedFile::Mode::Resume
+                                                           : ReceivedFile::Mode::Replace;
+    ReceivedFile file;
+    int r = file.Open(path, mode);
+    if (!r && (file.Position() > 0xFFFFFFFFu || (info.sizeKnown && file.Position() > info.size)))
+        r = XferStatusCantChangeSize;  // longer than the file offered: not a part of it
+    if (r) {
+        s_.Error(r);
+        allReceived_ = false;
+        file.Abandon();
+        link_.SendHex(ZHeader::At(z::SKIP, 0));
+        return Outcome::Done;
+    }
+    uint32_t offset = static_cast<uint32_t>(file.Position());
+    if (offset)
+        s_.Ask(XferStatusResumed, &offset);
+    SendPosition(offset);
+    return ReceiveData(file, info);
+}
+
+ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& info)
+{
+    uint32_t position = static_cast<uint32_t>(file.Position());
+    // Within a file a silent sender is asked again soon: our ZRPOS may have been lost.
+    const int headerWaitMs = DataHeaderWaitMs + 2 * s_.line.MsFor(MaxSubpacket);
+    for (;;) {
+        ZHeader h;
+        int type = link_.ReadHeader(h, headerWaitMs);
+        if (type < 0) {
+            if (link_.Recover(type))
+                return Outcome::Fatal;
+            SendPosition(position);
+            continue;
+        }
+        switch (type) {
+        case z::DATA:
+            if (h.Position() != position) {
+                s_.Error(XferStatusRetryPacket);
+                SendPosition(position);
+                break;
+            }
+            for (bool inFrame = true; inFrame;) {
+                if (s_.AbortRequested()) {
+                    s_.UserAbort();
+                    return Outcome::Fatal;
+                }
+                size_t length = 0;
+                int end = ReadSubpacket(h, length);
+                if (end < 0) {
+                    if (link_.Recover(end))
+                        return Outcome::Fatal;
+                    SendPosition(position);
+                    break;
+                }
+                int r = file.Write(buffer_.data(), length);
+                if (r) {
+                    // A full disk: the sender must stop too.
+                    s_.Error(r);
+                    s_.line.SendCancel();
+                    return Outcome::Fatal;
+                }
+                position += static_cast<uint32_t>(length);
+                s_.ClearErrors();
+                s_.Progress(XferStatusReceivedPosition, position);
+                if (end == z::CRCQ || end == z::CRCW) {
+                    link_.SendHex(ZHeader::At(z::ACK, position));
+                }
+                inFrame = end == z::CRCG || end == z::CRCQ;
+            }
+            break;
+        case z::EOF_: {
+            if (h.Position() != position) {
+                SendPosition(position);  // data went missing before the end
+                break;
+            }
+            int r = file.Close(info.mtime, info.mode);
+            s_.Ask(XferStatusReceivedPosition, &position);
+            if (r == XferStatusWriteError) {
+                s_.Error(r);
+                s_.line.SendCancel();
+                return Outcome::Fatal;
+            }
+            if (r)
+                s_.Error(r);
+            if (info.sizeKnown && position != info.size) {
+                s_.Error(XferStatusBlockMismatch);
+                allReceived_ = false;
+            }
+            SendInit();
+            return Outcome::Done;
+        }
+        case z::FILE: {
+            // The sender missed our ZRPOS and offers the file again.
+            size_t length = 0;
+            ReadSubpacket(h, length);
+            SendPosition(position);
+            break;
+        }
+        case z::FIN:
+        case z::ABORT:
+        case z::CAN:
+            s_.RemoteAbort();
+            if (type == z::FIN)
+                EndSession();
+            return Outcome::Fatal;
+        default:
+            SendPosition(position);
+            break;
+        }
+    }
+}
+
+}  // namespace giomt

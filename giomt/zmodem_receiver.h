@@ -1,0 +1,50 @@
+// The receiving side of Zmodem and ZedZap: answers the sender's headers,
+// asks for each file by ZRPOS (at its end when resuming), checks every
+// subpacket and repositions the sender on any damage, and never takes a
+// file as received before its ZEOF matched what arrived.
+#pragma once
+
+#include "giomt/file_header.h"
+#include "giomt/session.h"
+#include "giomt/zmodem_link.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace giomt {
+
+class ReceivedFile;
+
+class ZReceiver {
+public:
+    ZReceiver(Session& session, const char* directory);
+
+    // True when the session ended with every offered file received (or
+    // skipped by the caller's answer).
+    bool Receive();
+
+private:
+    enum class Outcome { Done, Fatal };
+
+    Session& s_;
+    ZLink link_;
+    const char* directory_;
+    std::vector<uint8_t> buffer_;
+    std::string attention_;
+    bool allReceived_ = true;
+
+    void SendInit();
+    void SendPosition(uint32_t position);
+    // The subpacket after header into buffer_: its end with length set, or
+    // a negative read result.
+    int ReadSubpacket(const ZHeader& header, size_t& length);
+    // A ZSINIT's subpacket (the attention string, at most 32 bytes) and flags.
+    void TakeOptions(const ZHeader& header, size_t length);
+    // The file header is in buffer_.
+    Outcome ReceiveFile(size_t length);
+    Outcome ReceiveData(ReceivedFile& file, const FileHeader& info);
+    void EndSession();
+};
+
+}  // namespace giomt

@@ -1,0 +1,336 @@
+#include "giomt/zmodem_sender.h"
+
+#include "giomt/checksum.h"
+#include "giomt/send_list.h"
+#include "giomt/sent_file.h"
+
+#include <algorithm>
+
+namespace giomt {
+
+namespace {
+constexpr size_t PacketSize = 1024;
+constexpr size_t ZedZapPacketSize = 8192;
+constexpr size_t MinPacket = 64;
+constexpr uint32_t MaxWindow = 64 * 1024;
+constexpr uint32_t MinWindow = 8 * 1024;
+// Subpackets are collected up to this much before a write.
+constexpr size_t WriteChunk = 32 * 1024;
+constexpr int FinTries = 4;
+constexpr int FinWaitMs = 3000;
+constexpr int StaleInitMs = 1000;
+}  // namespace
+
+ZSender::ZSender(Session& session)
+    : s_(session), link_(session),
+      packet_((session.options & XferOptionZedZap) ? ZedZapPacketSize : PacketSize)
+{
+    // About two seconds of the line, so a reposition never throws much away.
+    uint32_t perTwoSeconds = session.line.BytesPerSecond() * 2;
+    window_ = std::clamp(perTwoSeconds, MinWindow, MaxWindow);
+    window_ = std::max<uint32_t>(window_, static_cast<uint32_t>(4 * packet_));
+    data_.resize(ZedZapPacketSize);
+}
+
+// A header's type; a recoverable read result (negative, counted as an
+// error); or, below -10, the negated status that ends the transfer.
+int ZSender::ReadAnswer(ZHeader& header, int timeoutMs)
+{
+    int type = link_.ReadHeader(header, timeoutMs);
+    if (type >= 0)
+        return type;
+    int end = link_.Recover(type);
+    return end ? -end : type;
+}
+
+int ZSender::Initiate()
+{
+    static const uint8_t wakeUp[] = {'r', 'z', '\r'};
+    s_.line.Put(wakeUp, sizeof wakeUp);
+    for (;;) {
+        link_.SendHex(ZHeader::At(z::RQINIT, 0));
+        ZHeader h;
+        bool resend = false;
+        while (!resend) {
+            int type = ReadAnswer(h, s_.AnswerMs(0));
+            if (type < -10)
+                return -type;
+            switch (type) {
+            case z::RINIT:
+                receiverBuffer_ = h.b[0] | (h.b[1] << 8);
+                // A receiver with a small buffer gets subpackets that fit in it.
+                if (receiverBuffer_)
+                    packet_ = std::clamp<size_t>(receiverBuffer_, MinPacket, packet_);
+                link_.crc32 = (h.F0() & z::CANFC32) != 0;
+                link_.SetEscapeAll((h.F0() & z::ESCCTL) != 0);
+                s_.ClearErrors();
+                return 0;
+            case z::CHALLENGE:
+                link_.SendHex(ZHeader::At(z::ACK, h.Position()));  // its number back
+                break;
+            case z::ABORT:
+            case z::FIN:
+            case z::CAN:
+                return s_.RemoteAbort();
+            case z::RQINIT:
+                break;  // our own request echoed by a terminal
+            default:
+                resend = type < 0 || type == z::NAK;
+                break;
+            }
+        }
+    }
+}
+
+void ZSender::SendCrc(SentFile& file, uint32_t length)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    uint64_t end = length ? std::min<uint64_t>(length, file.Size()) : file.Size();
+    for (uint64_t at = 0; at < end;) {
+        ssize_t got = file.Read(at, data_.data(), static_cast<size_t>(std::min<uint64_t>(data_.size(), end - at)));
+        if (got <= 0)
+            break;
+        crc = Crc32Of(data_.data(), static_cast<size_t>(got), crc);
+        at += static_cast<uint64_t>(got);
+    }
+    link_.SendHex(ZHeader::At(z::CRC, ~crc));
+}
+
+int ZSender::SendFile(XferFileNode* node, SentFile& file)
+{
+    Remaining left = RemainingFrom(node);
+    std::vector<uint8_t> info = file.Header(node->remote_name).Encode(left.files, left.bytes);
+    if (info.size() > packet_)
+        info.resize(packet_);
+    for (;;) {
+        link_.SendBinary(ZHeader::Flags(z::FILE, z::CBIN));
+        link_.SendData(info.data(), info.size(), z::CRCW);
+        link_.Flush();
+        // A ZRINIT this soon answers an earlier request of ours, not this
+        // header: sending the header again would make the receiver start over.
+        int64_t staleUntil = NowMs() + StaleInitMs + s_.line.MsFor(info.size());
+        ZHeader h;
+        bool resend = false;
+        while (!resend) {
+            int type = ReadAnswer(h, s_.AnswerMs(info.size()));
+            if (type < -10)
+                return -type;
+            switch (type) {
+            case z::RPOS: {
+                s_.ClearErrors();
+                uint32_t offset = h.Position();
+                if (offset) {
+                    s_.Ask(XferStatusResumed, &offset);
+                }
+                return SendData(file, offset);
+            }
+            case z::SKIP:
+                return Skipped;
+            case z::CRC:
+                SendCrc(file, h.Position());
+                break;
+            case z::ABORT:
+            case z::FIN:
+            case z::CAN:
+            case z::FERR:
+                return s_.RemoteAbort();
+            case z::RINIT:
+                resend = NowMs() >= staleUntil;
+                break;
+            case z::NAK:
+                resend = true;
+                break;
+            default:
+                resend = type < 0;
+                break;
+            }
+        }
+    }
+}
+
+int ZSender::Apply(int type, const ZHeader& h, Stream& stream)
+{
+    switch (type) {
+    case z::RPOS:
+        // Errors count towards giving up only while no data gets through.
+        if (h.Position() > stream.acked)
+            s_.ClearErrors();
+        s_.Error(XferStatusRetryPacket);
+        if (s_.TooManyErrors())
+            return s_.GiveUp();
+        stream.tx = stream.acked = stream.lastMark = h.Position();
+        stream.needHeader = true;
+        stream.frameOpen = false;
+        return 0;
+    case z::ACK:
+        if (h.Position() > stream.acked && h.Position() <= stream.tx) {
+            stream.acked = h.Position();
+            s_.ClearErrors();
+        }
+        return 0;
+    case z::SKIP:
+        return Skipped;
+    case z::ABORT:
+    case z::FIN:
+    case z::CAN:
+    case z::FERR:
+        return s_.RemoteAbort();
+    default:
+        return 0;
+    }
+}
+
+int ZSender::SendData(SentFile& file, uint32_t start)
+{
+    Stream stream;
+    stream.tx = stream.acked = stream.lastMark = start;
+    ZHeader h;
+    // The back channel is read after each write, not for every subpacket.
+    bool checkBack = true;
+    for (;;) {
+        if (s_.AbortRequested()) {
+            return s_.UserAbort();
+        }
+        // Answers that came in while we sent: a header starts with ZPAD or
+        // ZDLE; anything else on the back channel is noise.
+        while (s_.line.Available() || (checkBack && s_.line.Pending())) {
+            uint8_t c = s_.line.Data()[0];
+            if (c != z::PAD && c != z::DLE) {
+                s_.line.Consume(1);
+                continue;
+            }
+            int type = ReadAnswer(h, s_.AnswerMs(0));
+            if (type < -10)
+                return -type;
+            int r = type >= 0 ? Apply(type, h, stream) : 0;
+            if (r)
+                return r;
+        }
+        // Too far ahead of the receiver: wait, and when its answers are
+        // lost, end the frame with ZCRCW so that it must answer.
+        while (stream.tx - stream.acked >= window_ || (receiverBuffer_ && !stream.needHeader && !stream.frameOpen)) {
+            link_.Flush();
+            int type = ReadAnswer(h, s_.AnswerMs(window_));
+            if (type < -10)
+                return -type;
+            if (type >= 0) {
+                int r = Apply(type, h, stream);
+                if (r)
+                    return r;
+                if (receiverBuffer_ && stream.acked == stream.tx)
+                    stream.needHeader = true;
+                continue;
+            }
+            if (stream.frameOpen) {
+                link_.SendData(nullptr, 0, z::CRCW);
+            } else {
+                link_.SendBinary(ZHeader::At(z::DATA, stream.tx));
+                link_.SendData(nullptr, 0, z::CRCW);
+            }
+            stream.frameOpen = false;
+            stream.needHeader = true;
+        }
+        if (stream.needHeader) {
+            link_.SendBinary(ZHeader::At(z::DATA, stream.tx));
+            stream.needHeader = false;
+            stream.frameOpen = true;
+        }
+        ssize_t got = file.Read(stream.tx, data_.data(), packet_);
+        if (got < 0) {
+            s_.Error(XferStatusReadError);
+            s_.line.SendCancel();
+            return XferStatusReadError;
+        }
+        size_t n = static_cast<size_t>(got);
+        bool atEnd = n < packet_ || stream.tx + n >= file.Size();
+        uint8_t end = z::CRCG;
+        if (atEnd)
+            end = z::CRCE;
+        else if (receiverBuffer_ && stream.tx + n - stream.acked >= receiverBuffer_)
+            end = z::CRCW;
+        else if (stream.tx + n - stream.lastMark >= window_ / 2)
+            end = z::CRCQ;
+        link_.SendData(data_.data(), n, end);
+        stream.tx += static_cast<uint32_t>(n);
+        if (end == z::CRCQ)
+            stream.lastMark = stream.tx;
+        if (end == z::CRCW || end == z::CRCE)
+            stream.frameOpen = false;
+        s_.Progress(XferStatusSentPosition, stream.tx);
+        checkBack = end == z::CRCE || end == z::CRCW || s_.line.Queued() >= WriteChunk;
+        if (checkBack && !link_.Flush()) {
+            return s_.RemoteAbort();
+        }
+        if (!atEnd)
+            continue;
+
+        // The end of the file: ZEOF until the receiver says it has it all.
+        for (bool again = true; again;) {
+            link_.SendBinary(ZHeader::At(z::EOF_, stream.tx));
+            link_.Flush();
+            for (;;) {
+                int type = ReadAnswer(h, s_.AnswerMs(window_));
+                if (type < -10)
+                    return -type;
+                if (type < 0)
+                    break;  // send ZEOF again
+                if (type == z::RINIT) {
+                    uint32_t done = stream.tx;
+                    s_.Ask(XferStatusSentPosition, &done);
+                    s_.ClearErrors();
+                    return 0;
+                }
+                int r = Apply(type, h, stream);
+                if (r)
+                    return r;
+                if (type == z::RPOS) {
+                    again = false;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void ZSender::Close()
+{
+    for (int tries = 0; tries < FinTries; ++tries) {
+        link_.SendHex(ZHeader::At(z::FIN, 0));
+        ZHeader h;
+        int type = link_.ReadHeader(h, FinWaitMs);
+        // Every file was confirmed already: a receiver that leaves without
+        // answering has lost nothing.
+        if (type == ZLink::Closed || type == ZLink::Cancelled || type == ZLink::Aborted)
+            return;
+        if (type == z::FIN) {
+            static const uint8_t over[] = {'O', 'O'};
+            s_.line.Put(over, sizeof over);
+            s_.line.Flush();
+            return;
+        }
+    }
+}
+
+bool ZSender::Send(XferFileNode* list)
+{
+    if (Initiate())
+        return false;
+    bool allSent = true;
+    for (XferFileNode* node = list; node; node = NextNode(node)) {
+        if (!ToSend(node))
+            continue;
+        SentFile file;
+        // Zmodem's 32-bit positions reach no further.
+        if (OpenToSend(s_, *node, file, 0xFFFFFFFFu)) {
+            allSent = false;
+            continue;
+        }
+        int r = SendFile(node, file);
+        if (r != 0 && r != Skipped)
+            return false;
+    }
+    Close();
+    return allSent;
+}
+
+}  // namespace giomt

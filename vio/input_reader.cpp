@@ -1,0 +1,197 @@
+#include "vio/input_reader.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "vio/scan_codes.h"
+#include "vio/shadow_screen.h"
+#include "vio/tty.h"
+
+namespace {
+
+constexpr const char* kDefaultScrollLockKey = "F12";
+constexpr const char* kDefaultQuitKey = "C-] q";
+constexpr int kEscapeWaitMs = 30;   // how long a lone ESC waits for the rest of a sequence
+constexpr std::size_t kQueueLimit = 512;
+
+int wakeWrite = -1;  // written by the resize signal and by the destructor
+
+extern "C" void OnWindowChange(int) {
+    int saved = errno;
+    char c = 'w';
+    if (wakeWrite >= 0 && write(wakeWrite, &c, 1) < 0) {
+    }
+    errno = saved;
+}
+
+void Configure(KeySetting& setting, const char* variable, const char* fallback) {
+    const char* value = std::getenv(variable);
+    if (!value || !setting.Parse(value)) setting.Parse(fallback);
+}
+
+}  // namespace
+
+InputReader::InputReader(ShadowScreen& screen) : screen_(screen), start_(std::chrono::steady_clock::now()) {
+    Configure(scrollLock_, "KALTRIX_SCROLL_LOCK_KEY", kDefaultScrollLockKey);
+    if (scrollLock_.Length() != 1) scrollLock_.Parse(kDefaultScrollLockKey);
+    Configure(quit_, "KALTRIX_QUIT_KEY", kDefaultQuitKey);
+    if (!tty::InputIsTerminal()) return;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    wakeRead_ = fds[0];
+    wakeWrite = fds[1];
+    struct sigaction action {};
+    action.sa_handler = OnWindowChange;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGWINCH, &action, nullptr);
+    thread_ = std::thread(&InputReader::Loop, this);
+}
+
+InputReader::~InputReader() {
+    if (thread_.joinable()) {
+        char c = 'q';
+        if (write(wakeWrite, &c, 1) < 0) {
+        }
+        thread_.join();
+    }
+    if (wakeRead_ >= 0) {
+        signal(SIGWINCH, SIG_DFL);
+        close(wakeRead_);
+        close(wakeWrite);
+        wakeWrite = -1;
+    }
+}
+
+std::uint32_t InputReader::Now() const {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+    return static_cast<std::uint32_t>(ms.count()) + 1;
+}
+
+void InputReader::Loop() {
+    std::vector<VioInput> decoded;
+    char buffer[512];
+    for (;;) {
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+        int n = poll(fds, 2, decoder_.Pending() ? kEscapeWaitMs : -1);
+        if (n < 0 && errno != EINTR) break;
+        decoded.clear();
+        if (n == 0) decoder_.Flush(Now(), decoded);
+        if (n > 0 && (fds[1].revents & POLLIN)) {
+            char c;
+            bool resized = false;
+            while (read(wakeRead_, &c, 1) == 1) {
+                if (c == 'q') return;
+                resized = true;
+            }
+            winsize size{};
+            if (resized && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) screen_.Resize(size.ws_row, size.ws_col);
+        }
+        if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+            ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got <= 0 && !(got < 0 && (errno == EINTR || errno == EAGAIN))) {
+                // The user's terminal is gone: nobody can type any more.
+                Quit();
+                return;
+            }
+            if (got > 0) decoder_.Feed(buffer, static_cast<std::size_t>(got), Now(), decoded);
+        }
+        for (const VioInput& in : decoded) {
+            if (in.kind == VioInput::Key) {
+                HandleKey(in.key);
+                continue;
+            }
+            std::lock_guard lock(mutex_);
+            if (mouseOpen_ && (in.mouse.fs == 0 || (in.mouse.fs & mouseMask_)) && mouse_.size() < kQueueLimit) {
+                mouse_.push_back(in.mouse);
+                arrived_.notify_all();
+            }
+        }
+    }
+}
+
+void InputReader::HandleKey(KBDKEYINFO key) {
+    screen_.ClearHint();
+    if (quitPrefixHeld_) {
+        quitPrefixHeld_ = false;
+        if (quit_.Matches(key, 1)) {
+            Quit();
+            return;
+        }
+        Deliver(heldKey_);
+        if (quit_.Matches(key, 0)) return;  // the prefix twice: the prefix itself
+    } else if (quit_.Matches(key, 0)) {
+        if (quit_.Length() == 1) {
+            Quit();
+            return;
+        }
+        quitPrefixHeld_ = true;
+        heldKey_ = key;
+        return;
+    }
+    if (scrollLock_.Matches(key, 0)) {
+        scrollLockOn_ = !scrollLockOn_;
+        KBDKEYINFO report{};
+        report.chScan = scan::ScrollLock;
+        report.fbStatus = KBD_STATUS_SHIFT_REPORT | KBD_STATUS_FINAL_CHAR;
+        report.time = key.time;
+        Deliver(report);
+        return;
+    }
+    Deliver(key);
+}
+
+void InputReader::Deliver(KBDKEYINFO key) {
+    if (scrollLockOn_) key.fsState |= KBD_SCROLL_LOCK;
+    else key.fsState &= static_cast<unsigned short>(~KBD_SCROLL_LOCK);
+    std::lock_guard lock(mutex_);
+    if (keys_.size() < kQueueLimit) keys_.push_back(key);
+    arrived_.notify_all();
+}
+
+void InputReader::Quit() {
+    void (*handler)() = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (quitDone_) return;
+        quitDone_ = true;
+        handler = quitHandler_;
+    }
+    if (handler) handler();
+}
+
+template <class T>
+unsigned InputReader::Take(std::deque<T>& queue, T* item, unsigned long timeoutMs) {
+    std::unique_lock lock(mutex_);
+    auto ready = [&] { return !queue.empty(); };
+    if (timeoutMs == VIO_WAIT) arrived_.wait(lock, ready);
+    else if (timeoutMs > 0) arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+    *item = T{};
+    if (queue.empty()) return 0;
+    *item = queue.front();
+    queue.pop_front();
+    return 0;
+}
+
+unsigned InputReader::ReadKey(KBDKEYINFO* key, unsigned long timeoutMs) { return Take(keys_, key, timeoutMs); }
+
+unsigned InputReader::ReadMouse(MOUEVENTINFO* event, unsigned long timeoutMs) {
+    return Take(mouse_, event, timeoutMs);
+}
+
+void InputReader::SetMouse(bool open, unsigned short mask) {
+    std::lock_guard lock(mutex_);
+    mouseOpen_ = open;
+    mouseMask_ = mask;
+    if (!open) mouse_.clear();
+}
+
+void InputReader::SetQuitHandler(void (*handler)()) {
+    std::lock_guard lock(mutex_);
+    quitHandler_ = handler;
+}

@@ -1,0 +1,302 @@
+#include "vio/shadow_screen.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "vio/cp437.h"
+#include "vio/tty.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kFrameInterval = 4ms;   // the least time between two frames
+constexpr auto kHintTime = 5s;
+constexpr unsigned char kHintAttribute = 0x70;
+// The screen holds at least this many cells, so the rows of a terminal
+// program that a small window cannot show come back when it grows.
+constexpr unsigned kLeastRows = 25;
+constexpr unsigned kLeastColumns = 80;
+
+// PC colour number (blue is 1, red 4) to the ANSI colour number (red is 1, blue 4).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendAttribute(std::string& out, unsigned char a) {
+    int fg = a & 0x07, bg = (a >> 4) & 0x07;
+    out += "\x1b[0;";
+    out += std::to_string((a & 0x08 ? 90 : 30) + kAnsiColour[fg]);
+    out += ';';
+    out += std::to_string(40 + kAnsiColour[bg]);
+    if (a & 0x80) out += ";5";
+    out += 'm';
+}
+
+void AppendMove(std::string& out, unsigned row, unsigned column) {
+    out += "\x1b[";
+    out += std::to_string(row + 1);
+    out += ';';
+    out += std::to_string(column + 1);
+    out += 'H';
+}
+
+}  // namespace
+
+ShadowScreen::ShadowScreen(unsigned rows, unsigned columns, bool draw)
+    : rows_(std::max(rows, kLeastRows)), columns_(std::max(columns, kLeastColumns)),
+      cells_(static_cast<std::size_t>(rows_) * columns_, VIOCELL{' ', 0x07}), shown_(cells_), dirtyRows_(rows_, 1),
+      viewRows_(rows), viewColumns_(columns), draw_(draw) {
+    if (draw_) flusher_ = std::thread(&ShadowScreen::FlushLoop, this);
+}
+
+ShadowScreen::~ShadowScreen() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (flusher_.joinable()) flusher_.join();
+    Flush();
+}
+
+void ShadowScreen::Changed() {
+    dirty_ = true;
+    changed_.notify_one();
+}
+
+void ShadowScreen::MarkRows(unsigned first, unsigned last) {
+    for (unsigned r = first; r <= last && r < rows_; ++r) dirtyRows_[r] = 1;
+    if (!hint_.empty() && first <= viewRows_ - 1 && last >= viewRows_ - 1) ClearHintLocked();
+    Changed();
+}
+
+unsigned ShadowScreen::Write(const VIOCELL* cells, unsigned count, unsigned row, unsigned column) {
+    std::lock_guard lock(mutex_);
+    if (row >= rows_ || column >= columns_) return 1;
+    std::size_t start = static_cast<std::size_t>(row) * columns_ + column;
+    std::size_t n = std::min<std::size_t>(count, cells_.size() - start);
+    if (n == 0) return 0;
+    std::copy(cells, cells + n, cells_.begin() + static_cast<std::ptrdiff_t>(start));
+    MarkRows(row, static_cast<unsigned>((start + n - 1) / columns_));
+    return 0;
+}
+
+unsigned ShadowScreen::Fill(const VIOCELL& cell, unsigned count, unsigned row, unsigned column) {
+    std::lock_guard lock(mutex_);
+    if (row >= rows_ || column >= columns_) return 1;
+    std::size_t start = static_cast<std::size_t>(row) * columns_ + column;
+    std::size_t n = std::min<std::size_t>(count, cells_.size() - start);
+    if (n == 0) return 0;
+    std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(start), n, cell);
+    MarkRows(row, static_cast<unsigned>((start + n - 1) / columns_));
+    return 0;
+}
+
+unsigned ShadowScreen::Read(VIOCELL* cells, unsigned count, unsigned row, unsigned column) {
+    std::lock_guard lock(mutex_);
+    if (row >= rows_ || column >= columns_) return 1;
+    std::size_t start = static_cast<std::size_t>(row) * columns_ + column;
+    std::size_t n = std::min<std::size_t>(count, cells_.size() - start);
+    std::copy_n(cells_.begin() + static_cast<std::ptrdiff_t>(start), n, cells);
+    return 0;
+}
+
+unsigned ShadowScreen::Scroll(unsigned top, unsigned left, unsigned bottom, unsigned right, unsigned lines,
+                              const VIOCELL& fill, bool up) {
+    std::lock_guard lock(mutex_);
+    if (top >= rows_ || left >= columns_) return 1;
+    bottom = std::min(bottom, rows_ - 1);
+    right = std::min(right, columns_ - 1);
+    if (top > bottom || left > right || lines == 0) return 0;
+    unsigned height = bottom - top + 1;
+    lines = std::min(lines, height);
+    unsigned width = right - left + 1;
+    auto at = [&](unsigned r) { return cells_.begin() + static_cast<std::ptrdiff_t>(r * columns_ + left); };
+    if (up) {
+        for (unsigned r = top; r + lines <= bottom; ++r) std::copy_n(at(r + lines), width, at(r));
+        for (unsigned r = bottom + 1 - lines; r <= bottom; ++r) std::fill_n(at(r), width, fill);
+    } else {
+        for (unsigned r = bottom; r >= top + lines; --r) std::copy_n(at(r - lines), width, at(r));
+        for (unsigned r = top; r < top + lines; ++r) std::fill_n(at(r), width, fill);
+    }
+    MarkRows(top, bottom);
+    return 0;
+}
+
+unsigned ShadowScreen::SetCursor(unsigned row, unsigned column) {
+    std::lock_guard lock(mutex_);
+    if (row >= rows_ || column >= columns_) return 1;
+    cursorRow_ = row;
+    cursorColumn_ = column;
+    Changed();
+    return 0;
+}
+
+void ShadowScreen::GetCursor(unsigned* row, unsigned* column) {
+    std::lock_guard lock(mutex_);
+    *row = cursorRow_;
+    *column = cursorColumn_;
+}
+
+void ShadowScreen::SetCursorType(const VIOCURSORINFO& info) {
+    std::lock_guard lock(mutex_);
+    cursorType_ = info;
+    Changed();
+}
+
+VIOCURSORINFO ShadowScreen::GetCursorType() {
+    std::lock_guard lock(mutex_);
+    return cursorType_;
+}
+
+void ShadowScreen::SetMouseReports(bool on) {
+    std::lock_guard lock(mutex_);
+    mouse_ = on;
+    Changed();
+}
+
+void ShadowScreen::Size(unsigned* rows, unsigned* columns) {
+    std::lock_guard lock(mutex_);
+    *rows = viewRows_;
+    *columns = viewColumns_;
+}
+
+void ShadowScreen::Resize(unsigned rows, unsigned columns) {
+    std::lock_guard lock(mutex_);
+    if (rows == 0 || columns == 0) return;
+    unsigned newRows = std::max(rows, rows_), newColumns = std::max(columns, columns_);
+    if (newRows != rows_ || newColumns != columns_) {
+        std::vector<VIOCELL> cells(static_cast<std::size_t>(newRows) * newColumns, VIOCELL{' ', 0x07});
+        for (unsigned r = 0; r < rows_; ++r)
+            std::copy_n(cells_.begin() + static_cast<std::ptrdiff_t>(r * columns_), columns_,
+                        cells.begin() + static_cast<std::ptrdiff_t>(r * newColumns));
+        cells_ = std::move(cells);
+        rows_ = newRows;
+        columns_ = newColumns;
+    }
+    viewRows_ = rows;
+    viewColumns_ = columns;
+    shown_ = cells_;
+    dirtyRows_.assign(rows_, 1);
+    shownValid_ = false;
+    Changed();
+}
+
+void ShadowScreen::Beep() {
+    std::lock_guard lock(mutex_);
+    bell_ = true;
+    Changed();
+}
+
+void ShadowScreen::ShowHint(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    hint_ = text.substr(0, viewColumns_);
+    hintUntil_ = std::chrono::steady_clock::now() + kHintTime;
+    dirtyRows_[viewRows_ - 1] = 1;
+    Changed();
+}
+
+void ShadowScreen::ClearHint() {
+    std::lock_guard lock(mutex_);
+    ClearHintLocked();
+}
+
+void ShadowScreen::ClearHintLocked() {
+    if (hint_.empty()) return;
+    hint_.clear();
+    dirtyRows_[viewRows_ - 1] = 1;
+    Changed();
+}
+
+VIOCELL ShadowScreen::Wanted(unsigned row, unsigned column) const {
+    if (!hint_.empty() && row == viewRows_ - 1)
+        return VIOCELL{column < hint_.size() ? hint_[column] : ' ', kHintAttribute};
+    return cells_[static_cast<std::size_t>(row) * columns_ + column];
+}
+
+std::string ShadowScreen::Render() {
+    std::string out;
+    if (!shownValid_) out += "\x1b[0m\x1b[2J";
+    int attribute = -1;
+    char utf8[4];
+    const unsigned rows = std::min(rows_, viewRows_), columns = std::min(columns_, viewColumns_);
+    for (unsigned r = 0; r < rows; ++r) {
+        if (!dirtyRows_[r]) continue;
+        dirtyRows_[r] = 0;
+        VIOCELL* shownRow = &shown_[static_cast<std::size_t>(r) * columns_];
+        unsigned first = columns, last = 0;
+        for (unsigned c = 0; c < columns; ++c) {
+            VIOCELL w = Wanted(r, c);
+            if (!shownValid_ || w.character != shownRow[c].character || w.attribute != shownRow[c].attribute) {
+                first = std::min(first, c);
+                last = c;
+            }
+        }
+        if (first == columns) continue;
+        AppendMove(out, r, first);
+        for (unsigned c = first; c <= last; ++c) {
+            VIOCELL w = Wanted(r, c);
+            if (w.attribute != attribute) {
+                AppendAttribute(out, w.attribute);
+                attribute = w.attribute;
+            }
+            out.append(utf8, cp437::EncodeUtf8(cp437::ToUnicode(static_cast<unsigned char>(w.character)), utf8));
+            shownRow[c] = w;
+        }
+    }
+    shownValid_ = true;
+    if (bell_) {
+        out += '\a';
+        bell_ = false;
+    }
+    if (mouse_ != shownMouse_) {
+        out += mouse_ ? "\x1b[?1002h\x1b[?1006h" : "\x1b[?1002l\x1b[?1006l";
+        shownMouse_ = mouse_;
+    }
+    // Cursor: hidden by attribute -1; a start line in the upper half of the
+    // cell is a block, else an underline.
+    std::string cursor;
+    if (cursorType_.attr == 0xFFFF) {
+        cursor = "\x1b[?25l";
+    } else {
+        int start = cursorType_.yStart < 0 ? -cursorType_.yStart : cursorType_.yStart * 100 / 16;
+        cursor = start < 50 ? "\x1b[2 q\x1b[?25h" : "\x1b[4 q\x1b[?25h";
+    }
+    if (!out.empty() || cursorRow_ != shownCursorRow_ || cursorColumn_ != shownCursorColumn_) {
+        AppendMove(out, cursorRow_, cursorColumn_);
+        shownCursorRow_ = cursorRow_;
+        shownCursorColumn_ = cursorColumn_;
+    }
+    if (cursor != shownCursor_) {
+        out += cursor;
+        shownCursor_ = cursor;
+    }
+    dirty_ = false;
+    return out;
+}
+
+void ShadowScreen::Flush() {
+    if (!draw_) return;
+    std::lock_guard output(outputMutex_);
+    std::string frame;
+    {
+        std::lock_guard lock(mutex_);
+        frame = Render();
+    }
+    tty::WriteAll(frame.data(), frame.size());
+}
+
+void ShadowScreen::FlushLoop() {
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+        if (!hint_.empty()) {
+            if (changed_.wait_until(lock, hintUntil_, [this] { return dirty_ || stop_; }) == false) ClearHintLocked();
+        } else {
+            changed_.wait(lock, [this] { return dirty_ || stop_; });
+        }
+        if (stop_) break;
+        lock.unlock();
+        Flush();
+        std::this_thread::sleep_for(kFrameInterval);
+        lock.lock();
+    }
+}
