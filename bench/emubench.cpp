@@ -80,7 +80,8 @@ Bench MakeBench(ScreenSize size, const std::string& bytes, int dialect) {
         return {std::move(term), [raw, &bytes] { Push(*raw, bytes); }};
     } else {
         raw->SetAnsubEmulationMode(dialect);
-        return {std::move(term), [raw, &bytes, escState = 0u]() mutable { PushChunks(*raw, bytes, escState); }};
+        return {std::move(term),
+                [raw, &bytes, escState = 0u]() mutable { PushChunks(*raw, bytes, escState); }};
     }
 }
 
@@ -116,7 +117,8 @@ void Dump(const Terminal& term) {
         std::string text;
         for (unsigned c = 0; c < end; ++c) {
             char utf8[4];
-            std::size_t n = cp437::EncodeUtf8(cp437::ToUnicode(static_cast<unsigned char>(row[c].character)), utf8);
+            std::size_t n =
+                cp437::EncodeUtf8(cp437::ToUnicode(static_cast<unsigned char>(row[c].character)), utf8);
             text.append(utf8, n);
         }
         std::printf("%s\n", text.c_str());
@@ -131,7 +133,8 @@ void Dump(const Terminal& term) {
 // for streams that set attributes but no colours.
 unsigned CellFlags(const Terminal& term, unsigned char attribute) {
     enum { Bold = 1, Underline = 2, Blink = 4, Reverse = 8 };
-    const unsigned plainText = term.colourAttribute & 0x07, plainBackground = (term.colourAttribute >> 4) & 0x07;
+    const unsigned plainText = term.colourAttribute & 0x07,
+                   plainBackground = (term.colourAttribute >> 4) & 0x07;
     const unsigned background = (attribute >> 4) & 0x07;
     unsigned flags = 0, text = attribute & 0x07;
     if ((attribute & 0x08) && !(term.colourAttribute & 0x08)) flags |= Bold;
@@ -152,7 +155,8 @@ void DumpAttributes(const Terminal& term) {
         const Character* row = term.Row(term.total.row - line);
         std::string flags;
         for (unsigned c = 0, end = RowEnd(row, term.total.column); c < end; ++c) {
-            const unsigned f = Blank(row[c]) ? 0 : CellFlags(term, static_cast<unsigned char>(row[c].attribute));
+            const unsigned f =
+                Blank(row[c]) ? 0 : CellFlags(term, static_cast<unsigned char>(row[c].attribute));
             flags += f ? "0123456789abcdef"[f] : ' ';
         }
         flags.erase(flags.find_last_not_of(' ') + 1);
@@ -168,7 +172,8 @@ double LibvtermThroughput(const std::string& bytes, ScreenSize size) {
     vterm_screen_reset(screen, 1);
     double mbs = Throughput(bytes, [&] {
         for (std::size_t at = 0; at < bytes.size(); at += VT100Core::BlockSize)
-            vterm_input_write(vt, bytes.data() + at, std::min<std::size_t>(VT100Core::BlockSize, bytes.size() - at));
+            vterm_input_write(vt, bytes.data() + at,
+                              std::min<std::size_t>(VT100Core::BlockSize, bytes.size() - at));
     });
     vterm_free(vt);
     return mbs;
@@ -189,8 +194,9 @@ private:
 };
 
 void AppendWords(std::string& out, Random& rng, unsigned count) {
-    static const char* const words[] = {"the", "modem", "answered", "at", "2400", "baud", "and", "logged",
-                                        "in", "to", "BBS", "node", "seven", "files", "are", "waiting"};
+    static const char* const words[] = {"the",   "modem",  "answered", "at",     "2400", "baud",
+                                        "and",   "logged", "in",       "to",     "BBS",  "node",
+                                        "seven", "files",  "are",      "waiting"};
     for (unsigned i = 0; i < count; ++i) {
         if (i) out += ' ';
         out += words[rng.Next(16)];
@@ -206,17 +212,22 @@ void PlainStream(std::string& out, Random& rng) {
 // Colour-heavy ANSI: an attribute change every word or two, and now and
 // then a cursor move or an erase.
 void SgrStream(std::string& out, Random& rng) {
-    static const char* const sgr[] = {"\x1b[0m", "\x1b[1m", "\x1b[31m", "\x1b[1;32m", "\x1b[33;44m", "\x1b[7m",
-                                      "\x1b[0;36m", "\x1b[35;40m", "\x1b[1;37;41m", "\x1b[m"};
+    static const char* const sgr[] = {"\x1b[0m", "\x1b[1m",    "\x1b[31m",    "\x1b[1;32m",    "\x1b[33;44m",
+                                      "\x1b[7m", "\x1b[0;36m", "\x1b[35;40m", "\x1b[1;37;41m", "\x1b[m"};
     for (unsigned i = 0, n = 2 + rng.Next(10); i < n; ++i) {
         out += sgr[rng.Next(10)];
         AppendWords(out, rng, 1 + rng.Next(2));
         out += ' ';
     }
     switch (rng.Next(8)) {
-    case 0: out += "\x1b[" + std::to_string(1 + rng.Next(24)) + ";" + std::to_string(1 + rng.Next(80)) + "H"; break;
-    case 1: out += "\x1b[K"; break;
-    default: break;
+        case 0:
+            out += "\x1b[" + std::to_string(1 + rng.Next(24)) + ";" + std::to_string(1 + rng.Next(80)) + "H";
+            break;
+        case 1:
+            out += "\x1b[K";
+            break;
+        default:
+            break;
     }
     out += "\r\n";
 }
@@ -226,10 +237,11 @@ void SgrStream(std::string& out, Random& rng) {
 void ArtStream(std::string& out, Random& rng) {
     out += "\x1b[0m\x1b[2J";
     for (unsigned box = 0; box < 6; ++box) {
-        unsigned top = 1 + rng.Next(18), left = 1 + rng.Next(60), width = 8 + rng.Next(12), height = 2 + rng.Next(4);
+        unsigned top = 1 + rng.Next(18), left = 1 + rng.Next(60), width = 8 + rng.Next(12),
+                 height = 2 + rng.Next(4);
         out += "\x1b[" + std::to_string(31 + rng.Next(7)) + ";" + std::to_string(40 + rng.Next(8)) + "m";
-        out += "\x1b[" + std::to_string(top) + ";" + std::to_string(left) + "H\xC9" + std::string(width, '\xCD') +
-               "\xBB";
+        out += "\x1b[" + std::to_string(top) + ";" + std::to_string(left) + "H\xC9" +
+               std::string(width, '\xCD') + "\xBB";
         for (unsigned r = 1; r <= height; ++r)
             out += "\x1b[" + std::to_string(top + r) + ";" + std::to_string(left) + "H\xBA\x1b[s" +
                    std::string(width, '\xB0' + static_cast<char>(rng.Next(3))) + "\x1b[u\x1b[" +
@@ -249,17 +261,26 @@ void ArtStream(std::string& out, Random& rng) {
 // relative and absolute cursor moves, erases of part of a line and, now and
 // then, of part of the screen.
 void MixedStream(std::string& out, Random& rng) {
-    static const char* const sgr[] = {"\x1b[0m", "\x1b[1m",   "\x1b[4m",          "\x1b[7m",
+    static const char* const sgr[] = {"\x1b[0m",  "\x1b[1m",       "\x1b[4m",        "\x1b[7m",
                                       "\x1b[32m", "\x1b[1;33;44m", "\x1b[22;24;27m", "\x1b[m"};
     static const char* const lineErase[] = {"\x1b[K", "\x1b[0K", "\x1b[1K", "\x1b[2K"};
     static const char* const screenErase[] = {"\x1b[J", "\x1b[1J", "\x1b[2J"};
     for (unsigned i = 0, n = 1 + rng.Next(6); i < n; ++i) {
         AppendWords(out, rng, 1 + rng.Next(6));
         switch (rng.Next(4)) {
-        case 0: out += sgr[rng.Next(8)]; break;
-        case 1: out += "\x1b[" + std::to_string(1 + rng.Next(8)) + "ABCD"[rng.Next(4)]; break;
-        case 2: out += "\x1b[" + std::to_string(1 + rng.Next(24)) + ";" + std::to_string(1 + rng.Next(80)) + "H"; break;
-        default: out += ' '; break;
+            case 0:
+                out += sgr[rng.Next(8)];
+                break;
+            case 1:
+                out += "\x1b[" + std::to_string(1 + rng.Next(8)) + "ABCD"[rng.Next(4)];
+                break;
+            case 2:
+                out +=
+                    "\x1b[" + std::to_string(1 + rng.Next(24)) + ";" + std::to_string(1 + rng.Next(80)) + "H";
+                break;
+            default:
+                out += ' ';
+                break;
         }
     }
     if (rng.Next(3) == 0) out += lineErase[rng.Next(4)];
@@ -271,10 +292,14 @@ int MakeStream(const char* kind, const char* bytesText) {
     char* end = nullptr;
     unsigned long long want = std::strtoull(bytesText, &end, 10);
     void (*piece)(std::string&, Random&) = nullptr;
-    if (std::strcmp(kind, "plain") == 0) piece = PlainStream;
-    else if (std::strcmp(kind, "sgr") == 0) piece = SgrStream;
-    else if (std::strcmp(kind, "art") == 0) piece = ArtStream;
-    else if (std::strcmp(kind, "mixed") == 0) piece = MixedStream;
+    if (std::strcmp(kind, "plain") == 0)
+        piece = PlainStream;
+    else if (std::strcmp(kind, "sgr") == 0)
+        piece = SgrStream;
+    else if (std::strcmp(kind, "art") == 0)
+        piece = ArtStream;
+    else if (std::strcmp(kind, "mixed") == 0)
+        piece = MixedStream;
     if (!piece || !end || *end) return Usage();
     Random rng;
     std::string out;
@@ -298,8 +323,8 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
             unsigned rows = 0, columns = 0;
             char extra;
-            if (std::sscanf(argv[++i], "%ux%u%c", &rows, &columns, &extra) != 2 || rows == 0 || columns == 0 ||
-                rows > 1000 || columns > 1000) {
+            if (std::sscanf(argv[++i], "%ux%u%c", &rows, &columns, &extra) != 2 || rows == 0 ||
+                columns == 0 || rows > 1000 || columns > 1000) {
                 std::fprintf(stderr, "emubench: bad size %s (ROWSxCOLS, 1 to 1000 each)\n", argv[i]);
                 return 1;
             }
@@ -316,7 +341,8 @@ int main(int argc, char** argv) {
             file = argv[i];
         }
     }
-    if (!file || (emulation != "vt100" && emulation != "ansibbs" && emulation != "ansi" && emulation != "ansi100"))
+    if (!file ||
+        (emulation != "vt100" && emulation != "ansibbs" && emulation != "ansi" && emulation != "ansi100"))
         return Usage();
     // The dialect-100 emulations default to the PC's 25 lines.
     const bool pcScreen = emulation == "ansibbs" || emulation == "ansi100";
@@ -341,8 +367,8 @@ int main(int argc, char** argv) {
     if (libvterm) {
 #ifdef KALTRIX_HAVE_LIBVTERM
         double theirs = LibvtermThroughput(bytes, size);
-        std::fprintf(stderr, "libvterm %ux%u: %.1f MB/s (%s / libvterm = %.2f)\n", size.row, size.column, theirs,
-                     emulation.c_str(), theirs > 0 ? mbs / theirs : 0);
+        std::fprintf(stderr, "libvterm %ux%u: %.1f MB/s (%s / libvterm = %.2f)\n", size.row, size.column,
+                     theirs, emulation.c_str(), theirs > 0 ? mbs / theirs : 0);
 #else
         std::fprintf(stderr, "emubench: built without libvterm\n");
         return 1;

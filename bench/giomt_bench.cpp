@@ -34,8 +34,7 @@ struct Result {
 // Runs the sender on one end and the receiver on the other; a and b are the
 // two ends of the line (each becomes a program's standard input and output).
 Result RunPair(const Pair& pair, int a, int b, const std::string& src, const std::string& dst, size_t size,
-               const std::string& logDir)
-{
+               const std::string& logDir) {
     std::string out = dst + "/data";
     unlink(out.c_str());
     int64_t start = NowMs();
@@ -50,12 +49,12 @@ Result RunPair(const Pair& pair, int a, int b, const std::string& src, const std
     ended = receiver.Wait(60000, s2) && ended;
     r.cpu = sender.CpuSeconds() + receiver.CpuSeconds();
     struct stat st {};
-    r.ok = ended && s1 == 0 && s2 == 0 && stat(out.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) == size;
+    r.ok =
+        ended && s1 == 0 && s2 == 0 && stat(out.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) == size;
     return r;
 }
 
-void Report(const char* line, const char* who, const Result& r, size_t size)
-{
+void Report(const char* line, const char* who, const Result& r, size_t size) {
     double mib = static_cast<double>(size) / (1 << 20);
     printf("%-12s %-7s %8.2f s %9.1f MB/s %8.4f CPU s/MiB %s\n", line, who, r.seconds,
            static_cast<double>(size) / 1e6 / r.seconds, r.cpu / mib, r.ok ? "" : "FAILED");
@@ -63,8 +62,7 @@ void Report(const char* line, const char* who, const Result& r, size_t size)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     size_t mib = argc > 1 ? static_cast<size_t>(atoi(argv[1])) : 64;
     size_t pacedKiB = argc > 2 ? static_cast<size_t>(atoi(argv[2])) : 256;
     TempDir dir;
@@ -74,7 +72,8 @@ int main(int argc, char** argv)
     size_t size = mib << 20;
     WriteFile(src + "/data", RandomBytes(size, 1));
 
-    const Pair kit{"kit", {Bin("giomt"), "send", "--protocol", "zedzap", "data"},
+    const Pair kit{"kit",
+                   {Bin("giomt"), "send", "--protocol", "zedzap", "data"},
                    {Bin("giomt"), "recv", "--protocol", "zedzap", "--overwrite", "--dir", "."}};
     const Pair lrzsz{"lrzsz", {"sz", "-b", "-8", "data"}, {"rz", "-b", "-y"}};
 
@@ -98,8 +97,7 @@ int main(int argc, char** argv)
             results[i] = RunPair(*pair, a, b, src, dst, size, dir.path());
             Report(line, pair->name, results[i], size);
             for (int fd : sv)
-                if (fd >= 0)
-                    close(fd);
+                if (fd >= 0) close(fd);
             ++i;
         }
         printf("%-12s ratio kit/lrzsz: speed %.2f, CPU %.2f\n", line, results[1].seconds / results[0].seconds,

@@ -16,7 +16,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double Seconds(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 double DataPipeMBs(unsigned long megabytes) {
     char name[] = "CommPipe";
@@ -28,7 +30,8 @@ double DataPipeMBs(unsigned long megabytes) {
     auto start = Clock::now();
     std::thread writer([&] {
         std::vector<char> block(4096, 'x');
-        for (unsigned long sent = 0; sent < total; sent += block.size()) host.WriteBuf(block.data(), block.size());
+        for (unsigned long sent = 0; sent < total; sent += block.size())
+            host.WriteBuf(block.data(), block.size());
     });
     char buffer[800];
     unsigned long received = 0;

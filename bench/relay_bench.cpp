@@ -23,7 +23,8 @@ using Clock = std::chrono::steady_clock;
 
 // Reads and checks `size` bytes from the data pipe; MB/s, or 0 on a fault.
 double Measure(CommRun& run, std::size_t size) {
-    if (!run.WaitForTerminal() || !run.ConnectData() || !run.ConnectMessages() || !run.AnswerQueries()) return 0;
+    if (!run.WaitForTerminal() || !run.ConnectData() || !run.ConnectMessages() || !run.AnswerQueries())
+        return 0;
     auto start = Clock::now();
     std::string bytes = ReadBytes(run.Data(), size, 120000);
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -12,7 +12,7 @@ constexpr uint8_t EOT = 0x04;
 constexpr uint8_t ACK = 0x06;
 constexpr uint8_t NAK = 0x15;
 constexpr uint8_t CAN = 0x18;
-constexpr uint8_t CPMEOF = 0x1A;    // padding of a short last block
+constexpr uint8_t CPMEOF = 0x1A;  // padding of a short last block
 constexpr uint8_t WantCrc = 'C';
 constexpr uint8_t WantG = 'G';
 

@@ -22,18 +22,15 @@ constexpr int NoiseLimit = 1100;
 
 BlockReceiver::BlockReceiver(Session& session) : s_(session) {}
 
-void BlockReceiver::Answer(uint8_t byte)
-{
+void BlockReceiver::Answer(uint8_t byte) {
     s_.line.Put(byte);
     s_.line.Flush();
 }
 
-bool BlockReceiver::ReadExact(uint8_t* into, size_t length, int timeoutMs)
-{
+bool BlockReceiver::ReadExact(uint8_t* into, size_t length, int timeoutMs) {
     size_t done = 0;
     while (done < length) {
-        if (!s_.line.Available() && !s_.line.Fill(timeoutMs))
-            return false;
+        if (!s_.line.Available() && !s_.line.Fill(timeoutMs)) return false;
         size_t n = std::min(length - done, s_.line.Available());
         std::memcpy(into + done, s_.line.Data(), n);
         s_.line.Consume(n);
@@ -42,8 +39,7 @@ bool BlockReceiver::ReadExact(uint8_t* into, size_t length, int timeoutMs)
     return true;
 }
 
-BlockReceiver::Got BlockReceiver::ReadBlock(int firstByteMs)
-{
+BlockReceiver::Got BlockReceiver::ReadBlock(int firstByteMs) {
     if (s_.AbortRequested()) {
         fatalCode_ = s_.UserAbort();
         return Got::Fatal;
@@ -56,25 +52,24 @@ BlockReceiver::Got BlockReceiver::ReadBlock(int firstByteMs)
             break;
         }
         switch (c) {
-        case EOT:
-            return Got::End;
-        case CAN:
-            if (!s_.ConfirmCancel())
-                continue;
-            fatalCode_ = s_.RemoteAbort();
-            return Got::Fatal;
-        case Line::Timeout:
-            return Got::Timeout;
-        case Line::Closed:
-            return Got::Closed;
-        case Session::Aborted:
-            fatalCode_ = s_.UserAbort();
-            return Got::Fatal;
-        default:
-            if (++noise > NoiseLimit) {
-                badCode_ = XferStatusGarbage;
-                return Got::Bad;
-            }
+            case EOT:
+                return Got::End;
+            case CAN:
+                if (!s_.ConfirmCancel()) continue;
+                fatalCode_ = s_.RemoteAbort();
+                return Got::Fatal;
+            case Line::Timeout:
+                return Got::Timeout;
+            case Line::Closed:
+                return Got::Closed;
+            case Session::Aborted:
+                fatalCode_ = s_.UserAbort();
+                return Got::Fatal;
+            default:
+                if (++noise > NoiseLimit) {
+                    badCode_ = XferStatusGarbage;
+                    return Got::Bad;
+                }
         }
     }
     uint8_t rest[2 + 1024 + 2];
@@ -102,8 +97,7 @@ BlockReceiver::Got BlockReceiver::ReadBlock(int firstByteMs)
     return Got::Block;
 }
 
-int BlockReceiver::Recover(int code, uint8_t retryByte)
-{
+int BlockReceiver::Recover(int code, uint8_t retryByte) {
     s_.Error(code);
     if (streaming_ || s_.TooManyErrors()) {
         // A streaming sender cannot repeat anything: the only way out is to stop.
@@ -114,8 +108,7 @@ int BlockReceiver::Recover(int code, uint8_t retryByte)
     return 0;
 }
 
-int BlockReceiver::ReceiveData(ReceivedFile& file, bool sizeKnown, uint64_t size, uint8_t startByte)
-{
+int BlockReceiver::ReceiveData(ReceivedFile& file, bool sizeKnown, uint64_t size, uint8_t startByte) {
     uint8_t expected = 1;
     bool started = false;
     bool eotOnce = false;
@@ -125,74 +118,72 @@ int BlockReceiver::ReceiveData(ReceivedFile& file, bool sizeKnown, uint64_t size
         Got got = ReadBlock(started ? s_.AnswerMs(1029) : StartRepeatMs);
         int r = 0;
         switch (got) {
-        case Got::Block:
-            if (number_ == expected) {
-                started = true;
-                eotOnce = false;
-                size_t n = size_;
-                if (sizeKnown)
-                    n = received >= size ? 0 : static_cast<size_t>(std::min<uint64_t>(size_, size - received));
-                r = file.Write(data_, n);
-                if (r) {
-                    s_.Error(r);
-                    s_.line.SendCancel();
-                    return r;
-                }
-                received += n;
-                if (!streaming_)
+            case Got::Block:
+                if (number_ == expected) {
+                    started = true;
+                    eotOnce = false;
+                    size_t n = size_;
+                    if (sizeKnown)
+                        n = received >= size
+                                ? 0
+                                : static_cast<size_t>(std::min<uint64_t>(size_, size - received));
+                    r = file.Write(data_, n);
+                    if (r) {
+                        s_.Error(r);
+                        s_.line.SendCancel();
+                        return r;
+                    }
+                    received += n;
+                    if (!streaming_) Answer(ACK);
+                    ++expected;
+                    s_.ClearErrors();
+                    if (file.IsOpen() && n) s_.Progress(XferStatusReceivedBytes, static_cast<uint32_t>(n));
+                } else if (number_ == static_cast<uint8_t>(expected - 1)) {
+                    // Our acknowledgement was lost and the block came again; a
+                    // repeated header also needs its start character again.
                     Answer(ACK);
-                ++expected;
-                s_.ClearErrors();
-                if (file.IsOpen() && n)
-                    s_.Progress(XferStatusReceivedBytes, static_cast<uint32_t>(n));
-            } else if (number_ == static_cast<uint8_t>(expected - 1)) {
-                // Our acknowledgement was lost and the block came again; a
-                // repeated header also needs its start character again.
-                Answer(ACK);
-                if (number_ == 0 && startByte)
-                    Answer(startByte);
-            } else {
-                s_.Error(XferStatusBlockMismatch);
-                s_.line.SendCancel();
-                return XferStatusBlockMismatch;
-            }
-            break;
-        case Got::End:
-            if (!streaming_ && !eotOnce) {
-                // A lone EOT may be a damaged block start: the sender must say it twice.
-                eotOnce = true;
-                Answer(NAK);
+                    if (number_ == 0 && startByte) Answer(startByte);
+                } else {
+                    s_.Error(XferStatusBlockMismatch);
+                    s_.line.SendCancel();
+                    return XferStatusBlockMismatch;
+                }
                 break;
-            }
-            Answer(ACK);
-            if (sizeKnown && received < size) {
-                s_.Error(XferStatusBlockMismatch);
-                s_.line.SendCancel();
-                return XferStatusBlockMismatch;
-            }
-            return 0;
-        case Got::Bad:
-            r = Recover(badCode_, NAK);
-            break;
-        case Got::Timeout:
-            if (!started && !startByte && ++silentStarts >= CrcTries && crc_) {
-                crc_ = false;  // an Xmodem sender that only knows checksums
-                silentStarts = 0;
-            }
-            r = Recover(XferStatusTimeout, started ? NAK : (startByte ? startByte : (crc_ ? WantCrc : NAK)));
-            break;
-        case Got::Closed:
-            return s_.RemoteAbort();
-        case Got::Fatal:
-            return fatalCode_;
+            case Got::End:
+                if (!streaming_ && !eotOnce) {
+                    // A lone EOT may be a damaged block start: the sender must say it twice.
+                    eotOnce = true;
+                    Answer(NAK);
+                    break;
+                }
+                Answer(ACK);
+                if (sizeKnown && received < size) {
+                    s_.Error(XferStatusBlockMismatch);
+                    s_.line.SendCancel();
+                    return XferStatusBlockMismatch;
+                }
+                return 0;
+            case Got::Bad:
+                r = Recover(badCode_, NAK);
+                break;
+            case Got::Timeout:
+                if (!started && !startByte && ++silentStarts >= CrcTries && crc_) {
+                    crc_ = false;  // an Xmodem sender that only knows checksums
+                    silentStarts = 0;
+                }
+                r = Recover(XferStatusTimeout,
+                            started ? NAK : (startByte ? startByte : (crc_ ? WantCrc : NAK)));
+                break;
+            case Got::Closed:
+                return s_.RemoteAbort();
+            case Got::Fatal:
+                return fatalCode_;
         }
-        if (r)
-            return r;
+        if (r) return r;
     }
 }
 
-int BlockReceiver::ReceiveXmodem(const char* path)
-{
+int BlockReceiver::ReceiveXmodem(const char* path) {
     ReceivedFile file;
     int r = file.Open(path, ReceivedFile::Mode::Replace);
     if (r) {
@@ -204,16 +195,13 @@ int BlockReceiver::ReceiveXmodem(const char* path)
     crc_ = true;
     Answer(WantCrc);
     r = ReceiveData(file, false, 0, 0);
-    if (r)
-        return r;
+    if (r) return r;
     r = file.Close(0, 0);
-    if (r)
-        s_.Error(r);
+    if (r) s_.Error(r);
     return r;
 }
 
-int BlockReceiver::ReceiveYmodem(const char* directory)
-{
+int BlockReceiver::ReceiveYmodem(const char* directory) {
     streaming_ = (s_.options & XferOptionG) != 0;
     const uint8_t start = streaming_ ? WantG : WantCrc;
     crc_ = true;
@@ -223,38 +211,35 @@ int BlockReceiver::ReceiveYmodem(const char* directory)
             Got got = ReadBlock(StartRepeatMs);
             int r = 0;
             switch (got) {
-            case Got::Block:
-                if (number_ == 0) {
-                    header = true;
+                case Got::Block:
+                    if (number_ == 0) {
+                        header = true;
+                        break;
+                    }
+                    r = Recover(XferStatusBlockMismatch, start);
                     break;
-                }
-                r = Recover(XferStatusBlockMismatch, start);
-                break;
-            case Got::End:
-                Answer(ACK);  // the end of the last file, repeated
-                Answer(start);
-                break;
-            case Got::Bad:
-                r = Recover(badCode_, start);
-                break;
-            case Got::Timeout:
-                s_.Error(XferStatusTimeout);
-                if (s_.TooManyErrors())
-                    return s_.GiveUp();
-                Answer(start);
-                break;
-            case Got::Closed:
-                // A sender that leaves between files may have lost its
-                // end-of-batch block (lrzsz flushes its output as it exits):
-                // every file so far arrived whole.
-                if (filesDone)
-                    return 0;
-                return s_.RemoteAbort();
-            case Got::Fatal:
-                return fatalCode_;
+                case Got::End:
+                    Answer(ACK);  // the end of the last file, repeated
+                    Answer(start);
+                    break;
+                case Got::Bad:
+                    r = Recover(badCode_, start);
+                    break;
+                case Got::Timeout:
+                    s_.Error(XferStatusTimeout);
+                    if (s_.TooManyErrors()) return s_.GiveUp();
+                    Answer(start);
+                    break;
+                case Got::Closed:
+                    // A sender that leaves between files may have lost its
+                    // end-of-batch block (lrzsz flushes its output as it exits):
+                    // every file so far arrived whole.
+                    if (filesDone) return 0;
+                    return s_.RemoteAbort();
+                case Got::Fatal:
+                    return fatalCode_;
             }
-            if (r)
-                return r;
+            if (r) return r;
         }
         s_.ClearErrors();
         FileHeader header = FileHeader::Decode(data_, size_);
@@ -279,8 +264,7 @@ int BlockReceiver::ReceiveYmodem(const char* directory)
         Answer(ACK);
         Answer(start);
         int r = ReceiveData(file, header.sizeKnown, header.size, start);
-        if (r)
-            return r;
+        if (r) return r;
         r = file.Close(header.mtime, header.mode);
         if (r == XferStatusCantChangeDate) {
             s_.Error(r);

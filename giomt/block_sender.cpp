@@ -30,70 +30,61 @@ constexpr int AckWaitMs = 3000;
 
 BlockSender::BlockSender(Session& session) : s_(session), block_(3 + 1024 + 2) {}
 
-void BlockSender::Turnaround()
-{
+void BlockSender::Turnaround() {
     // Receivers such as lrzsz flush their input right after sending the start
     // character: an answer that comes back faster than that is lost. Repeated
     // start characters are dropped so they are not taken for a NAK.
     std::this_thread::sleep_for(std::chrono::milliseconds(TurnaroundMs));
-    while (s_.line.Pending())
-        s_.line.Consume(s_.line.Available());
+    while (s_.line.Pending()) s_.line.Consume(s_.line.Available());
 }
 
-int BlockSender::EndedBy(int c)
-{
+int BlockSender::EndedBy(int c) {
     switch (c) {
-    case CAN:
-        if (!s_.ConfirmCancel())
+        case CAN:
+            if (!s_.ConfirmCancel()) return 0;
+            return s_.RemoteAbort();
+        case Line::Closed:
+            return s_.RemoteAbort();
+        case Session::Aborted:
+            return s_.UserAbort();
+        default:
             return 0;
-        return s_.RemoteAbort();
-    case Line::Closed:
-        return s_.RemoteAbort();
-    case Session::Aborted:
-        return s_.UserAbort();
-    default:
-        return 0;
     }
 }
 
-int BlockSender::WaitStart(bool allowG)
-{
+int BlockSender::WaitStart(bool allowG) {
     for (;;) {
         int c = s_.Wait(StartWaitMs);
         switch (c) {
-        case NAK:
-            check_ = Check::Sum;
-            Turnaround();
-            return 0;
-        case WantCrc:
-            check_ = Check::Crc;
-            Turnaround();
-            return 0;
-        case WantG:
-            if (!allowG)
+            case NAK:
+                check_ = Check::Sum;
+                Turnaround();
+                return 0;
+            case WantCrc:
+                check_ = Check::Crc;
+                Turnaround();
+                return 0;
+            case WantG:
+                if (!allowG) break;
+                check_ = Check::Streaming;
+                Turnaround();
+                return 0;
+            case Line::Timeout:
+                s_.Error(XferStatusTimeout);
+                return s_.GiveUp();
+            default:
+                if (int end = EndedBy(c)) return end;
                 break;
-            check_ = Check::Streaming;
-            Turnaround();
-            return 0;
-        case Line::Timeout:
-            s_.Error(XferStatusTimeout);
-            return s_.GiveUp();
-        default:
-            if (int end = EndedBy(c))
-                return end;
-            break;
         }
     }
 }
 
-size_t BlockSender::BuildFrame(uint8_t number, const uint8_t* data, size_t length, size_t blockSize)
-{
+size_t BlockSender::BuildFrame(uint8_t number, const uint8_t* data, size_t length, size_t blockSize) {
     uint8_t* frame = block_.data();
     frame[0] = blockSize == 1024 ? STX : SOH;
     frame[1] = number;
     frame[2] = static_cast<uint8_t>(~number);
-    if (length)
-        std::memcpy(frame + 3, data, length);
+    if (length) std::memcpy(frame + 3, data, length);
     // Block 0 (a header) is padded with zeros, data blocks with CP/M end-of-file.
     std::memset(frame + 3 + length, number == 0 ? 0 : CPMEOF, blockSize - length);
     size_t size = 3 + blockSize;
@@ -107,8 +98,8 @@ size_t BlockSender::BuildFrame(uint8_t number, const uint8_t* data, size_t lengt
     return size;
 }
 
-int BlockSender::SendBlock(uint8_t number, const uint8_t* data, size_t length, size_t blockSize, bool waitAck)
-{
+int BlockSender::SendBlock(uint8_t number, const uint8_t* data, size_t length, size_t blockSize,
+                           bool waitAck) {
     if (s_.AbortRequested()) {
         return s_.UserAbort();
     }
@@ -132,31 +123,28 @@ int BlockSender::SendBlock(uint8_t number, const uint8_t* data, size_t length, s
         while (!resend) {
             int c = s_.Wait(AckWaitMs + 2 * s_.line.MsFor(blockSize + 5));
             switch (c) {
-            case ACK:
-                s_.ClearErrors();
-                return 0;
-            case NAK:
-            case WantCrc:
-                s_.Error(XferStatusRetryBlock);
-                resend = true;
-                break;
-            case Line::Timeout:
-                s_.Error(XferStatusTimeout);
-                resend = true;
-                break;
-            default:
-                if (int end = EndedBy(c))
-                    return end;
-                break;  // noise between blocks
+                case ACK:
+                    s_.ClearErrors();
+                    return 0;
+                case NAK:
+                case WantCrc:
+                    s_.Error(XferStatusRetryBlock);
+                    resend = true;
+                    break;
+                case Line::Timeout:
+                    s_.Error(XferStatusTimeout);
+                    resend = true;
+                    break;
+                default:
+                    if (int end = EndedBy(c)) return end;
+                    break;  // noise between blocks
             }
         }
-        if (s_.TooManyErrors())
-            return s_.GiveUp();
+        if (s_.TooManyErrors()) return s_.GiveUp();
     }
 }
 
-int BlockSender::SendData(SentFile& file, bool allow1K)
-{
+int BlockSender::SendData(SentFile& file, bool allow1K) {
     uint8_t data[1024];
     uint64_t offset = 0;
     uint8_t number = 1;
@@ -169,11 +157,9 @@ int BlockSender::SendData(SentFile& file, bool allow1K)
             s_.line.SendCancel();
             return XferStatusReadError;
         }
-        if (got == 0)
-            break;  // the file shrank while it was sent
+        if (got == 0) break;  // the file shrank while it was sent
         int r = SendBlock(number, data, static_cast<size_t>(got), blockSize, check_ != Check::Streaming);
-        if (r)
-            return r;
+        if (r) return r;
         offset += static_cast<uint64_t>(got);
         ++number;
         s_.Progress(XferStatusSentBytes, static_cast<uint32_t>(got));
@@ -181,8 +167,7 @@ int BlockSender::SendData(SentFile& file, bool allow1K)
     return SendEot();
 }
 
-int BlockSender::SendEot()
-{
+int BlockSender::SendEot() {
     for (int tries = 0; tries < EotTries; ++tries) {
         s_.line.Put(EOT);
         s_.line.Flush();
@@ -190,35 +175,31 @@ int BlockSender::SendEot()
         while (!resend) {
             int c = s_.Wait(EotWaitMs);
             switch (c) {
-            case ACK:
-                return 0;
-            case NAK:
-                resend = true;
-                break;
-            case Line::Timeout:
-                s_.Error(XferStatusTimeout);
-                resend = true;
-                break;
-            case Line::Closed:
-                // Every block was acknowledged; only a streaming receiver
-                // confirms nothing but the end.
-                if (check_ != Check::Streaming)
+                case ACK:
                     return 0;
-                return EndedBy(c);
-            default:
-                if (int end = EndedBy(c))
-                    return end;
-                break;
+                case NAK:
+                    resend = true;
+                    break;
+                case Line::Timeout:
+                    s_.Error(XferStatusTimeout);
+                    resend = true;
+                    break;
+                case Line::Closed:
+                    // Every block was acknowledged; only a streaming receiver
+                    // confirms nothing but the end.
+                    if (check_ != Check::Streaming) return 0;
+                    return EndedBy(c);
+                default:
+                    if (int end = EndedBy(c)) return end;
+                    break;
             }
         }
     }
-    if (check_ != Check::Streaming)
-        return 0;  // every block was acknowledged; only the end stays unconfirmed
+    if (check_ != Check::Streaming) return 0;  // every block was acknowledged; only the end stays unconfirmed
     return s_.GiveUp();
 }
 
-int BlockSender::SendXmodem(const char* path)
-{
+int BlockSender::SendXmodem(const char* path) {
     SentFile file;
     if (file.Open(path)) {
         s_.Error(XferStatusCantOpen);
@@ -227,18 +208,15 @@ int BlockSender::SendXmodem(const char* path)
     }
     s_.Ask(XferStatusXSendFile, const_cast<char*>(path));
     int r = WaitStart(false);
-    if (r)
-        return r;
+    if (r) return r;
     return SendData(file, (s_.options & XferOption1K) != 0);
 }
 
-int BlockSender::SendYmodem(XferFileNode* list)
-{
+int BlockSender::SendYmodem(XferFileNode* list) {
     int result = 0;
     bool allowG = (s_.options & XferOptionG) != 0;
     for (XferFileNode* node = list; node; node = NextNode(node)) {
-        if (!ToSend(node))
-            continue;
+        if (!ToSend(node)) continue;
         SentFile file;
         if (int r = OpenToSend(s_, *node, file)) {
             result = r;
@@ -247,30 +225,25 @@ int BlockSender::SendYmodem(XferFileNode* list)
 
         Remaining left = RemainingFrom(node);
         FileHeader header = file.Header(node->remote_name);
-        if (header.name.size() > MaxHeaderName)
-            header.name.resize(MaxHeaderName);
+        if (header.name.size() > MaxHeaderName) header.name.resize(MaxHeaderName);
         std::vector<uint8_t> block = header.Encode(left.files, left.bytes);
 
         int r = WaitStart(allowG);
         if (!r)
-            r = SendBlock(0, block.data(), block.size(), block.size() > 128 ? 1024 : 128, check_ != Check::Streaming);
-        if (!r)
-            r = WaitStart(allowG);
-        if (!r)
-            r = SendData(file, true);
-        if (r)
-            return r;
+            r = SendBlock(0, block.data(), block.size(), block.size() > 128 ? 1024 : 128,
+                          check_ != Check::Streaming);
+        if (!r) r = WaitStart(allowG);
+        if (!r) r = SendData(file, true);
+        if (r) return r;
     }
     int r = WaitStart(allowG);
-    if (r)
-        return r;
+    if (r) return r;
     size_t size = BuildFrame(0, nullptr, 0, 128);
     for (int tries = 0; tries < EndTries; ++tries) {
         s_.line.Put(block_.data(), size);
         s_.line.Flush();
         int c = s_.Wait(EndWaitMs);
-        if (c != NAK && c != WantCrc)
-            break;
+        if (c != NAK && c != WantCrc) break;
     }
     return result;
 }

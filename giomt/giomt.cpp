@@ -18,45 +18,35 @@ namespace giomt {
 
 namespace {
 
-int Run(Protocol protocol, Direction direction, void* target, Session& session)
-{
+int Run(Protocol protocol, Direction direction, void* target, Session& session) {
     bool send = direction == Direction::Send;
     switch (protocol) {
-    case Protocol::Xmodem: {
-        if (send)
-            return BlockSender(session).SendXmodem(static_cast<const char*>(target));
-        return BlockReceiver(session).ReceiveXmodem(static_cast<const char*>(target));
-    }
-    case Protocol::Ymodem:
-        if (send)
-            return BlockSender(session).SendYmodem(static_cast<XferFileNode*>(target));
-        return BlockReceiver(session).ReceiveYmodem(static_cast<const char*>(target));
-    case Protocol::Zmodem:
-        if (send)
-            return ZSender(session).Send(static_cast<XferFileNode*>(target)) ? 1 : 0;
-        return ZReceiver(session, static_cast<const char*>(target)).Receive() ? 1 : 0;
+        case Protocol::Xmodem: {
+            if (send) return BlockSender(session).SendXmodem(static_cast<const char*>(target));
+            return BlockReceiver(session).ReceiveXmodem(static_cast<const char*>(target));
+        }
+        case Protocol::Ymodem:
+            if (send) return BlockSender(session).SendYmodem(static_cast<XferFileNode*>(target));
+            return BlockReceiver(session).ReceiveYmodem(static_cast<const char*>(target));
+        case Protocol::Zmodem:
+            if (send) return ZSender(session).Send(static_cast<XferFileNode*>(target)) ? 1 : 0;
+            return ZReceiver(session, static_cast<const char*>(target)).Receive() ? 1 : 0;
     }
     return 0;
 }
 
-bool Succeeded(Protocol protocol, int result)
-{
+bool Succeeded(Protocol protocol, int result) {
     return protocol == Protocol::Zmodem ? result != 0 : result == 0;
 }
 
 // Opens the kit's own handle on the port unless the caller lent one.
-int Exported(Protocol protocol, Direction direction, void* target, XferParams* params)
-{
-    if (!params || !target)
-        return XferSetupBadArguments;
+int Exported(Protocol protocol, Direction direction, void* target, XferParams* params) {
+    if (!params || !target) return XferSetupBadArguments;
     int port = static_cast<int>(params->com_handle ? params->com_handle : params->port_handle);
-    if (fcntl(port, F_GETFD) < 0)
-        return XferSetupBadPort;
-    if (params->com_handle)
-        return RunTransfer(protocol, direction, target, params, port, port);
+    if (fcntl(port, F_GETFD) < 0) return XferSetupBadPort;
+    if (params->com_handle) return RunTransfer(protocol, direction, target, params, port, port);
     int own = fcntl(port, F_DUPFD_CLOEXEC, 3);
-    if (own < 0)
-        return XferSetupNoLine;
+    if (own < 0) return XferSetupNoLine;
     int result = RunTransfer(protocol, direction, target, params, own, own);
     close(own);
     return result;
@@ -64,16 +54,14 @@ int Exported(Protocol protocol, Direction direction, void* target, XferParams* p
 
 }  // namespace
 
-int RunTransfer(Protocol protocol, Direction direction, void* target, XferParams* params, int inFd, int outFd)
-{
-    if (!params || !target)
-        return XferSetupBadArguments;
+int RunTransfer(Protocol protocol, Direction direction, void* target, XferParams* params, int inFd,
+                int outFd) {
+    if (!params || !target) return XferSetupBadArguments;
     try {
         PrepareCrcTables();
         PriorityScope priority(params->priority_class, params->priority_delta);
         Line line(inFd, outFd, params->line_speed);
-        if (!line.Prepare())
-            return XferSetupBadPort;
+        if (!line.Prepare()) return XferSetupBadPort;
         Session session(params, line);
         int result = Run(protocol, direction, target, session);
         session.Finish(Succeeded(protocol, result));
@@ -92,32 +80,26 @@ int RunTransfer(Protocol protocol, Direction direction, void* target, XferParams
 using giomt::Direction;
 using giomt::Protocol;
 
-int XferRecvXModem(char* file, XferParams* params)
-{
+int XferRecvXModem(char* file, XferParams* params) {
     return giomt::Exported(Protocol::Xmodem, Direction::Receive, file, params);
 }
 
-int XferSendXModem(char* file, XferParams* params)
-{
+int XferSendXModem(char* file, XferParams* params) {
     return giomt::Exported(Protocol::Xmodem, Direction::Send, file, params);
 }
 
-int XferRecvYModem(char* directory, XferParams* params)
-{
+int XferRecvYModem(char* directory, XferParams* params) {
     return giomt::Exported(Protocol::Ymodem, Direction::Receive, directory, params);
 }
 
-int XferSendYModem(XferFileNode* list, XferParams* params)
-{
+int XferSendYModem(XferFileNode* list, XferParams* params) {
     return giomt::Exported(Protocol::Ymodem, Direction::Send, list, params);
 }
 
-int XferRecvZModem(char* directory, XferParams* params)
-{
+int XferRecvZModem(char* directory, XferParams* params) {
     return giomt::Exported(Protocol::Zmodem, Direction::Receive, directory, params);
 }
 
-int XferSendZModem(XferFileNode* list, XferParams* params)
-{
+int XferSendZModem(XferFileNode* list, XferParams* params) {
     return giomt::Exported(Protocol::Zmodem, Direction::Send, list, params);
 }

@@ -28,7 +28,7 @@ struct XferParams {
     uint32_t options;              // XferOption* bits
     uint32_t line_speed;           // bits per second as the host knows it (0: unknown, fast)
     void* user_data;               // the caller's, untouched
-    uint32_t com_handle;           // 0: the kit works on its own duplicate of port_handle; else this descriptor
+    uint32_t com_handle;  // 0: the kit works on its own duplicate of port_handle; else this descriptor
 };
 
 struct XferFileNode {
@@ -57,11 +57,11 @@ int XferSendZModem(XferFileNode* list, XferParams* params);
 }
 
 // Option bits of XferParams::options.
-constexpr uint32_t XferOption1K = 0x100;        // Xmodem send: 1024-byte blocks (receivers take either)
-constexpr uint32_t XferOptionG = 0x200;         // Ymodem-G: streaming without acknowledgements
-                                                // (a sender falls back to Ymodem when the receiver asks 'C')
-constexpr uint32_t XferOptionZedZap = 0x400;    // Zmodem: 8K subpackets
-constexpr uint32_t XferOptionZResume = 0x800;   // Zmodem receive: continue an existing file at its end
+constexpr uint32_t XferOption1K = 0x100;       // Xmodem send: 1024-byte blocks (receivers take either)
+constexpr uint32_t XferOptionG = 0x200;        // Ymodem-G: streaming without acknowledgements
+                                               // (a sender falls back to Ymodem when the receiver asks 'C')
+constexpr uint32_t XferOptionZedZap = 0x400;   // Zmodem: 8K subpackets
+constexpr uint32_t XferOptionZResume = 0x800;  // Zmodem receive: continue an existing file at its end
 
 // Set-up failures.
 constexpr int XferSetupBadArguments = -1;  // null parameter block, file, list or directory
@@ -70,17 +70,17 @@ constexpr int XferSetupNoLine = -3;        // the line could not be prepared (ou
 
 // Status codes handed to the callback.
 enum XferStatusCode : int {
-    XferStatusSucceeded = 0,        // the transfer ended well
-    XferStatusFailed = -1,          // the transfer ended in failure
-    XferStatusSentBytes = 10,       // info u32*: this many more bytes were sent
-    XferStatusSentPosition = 11,    // info u32*: the current file's sent position is now this
-    XferStatusReceivedBytes = 12,   // info u32*: this many more bytes were received
-    XferStatusReceivedPosition = 13,// info u32*: the current file's received position is now this
-    XferStatusResumed = 22,         // info u32*: the current file continues at this offset
-    XferStatusXSendFile = 23,       // info char*: Xmodem send of this file starts
-    XferStatusSendFile = 24,        // info XferFileInfo*: Ymodem or Zmodem send of a file starts
-    XferStatusXReceiveFile = 25,    // info char*: Xmodem receive into this file starts
-    XferStatusReceiveFile = 26,     // info XferFileInfo*: answer 0 write (replacing), 1 skip, 2 resume
+    XferStatusSucceeded = 0,          // the transfer ended well
+    XferStatusFailed = -1,            // the transfer ended in failure
+    XferStatusSentBytes = 10,         // info u32*: this many more bytes were sent
+    XferStatusSentPosition = 11,      // info u32*: the current file's sent position is now this
+    XferStatusReceivedBytes = 12,     // info u32*: this many more bytes were received
+    XferStatusReceivedPosition = 13,  // info u32*: the current file's received position is now this
+    XferStatusResumed = 22,           // info u32*: the current file continues at this offset
+    XferStatusXSendFile = 23,         // info char*: Xmodem send of this file starts
+    XferStatusSendFile = 24,          // info XferFileInfo*: Ymodem or Zmodem send of a file starts
+    XferStatusXReceiveFile = 25,      // info char*: Xmodem receive into this file starts
+    XferStatusReceiveFile = 26,       // info XferFileInfo*: answer 0 write (replacing), 1 skip, 2 resume
     XferStatusRetryBlock = 100,
     XferStatusRetryPacket = 101,
     XferStatusTimeout = 102,
@@ -91,7 +91,7 @@ enum XferStatusCode : int {
     XferStatusUserAbort = 110,
     XferStatusRemoteAbort = 111,
     XferStatusGivingUp = 112,
-    XferStatusAbortPoll = 200,      // answer 1 to end the transfer
+    XferStatusAbortPoll = 200,  // answer 1 to end the transfer
     XferStatusOutOfMemory = 500,
     XferStatusCantOpen = 502,
     XferStatusReadError = 503,

@@ -18,34 +18,27 @@ constexpr int WriteStallMs = 30000;
 }  // namespace
 
 Line::Line(int inFd, int outFd, uint32_t lineSpeed)
-    : inFd_(inFd), outFd_(outFd), lineSpeed_(lineSpeed), in_(InputBufferSize)
-{
+    : inFd_(inFd), outFd_(outFd), lineSpeed_(lineSpeed), in_(InputBufferSize) {
     Grow(64 * 1024);
 }
 
-void Line::Grow(size_t more)
-{
-    if (queued_ + more <= capacity_)
-        return;
+void Line::Grow(size_t more) {
+    if (queued_ + more <= capacity_) return;
     size_t capacity = std::max(capacity_ * 2, queued_ + more);
     std::unique_ptr<uint8_t[]> bigger(new uint8_t[capacity]);
-    if (queued_)
-        std::memcpy(bigger.get(), out_.get(), queued_);
+    if (queued_) std::memcpy(bigger.get(), out_.get(), queued_);
     out_ = std::move(bigger);
     capacity_ = capacity;
 }
 
-Line::~Line()
-{
+Line::~Line() {
     Restore(saved_[1]);
     Restore(saved_[0]);
 }
 
-bool Line::Save(SavedMode& saved, int fd)
-{
+bool Line::Save(SavedMode& saved, int fd) {
     saved.flags = fcntl(fd, F_GETFL);
-    if (saved.flags < 0)
-        return false;
+    if (saved.flags < 0) return false;
     saved.fd = fd;
     if (isatty(fd) && tcgetattr(fd, &saved.mode) == 0) {
         termios raw = saved.mode;
@@ -58,32 +51,24 @@ bool Line::Save(SavedMode& saved, int fd)
     return fcntl(fd, F_SETFL, saved.flags | O_NONBLOCK) == 0;
 }
 
-void Line::Restore(SavedMode& saved)
-{
-    if (saved.fd < 0)
-        return;
+void Line::Restore(SavedMode& saved) {
+    if (saved.fd < 0) return;
     // TCSANOW: waiting for the output to drain blocks for good (on a
     // pseudo-terminal even spinning in the kernel) when the peer has stopped
     // reading; bytes already queued keep their way out either way.
-    if (saved.tty)
-        tcsetattr(saved.fd, TCSANOW, &saved.mode);
+    if (saved.tty) tcsetattr(saved.fd, TCSANOW, &saved.mode);
     fcntl(saved.fd, F_SETFL, saved.flags);
     saved.fd = -1;
 }
 
-bool Line::Prepare()
-{
-    if (!Save(saved_[0], inFd_))
-        return false;
+bool Line::Prepare() {
+    if (!Save(saved_[0], inFd_)) return false;
     return outFd_ == inFd_ || Save(saved_[1], outFd_);
 }
 
-bool Line::Fill(int timeoutMs)
-{
-    if (head_ < tail_)
-        return true;
-    if (status_ == Closed)
-        return false;
+bool Line::Fill(int timeoutMs) {
+    if (head_ < tail_) return true;
+    if (status_ == Closed) return false;
     head_ = tail_ = 0;
     int64_t deadline = NowMs() + timeoutMs;
     for (;;) {
@@ -110,40 +95,29 @@ bool Line::Fill(int timeoutMs)
     }
 }
 
-bool Line::Pending()
-{
-    return Fill(0);
-}
+bool Line::Pending() { return Fill(0); }
 
-void Line::Purge(int quietMs, int limitMs)
-{
+void Line::Purge(int quietMs, int limitMs) {
     int64_t end = NowMs() + limitMs;
     head_ = tail_ = 0;
-    while (NowMs() < end && Fill(quietMs))
-        head_ = tail_ = 0;
+    while (NowMs() < end && Fill(quietMs)) head_ = tail_ = 0;
 }
 
-void Line::Put(const void* data, size_t length)
-{
+void Line::Put(const void* data, size_t length) {
     Grow(length);
     std::memcpy(out_.get() + queued_, data, length);
     queued_ += length;
 }
 
-uint8_t* Line::Reserve(size_t length)
-{
+uint8_t* Line::Reserve(size_t length) {
     Grow(length);
     reserved_ = queued_;
     return out_.get() + reserved_;
 }
 
-void Line::Commit(size_t used)
-{
-    queued_ = reserved_ + used;
-}
+void Line::Commit(size_t used) { queued_ = reserved_ + used; }
 
-bool Line::Flush()
-{
+bool Line::Flush() {
     size_t done = 0;
     int64_t deadline = NowMs() + WriteStallMs + MsFor(queued_);
     while (done < queued_) {
@@ -152,37 +126,28 @@ bool Line::Flush()
             done += static_cast<size_t>(put);
             continue;
         }
-        if (put < 0 && errno != EAGAIN && errno != EINTR)
-            break;
+        if (put < 0 && errno != EAGAIN && errno != EINTR) break;
         int64_t left = deadline - NowMs();
-        if (left <= 0)
-            break;
+        if (left <= 0) break;
         pollfd p{outFd_, POLLOUT, 0};
-        if (poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR)
-            break;
-        if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
-            break;
+        if (poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
+        if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) break;
     }
     bool complete = done == queued_;
     queued_ = 0;
     return complete;
 }
 
-void Line::SendCancel()
-{
+void Line::SendCancel() {
     static const uint8_t cancel[] = {24, 24, 24, 24, 24, 24, 24, 24, 8, 8, 8, 8, 8, 8, 8, 8};
     queued_ = 0;
     Put(cancel, sizeof cancel);
     Flush();
 }
 
-uint32_t Line::BytesPerSecond() const
-{
-    return (lineSpeed_ ? lineSpeed_ : AssumedBitsPerSecond) / 10 + 1;
-}
+uint32_t Line::BytesPerSecond() const { return (lineSpeed_ ? lineSpeed_ : AssumedBitsPerSecond) / 10 + 1; }
 
-int Line::MsFor(size_t bytes) const
-{
+int Line::MsFor(size_t bytes) const {
     uint64_t ms = static_cast<uint64_t>(bytes) * 1000 / BytesPerSecond();
     return ms > 600000 ? 600000 : static_cast<int>(ms) + 1;
 }

@@ -20,8 +20,7 @@
 namespace giomt {
 
 // The monotonic clock in milliseconds that the kit's deadlines are kept on.
-inline int64_t NowMs()
-{
+inline int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -41,10 +40,8 @@ public:
     bool Prepare();
 
     // One byte, or Timeout / Closed.
-    int Get(int timeoutMs)
-    {
-        if (head_ < tail_)
-            return in_[head_++];
+    int Get(int timeoutMs) {
+        if (head_ < tail_) return in_[head_++];
         return Fill(timeoutMs) ? in_[head_++] : status_;
     }
     // Waits up to timeoutMs for input; true when some is buffered.
@@ -58,8 +55,7 @@ public:
     // limitMs have passed), so a retransmission starts clean.
     void Purge(int quietMs, int limitMs);
 
-    void Put(uint8_t byte)
-    {
+    void Put(uint8_t byte) {
         Grow(1);
         out_[queued_++] = byte;
     }

@@ -22,10 +22,7 @@ namespace {
 
 std::atomic<bool> stopRequested{false};
 
-void OnSignal(int)
-{
-    stopRequested = true;
-}
+void OnSignal(int) { stopRequested = true; }
 
 struct ProtocolChoice {
     const char* name;
@@ -34,34 +31,47 @@ struct ProtocolChoice {
 };
 
 const ProtocolChoice Protocols[] = {
-    {"xmodem", giomt::Protocol::Xmodem, 0},
-    {"xmodem-1k", giomt::Protocol::Xmodem, XferOption1K},
-    {"ymodem", giomt::Protocol::Ymodem, 0},
-    {"ymodem-g", giomt::Protocol::Ymodem, XferOptionG},
-    {"zmodem", giomt::Protocol::Zmodem, 0},
-    {"zedzap", giomt::Protocol::Zmodem, XferOptionZedZap},
+    {"xmodem", giomt::Protocol::Xmodem, 0}, {"xmodem-1k", giomt::Protocol::Xmodem, XferOption1K},
+    {"ymodem", giomt::Protocol::Ymodem, 0}, {"ymodem-g", giomt::Protocol::Ymodem, XferOptionG},
+    {"zmodem", giomt::Protocol::Zmodem, 0}, {"zedzap", giomt::Protocol::Zmodem, XferOptionZedZap},
 };
 
-const char* CodeText(int code)
-{
+const char* CodeText(int code) {
     switch (code) {
-    case XferStatusRetryBlock: return "Retry Block";
-    case XferStatusRetryPacket: return "Retry Packet";
-    case XferStatusTimeout: return "Timeout";
-    case XferStatusCrcError: return "CRC Error";
-    case XferStatusSubpacketTooLong: return "Subpacket too long";
-    case XferStatusBlockMismatch: return "Block Missmatch";
-    case XferStatusGarbage: return "Garbage Subpacket";
-    case XferStatusUserAbort: return "User Abort";
-    case XferStatusRemoteAbort: return "Remote Abort";
-    case XferStatusGivingUp: return "Giving Up";
-    case XferStatusOutOfMemory: return "Out of Memory";
-    case XferStatusCantOpen: return "Can't Open File";
-    case XferStatusReadError: return "File Read Error";
-    case XferStatusWriteError: return "File Write Error";
-    case XferStatusCantChangeSize: return "Can't Change Size";
-    case XferStatusCantChangeDate: return "Can't Change Date";
-    default: return nullptr;
+        case XferStatusRetryBlock:
+            return "Retry Block";
+        case XferStatusRetryPacket:
+            return "Retry Packet";
+        case XferStatusTimeout:
+            return "Timeout";
+        case XferStatusCrcError:
+            return "CRC Error";
+        case XferStatusSubpacketTooLong:
+            return "Subpacket too long";
+        case XferStatusBlockMismatch:
+            return "Block Missmatch";
+        case XferStatusGarbage:
+            return "Garbage Subpacket";
+        case XferStatusUserAbort:
+            return "User Abort";
+        case XferStatusRemoteAbort:
+            return "Remote Abort";
+        case XferStatusGivingUp:
+            return "Giving Up";
+        case XferStatusOutOfMemory:
+            return "Out of Memory";
+        case XferStatusCantOpen:
+            return "Can't Open File";
+        case XferStatusReadError:
+            return "File Read Error";
+        case XferStatusWriteError:
+            return "File Write Error";
+        case XferStatusCantChangeSize:
+            return "Can't Change Size";
+        case XferStatusCantChangeDate:
+            return "Can't Change Date";
+        default:
+            return nullptr;
     }
 }
 
@@ -78,23 +88,18 @@ struct Progress {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point shown;
 
-    void Show(bool force)
-    {
+    void Show(bool force) {
         auto now = std::chrono::steady_clock::now();
-        if (!force && now - shown < std::chrono::milliseconds(200))
-            return;
+        if (!force && now - shown < std::chrono::milliseconds(200)) return;
         shown = now;
         double seconds = std::chrono::duration<double>(now - start).count();
         unsigned long cps = seconds > 0 ? static_cast<unsigned long>(bytes / seconds) : 0;
         fprintf(stderr, "\r%s: %llu bytes, %lu CPS, %u errors   ", file.c_str(),
                 static_cast<unsigned long long>(bytes), cps, errors);
-        if (force)
-            fputc('\n', stderr);
+        if (force) fputc('\n', stderr);
     }
-    void StartFile(const char* name)
-    {
-        if (!file.empty())
-            Show(true);
+    void StartFile(const char* name) {
+        if (!file.empty()) Show(true);
         file = name ? name : "";
         bytes = 0;
         errors = 0;
@@ -104,83 +109,76 @@ struct Progress {
 
 Progress progress;
 
-int Callback(int code, void* info, XferParams*)
-{
+int Callback(int code, void* info, XferParams*) {
     switch (code) {
-    case XferStatusSucceeded:
-        progress.succeeded = true;
-        progress.Show(true);
-        return 0;
-    case XferStatusFailed:
-        progress.failed = true;
-        if (!progress.file.empty())
+        case XferStatusSucceeded:
+            progress.succeeded = true;
             progress.Show(true);
-        return 0;
-    case XferStatusSentBytes:
-    case XferStatusReceivedBytes:
-        progress.bytes += *static_cast<uint32_t*>(info);
-        progress.Show(false);
-        return 0;
-    case XferStatusSentPosition:
-    case XferStatusReceivedPosition:
-    case XferStatusResumed:
-        progress.bytes = *static_cast<uint32_t*>(info);
-        progress.Show(false);
-        return 0;
-    case XferStatusXSendFile:
-    case XferStatusXReceiveFile:
-        progress.StartFile(static_cast<char*>(info));
-        return 0;
-    case XferStatusSendFile:
-        progress.StartFile(static_cast<XferFileInfo*>(info)->name);
-        return 0;
-    case XferStatusReceiveFile: {
-        auto* file = static_cast<XferFileInfo*>(info);
-        progress.StartFile(file->name);
-        struct stat st {};
-        if (lstat(file->name, &st) != 0)
-            return XferAnswerWrite;
-        if (progress.duplicateAnswer == XferAnswerSkip)
-            progress.skipped.push_back(file->name);
-        return progress.duplicateAnswer;
-    }
-    case XferStatusAbortPoll:
-    case XferStatusUserAbort:
-        return stopRequested ? 1 : 0;
-    default:
-        if (const char* text = CodeText(code)) {
-            ++progress.errors;
-            progress.lastError = code;
-            fprintf(stderr, "\n%s\n", text);
+            return 0;
+        case XferStatusFailed:
+            progress.failed = true;
+            if (!progress.file.empty()) progress.Show(true);
+            return 0;
+        case XferStatusSentBytes:
+        case XferStatusReceivedBytes:
+            progress.bytes += *static_cast<uint32_t*>(info);
+            progress.Show(false);
+            return 0;
+        case XferStatusSentPosition:
+        case XferStatusReceivedPosition:
+        case XferStatusResumed:
+            progress.bytes = *static_cast<uint32_t*>(info);
+            progress.Show(false);
+            return 0;
+        case XferStatusXSendFile:
+        case XferStatusXReceiveFile:
+            progress.StartFile(static_cast<char*>(info));
+            return 0;
+        case XferStatusSendFile:
+            progress.StartFile(static_cast<XferFileInfo*>(info)->name);
+            return 0;
+        case XferStatusReceiveFile: {
+            auto* file = static_cast<XferFileInfo*>(info);
+            progress.StartFile(file->name);
+            struct stat st {};
+            if (lstat(file->name, &st) != 0) return XferAnswerWrite;
+            if (progress.duplicateAnswer == XferAnswerSkip) progress.skipped.push_back(file->name);
+            return progress.duplicateAnswer;
         }
-        return 0;
+        case XferStatusAbortPoll:
+        case XferStatusUserAbort:
+            return stopRequested ? 1 : 0;
+        default:
+            if (const char* text = CodeText(code)) {
+                ++progress.errors;
+                progress.lastError = code;
+                fprintf(stderr, "\n%s\n", text);
+            }
+            return 0;
     }
 }
 
-int Usage()
-{
-    fprintf(stderr,
-            "usage: giomt send --protocol P [--fd N] [--speed BPS] FILE...\n"
-            "       giomt recv --protocol P [--fd N] [--speed BPS] [--dir DIR] [--resume|--overwrite] [FILE]\n"
-            "P: xmodem, xmodem-1k, ymodem, ymodem-g, zmodem, zedzap\n");
+int Usage() {
+    fprintf(
+        stderr,
+        "usage: giomt send --protocol P [--fd N] [--speed BPS] FILE...\n"
+        "       giomt recv --protocol P [--fd N] [--speed BPS] [--dir DIR] [--resume|--overwrite] [FILE]\n"
+        "P: xmodem, xmodem-1k, ymodem, ymodem-g, zmodem, zedzap\n");
     return 1;
 }
 
-bool SameFile(int a, int b)
-{
-    struct stat sa {}, sb {};
+bool SameFile(int a, int b) {
+    struct stat sa {
+    }, sb{};
     return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc < 2)
-        return Usage();
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
     std::string verb = argv[1];
-    if (verb != "send" && verb != "recv")
-        return Usage();
+    if (verb != "send" && verb != "recv") return Usage();
     bool send = verb == "send";
     const ProtocolChoice* choice = nullptr;
     int fd = -1;
@@ -193,8 +191,7 @@ int main(int argc, char** argv)
         if (arg == "--protocol" && hasValue) {
             std::string name = argv[++i];
             for (const auto& p : Protocols)
-                if (name == p.name)
-                    choice = &p;
+                if (name == p.name) choice = &p;
             if (!choice) {
                 fprintf(stderr, "giomt: unknown protocol %s\n", name.c_str());
                 return 1;
@@ -215,11 +212,9 @@ int main(int argc, char** argv)
             files.push_back(argv[i]);
         }
     }
-    if (!choice)
-        return Usage();
+    if (!choice) return Usage();
     bool xmodem = choice->protocol == giomt::Protocol::Xmodem;
-    if ((send || xmodem) && files.empty())
-        return Usage();
+    if ((send || xmodem) && files.empty()) return Usage();
 
     signal(SIGINT, OnSignal);
     signal(SIGTERM, OnSignal);
@@ -261,15 +256,15 @@ int main(int argc, char** argv)
         // One descriptor: the kit's own entry points, as a host calls them.
         char* name = static_cast<char*>(target);
         switch (choice->protocol) {
-        case giomt::Protocol::Xmodem:
-            result = send ? XferSendXModem(name, &params) : XferRecvXModem(name, &params);
-            break;
-        case giomt::Protocol::Ymodem:
-            result = send ? XferSendYModem(nodes.data(), &params) : XferRecvYModem(name, &params);
-            break;
-        default:
-            result = send ? XferSendZModem(nodes.data(), &params) : XferRecvZModem(name, &params);
-            break;
+            case giomt::Protocol::Xmodem:
+                result = send ? XferSendXModem(name, &params) : XferRecvXModem(name, &params);
+                break;
+            case giomt::Protocol::Ymodem:
+                result = send ? XferSendYModem(nodes.data(), &params) : XferRecvYModem(name, &params);
+                break;
+            default:
+                result = send ? XferSendZModem(nodes.data(), &params) : XferRecvZModem(name, &params);
+                break;
         }
     } else {
         result = giomt::RunTransfer(choice->protocol, direction, target, &params, inFd, outFd);

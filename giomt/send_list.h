@@ -12,8 +12,7 @@ namespace giomt {
 class Session;
 class SentFile;
 
-inline XferFileNode* NextNode(const XferFileNode* node)
-{
+inline XferFileNode* NextNode(const XferFileNode* node) {
     return __atomic_load_n(&node->next, __ATOMIC_ACQUIRE);
 }
 
@@ -26,10 +25,7 @@ struct Remaining {
 Remaining RemainingFrom(const XferFileNode* node);
 
 // A node the caller marked for sending, with a file named.
-inline bool ToSend(const XferFileNode* node)
-{
-    return node->send && node->name;
-}
+inline bool ToSend(const XferFileNode* node) { return node->send && node->name; }
 
 // Opens the node's file and tells the caller that it starts: 0, or the
 // reported status of a file that cannot be sent (XferStatusCantOpen, or

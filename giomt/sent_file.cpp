@@ -12,18 +12,14 @@
 
 namespace giomt {
 
-SentFile::~SentFile()
-{
-    if (fd_ >= 0)
-        close(fd_);
+SentFile::~SentFile() {
+    if (fd_ >= 0) close(fd_);
 }
 
-int SentFile::Open(const char* path)
-{
+int SentFile::Open(const char* path) {
     fd_ = open(path, O_RDONLY | O_CLOEXEC);
     struct stat st {};
-    if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
-        return XferStatusCantOpen;
+    if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return XferStatusCantOpen;
     size_ = static_cast<uint64_t>(st.st_size);
     mtime_ = st.st_mtime;
     mode_ = st.st_mode & 0177777;
@@ -32,40 +28,32 @@ int SentFile::Open(const char* path)
     return 0;
 }
 
-ssize_t SentFile::Read(uint64_t offset, uint8_t* buffer, size_t length)
-{
+ssize_t SentFile::Read(uint64_t offset, uint8_t* buffer, size_t length) {
     size_t done = 0;
     while (done < length) {
         ssize_t got = pread(fd_, buffer + done, length - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
         done += static_cast<size_t>(got);
     }
     return static_cast<ssize_t>(done);
 }
 
-Remaining RemainingFrom(const XferFileNode* node)
-{
+Remaining RemainingFrom(const XferFileNode* node) {
     Remaining left;
     for (; node; node = NextNode(node)) {
         struct stat st {};
-        if (!ToSend(node) || stat(node->name, &st) != 0)
-            continue;
+        if (!ToSend(node) || stat(node->name, &st) != 0) continue;
         ++left.files;
         left.bytes += static_cast<uint64_t>(st.st_size);
     }
     return left;
 }
 
-int OpenToSend(Session& session, const XferFileNode& node, SentFile& file, uint64_t maxSize)
-{
+int OpenToSend(Session& session, const XferFileNode& node, SentFile& file, uint64_t maxSize) {
     int r = file.Open(node.name);
-    if (!r && file.Size() > maxSize)
-        r = XferStatusReadError;
+    if (!r && file.Size() > maxSize) r = XferStatusReadError;
     if (r) {
         session.Error(r);
         return r;
@@ -76,8 +64,7 @@ int OpenToSend(Session& session, const XferFileNode& node, SentFile& file, uint6
     return 0;
 }
 
-FileHeader SentFile::Header(const char* remoteName) const
-{
+FileHeader SentFile::Header(const char* remoteName) const {
     FileHeader header;
     header.name = remoteName && *remoteName ? remoteName : baseName_;
     header.sizeKnown = true;

@@ -40,7 +40,10 @@ public:
     // it, for the caller to pass on.
     // From this side: the cancel sequence, then code 110.
     int UserAbort();
-    int RemoteAbort() { Ask(XferStatusRemoteAbort, nullptr); return XferStatusRemoteAbort; }
+    int RemoteAbort() {
+        Ask(XferStatusRemoteAbort, nullptr);
+        return XferStatusRemoteAbort;
+    }
     // The cancel sequence and code 112: the peer is told we stopped.
     int GiveUp();
     // The end of the whole transfer: code 0 or -1.

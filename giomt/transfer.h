@@ -13,6 +13,7 @@ enum class Direction { Send, Receive };
 // target: the file (Xmodem), the receive directory (Y/Zmodem receive) or the
 // XferFileNode list (Y/Zmodem send). The result follows the exported
 // functions' convention for the protocol.
-int RunTransfer(Protocol protocol, Direction direction, void* target, XferParams* params, int inFd, int outFd);
+int RunTransfer(Protocol protocol, Direction direction, void* target, XferParams* params, int inFd,
+                int outFd);
 
 }  // namespace giomt

@@ -15,23 +15,19 @@ constexpr int LineEndWaitMs = 200;
 const char HexDigits[] = "0123456789abcdef";
 
 // A CRC-32 as it stands on the line, low byte first.
-uint32_t Crc32At(const uint8_t* p)
-{
+uint32_t Crc32At(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 }  // namespace
 
-ZHeader ZHeader::At(int type, uint32_t position)
-{
+ZHeader ZHeader::At(int type, uint32_t position) {
     ZHeader h;
     h.type = type;
-    for (int i = 0; i < 4; ++i)
-        h.b[i] = static_cast<uint8_t>(position >> (8 * i));
+    for (int i = 0; i < 4; ++i) h.b[i] = static_cast<uint8_t>(position >> (8 * i));
     return h;
 }
 
-ZHeader ZHeader::Flags(int type, uint8_t f0, uint8_t f1)
-{
+ZHeader ZHeader::Flags(int type, uint8_t f0, uint8_t f1) {
     ZHeader h;
     h.type = type;
     h.b[3] = f0;
@@ -39,13 +35,9 @@ ZHeader ZHeader::Flags(int type, uint8_t f0, uint8_t f1)
     return h;
 }
 
-ZLink::ZLink(Session& session) : s_(session)
-{
-    SetEscapeAll(false);
-}
+ZLink::ZLink(Session& session) : s_(session) { SetEscapeAll(false); }
 
-void ZLink::SetEscapeAll(bool on)
-{
+void ZLink::SetEscapeAll(bool on) {
     escapeAll_ = on;
     std::memset(escape_, 0, sizeof escape_);
     // ZDLE itself and the flow-control characters (with and without parity)
@@ -53,20 +45,17 @@ void ZLink::SetEscapeAll(bool on)
     // networks), which saves close to one percent of a line.
     escape_[z::DLE] = 1;
     for (int c = 0; c < 256; ++c)
-        if (z::IsFlowControl(c))
-            escape_[c] = 1;
+        if (z::IsFlowControl(c)) escape_[c] = 1;
     escape_[0x0D] = escape_[0x8D] = 2;
     if (on)
         for (int c = 0; c < 256; ++c)
-            if ((c & 0x60) == 0)
-                escape_[c] = 1;
+            if ((c & 0x60) == 0) escape_[c] = 1;
 }
 
 // Escapes the data and hands each byte to fold (a subpacket's running check)
 // in the same pass.
 template <class Fold>
-size_t ZLink::EscapeFolding(uint8_t* out, const uint8_t* data, size_t length, Fold fold)
-{
+size_t ZLink::EscapeFolding(uint8_t* out, const uint8_t* data, size_t length, Fold fold) {
     size_t k = 0;
     uint8_t last = last_;
     for (size_t i = 0; i < length; ++i) {
@@ -85,13 +74,11 @@ size_t ZLink::EscapeFolding(uint8_t* out, const uint8_t* data, size_t length, Fo
     return k;
 }
 
-size_t ZLink::Escape(uint8_t* out, const uint8_t* data, size_t length)
-{
+size_t ZLink::Escape(uint8_t* out, const uint8_t* data, size_t length) {
     return EscapeFolding(out, data, length, [](uint8_t) {});
 }
 
-void ZLink::SendHex(const ZHeader& header)
-{
+void ZLink::SendHex(const ZHeader& header) {
     uint8_t raw[7];
     raw[0] = static_cast<uint8_t>(header.type);
     std::memcpy(raw + 1, header.b, 4);
@@ -110,23 +97,20 @@ void ZLink::SendHex(const ZHeader& header)
     }
     out[k++] = '\r';
     out[k++] = 0x8A;
-    if (header.type != z::FIN && header.type != z::ACK)
-        out[k++] = z::XON;
+    if (header.type != z::FIN && header.type != z::ACK) out[k++] = z::XON;
     s_.line.Put(out, k);
     last_ = 0;
     s_.line.Flush();
 }
 
-void ZLink::SendBinary(const ZHeader& header)
-{
+void ZLink::SendBinary(const ZHeader& header) {
     uint8_t raw[9];
     raw[0] = static_cast<uint8_t>(header.type);
     std::memcpy(raw + 1, header.b, 4);
     size_t n = 5;
     if (crc32) {
         uint32_t crc = ~Crc32Of(raw, 5);
-        for (int i = 0; i < 4; ++i)
-            raw[n++] = static_cast<uint8_t>(crc >> (8 * i));
+        for (int i = 0; i < 4; ++i) raw[n++] = static_cast<uint8_t>(crc >> (8 * i));
     } else {
         uint16_t crc = Crc16Of(raw, 5);
         raw[n++] = static_cast<uint8_t>(crc >> 8);
@@ -140,8 +124,7 @@ void ZLink::SendBinary(const ZHeader& header)
     s_.line.Commit(3 + Escape(out + 3, raw, n));
 }
 
-void ZLink::SendData(const uint8_t* data, size_t length, uint8_t frameEnd)
-{
+void ZLink::SendData(const uint8_t* data, size_t length, uint8_t frameEnd) {
     uint8_t* out = s_.line.Reserve(2 * length + 2 + 2 * 4 + 1);
     uint8_t check[4];
     size_t checkLength;
@@ -150,8 +133,7 @@ void ZLink::SendData(const uint8_t* data, size_t length, uint8_t frameEnd)
         uint32_t crc = 0xFFFFFFFFu;
         k = EscapeFolding(out, data, length, [&crc](uint8_t c) { crc = Crc32Step(crc, c); });
         crc = ~Crc32Step(crc, frameEnd);
-        for (int i = 0; i < 4; ++i)
-            check[i] = static_cast<uint8_t>(crc >> (8 * i));
+        for (int i = 0; i < 4; ++i) check[i] = static_cast<uint8_t>(crc >> (8 * i));
         checkLength = 4;
     } else {
         uint16_t crc = 0;
@@ -165,62 +147,50 @@ void ZLink::SendData(const uint8_t* data, size_t length, uint8_t frameEnd)
     out[k++] = frameEnd;
     last_ = frameEnd;
     k += Escape(out + k, check, checkLength);
-    if (frameEnd == z::CRCW)
-        out[k++] = z::XON;
+    if (frameEnd == z::CRCW) out[k++] = z::XON;
     s_.line.Commit(k);
 }
 
-int ZLink::ReadEscaped(int timeoutMs)
-{
+int ZLink::ReadEscaped(int timeoutMs) {
     for (;;) {
         int c = s_.Wait(timeoutMs);
-        if (c < 0)
-            return c;
-        if (c & 0x60)
-            return c;
-        if (c == z::DLE)
-            break;
-        if (z::IsFlowControl(c))
-            continue;
+        if (c < 0) return c;
+        if (c & 0x60) return c;
+        if (c == z::DLE) break;
+        if (z::IsFlowControl(c)) continue;
         return c;
     }
     int cancels = 1;
     for (;;) {
         int c = s_.Wait(timeoutMs);
-        if (c < 0)
-            return c;
+        if (c < 0) return c;
         if (c == z::DLE) {
-            if (++cancels >= CancelRun)
-                return Cancelled;
+            if (++cancels >= CancelRun) return Cancelled;
             continue;
         }
         switch (c) {
-        case z::CRCE:
-        case z::CRCG:
-        case z::CRCQ:
-        case z::CRCW:
-            return 0x100 | c;
-        case z::RUB0:
-            return 0x7F;
-        case z::RUB1:
-            return 0xFF;
-        default:
-            if (z::IsFlowControl(c))
-                continue;
-            if ((c & 0x60) == 0x40)
-                return c ^ 0x40;
-            return Garbage;
+            case z::CRCE:
+            case z::CRCG:
+            case z::CRCQ:
+            case z::CRCW:
+                return 0x100 | c;
+            case z::RUB0:
+                return 0x7F;
+            case z::RUB1:
+                return 0xFF;
+            default:
+                if (z::IsFlowControl(c)) continue;
+                if ((c & 0x60) == 0x40) return c ^ 0x40;
+                return Garbage;
         }
     }
 }
 
-int ZLink::ReadHex(int timeoutMs)
-{
+int ZLink::ReadHex(int timeoutMs) {
     int value = 0;
     for (int i = 0; i < 2; ++i) {
         int c = s_.Wait(timeoutMs);
-        if (c < 0)
-            return c;
+        if (c < 0) return c;
         c &= 0x7F;
         int digit;
         if (c >= '0' && c <= '9')
@@ -236,60 +206,48 @@ int ZLink::ReadHex(int timeoutMs)
     return value;
 }
 
-void ZLink::SkipLineEnd(uint8_t expected)
-{
-    if (s_.line.Fill(LineEndWaitMs) && (s_.line.Data()[0] & 0x7F) == expected)
-        s_.line.Consume(1);
+void ZLink::SkipLineEnd(uint8_t expected) {
+    if (s_.line.Fill(LineEndWaitMs) && (s_.line.Data()[0] & 0x7F) == expected) s_.line.Consume(1);
 }
 
-int ZLink::ReadHeader(ZHeader& header, int timeoutMs)
-{
+int ZLink::ReadHeader(ZHeader& header, int timeoutMs) {
     int garbage = 0;
     int cancels = 0;
     for (;;) {
         int c = s_.Wait(timeoutMs);
-        if (c < 0)
-            return c;
+        if (c < 0) return c;
         if (c == z::DLE) {
-            if (++cancels >= CancelRun)
-                return Cancelled;
+            if (++cancels >= CancelRun) return Cancelled;
         } else {
             cancels = 0;
         }
         if ((c & 0x7F) != z::PAD) {
-            if (++garbage > GarbageLimit)
-                return Garbage;
+            if (++garbage > GarbageLimit) return Garbage;
             continue;
         }
-        do
-            c = s_.Wait(timeoutMs);
+        do c = s_.Wait(timeoutMs);
         while ((c & 0x7F) == z::PAD && c >= 0);
-        if (c < 0)
-            return c;
+        if (c < 0) return c;
         if (c != z::DLE) {
             garbage += 2;
             continue;
         }
         c = s_.Wait(timeoutMs);
-        if (c < 0)
-            return c;
+        if (c < 0) return c;
         c &= 0x7F;
         uint8_t raw[9];
         bool wide = c == z::BIN32;
         if (c == z::HEX) {
             for (int i = 0; i < 7; ++i) {
                 int v = ReadHex(timeoutMs);
-                if (v < 0)
-                    return v == Garbage ? BadCrc : v;
+                if (v < 0) return v == Garbage ? BadCrc : v;
                 raw[i] = static_cast<uint8_t>(v);
             }
         } else if (c == z::BIN || wide) {
             for (int i = 0; i < (wide ? 9 : 7); ++i) {
                 int v = ReadEscaped(timeoutMs);
-                if (v < 0)
-                    return v;
-                if (v & 0x100)
-                    return Garbage;
+                if (v < 0) return v;
+                if (v & 0x100) return Garbage;
                 raw[i] = static_cast<uint8_t>(v);
             }
         } else {
@@ -297,8 +255,7 @@ int ZLink::ReadHeader(ZHeader& header, int timeoutMs)
             continue;
         }
         bool good = wide ? ~Crc32Of(raw, 5) == Crc32At(raw + 5) : Crc16Of(raw, 5) == ((raw[5] << 8) | raw[6]);
-        if (!good)
-            return BadCrc;
+        if (!good) return BadCrc;
         // The line end after a hex header would otherwise be taken for data.
         if (c == z::HEX) {
             SkipLineEnd('\r');
@@ -311,15 +268,13 @@ int ZLink::ReadHeader(ZHeader& header, int timeoutMs)
     }
 }
 
-int ZLink::ReadData(uint8_t* buffer, size_t max, size_t& length, bool crc32In, int timeoutMs)
-{
+int ZLink::ReadData(uint8_t* buffer, size_t max, size_t& length, bool crc32In, int timeoutMs) {
     return crc32In ? ReadChecked<true>(buffer, max, length, timeoutMs)
                    : ReadChecked<false>(buffer, max, length, timeoutMs);
 }
 
 template <bool Wide>
-int ZLink::ReadChecked(uint8_t* buffer, size_t max, size_t& length, int timeoutMs)
-{
+int ZLink::ReadChecked(uint8_t* buffer, size_t max, size_t& length, int timeoutMs) {
     size_t n = 0;
     uint32_t crc = Wide ? 0xFFFFFFFFu : 0;
     auto fold = [&crc](uint8_t c) {
@@ -346,15 +301,12 @@ int ZLink::ReadChecked(uint8_t* buffer, size_t max, size_t& length, int timeoutM
             }
             buffer[n++] = c;
             fold(c);
-            if (n == max)
-                break;
+            if (n == max) break;
         }
         s_.line.Consume(i);
-        if (n == max && i < available && (p[i] & 0x60))
-            return TooLong;
+        if (n == max && i < available && (p[i] & 0x60)) return TooLong;
         int c = ReadEscaped(timeoutMs);
-        if (c < 0)
-            return c;
+        if (c < 0) return c;
         if (c & 0x100) {
             uint8_t end = static_cast<uint8_t>(c);
             fold(end);
@@ -362,10 +314,8 @@ int ZLink::ReadChecked(uint8_t* buffer, size_t max, size_t& length, int timeoutM
             constexpr int checkLength = Wide ? 4 : 2;
             for (int k = 0; k < checkLength; ++k) {
                 int v = ReadEscaped(timeoutMs);
-                if (v < 0)
-                    return v;
-                if (v & 0x100)
-                    return Garbage;
+                if (v < 0) return v;
+                if (v & 0x100) return Garbage;
                 check[k] = static_cast<uint8_t>(v);
             }
             bool good;
@@ -373,45 +323,40 @@ int ZLink::ReadChecked(uint8_t* buffer, size_t max, size_t& length, int timeoutM
                 good = ~crc == Crc32At(check);
             else
                 good = crc == static_cast<uint32_t>((check[0] << 8) | check[1]);
-            if (!good)
-                return BadCrc;
+            if (!good) return BadCrc;
             length = n;
             return end;
         }
-        if (n == max)
-            return TooLong;
+        if (n == max) return TooLong;
         buffer[n++] = static_cast<uint8_t>(c);
         fold(static_cast<uint8_t>(c));
     }
 }
 
-int ZLink::StatusOf(int result)
-{
+int ZLink::StatusOf(int result) {
     switch (result) {
-    case Timeout:
-        return XferStatusTimeout;
-    case BadCrc:
-        return XferStatusCrcError;
-    case TooLong:
-        return XferStatusSubpacketTooLong;
-    default:
-        return XferStatusGarbage;
+        case Timeout:
+            return XferStatusTimeout;
+        case BadCrc:
+            return XferStatusCrcError;
+        case TooLong:
+            return XferStatusSubpacketTooLong;
+        default:
+            return XferStatusGarbage;
     }
 }
 
-int ZLink::Recover(int result)
-{
+int ZLink::Recover(int result) {
     switch (result) {
-    case Cancelled:
-    case Closed:
-        return s_.RemoteAbort();
-    case Aborted:
-        return s_.UserAbort();
-    default:
-        s_.Error(StatusOf(result));
-        if (!s_.TooManyErrors())
-            return 0;
-        return s_.GiveUp();
+        case Cancelled:
+        case Closed:
+            return s_.RemoteAbort();
+        case Aborted:
+            return s_.UserAbort();
+        default:
+            s_.Error(StatusOf(result));
+            if (!s_.TooManyErrors()) return 0;
+            return s_.GiveUp();
     }
 }
 

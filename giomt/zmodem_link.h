@@ -24,9 +24,26 @@ constexpr uint8_t XOFF = 0x13;
 constexpr bool IsFlowControl(int c) { return (c & 0x7F) == XON || (c & 0x7F) == XOFF; }
 
 enum Frame : int {
-    RQINIT = 0, RINIT = 1, SINIT = 2, ACK = 3, FILE = 4, SKIP = 5, NAK = 6, ABORT = 7, FIN = 8,
-    RPOS = 9, DATA = 10, EOF_ = 11, FERR = 12, CRC = 13, CHALLENGE = 14, COMPL = 15, CAN = 16,
-    FREECNT = 17, COMMAND = 18, STDERR = 19,
+    RQINIT = 0,
+    RINIT = 1,
+    SINIT = 2,
+    ACK = 3,
+    FILE = 4,
+    SKIP = 5,
+    NAK = 6,
+    ABORT = 7,
+    FIN = 8,
+    RPOS = 9,
+    DATA = 10,
+    EOF_ = 11,
+    FERR = 12,
+    CRC = 13,
+    CHALLENGE = 14,
+    COMPL = 15,
+    CAN = 16,
+    FREECNT = 17,
+    COMMAND = 18,
+    STDERR = 19,
 };
 
 // Subpacket ends.
@@ -54,8 +71,7 @@ struct ZHeader {
     uint8_t b[4] = {};  // ZP0..ZP3 (position, low byte first) = ZF3..ZF0
     bool crc32 = false;
 
-    uint32_t Position() const
-    {
+    uint32_t Position() const {
         return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
     }
     uint8_t F0() const { return b[3]; }

@@ -16,18 +16,14 @@ constexpr int OverWaitMs = 2000;
 }  // namespace
 
 ZReceiver::ZReceiver(Session& session, const char* directory)
-    : s_(session), link_(session), directory_(directory), buffer_(MaxSubpacket)
-{
-}
+    : s_(session), link_(session), directory_(directory), buffer_(MaxSubpacket) {}
 
-void ZReceiver::SendInit()
-{
+void ZReceiver::SendInit() {
     ZHeader h = ZHeader::Flags(z::RINIT, z::CANFDX | z::CANOVIO | z::CANFC32);
     link_.SendHex(h);
 }
 
-void ZReceiver::SendPosition(uint32_t position)
-{
+void ZReceiver::SendPosition(uint32_t position) {
     // The attention string's break (0xDD) and pause (0xDE) are not sent.
     for (char c : attention_)
         if (static_cast<uint8_t>(c) != 0xDD && static_cast<uint8_t>(c) != 0xDE)
@@ -35,103 +31,94 @@ void ZReceiver::SendPosition(uint32_t position)
     link_.SendHex(ZHeader::At(z::RPOS, position));
 }
 
-int ZReceiver::ReadSubpacket(const ZHeader& header, size_t& length)
-{
+int ZReceiver::ReadSubpacket(const ZHeader& header, size_t& length) {
     return link_.ReadData(buffer_.data(), buffer_.size(), length, header.crc32, DataWaitMs);
 }
 
-void ZReceiver::TakeOptions(const ZHeader& header, size_t length)
-{
+void ZReceiver::TakeOptions(const ZHeader& header, size_t length) {
     size_t n = 0;
-    while (n < length && n < 32 && buffer_[n])
-        ++n;
+    while (n < length && n < 32 && buffer_[n]) ++n;
     attention_.assign(reinterpret_cast<const char*>(buffer_.data()), n);
-    if (header.F0() & z::TESCCTL)
-        link_.SetEscapeAll(true);
+    if (header.F0() & z::TESCCTL) link_.SetEscapeAll(true);
     link_.SendHex(ZHeader::At(z::ACK, 1));
 }
 
-void ZReceiver::EndSession()
-{
+void ZReceiver::EndSession() {
     link_.SendHex(ZHeader::At(z::FIN, 0));
     int seen = 0;
     while (seen < 2) {
         int c = s_.Wait(OverWaitMs);
-        if (c < 0)
-            return;
+        if (c < 0) return;
         seen = c == 'O' ? seen + 1 : 0;
     }
 }
 
-bool ZReceiver::Receive()
-{
+bool ZReceiver::Receive() {
     SendInit();
     for (;;) {
         ZHeader h;
         int type = link_.ReadHeader(h, s_.AnswerMs(0));
         if (type < 0) {
-            if (link_.Recover(type))
-                return false;
+            if (link_.Recover(type)) return false;
             SendInit();
             continue;
         }
         switch (type) {
-        case z::RQINIT:
-        case z::EOF_:  // our ZRINIT after the last file was lost
-        case z::DATA:  // data of a file we are not receiving
-            SendInit();
-            break;
-        case z::SINIT:
-        case z::FILE: {
-            // Both are of no use without their subpacket: a damaged one is
-            // asked for again.
-            size_t length = 0;
-            int end = ReadSubpacket(h, length);
-            if (end < 0) {
-                if (link_.Recover(end))
+            case z::RQINIT:
+            case z::EOF_:  // our ZRINIT after the last file was lost
+            case z::DATA:  // data of a file we are not receiving
+                SendInit();
+                break;
+            case z::SINIT:
+            case z::FILE: {
+                // Both are of no use without their subpacket: a damaged one is
+                // asked for again.
+                size_t length = 0;
+                int end = ReadSubpacket(h, length);
+                if (end < 0) {
+                    if (link_.Recover(end)) return false;
+                    link_.SendHex(ZHeader::At(z::NAK, 0));
+                    break;
+                }
+                if (type == z::SINIT)
+                    TakeOptions(h, length);
+                else if (ReceiveFile(length) == Outcome::Fatal)
                     return false;
-                link_.SendHex(ZHeader::At(z::NAK, 0));
                 break;
             }
-            if (type == z::SINIT)
-                TakeOptions(h, length);
-            else if (ReceiveFile(length) == Outcome::Fatal)
+            case z::FIN:
+                EndSession();
+                return allReceived_;
+            case z::FREECNT: {
+                struct statvfs fs {};
+                uint64_t space = statvfs(directory_ && *directory_ ? directory_ : ".", &fs) == 0
+                                     ? static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize
+                                     : 0;
+                link_.SendHex(
+                    ZHeader::At(z::ACK, space > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(space)));
+                break;
+            }
+            case z::CHALLENGE:
+                link_.SendHex(ZHeader::At(z::ACK, h.Position()));  // its number back
+                break;
+            case z::COMMAND: {
+                // Commands from the line are never run.
+                size_t length = 0;
+                ReadSubpacket(h, length);
+                link_.SendHex(ZHeader::At(z::COMPL, 1));
+                break;
+            }
+            case z::ABORT:
+            case z::CAN:
+                s_.RemoteAbort();
                 return false;
-            break;
-        }
-        case z::FIN:
-            EndSession();
-            return allReceived_;
-        case z::FREECNT: {
-            struct statvfs fs {};
-            uint64_t space = statvfs(directory_ && *directory_ ? directory_ : ".", &fs) == 0
-                                 ? static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize
-                                 : 0;
-            link_.SendHex(ZHeader::At(z::ACK, space > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(space)));
-            break;
-        }
-        case z::CHALLENGE:
-            link_.SendHex(ZHeader::At(z::ACK, h.Position()));  // its number back
-            break;
-        case z::COMMAND: {
-            // Commands from the line are never run.
-            size_t length = 0;
-            ReadSubpacket(h, length);
-            link_.SendHex(ZHeader::At(z::COMPL, 1));
-            break;
-        }
-        case z::ABORT:
-        case z::CAN:
-            s_.RemoteAbort();
-            return false;
-        default:
-            break;
+            default:
+                break;
         }
     }
 }
 
-ZReceiver::Outcome ZReceiver::ReceiveFile(size_t length)
-{
+ZReceiver::Outcome ZReceiver::ReceiveFile(size_t length) {
     FileHeader info = FileHeader::Decode(buffer_.data(), length);
     std::string path = ReceivedFile::JoinPath(directory_, ReceivedFile::SafeName(info.name));
     std::string size = std::to_string(info.sizeKnown ? info.size : 0);
@@ -147,7 +134,7 @@ ZReceiver::Outcome ZReceiver::ReceiveFile(size_t length)
         link_.SendHex(ZHeader::At(z::SKIP, 0));
         return Outcome::Done;
     }
-    ReceivedFile::Mode mode = !exists ? ReceivedFile::Mode::Create
+    ReceivedFile::Mode mode = !exists                      ? ReceivedFile::Mode::Create
                               : answer == XferAnswerResume ? ReceivedFile::Mode::Resume
                                                            : ReceivedFile::Mode::Replace;
     ReceivedFile file;
@@ -162,14 +149,12 @@ ZReceiver::Outcome ZReceiver::ReceiveFile(size_t length)
         return Outcome::Done;
     }
     uint32_t offset = static_cast<uint32_t>(file.Position());
-    if (offset)
-        s_.Ask(XferStatusResumed, &offset);
+    if (offset) s_.Ask(XferStatusResumed, &offset);
     SendPosition(offset);
     return ReceiveData(file, info);
 }
 
-ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& info)
-{
+ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& info) {
     uint32_t position = static_cast<uint32_t>(file.Position());
     // Within a file a silent sender is asked again soon: our ZRPOS may have been lost.
     const int headerWaitMs = DataHeaderWaitMs + 2 * s_.line.MsFor(MaxSubpacket);
@@ -177,85 +162,81 @@ ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& 
         ZHeader h;
         int type = link_.ReadHeader(h, headerWaitMs);
         if (type < 0) {
-            if (link_.Recover(type))
-                return Outcome::Fatal;
+            if (link_.Recover(type)) return Outcome::Fatal;
             SendPosition(position);
             continue;
         }
         switch (type) {
-        case z::DATA:
-            if (h.Position() != position) {
-                s_.Error(XferStatusRetryPacket);
-                SendPosition(position);
-                break;
-            }
-            for (bool inFrame = true; inFrame;) {
-                if (s_.AbortRequested()) {
-                    s_.UserAbort();
-                    return Outcome::Fatal;
-                }
-                size_t length = 0;
-                int end = ReadSubpacket(h, length);
-                if (end < 0) {
-                    if (link_.Recover(end))
-                        return Outcome::Fatal;
+            case z::DATA:
+                if (h.Position() != position) {
+                    s_.Error(XferStatusRetryPacket);
                     SendPosition(position);
                     break;
                 }
-                int r = file.Write(buffer_.data(), length);
-                if (r) {
-                    // A full disk: the sender must stop too.
+                for (bool inFrame = true; inFrame;) {
+                    if (s_.AbortRequested()) {
+                        s_.UserAbort();
+                        return Outcome::Fatal;
+                    }
+                    size_t length = 0;
+                    int end = ReadSubpacket(h, length);
+                    if (end < 0) {
+                        if (link_.Recover(end)) return Outcome::Fatal;
+                        SendPosition(position);
+                        break;
+                    }
+                    int r = file.Write(buffer_.data(), length);
+                    if (r) {
+                        // A full disk: the sender must stop too.
+                        s_.Error(r);
+                        s_.line.SendCancel();
+                        return Outcome::Fatal;
+                    }
+                    position += static_cast<uint32_t>(length);
+                    s_.ClearErrors();
+                    s_.Progress(XferStatusReceivedPosition, position);
+                    if (end == z::CRCQ || end == z::CRCW) {
+                        link_.SendHex(ZHeader::At(z::ACK, position));
+                    }
+                    inFrame = end == z::CRCG || end == z::CRCQ;
+                }
+                break;
+            case z::EOF_: {
+                if (h.Position() != position) {
+                    SendPosition(position);  // data went missing before the end
+                    break;
+                }
+                int r = file.Close(info.mtime, info.mode);
+                s_.Ask(XferStatusReceivedPosition, &position);
+                if (r == XferStatusWriteError) {
                     s_.Error(r);
                     s_.line.SendCancel();
                     return Outcome::Fatal;
                 }
-                position += static_cast<uint32_t>(length);
-                s_.ClearErrors();
-                s_.Progress(XferStatusReceivedPosition, position);
-                if (end == z::CRCQ || end == z::CRCW) {
-                    link_.SendHex(ZHeader::At(z::ACK, position));
+                if (r) s_.Error(r);
+                if (info.sizeKnown && position != info.size) {
+                    s_.Error(XferStatusBlockMismatch);
+                    allReceived_ = false;
                 }
-                inFrame = end == z::CRCG || end == z::CRCQ;
+                SendInit();
+                return Outcome::Done;
             }
-            break;
-        case z::EOF_: {
-            if (h.Position() != position) {
-                SendPosition(position);  // data went missing before the end
+            case z::FILE: {
+                // The sender missed our ZRPOS and offers the file again.
+                size_t length = 0;
+                ReadSubpacket(h, length);
+                SendPosition(position);
                 break;
             }
-            int r = file.Close(info.mtime, info.mode);
-            s_.Ask(XferStatusReceivedPosition, &position);
-            if (r == XferStatusWriteError) {
-                s_.Error(r);
-                s_.line.SendCancel();
+            case z::FIN:
+            case z::ABORT:
+            case z::CAN:
+                s_.RemoteAbort();
+                if (type == z::FIN) EndSession();
                 return Outcome::Fatal;
-            }
-            if (r)
-                s_.Error(r);
-            if (info.sizeKnown && position != info.size) {
-                s_.Error(XferStatusBlockMismatch);
-                allReceived_ = false;
-            }
-            SendInit();
-            return Outcome::Done;
-        }
-        case z::FILE: {
-            // The sender missed our ZRPOS and offers the file again.
-            size_t length = 0;
-            ReadSubpacket(h, length);
-            SendPosition(position);
-            break;
-        }
-        case z::FIN:
-        case z::ABORT:
-        case z::CAN:
-            s_.RemoteAbort();
-            if (type == z::FIN)
-                EndSession();
-            return Outcome::Fatal;
-        default:
-            SendPosition(position);
-            break;
+            default:
+                SendPosition(position);
+                break;
         }
     }
 }

@@ -22,9 +22,9 @@ constexpr int StaleInitMs = 1000;
 }  // namespace
 
 ZSender::ZSender(Session& session)
-    : s_(session), link_(session),
-      packet_((session.options & XferOptionZedZap) ? ZedZapPacketSize : PacketSize)
-{
+    : s_(session),
+      link_(session),
+      packet_((session.options & XferOptionZedZap) ? ZedZapPacketSize : PacketSize) {
     // About two seconds of the line, so a reposition never throws much away.
     uint32_t perTwoSeconds = session.line.BytesPerSecond() * 2;
     window_ = std::clamp(perTwoSeconds, MinWindow, MaxWindow);
@@ -34,17 +34,14 @@ ZSender::ZSender(Session& session)
 
 // A header's type; a recoverable read result (negative, counted as an
 // error); or, below -10, the negated status that ends the transfer.
-int ZSender::ReadAnswer(ZHeader& header, int timeoutMs)
-{
+int ZSender::ReadAnswer(ZHeader& header, int timeoutMs) {
     int type = link_.ReadHeader(header, timeoutMs);
-    if (type >= 0)
-        return type;
+    if (type >= 0) return type;
     int end = link_.Recover(type);
     return end ? -end : type;
 }
 
-int ZSender::Initiate()
-{
+int ZSender::Initiate() {
     static const uint8_t wakeUp[] = {'r', 'z', '\r'};
     s_.line.Put(wakeUp, sizeof wakeUp);
     for (;;) {
@@ -53,55 +50,50 @@ int ZSender::Initiate()
         bool resend = false;
         while (!resend) {
             int type = ReadAnswer(h, s_.AnswerMs(0));
-            if (type < -10)
-                return -type;
+            if (type < -10) return -type;
             switch (type) {
-            case z::RINIT:
-                receiverBuffer_ = h.b[0] | (h.b[1] << 8);
-                // A receiver with a small buffer gets subpackets that fit in it.
-                if (receiverBuffer_)
-                    packet_ = std::clamp<size_t>(receiverBuffer_, MinPacket, packet_);
-                link_.crc32 = (h.F0() & z::CANFC32) != 0;
-                link_.SetEscapeAll((h.F0() & z::ESCCTL) != 0);
-                s_.ClearErrors();
-                return 0;
-            case z::CHALLENGE:
-                link_.SendHex(ZHeader::At(z::ACK, h.Position()));  // its number back
-                break;
-            case z::ABORT:
-            case z::FIN:
-            case z::CAN:
-                return s_.RemoteAbort();
-            case z::RQINIT:
-                break;  // our own request echoed by a terminal
-            default:
-                resend = type < 0 || type == z::NAK;
-                break;
+                case z::RINIT:
+                    receiverBuffer_ = h.b[0] | (h.b[1] << 8);
+                    // A receiver with a small buffer gets subpackets that fit in it.
+                    if (receiverBuffer_) packet_ = std::clamp<size_t>(receiverBuffer_, MinPacket, packet_);
+                    link_.crc32 = (h.F0() & z::CANFC32) != 0;
+                    link_.SetEscapeAll((h.F0() & z::ESCCTL) != 0);
+                    s_.ClearErrors();
+                    return 0;
+                case z::CHALLENGE:
+                    link_.SendHex(ZHeader::At(z::ACK, h.Position()));  // its number back
+                    break;
+                case z::ABORT:
+                case z::FIN:
+                case z::CAN:
+                    return s_.RemoteAbort();
+                case z::RQINIT:
+                    break;  // our own request echoed by a terminal
+                default:
+                    resend = type < 0 || type == z::NAK;
+                    break;
             }
         }
     }
 }
 
-void ZSender::SendCrc(SentFile& file, uint32_t length)
-{
+void ZSender::SendCrc(SentFile& file, uint32_t length) {
     uint32_t crc = 0xFFFFFFFFu;
     uint64_t end = length ? std::min<uint64_t>(length, file.Size()) : file.Size();
     for (uint64_t at = 0; at < end;) {
-        ssize_t got = file.Read(at, data_.data(), static_cast<size_t>(std::min<uint64_t>(data_.size(), end - at)));
-        if (got <= 0)
-            break;
+        ssize_t got =
+            file.Read(at, data_.data(), static_cast<size_t>(std::min<uint64_t>(data_.size(), end - at)));
+        if (got <= 0) break;
         crc = Crc32Of(data_.data(), static_cast<size_t>(got), crc);
         at += static_cast<uint64_t>(got);
     }
     link_.SendHex(ZHeader::At(z::CRC, ~crc));
 }
 
-int ZSender::SendFile(XferFileNode* node, SentFile& file)
-{
+int ZSender::SendFile(XferFileNode* node, SentFile& file) {
     Remaining left = RemainingFrom(node);
     std::vector<uint8_t> info = file.Header(node->remote_name).Encode(left.files, left.bytes);
-    if (info.size() > packet_)
-        info.resize(packet_);
+    if (info.size() > packet_) info.resize(packet_);
     for (;;) {
         link_.SendBinary(ZHeader::Flags(z::FILE, z::CBIN));
         link_.SendData(info.data(), info.size(), z::CRCW);
@@ -113,75 +105,70 @@ int ZSender::SendFile(XferFileNode* node, SentFile& file)
         bool resend = false;
         while (!resend) {
             int type = ReadAnswer(h, s_.AnswerMs(info.size()));
-            if (type < -10)
-                return -type;
+            if (type < -10) return -type;
             switch (type) {
-            case z::RPOS: {
-                s_.ClearErrors();
-                uint32_t offset = h.Position();
-                if (offset) {
-                    s_.Ask(XferStatusResumed, &offset);
+                case z::RPOS: {
+                    s_.ClearErrors();
+                    uint32_t offset = h.Position();
+                    if (offset) {
+                        s_.Ask(XferStatusResumed, &offset);
+                    }
+                    return SendData(file, offset);
                 }
-                return SendData(file, offset);
-            }
-            case z::SKIP:
-                return Skipped;
-            case z::CRC:
-                SendCrc(file, h.Position());
-                break;
-            case z::ABORT:
-            case z::FIN:
-            case z::CAN:
-            case z::FERR:
-                return s_.RemoteAbort();
-            case z::RINIT:
-                resend = NowMs() >= staleUntil;
-                break;
-            case z::NAK:
-                resend = true;
-                break;
-            default:
-                resend = type < 0;
-                break;
+                case z::SKIP:
+                    return Skipped;
+                case z::CRC:
+                    SendCrc(file, h.Position());
+                    break;
+                case z::ABORT:
+                case z::FIN:
+                case z::CAN:
+                case z::FERR:
+                    return s_.RemoteAbort();
+                case z::RINIT:
+                    resend = NowMs() >= staleUntil;
+                    break;
+                case z::NAK:
+                    resend = true;
+                    break;
+                default:
+                    resend = type < 0;
+                    break;
             }
         }
     }
 }
 
-int ZSender::Apply(int type, const ZHeader& h, Stream& stream)
-{
+int ZSender::Apply(int type, const ZHeader& h, Stream& stream) {
     switch (type) {
-    case z::RPOS:
-        // Errors count towards giving up only while no data gets through.
-        if (h.Position() > stream.acked)
-            s_.ClearErrors();
-        s_.Error(XferStatusRetryPacket);
-        if (s_.TooManyErrors())
-            return s_.GiveUp();
-        stream.tx = stream.acked = stream.lastMark = h.Position();
-        stream.needHeader = true;
-        stream.frameOpen = false;
-        return 0;
-    case z::ACK:
-        if (h.Position() > stream.acked && h.Position() <= stream.tx) {
-            stream.acked = h.Position();
-            s_.ClearErrors();
-        }
-        return 0;
-    case z::SKIP:
-        return Skipped;
-    case z::ABORT:
-    case z::FIN:
-    case z::CAN:
-    case z::FERR:
-        return s_.RemoteAbort();
-    default:
-        return 0;
+        case z::RPOS:
+            // Errors count towards giving up only while no data gets through.
+            if (h.Position() > stream.acked) s_.ClearErrors();
+            s_.Error(XferStatusRetryPacket);
+            if (s_.TooManyErrors()) return s_.GiveUp();
+            stream.tx = stream.acked = stream.lastMark = h.Position();
+            stream.needHeader = true;
+            stream.frameOpen = false;
+            return 0;
+        case z::ACK:
+            if (h.Position() > stream.acked && h.Position() <= stream.tx) {
+                stream.acked = h.Position();
+                s_.ClearErrors();
+            }
+            return 0;
+        case z::SKIP:
+            return Skipped;
+        case z::ABORT:
+        case z::FIN:
+        case z::CAN:
+        case z::FERR:
+            return s_.RemoteAbort();
+        default:
+            return 0;
     }
 }
 
-int ZSender::SendData(SentFile& file, uint32_t start)
-{
+int ZSender::SendData(SentFile& file, uint32_t start) {
     Stream stream;
     stream.tx = stream.acked = stream.lastMark = start;
     ZHeader h;
@@ -200,25 +187,21 @@ int ZSender::SendData(SentFile& file, uint32_t start)
                 continue;
             }
             int type = ReadAnswer(h, s_.AnswerMs(0));
-            if (type < -10)
-                return -type;
+            if (type < -10) return -type;
             int r = type >= 0 ? Apply(type, h, stream) : 0;
-            if (r)
-                return r;
+            if (r) return r;
         }
         // Too far ahead of the receiver: wait, and when its answers are
         // lost, end the frame with ZCRCW so that it must answer.
-        while (stream.tx - stream.acked >= window_ || (receiverBuffer_ && !stream.needHeader && !stream.frameOpen)) {
+        while (stream.tx - stream.acked >= window_ ||
+               (receiverBuffer_ && !stream.needHeader && !stream.frameOpen)) {
             link_.Flush();
             int type = ReadAnswer(h, s_.AnswerMs(window_));
-            if (type < -10)
-                return -type;
+            if (type < -10) return -type;
             if (type >= 0) {
                 int r = Apply(type, h, stream);
-                if (r)
-                    return r;
-                if (receiverBuffer_ && stream.acked == stream.tx)
-                    stream.needHeader = true;
+                if (r) return r;
+                if (receiverBuffer_ && stream.acked == stream.tx) stream.needHeader = true;
                 continue;
             }
             if (stream.frameOpen) {
@@ -252,17 +235,14 @@ int ZSender::SendData(SentFile& file, uint32_t start)
             end = z::CRCQ;
         link_.SendData(data_.data(), n, end);
         stream.tx += static_cast<uint32_t>(n);
-        if (end == z::CRCQ)
-            stream.lastMark = stream.tx;
-        if (end == z::CRCW || end == z::CRCE)
-            stream.frameOpen = false;
+        if (end == z::CRCQ) stream.lastMark = stream.tx;
+        if (end == z::CRCW || end == z::CRCE) stream.frameOpen = false;
         s_.Progress(XferStatusSentPosition, stream.tx);
         checkBack = end == z::CRCE || end == z::CRCW || s_.line.Queued() >= WriteChunk;
         if (checkBack && !link_.Flush()) {
             return s_.RemoteAbort();
         }
-        if (!atEnd)
-            continue;
+        if (!atEnd) continue;
 
         // The end of the file: ZEOF until the receiver says it has it all.
         for (bool again = true; again;) {
@@ -270,10 +250,8 @@ int ZSender::SendData(SentFile& file, uint32_t start)
             link_.Flush();
             for (;;) {
                 int type = ReadAnswer(h, s_.AnswerMs(window_));
-                if (type < -10)
-                    return -type;
-                if (type < 0)
-                    break;  // send ZEOF again
+                if (type < -10) return -type;
+                if (type < 0) break;  // send ZEOF again
                 if (type == z::RINIT) {
                     uint32_t done = stream.tx;
                     s_.Ask(XferStatusSentPosition, &done);
@@ -281,8 +259,7 @@ int ZSender::SendData(SentFile& file, uint32_t start)
                     return 0;
                 }
                 int r = Apply(type, h, stream);
-                if (r)
-                    return r;
+                if (r) return r;
                 if (type == z::RPOS) {
                     again = false;
                     break;
@@ -292,16 +269,14 @@ int ZSender::SendData(SentFile& file, uint32_t start)
     }
 }
 
-void ZSender::Close()
-{
+void ZSender::Close() {
     for (int tries = 0; tries < FinTries; ++tries) {
         link_.SendHex(ZHeader::At(z::FIN, 0));
         ZHeader h;
         int type = link_.ReadHeader(h, FinWaitMs);
         // Every file was confirmed already: a receiver that leaves without
         // answering has lost nothing.
-        if (type == ZLink::Closed || type == ZLink::Cancelled || type == ZLink::Aborted)
-            return;
+        if (type == ZLink::Closed || type == ZLink::Cancelled || type == ZLink::Aborted) return;
         if (type == z::FIN) {
             static const uint8_t over[] = {'O', 'O'};
             s_.line.Put(over, sizeof over);
@@ -311,14 +286,11 @@ void ZSender::Close()
     }
 }
 
-bool ZSender::Send(XferFileNode* list)
-{
-    if (Initiate())
-        return false;
+bool ZSender::Send(XferFileNode* list) {
+    if (Initiate()) return false;
     bool allSent = true;
     for (XferFileNode* node = list; node; node = NextNode(node)) {
-        if (!ToSend(node))
-            continue;
+        if (!ToSend(node)) continue;
         SentFile file;
         // Zmodem's 32-bit positions reach no further.
         if (OpenToSend(s_, *node, file, 0xFFFFFFFFu)) {
@@ -326,8 +298,7 @@ bool ZSender::Send(XferFileNode* list)
             continue;
         }
         int r = SendFile(node, file);
-        if (r != 0 && r != Skipped)
-            return false;
+        if (r != 0 && r != Skipped) return false;
     }
     Close();
     return allSent;

@@ -26,11 +26,11 @@ private:
     static constexpr int Skipped = 1;
 
     struct Stream {
-        uint32_t tx = 0;        // next byte to send
-        uint32_t acked = 0;     // the receiver has confirmed up to here
-        uint32_t lastMark = 0;  // where the last ZCRCQ was sent
-        bool needHeader = true; // a ZDATA header must open the next subpacket
-        bool frameOpen = false; // a frame is open (not ended by ZCRCE/ZCRCW)
+        uint32_t tx = 0;         // next byte to send
+        uint32_t acked = 0;      // the receiver has confirmed up to here
+        uint32_t lastMark = 0;   // where the last ZCRCQ was sent
+        bool needHeader = true;  // a ZDATA header must open the next subpacket
+        bool frameOpen = false;  // a frame is open (not ended by ZCRCE/ZCRCW)
     };
 
     Session& s_;

@@ -16,19 +16,17 @@ struct KeyRow {
     unsigned char firstScan;
 };
 constexpr KeyRow kRows[] = {
-    {"1234567890-=", "!@#$%^&*()_+", 0x02},
-    {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
-    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
-    {"\\", "|", 0x2B},
-    {"zxcvbnm,./", "ZXCVBNM<>?", 0x2C},
-    {" ", "", 0x39},
+    {"1234567890-=", "!@#$%^&*()_+", 0x02},  {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
+    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E}, {"\\", "|", 0x2B},
+    {"zxcvbnm,./", "ZXCVBNM<>?", 0x2C},      {" ", "", 0x39},
 };
 
 unsigned char ScanOfChar(unsigned char c, bool* shifted) {
     *shifted = false;
     if (c == 0) return 0;
     for (const KeyRow& row : kRows) {
-        if (const char* p = std::strchr(row.plain, c)) return static_cast<unsigned char>(row.firstScan + (p - row.plain));
+        if (const char* p = std::strchr(row.plain, c))
+            return static_cast<unsigned char>(row.firstScan + (p - row.plain));
         if (const char* p = std::strchr(row.shifted, c)) {
             *shifted = true;
             return static_cast<unsigned char>(row.firstScan + (p - row.shifted));
@@ -48,7 +46,8 @@ constexpr ExtendedScans kExtended[] = {
     {0x52, 0x52, 0x92, 0xA2}, {0x53, 0x53, 0x93, 0xA3},
 };
 
-KBDKEYINFO Record(unsigned char ch, unsigned char scanCode, unsigned char status, unsigned short shift, std::uint32_t now) {
+KBDKEYINFO Record(unsigned char ch, unsigned char scanCode, unsigned char status, unsigned short shift,
+                  std::uint32_t now) {
     KBDKEYINFO k{};
     k.chChar = ch;
     k.chScan = scanCode;
@@ -91,37 +90,72 @@ void PushExtended(int key, unsigned modifier, std::uint32_t now, std::vector<Vio
             s = {static_cast<unsigned char>(0x85 + n - 10), static_cast<unsigned char>(0x87 + n - 10),
                  static_cast<unsigned char>(0x89 + n - 10), static_cast<unsigned char>(0x8B + n - 10)};
     }
-    unsigned char code = (shift & KBD_ALT) ? s.alt : (shift & KBD_CTRL) ? s.ctrl : (shift & KBD_SHIFT_LEFT) ? s.shift : s.plain;
+    unsigned char code = (shift & KBD_ALT)          ? s.alt
+                         : (shift & KBD_CTRL)       ? s.ctrl
+                         : (shift & KBD_SHIFT_LEFT) ? s.shift
+                                                    : s.plain;
     PushKey(Record(0, code, KBD_STATUS_EXTENDED, shift, now), out);
 }
 
 // The key a VT220-style "CSI n ~" names, or -1.
 int TildeKey(unsigned n) {
     switch (n) {
-    case 1: case 7: return Home;
-    case 2: return Ins;
-    case 3: return Del;
-    case 4: case 8: return End;
-    case 5: return PgUp;
-    case 6: return PgDn;
-    case 11: case 12: case 13: case 14: case 15: return F1 + static_cast<int>(n - 11);
-    case 17: case 18: case 19: case 20: case 21: return F1 + 5 + static_cast<int>(n - 17);
-    case 23: case 24: return F1 + 10 + static_cast<int>(n - 23);
-    default: return -1;
+        case 1:
+        case 7:
+            return Home;
+        case 2:
+            return Ins;
+        case 3:
+            return Del;
+        case 4:
+        case 8:
+            return End;
+        case 5:
+            return PgUp;
+        case 6:
+            return PgDn;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            return F1 + static_cast<int>(n - 11);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            return F1 + 5 + static_cast<int>(n - 17);
+        case 23:
+        case 24:
+            return F1 + 10 + static_cast<int>(n - 23);
+        default:
+            return -1;
     }
 }
 
 // The key of a final byte shared by CSI and SS3 (arrows, Home, End, F1-F4), or -1.
 int FinalKey(char f) {
     switch (f) {
-    case 'A': return Up;
-    case 'B': return Down;
-    case 'C': return Right;
-    case 'D': return Left;
-    case 'H': return Home;
-    case 'F': return End;
-    case 'P': case 'Q': case 'R': case 'S': return F1 + (f - 'P');
-    default: return -1;
+        case 'A':
+            return Up;
+        case 'B':
+            return Down;
+        case 'C':
+            return Right;
+        case 'D':
+            return Left;
+        case 'H':
+            return Home;
+        case 'F':
+            return End;
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S':
+            return F1 + (f - 'P');
+        default:
+            return -1;
     }
 }
 
@@ -129,19 +163,30 @@ int FinalKey(char f) {
 
 KBDKEYINFO DecodeByteKey(unsigned char b) {
     switch (b) {
-    case 0x0D: return Record(0x0D, scan::Enter, 0, 0, 0);
-    case 0x09: return Record(0x09, scan::Tab, 0, 0, 0);
-    case 0x7F: return Record(0x08, scan::Backspace, 0, 0, 0);
-    case 0x1B: return Record(0x1B, scan::Esc, 0, 0, 0);
-    case 0x00: return Record(0x00, 0x03, 0, KBD_CTRL, 0);
-    case 0x1C: return Record(0x1C, scan::Backslash, 0, KBD_CTRL, 0);
-    case 0x1D: return Record(0x1D, 0x1B, 0, KBD_CTRL, 0);
-    case 0x1E: return Record(0x1E, 0x07, 0, KBD_CTRL, 0);
-    case 0x1F: return Record(0x1F, 0x0C, 0, KBD_CTRL, 0);
-    default: break;
+        case 0x0D:
+            return Record(0x0D, scan::Enter, 0, 0, 0);
+        case 0x09:
+            return Record(0x09, scan::Tab, 0, 0, 0);
+        case 0x7F:
+            return Record(0x08, scan::Backspace, 0, 0, 0);
+        case 0x1B:
+            return Record(0x1B, scan::Esc, 0, 0, 0);
+        case 0x00:
+            return Record(0x00, 0x03, 0, KBD_CTRL, 0);
+        case 0x1C:
+            return Record(0x1C, scan::Backslash, 0, KBD_CTRL, 0);
+        case 0x1D:
+            return Record(0x1D, 0x1B, 0, KBD_CTRL, 0);
+        case 0x1E:
+            return Record(0x1E, 0x07, 0, KBD_CTRL, 0);
+        case 0x1F:
+            return Record(0x1F, 0x0C, 0, KBD_CTRL, 0);
+        default:
+            break;
     }
     bool shifted;
-    if (b < 0x20) return Record(b, ScanOfChar(static_cast<unsigned char>('a' + b - 1), &shifted), 0, KBD_CTRL, 0);
+    if (b < 0x20)
+        return Record(b, ScanOfChar(static_cast<unsigned char>('a' + b - 1), &shifted), 0, KBD_CTRL, 0);
     if (b < 0x7F) {
         unsigned char code = ScanOfChar(b, &shifted);
         return Record(b, code, 0, shifted ? KBD_SHIFT_LEFT : 0, 0);
@@ -154,8 +199,10 @@ void InputDecoder::Feed(const char* bytes, std::size_t count, std::uint32_t now,
     while (!pending_.empty()) {
         std::size_t used = DecodeOne(now, out);
         if (used == 0) {
-            if (pending_.size() > kMaxSequence) pending_.erase(0, 1);
-            else break;
+            if (pending_.size() > kMaxSequence)
+                pending_.erase(0, 1);
+            else
+                break;
         } else {
             pending_.erase(0, used);
         }
@@ -170,7 +217,9 @@ void InputDecoder::Flush(std::uint32_t now, std::vector<VioInput>& out) {
     } else if (pending_.size() == 2 && pending_[0] == 0x1B) {
         // ESC [ and ESC O that were not followed by more: Alt+[ and Alt+O.
         KBDKEYINFO k = DecodeByteKey(static_cast<unsigned char>(pending_[1]));
-        PushKey(Record(0, k.chScan, KBD_STATUS_EXTENDED, static_cast<unsigned short>(k.fsState | KBD_ALT), now), out);
+        PushKey(
+            Record(0, k.chScan, KBD_STATUS_EXTENDED, static_cast<unsigned short>(k.fsState | KBD_ALT), now),
+            out);
     }
     pending_.clear();
 }
@@ -192,8 +241,10 @@ std::size_t InputDecoder::DecodeEscape(std::uint32_t now, std::vector<VioInput>&
     if (b1 == 'O') {
         if (pending_.size() < 3) return 0;
         char f = pending_[2];
-        if (int key = FinalKey(f); key >= 0) PushExtended(key, 1, now, out);
-        else if (f == 'M') PushKey(Record(0x0D, scan::Enter, 0, 0, now), out);
+        if (int key = FinalKey(f); key >= 0)
+            PushExtended(key, 1, now, out);
+        else if (f == 'M')
+            PushKey(Record(0x0D, scan::Enter, 0, 0, now), out);
         return 3;
     }
     if (b1 == 0x1B) {
@@ -204,7 +255,8 @@ std::size_t InputDecoder::DecodeEscape(std::uint32_t now, std::vector<VioInput>&
     if (b1 >= 0x80) return 1;  // ESC before UTF-8 text: drop the ESC
     KBDKEYINFO k = DecodeByteKey(b1);
     unsigned char code = k.chScan;
-    if (code >= scan::Digit1 && code <= 0x0D && !(k.fsState & KBD_CTRL)) code = static_cast<unsigned char>(code - 2 + scan::AltDigit1);
+    if (code >= scan::Digit1 && code <= 0x0D && !(k.fsState & KBD_CTRL))
+        code = static_cast<unsigned char>(code - 2 + scan::AltDigit1);
     PushKey(Record(0, code, KBD_STATUS_EXTENDED, static_cast<unsigned short>(k.fsState | KBD_ALT), now), out);
     return 2;
 }
@@ -243,7 +295,8 @@ std::size_t InputDecoder::DecodeCsi(std::uint32_t now, std::vector<VioInput>& ou
     if (f < 0x40 || f > 0x7E) return used;  // not a sequence: drop what was read
     unsigned nparams = any ? count + 1 : 0;
     if (mouse) {
-        if ((f == 'M' || f == 'm') && nparams >= 3) Mouse(params[0], params[1], params[2], f == 'm', now, out);
+        if ((f == 'M' || f == 'm') && nparams >= 3)
+            Mouse(params[0], params[1], params[2], f == 'm', now, out);
         return used;
     }
     unsigned modifier = nparams >= 2 ? params[1] : 1;
@@ -268,7 +321,8 @@ std::size_t InputDecoder::DecodeUtf8(std::uint32_t now, std::vector<VioInput>& o
         if ((c & 0xC0) != 0x80) return k;  // broken sequence: drop it, keep what follows
         u = (u << 6) | (c & 0x3F);
     }
-    if (int c = cp437::FromUnicode(u); c >= 0) PushKey(Record(static_cast<unsigned char>(c), 0, 0, 0, now), out);
+    if (int c = cp437::FromUnicode(u); c >= 0)
+        PushKey(Record(static_cast<unsigned char>(c), 0, 0, 0, now), out);
     return length;
 }
 
@@ -283,7 +337,8 @@ void InputDecoder::Mouse(unsigned code, unsigned x, unsigned y, bool release, st
     }
     unsigned short fs;
     if (motion)
-        fs = static_cast<unsigned short>((button1_ ? MOUSE_MOTION_WITH_BN1_DOWN : 0) | (button2_ ? MOUSE_MOTION_WITH_BN2_DOWN : 0));
+        fs = static_cast<unsigned short>((button1_ ? MOUSE_MOTION_WITH_BN1_DOWN : 0) |
+                                         (button2_ ? MOUSE_MOTION_WITH_BN2_DOWN : 0));
     else
         fs = static_cast<unsigned short>((button1_ ? MOUSE_BN1_DOWN : 0) | (button2_ ? MOUSE_BN2_DOWN : 0));
     if (motion && fs == 0) fs = MOUSE_MOTION;

@@ -32,7 +32,8 @@ private:
     std::size_t DecodeEscape(std::uint32_t now, std::vector<VioInput>& out);
     std::size_t DecodeCsi(std::uint32_t now, std::vector<VioInput>& out);
     std::size_t DecodeUtf8(std::uint32_t now, std::vector<VioInput>& out);
-    void Mouse(unsigned code, unsigned x, unsigned y, bool release, std::uint32_t now, std::vector<VioInput>& out);
+    void Mouse(unsigned code, unsigned x, unsigned y, bool release, std::uint32_t now,
+               std::vector<VioInput>& out);
 
     std::string pending_;
     bool button1_ = false;

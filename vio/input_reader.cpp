@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kDefaultScrollLockKey = "F12";
 constexpr const char* kDefaultQuitKey = "C-] q";
-constexpr int kEscapeWaitMs = 30;   // how long a lone ESC waits for the rest of a sequence
+constexpr int kEscapeWaitMs = 30;  // how long a lone ESC waits for the rest of a sequence
 constexpr std::size_t kQueueLimit = 512;
 
 int wakeWrite = -1;  // written by the resize signal and by the destructor
@@ -24,8 +24,7 @@ int wakeWrite = -1;  // written by the resize signal and by the destructor
 extern "C" void OnWindowChange(int) {
     int saved = errno;
     char c = 'w';
-    if (wakeWrite >= 0 && write(wakeWrite, &c, 1) < 0) {
-    }
+    if (wakeWrite >= 0 && write(wakeWrite, &c, 1) < 0) {}
     errno = saved;
 }
 
@@ -56,8 +55,7 @@ InputReader::InputReader(ShadowScreen& screen) : screen_(screen), start_(std::ch
 InputReader::~InputReader() {
     if (thread_.joinable()) {
         char c = 'q';
-        if (write(wakeWrite, &c, 1) < 0) {
-        }
+        if (write(wakeWrite, &c, 1) < 0) {}
         thread_.join();
     }
     if (wakeRead_ >= 0) {
@@ -69,7 +67,8 @@ InputReader::~InputReader() {
 }
 
 std::uint32_t InputReader::Now() const {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+    auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
     return static_cast<std::uint32_t>(ms.count()) + 1;
 }
 
@@ -90,7 +89,8 @@ void InputReader::Loop() {
                 resized = true;
             }
             winsize size{};
-            if (resized && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) screen_.Resize(size.ws_row, size.ws_col);
+            if (resized && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0)
+                screen_.Resize(size.ws_row, size.ws_col);
         }
         if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -107,7 +107,8 @@ void InputReader::Loop() {
                 continue;
             }
             std::lock_guard lock(mutex_);
-            if (mouseOpen_ && (in.mouse.fs == 0 || (in.mouse.fs & mouseMask_)) && mouse_.size() < kQueueLimit) {
+            if (mouseOpen_ && (in.mouse.fs == 0 || (in.mouse.fs & mouseMask_)) &&
+                mouse_.size() < kQueueLimit) {
                 mouse_.push_back(in.mouse);
                 arrived_.notify_all();
             }
@@ -147,8 +148,10 @@ void InputReader::HandleKey(KBDKEYINFO key) {
 }
 
 void InputReader::Deliver(KBDKEYINFO key) {
-    if (scrollLockOn_) key.fsState |= KBD_SCROLL_LOCK;
-    else key.fsState &= static_cast<unsigned short>(~KBD_SCROLL_LOCK);
+    if (scrollLockOn_)
+        key.fsState |= KBD_SCROLL_LOCK;
+    else
+        key.fsState &= static_cast<unsigned short>(~KBD_SCROLL_LOCK);
     std::lock_guard lock(mutex_);
     if (keys_.size() < kQueueLimit) keys_.push_back(key);
     arrived_.notify_all();
@@ -169,8 +172,10 @@ template <class T>
 unsigned InputReader::Take(std::deque<T>& queue, T* item, unsigned long timeoutMs) {
     std::unique_lock lock(mutex_);
     auto ready = [&] { return !queue.empty(); };
-    if (timeoutMs == VIO_WAIT) arrived_.wait(lock, ready);
-    else if (timeoutMs > 0) arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+    if (timeoutMs == VIO_WAIT)
+        arrived_.wait(lock, ready);
+    else if (timeoutMs > 0)
+        arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
     *item = T{};
     if (queue.empty()) return 0;
     *item = queue.front();
@@ -178,7 +183,9 @@ unsigned InputReader::Take(std::deque<T>& queue, T* item, unsigned long timeoutM
     return 0;
 }
 
-unsigned InputReader::ReadKey(KBDKEYINFO* key, unsigned long timeoutMs) { return Take(keys_, key, timeoutMs); }
+unsigned InputReader::ReadKey(KBDKEYINFO* key, unsigned long timeoutMs) {
+    return Take(keys_, key, timeoutMs);
+}
 
 unsigned InputReader::ReadMouse(MOUEVENTINFO* event, unsigned long timeoutMs) {
     return Take(mouse_, event, timeoutMs);

@@ -64,5 +64,6 @@ bool KeySetting::Parse(const std::string& text) {
 bool KeySetting::Matches(const KBDKEYINFO& key, std::size_t index) const {
     if (index >= keys_.size()) return false;
     const KBDKEYINFO& k = keys_[index];
-    return key.chChar == k.chChar && key.chScan == k.chScan && (key.fsState & kModifiers) == (k.fsState & kModifiers);
+    return key.chChar == k.chChar && key.chScan == k.chScan &&
+           (key.fsState & kModifiers) == (k.fsState & kModifiers);
 }

@@ -10,12 +10,12 @@ namespace scan {
 inline constexpr unsigned char Esc = 0x01;
 inline constexpr unsigned char Digit1 = 0x02;  // 1 2 3 ... 9 0 - = run 0x02-0x0D
 inline constexpr unsigned char Backspace = 0x0E;
-inline constexpr unsigned char Tab = 0x0F;     // also Shift+Tab (no character)
-inline constexpr unsigned char Q = 0x10;       // q w e r t y u i o p [ ] run 0x10-0x1B
+inline constexpr unsigned char Tab = 0x0F;  // also Shift+Tab (no character)
+inline constexpr unsigned char Q = 0x10;    // q w e r t y u i o p [ ] run 0x10-0x1B
 inline constexpr unsigned char Enter = 0x1C;
-inline constexpr unsigned char A = 0x1E;       // a s d f g h j k l ; ' ` run 0x1E-0x29
+inline constexpr unsigned char A = 0x1E;  // a s d f g h j k l ; ' ` run 0x1E-0x29
 inline constexpr unsigned char Backslash = 0x2B;
-inline constexpr unsigned char Z = 0x2C;       // z x c v b n m , . / run 0x2C-0x35
+inline constexpr unsigned char Z = 0x2C;  // z x c v b n m , . / run 0x2C-0x35
 inline constexpr unsigned char Space = 0x39;
 inline constexpr unsigned char ScrollLock = 0x46;  // only in the shift report of the stand-in key
 

@@ -10,7 +10,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kFrameInterval = 4ms;   // the least time between two frames
+constexpr auto kFrameInterval = 4ms;  // the least time between two frames
 constexpr auto kHintTime = 5s;
 constexpr unsigned char kHintAttribute = 0x70;
 // The screen holds at least this many cells, so the rows of a terminal
@@ -42,9 +42,14 @@ void AppendMove(std::string& out, unsigned row, unsigned column) {
 }  // namespace
 
 ShadowScreen::ShadowScreen(unsigned rows, unsigned columns, bool draw)
-    : rows_(std::max(rows, kLeastRows)), columns_(std::max(columns, kLeastColumns)),
-      cells_(static_cast<std::size_t>(rows_) * columns_, VIOCELL{' ', 0x07}), shown_(cells_), dirtyRows_(rows_, 1),
-      viewRows_(rows), viewColumns_(columns), draw_(draw) {
+    : rows_(std::max(rows, kLeastRows)),
+      columns_(std::max(columns, kLeastColumns)),
+      cells_(static_cast<std::size_t>(rows_) * columns_, VIOCELL{' ', 0x07}),
+      shown_(cells_),
+      dirtyRows_(rows_, 1),
+      viewRows_(rows),
+      viewColumns_(columns),
+      draw_(draw) {
     if (draw_) flusher_ = std::thread(&ShadowScreen::FlushLoop, this);
 }
 
@@ -226,7 +231,8 @@ std::string ShadowScreen::Render() {
         unsigned first = columns, last = 0;
         for (unsigned c = 0; c < columns; ++c) {
             VIOCELL w = Wanted(r, c);
-            if (!shownValid_ || w.character != shownRow[c].character || w.attribute != shownRow[c].attribute) {
+            if (!shownValid_ || w.character != shownRow[c].character ||
+                w.attribute != shownRow[c].attribute) {
                 first = std::min(first, c);
                 last = c;
             }
@@ -239,7 +245,8 @@ std::string ShadowScreen::Render() {
                 AppendAttribute(out, w.attribute);
                 attribute = w.attribute;
             }
-            out.append(utf8, cp437::EncodeUtf8(cp437::ToUnicode(static_cast<unsigned char>(w.character)), utf8));
+            out.append(utf8,
+                       cp437::EncodeUtf8(cp437::ToUnicode(static_cast<unsigned char>(w.character)), utf8));
             shownRow[c] = w;
         }
     }
@@ -289,7 +296,8 @@ void ShadowScreen::FlushLoop() {
     std::unique_lock lock(mutex_);
     while (!stop_) {
         if (!hint_.empty()) {
-            if (changed_.wait_until(lock, hintUntil_, [this] { return dirty_ || stop_; }) == false) ClearHintLocked();
+            if (changed_.wait_until(lock, hintUntil_, [this] { return dirty_ || stop_; }) == false)
+                ClearHintLocked();
         } else {
             changed_.wait(lock, [this] { return dirty_ || stop_; });
         }

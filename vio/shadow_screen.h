@@ -55,16 +55,16 @@ private:
     std::mutex mutex_;
     std::mutex outputMutex_;  // one frame at a time on the terminal
     std::condition_variable changed_;
-    unsigned rows_, columns_;      // the cells held
-    std::vector<VIOCELL> cells_;   // what the program wrote
-    std::vector<VIOCELL> shown_;   // what the terminal shows
+    unsigned rows_, columns_;     // the cells held
+    std::vector<VIOCELL> cells_;  // what the program wrote
+    std::vector<VIOCELL> shown_;  // what the terminal shows
     std::vector<char> dirtyRows_;
     unsigned viewRows_, viewColumns_;  // the part the user's terminal shows
     bool dirty_ = false;
-    bool shownValid_ = false;      // false: the terminal's contents are unknown
+    bool shownValid_ = false;  // false: the terminal's contents are unknown
     unsigned cursorRow_ = 0, cursorColumn_ = 0;
     VIOCURSORINFO cursorType_{-90, -100, 0, 0};
-    std::string shownCursor_;      // cursor modes last sent
+    std::string shownCursor_;  // cursor modes last sent
     unsigned shownCursorRow_ = ~0u, shownCursorColumn_ = ~0u;
     bool mouse_ = false, shownMouse_ = false;
     bool bell_ = false;

@@ -53,7 +53,8 @@ void Enter() {
     if (InputIsTerminal() && tcgetattr(STDIN_FILENO, &savedModes) == 0) {
         struct termios raw = savedModes;
         // Binary keyboard: Ctrl+C, Ctrl+S, Ctrl+Z and the rest arrive as keys.
-        raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+        raw.c_iflag &=
+            ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
         raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
         raw.c_cflag |= CS8;
         raw.c_cc[VMIN] = 1;

@@ -35,7 +35,8 @@ public:
             tty::Enter();
             unsigned rows = kDefaultRows, columns = kDefaultColumns;
             winsize size{};
-            if (tty::OutputIsTerminal() && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row && size.ws_col) {
+            if (tty::OutputIsTerminal() && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row &&
+                size.ws_col) {
                 rows = size.ws_row;
                 columns = size.ws_col;
             }

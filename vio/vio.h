@@ -25,7 +25,7 @@
 #include <cstdint>
 
 struct VIOCELL {
-    char character;  // code page 437
+    char character;           // code page 437
     unsigned char attribute;  // PC colour attribute: foreground 0-3, background 4-6, blink 7
 };
 static_assert(sizeof(VIOCELL) == 2);
@@ -64,8 +64,8 @@ inline constexpr unsigned short MOUSE_MOTION_WITH_BN2_DOWN = 0x08;
 inline constexpr unsigned short MOUSE_BN2_DOWN = 0x10;
 
 struct MOUEVENTINFO {
-    unsigned short fs;  // MOUSE_* bits; 0 with a time stamp = every button released
-    std::uint32_t time; // milliseconds, 0 = no event
+    unsigned short fs;   // MOUSE_* bits; 0 with a time stamp = every button released
+    std::uint32_t time;  // milliseconds, 0 = no event
     unsigned short row;
     unsigned short col;
 };

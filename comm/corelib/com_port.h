@@ -90,8 +90,8 @@ inline constexpr unsigned short COMEVT_BREAK = 0x0040;
 inline constexpr unsigned short COMEVT_ERROR = 0x0080;
 inline constexpr unsigned short COMEVT_RING = 0x0100;
 // Status byte (GetComStatus): what Linux lets us see of it.
-inline constexpr unsigned char COMSTAT_WAIT_CTS = 0x01;   // output held: CTS handshake and CTS low
-inline constexpr unsigned char COMSTAT_BREAK_ON = 0x20;   // this process has break on
+inline constexpr unsigned char COMSTAT_WAIT_CTS = 0x01;  // output held: CTS handshake and CTS low
+inline constexpr unsigned char COMSTAT_BREAK_ON = 0x20;  // this process has break on
 
 struct DeviceControlBlock {
     uint16_t writeTimeout;

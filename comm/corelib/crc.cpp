@@ -17,8 +17,7 @@ unsigned short crc16::first_instance = 1;
 unsigned int crc32::lookup[256];
 unsigned short crc32::first_instance = 1;
 
-void crc16::InitTable()
-{
+void crc16::InitTable() {
     for (unsigned i = 0; i < 256; ++i) {
         unsigned short crc = 0;
         unsigned short data = static_cast<unsigned short>(i << 8);
@@ -31,20 +30,17 @@ void crc16::InitTable()
     }
 }
 
-void crc32::InitTable()
-{
+void crc32::InitTable() {
     for (unsigned i = 0; i < 256; ++i) {
         unsigned int crc = i;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? (crc >> 1) ^ Crc32Polynomial : crc >> 1;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ Crc32Polynomial : crc >> 1;
         lookup[i] = crc;
     }
 }
 
 crc16::crc16() : crc16(static_cast<unsigned short>(0)) {}
 
-crc16::crc16(unsigned short start) : value(start)
-{
+crc16::crc16(unsigned short start) : value(start) {
     if (first_instance)
         std::call_once(crc16Once, [] {
             InitTable();
@@ -52,8 +48,7 @@ crc16::crc16(unsigned short start) : value(start)
         });
 }
 
-void crc16::Update(const void* data, unsigned long length)
-{
+void crc16::Update(const void* data, unsigned long length) {
     auto bytes = static_cast<const unsigned char*>(data);
     for (unsigned long i = 0; i < length; ++i)
         value = static_cast<unsigned short>((value << 8) ^ lookup[((value >> 8) ^ bytes[i]) & 0xFF]);
@@ -61,8 +56,7 @@ void crc16::Update(const void* data, unsigned long length)
 
 crc32::crc32() : crc32(0xFFFFFFFFu) {}
 
-crc32::crc32(unsigned int start) : value(start)
-{
+crc32::crc32(unsigned int start) : value(start) {
     if (first_instance)
         std::call_once(crc32Once, [] {
             InitTable();
@@ -70,19 +64,11 @@ crc32::crc32(unsigned int start) : value(start)
         });
 }
 
-void crc32::Update(const void* data, unsigned long length)
-{
+void crc32::Update(const void* data, unsigned long length) {
     auto bytes = static_cast<const unsigned char*>(data);
-    for (unsigned long i = 0; i < length; ++i)
-        value = (value >> 8) ^ lookup[(value ^ bytes[i]) & 0xFF];
+    for (unsigned long i = 0; i < length; ++i) value = (value >> 8) ^ lookup[(value ^ bytes[i]) & 0xFF];
 }
 
-unsigned short operator>>(const crc16& crc, unsigned short& out)
-{
-    return out = crc.value;
-}
+unsigned short operator>>(const crc16& crc, unsigned short& out) { return out = crc.value; }
 
-unsigned int operator>>(const crc32& crc, unsigned int& out)
-{
-    return out = crc.value;
-}
+unsigned int operator>>(const crc32& crc, unsigned int& out) { return out = crc.value; }

@@ -17,7 +17,8 @@ namespace {
 constexpr int ListenBacklog = 4;
 
 bool NameUsable(const char* name) {
-    return name && name[0] && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+    return name && name[0] && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 &&
+           std::strcmp(name, "..") != 0;
 }
 
 sockaddr_un AddressOf(const char* path) {
@@ -60,13 +61,16 @@ bool StaleSocket(const char* path) {
 
 }  // namespace
 
-NamedPipe::NamedPipe(char* name, int server, unsigned long openMode, unsigned long pipeMode, unsigned long outSize,
-                     unsigned long inSize, unsigned long timeout)
+NamedPipe::NamedPipe(char* name, int server, unsigned long openMode, unsigned long pipeMode,
+                     unsigned long outSize, unsigned long inSize, unsigned long timeout)
     : NamedPipe(name, server, openMode, pipeMode, outSize, inSize, timeout, false) {}
 
-NamedPipe::NamedPipe(char* name, int server, unsigned long openMode, unsigned long pipeMode, unsigned long outSize,
-                     unsigned long inSize, unsigned long timeout, bool messagePipe)
-    : Pipes(openMode, pipeMode, outSize, inSize, timeout), server(server), name(name), messagePipe_(messagePipe) {
+NamedPipe::NamedPipe(char* name, int server, unsigned long openMode, unsigned long pipeMode,
+                     unsigned long outSize, unsigned long inSize, unsigned long timeout, bool messagePipe)
+    : Pipes(openMode, pipeMode, outSize, inSize, timeout),
+      server(server),
+      name(name),
+      messagePipe_(messagePipe) {
     if (server) Create();
 }
 
@@ -104,7 +108,9 @@ unsigned long NamedPipe::Create() {
     if (bound != 0 || listen(fd, ListenBacklog) != 0) {
         int error = errno;
         close(fd);
-        return rc = error == EADDRINUSE ? ERROR_PIPE_BUSY : error == EACCES ? ERROR_ACCESS_DENIED : ERROR_BAD_PIPE;
+        return rc = error == EADDRINUSE ? ERROR_PIPE_BUSY
+                    : error == EACCES   ? ERROR_ACCESS_DENIED
+                                        : ERROR_BAD_PIPE;
     }
     struct stat info;
     if (lstat(path, &info) == 0) boundInode_ = info.st_ino;
@@ -176,11 +182,12 @@ unsigned long NamedPipe::Close() {
 }
 
 NamedDuplexMessagePipe::NamedDuplexMessagePipe(char* name, int server, unsigned long openMode,
-                                               unsigned long pipeMode, unsigned long outSize, unsigned long inSize,
-                                               unsigned long timeout)
+                                               unsigned long pipeMode, unsigned long outSize,
+                                               unsigned long inSize, unsigned long timeout)
     : NamedPipe(name, server, openMode, pipeMode, outSize, inSize, timeout, true) {}
 
-unsigned long NamedDuplexMessagePipe::Transact(void* out, unsigned long outSize, void* in, unsigned long& inSize) {
+unsigned long NamedDuplexMessagePipe::Transact(void* out, unsigned long outSize, void* in,
+                                               unsigned long& inSize) {
     if (!out || !in) return rc = ERROR_INVALID_PARAMETER;
     rc = Write(static_cast<const char*>(out), outSize);
     if (rc != 0) {

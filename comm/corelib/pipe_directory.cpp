@@ -22,7 +22,8 @@ std::string ChosenDirectory() {
 bool MakeSafe(const std::string& directory) {
     if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return false;
     struct stat info;
-    if (lstat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return false;
+    if (lstat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+        return false;
     return (info.st_mode & 077) == 0 || chmod(directory.c_str(), 0700) == 0;
 }
 

@@ -36,7 +36,8 @@ unsigned long PipeWatcher::Attach(Pipes& pipe, int fd, unsigned long semaphore) 
     std::lock_guard<std::mutex> life(life_);
     {
         std::lock_guard<std::mutex> hold(lock_);
-        auto known = std::find_if(watched_.begin(), watched_.end(), [fd](const Watched& w) { return w.fd == fd; });
+        auto known =
+            std::find_if(watched_.begin(), watched_.end(), [fd](const Watched& w) { return w.fd == fd; });
         if (known != watched_.end()) {
             *known = Watched{fd, &pipe, semaphore};
         } else {
@@ -57,7 +58,8 @@ void PipeWatcher::Detach(int fd) {
     bool last;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        auto known = std::find_if(watched_.begin(), watched_.end(), [fd](const Watched& w) { return w.fd == fd; });
+        auto known =
+            std::find_if(watched_.begin(), watched_.end(), [fd](const Watched& w) { return w.fd == fd; });
         if (known == watched_.end()) return;
         epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
         watched_.erase(known);
@@ -67,8 +69,7 @@ void PipeWatcher::Detach(int fd) {
         std::uint64_t one = 1;
         if (write(stop_, &one, sizeof one) == sizeof one) thread_.join();
         std::uint64_t drained;
-        while (read(stop_, &drained, sizeof drained) == sizeof drained) {
-        }
+        while (read(stop_, &drained, sizeof drained) == sizeof drained) {}
     }
 }
 

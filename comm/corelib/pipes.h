@@ -161,4 +161,4 @@ namespace corelib {
 // "" when no safe directory can be had. Read anew on every call; the text
 // stays valid until the calling thread's next call.
 const char* PipeDirectory();
-}
+}  // namespace corelib

@@ -34,50 +34,41 @@ std::map<unsigned long, std::string> openProfiles;
 unsigned long lastHandle = 0;
 std::set<std::string> reportedDamage;
 
-std::string EnvDir(const char* variable, const char* fallbackUnderHome)
-{
+std::string EnvDir(const char* variable, const char* fallbackUnderHome) {
     const char* value = std::getenv(variable);
-    if (value && *value == '/')
-        return value;
+    if (value && *value == '/') return value;
     const char* home = std::getenv("HOME");
     return std::string(home && *home ? home : "/") + fallbackUnderHome;
 }
 
-std::string UserProfilePath()
-{
-    return EnvDir("XDG_CONFIG_HOME", "/.config") + "/kaltrix/user.ini";
-}
+std::string UserProfilePath() { return EnvDir("XDG_CONFIG_HOME", "/.config") + "/kaltrix/user.ini"; }
 
-std::string SystemProfilePath()
-{
+std::string SystemProfilePath() {
     const char* dirs = std::getenv("XDG_CONFIG_DIRS");
-    std::string first = dirs && *dirs == '/' ? std::string(dirs).substr(0, std::string(dirs).find(':')) : "/etc/xdg";
+    std::string first =
+        dirs && *dirs == '/' ? std::string(dirs).substr(0, std::string(dirs).find(':')) : "/etc/xdg";
     return first + "/kaltrix/system.ini";
 }
 
-bool PathOf(unsigned long handle, std::string& path)
-{
+bool PathOf(unsigned long handle, std::string& path) {
     if (handle == HINI_USERPROFILE || handle == ~0UL) {
         path = UserProfilePath();
         return true;
     }
     std::lock_guard<std::mutex> guard(tableLock);
     auto found = openProfiles.find(handle);
-    if (found == openProfiles.end())
-        return false;
+    if (found == openProfiles.end()) return false;
     path = found->second;
     return true;
 }
 
-std::string DirOf(const std::string& path)
-{
+std::string DirOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // A profile reached through a symbolic link is replaced where it lives.
-std::string Target(const std::string& path)
-{
+std::string Target(const std::string& path) {
     char resolved[PATH_MAX];
     struct stat st;
     if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && realpath(path.c_str(), resolved))
@@ -85,8 +76,7 @@ std::string Target(const std::string& path)
     return path;
 }
 
-bool ReadWhole(const std::string& path, std::string& text, int& error)
-{
+bool ReadWhole(const std::string& path, std::string& text, int& error) {
     int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0) {
         error = errno;
@@ -95,15 +85,13 @@ bool ReadWhole(const std::string& path, std::string& text, int& error)
     char buffer[65536];
     for (;;) {
         ssize_t got = read(file, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
+        if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             error = errno;
             close(file);
             return false;
         }
-        if (got == 0 || text.size() >= MaxProfileFile)
-            break;
+        if (got == 0 || text.size() >= MaxProfileFile) break;
         text.append(buffer, static_cast<size_t>(got));
     }
     close(file);
@@ -113,17 +101,14 @@ bool ReadWhole(const std::string& path, std::string& text, int& error)
 // The profile as it is on disk now; a missing file is an empty profile. A
 // file too large to be read whole is read in part, and `whole` says so: a
 // write must not replace it with that part.
-bool Load(const std::string& path, ProfileData& data, int& error, bool* whole = nullptr)
-{
+bool Load(const std::string& path, ProfileData& data, int& error, bool* whole = nullptr) {
     std::string text;
     if (!ReadWhole(path, text, error)) {
-        if (error != ENOENT)
-            return false;
+        if (error != ENOENT) return false;
         data = {};
         return true;
     }
-    if (whole)
-        *whole = text.size() < MaxProfileFile;
+    if (whole) *whole = text.size() < MaxProfileFile;
     corelib::ParseDamage damage;
     data = corelib::ParseProfile(text, damage);
     if (damage.lines) {
@@ -135,31 +120,24 @@ bool Load(const std::string& path, ProfileData& data, int& error, bool* whole = 
     return true;
 }
 
-bool MakeDirs(const std::string& dir)
-{
-    if (dir.empty() || dir == "/")
-        return true;
+bool MakeDirs(const std::string& dir) {
+    if (dir.empty() || dir == "/") return true;
     struct stat st;
-    if (stat(dir.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) || (errno = ENOTDIR, false);
-    if (!MakeDirs(DirOf(dir)))
-        return false;
+    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) || (errno = ENOTDIR, false);
+    if (!MakeDirs(DirOf(dir))) return false;
     return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            close(fd_);
+    ~FileDescriptor() {
+        if (fd_ >= 0) close(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
-    int release()
-    {
+    int release() {
         int fd = fd_;
         fd_ = -1;
         return fd;
@@ -169,12 +147,10 @@ private:
     int fd_;
 };
 
-bool LockExclusive(int fd)
-{
+bool LockExclusive(int fd) {
     auto giveUp = std::chrono::steady_clock::now() + LockPatience;
     while (flock(fd, LOCK_EX | LOCK_NB) < 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return false;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
         if (std::chrono::steady_clock::now() > giveUp) {
             errno = EWOULDBLOCK;
             return false;
@@ -186,11 +162,9 @@ bool LockExclusive(int fd)
 
 // Temporary files of writers that died before their rename. Only called under
 // the lock, when no live writer has one.
-void RemoveLeftovers(const std::string& dir, const std::string& prefix)
-{
+void RemoveLeftovers(const std::string& dir, const std::string& prefix) {
     DIR* listing = opendir(dir.c_str());
-    if (!listing)
-        return;
+    if (!listing) return;
     while (dirent* entry = readdir(listing))
         if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0 &&
             std::strlen(entry->d_name) == prefix.size() + 6)
@@ -198,14 +172,11 @@ void RemoveLeftovers(const std::string& dir, const std::string& prefix)
     closedir(listing);
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
+bool WriteAll(int fd, const std::string& text) {
     for (size_t done = 0; done < text.size();) {
         ssize_t put = write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            return false;
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return false;
         done += static_cast<size_t>(put);
     }
     return true;
@@ -213,26 +184,21 @@ bool WriteAll(int fd, const std::string& text)
 
 // Re-reads the profile under the lock, applies the change and replaces the
 // file atomically. Returns 0 or the errno that stopped it.
-int Update(const std::string& givenPath, bool makeDirs, const std::function<void(ProfileData&)>& change)
-{
+int Update(const std::string& givenPath, bool makeDirs, const std::function<void(ProfileData&)>& change) {
     std::string path = Target(givenPath);
     std::string dir = DirOf(path);
     std::string base = path.substr(path.rfind('/') + 1);
-    if (makeDirs && !MakeDirs(dir))
-        return errno;
+    if (makeDirs && !MakeDirs(dir)) return errno;
     FileDescriptor lock(open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (lock.get() < 0 || !LockExclusive(lock.get()))
-        return errno;
+    if (lock.get() < 0 || !LockExclusive(lock.get())) return errno;
 
     std::string prefix = "." + base + ".tmp";
     RemoveLeftovers(dir, prefix);
     ProfileData data;
     int error = 0;
     bool whole = true;
-    if (!Load(path, data, error, &whole))
-        return error;
-    if (!whole)
-        return EFBIG;
+    if (!Load(path, data, error, &whole)) return error;
+    if (!whole) return EFBIG;
     change(data);
     std::string text = corelib::FormatProfile(data);
 
@@ -247,8 +213,7 @@ int Update(const std::string& givenPath, bool makeDirs, const std::function<void
     }
     std::string temp = dir + "/" + prefix + "XXXXXX";
     FileDescriptor out(mkostemp(temp.data(), O_CLOEXEC));
-    if (out.get() < 0)
-        return errno;
+    if (out.get() < 0) return errno;
     if (!WriteAll(out.get(), text) || fchmod(out.get(), mode) < 0 || fsync(out.get()) < 0 ||
         close(out.release()) < 0 || rename(temp.c_str(), path.c_str()) < 0) {
         error = errno;
@@ -256,20 +221,15 @@ int Update(const std::string& givenPath, bool makeDirs, const std::function<void
         return error;
     }
     FileDescriptor directory(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() >= 0)
-        fsync(directory.get());
+    if (directory.get() >= 0) fsync(directory.get());
     return 0;
 }
 
-bool ValidName(const char* name)
-{
-    return std::strlen(name) <= corelib::MaxProfileName;
-}
+bool ValidName(const char* name) { return std::strlen(name) <= corelib::MaxProfileName; }
 
 }  // namespace
 
-ProfileFile::ProfileFile(const char* name, unsigned long anchorBlock) : anchor(anchorBlock), fileName(name)
-{
+ProfileFile::ProfileFile(const char* name, unsigned long anchorBlock) : anchor(anchorBlock), fileName(name) {
     if (!name || !*name) {
         error = EINVAL;
         return;
@@ -292,10 +252,8 @@ ProfileFile::ProfileFile(const char* name, unsigned long anchorBlock) : anchor(a
 
 ProfileFile::ProfileFile(unsigned long given) : handle(given) {}
 
-ProfileFile::~ProfileFile()
-{
-    if (!opened)
-        return;
+ProfileFile::~ProfileFile() {
+    if (!opened) return;
     std::lock_guard<std::mutex> guard(tableLock);
     openProfiles.erase(handle);
 }
@@ -304,8 +262,7 @@ namespace {
 
 // Runs one change of the object's profile and records its outcome.
 unsigned long Change(ProfileFile& profile, const char* app, const char* key,
-                     const std::function<void(ProfileData&)>& change)
-{
+                     const std::function<void(ProfileData&)>& change) {
     std::string path;
     int error = 0;
     if (!app || !ValidName(app) || (key && !ValidName(key)))
@@ -321,8 +278,7 @@ unsigned long Change(ProfileFile& profile, const char* app, const char* key,
 // The value of a key; with no key the names of the application's keys, with
 // no application the names of the applications (each with its zero, and a
 // zero after the last).
-bool Lookup(ProfileFile& profile, const char* app, const char* key, std::string& value)
-{
+bool Lookup(ProfileFile& profile, const char* app, const char* key, std::string& value) {
     std::string path;
     ProfileData data;
     int error = 0;
@@ -336,16 +292,14 @@ bool Lookup(ProfileFile& profile, const char* app, const char* key, std::string&
     }
     value.clear();
     if (!app) {
-        for (auto& a : data.apps)
-            value += a.name + '\0';
+        for (auto& a : data.apps) value += a.name + '\0';
     } else if (!key) {
         corelib::ProfileApp* found = data.FindApp(app);
         if (!found) {
             profile.error = ENOENT;
             return false;
         }
-        for (auto& kv : found->keys)
-            value += kv.first + '\0';
+        for (auto& kv : found->keys) value += kv.first + '\0';
     } else {
         const std::string* found = data.Find(app, key);
         if (!found) {
@@ -359,23 +313,20 @@ bool Lookup(ProfileFile& profile, const char* app, const char* key, std::string&
     return true;
 }
 
-bool Query(ProfileFile& profile, const char* app, const char* key, std::string& value)
-{
+bool Query(ProfileFile& profile, const char* app, const char* key, std::string& value) {
     bool found = Lookup(profile, app, key, value);
-    if (found)
-        profile.error = 0;
+    if (found) profile.error = 0;
     return found;
 }
 
 }  // namespace
 
-unsigned long ProfileFile::WriteString(const char* app, const char* key, const char* text)
-{
+unsigned long ProfileFile::WriteString(const char* app, const char* key, const char* text) {
     return WriteData(app, key, text, text ? std::strlen(text) + 1 : 0);
 }
 
-unsigned long ProfileFile::WriteData(const char* app, const char* key, const void* data, unsigned long length)
-{
+unsigned long ProfileFile::WriteData(const char* app, const char* key, const void* data,
+                                     unsigned long length) {
     if (data && length > corelib::MaxProfileValue) {
         error = EFBIG;
         return result = 0;
@@ -391,71 +342,58 @@ unsigned long ProfileFile::WriteData(const char* app, const char* key, const voi
     });
 }
 
-unsigned long ProfileFile::WriteInt(const char* app, const char* key, long value)
-{
+unsigned long ProfileFile::WriteInt(const char* app, const char* key, long value) {
     char text[32];
     std::snprintf(text, sizeof text, "%li", value);
     return WriteString(app, key, text);
 }
 
-unsigned long ProfileFile::GetDataSize(const char* app, const char* key)
-{
+unsigned long ProfileFile::GetDataSize(const char* app, const char* key) {
     std::string value;
     result = Query(*this, app, key, value) ? 1 : 0;
     return result ? value.size() : 0;
 }
 
-unsigned long ProfileFile::GetData(const char* app, const char* key, void* buffer, unsigned long& length)
-{
+unsigned long ProfileFile::GetData(const char* app, const char* key, void* buffer, unsigned long& length) {
     std::string value;
     if (!Query(*this, app, key, value)) {
         length = 0;
         return result = 0;
     }
     unsigned long copied = value.size() < length ? value.size() : length;
-    if (copied)
-        std::memcpy(buffer, value.data(), copied);
+    if (copied) std::memcpy(buffer, value.data(), copied);
     length = copied;
     return result = copied == value.size() ? 1 : 0;
 }
 
 unsigned long ProfileFile::GetString(const char* app, const char* key, char* buffer, unsigned long max,
-                                     const char* fallback)
-{
+                                     const char* fallback) {
     std::string value;
     result = Query(*this, app, key, value) ? 1 : 0;
-    if (!result)
-        value = std::string(fallback ? fallback : "") + '\0';
-    if (max == 0)
-        return 0;
+    if (!result) value = std::string(fallback ? fallback : "") + '\0';
+    if (max == 0) return 0;
     unsigned long copied = value.size() < max ? value.size() : max;
     std::memcpy(buffer, value.data(), copied);
     if (buffer[copied - 1] != '\0') {
-        if (copied == max)
-            --copied;
+        if (copied == max) --copied;
         buffer[copied++] = '\0';
     }
     return copied;
 }
 
-long ProfileFile::GetInt(const char* app, const char* key, long fallback)
-{
+long ProfileFile::GetInt(const char* app, const char* key, long fallback) {
     char text[64];
     GetString(app, key, text, sizeof text, nullptr);
-    if (!result)
-        return fallback;
+    if (!result) return fallback;
     char* end = nullptr;
     errno = 0;
     long value = std::strtol(text, &end, 10);
-    while (end && (*end == ' ' || *end == '\t'))
-        ++end;
-    if (end == text || *end || errno == ERANGE)
-        return fallback;
+    while (end && (*end == ' ' || *end == '\t')) ++end;
+    if (end == text || *end || errno == ERANGE) return fallback;
     return value;
 }
 
-ProfileNames ProfileFile::Querry()
-{
+ProfileNames ProfileFile::Querry() {
     result = 1;
     return {UserProfilePath().size() + 1, nullptr, SystemProfilePath().size() + 1, nullptr};
 }

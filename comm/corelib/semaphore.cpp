@@ -5,9 +5,12 @@
 Semaphore::Semaphore(unsigned long attributes, char* name) : name(name), attributes(attributes) {}
 
 void Semaphore::Acquire(SemStates request, unsigned long& handle, OpenService open, CreateService create) {
-    if (request == Open) rc = open(name, &handle);
-    else if (request == Create && create) rc = create(name, &handle, attributes, false);
-    else return;
+    if (request == Open)
+        rc = open(name, &handle);
+    else if (request == Create && create)
+        rc = create(name, &handle, attributes, false);
+    else
+        return;
     handleHeld = 1;
 }
 
@@ -41,11 +44,13 @@ MutexSemaphore::~MutexSemaphore() {
     if (handleHeld) corelib::CloseMutexSem(handle);
 }
 
-MuxEventWait::MuxEventWait(MuxHelp<EventSemaphore>* list, char* name, SemStates request, unsigned long attributes,
-                           unsigned long timeout)
+MuxEventWait::MuxEventWait(MuxHelp<EventSemaphore>* list, char* name, SemStates request,
+                           unsigned long attributes, unsigned long timeout)
     : Semaphore(attributes, name), list(list), timeout(timeout) {
-    if (request == Semaphore::Open) Open();
-    else if (request == Semaphore::Create) Create();
+    if (request == Semaphore::Open)
+        Open();
+    else if (request == Semaphore::Create)
+        Create();
 }
 
 MuxEventWait::~MuxEventWait() {

@@ -88,7 +88,10 @@ public:
     EventSemaphore& operator=(const EventSemaphore&) = delete;
 
     unsigned long Post() { return rc = corelib::PostEventSem(handle); }
-    unsigned long Reset() { unsigned long count; return rc = corelib::ResetEventSem(handle, &count); }
+    unsigned long Reset() {
+        unsigned long count;
+        return rc = corelib::ResetEventSem(handle, &count);
+    }
     unsigned long Wait() { return rc = corelib::WaitEventSem(handle, timeout); }
 
     unsigned long handle = 0;
@@ -116,7 +119,6 @@ struct MuxHelp {
     MuxHelp* next;
     unsigned long user;
 };
-
 
 class MuxEventWait : public Semaphore {
 public:

@@ -48,7 +48,8 @@ Deadline Deadline::After(unsigned long milliseconds) {
 Deadline Deadline::NoLaterThan(unsigned long milliseconds) const {
     Deadline sooner = After(milliseconds);
     if (forever) return sooner;
-    bool mineFirst = at.tv_sec < sooner.at.tv_sec || (at.tv_sec == sooner.at.tv_sec && at.tv_nsec <= sooner.at.tv_nsec);
+    bool mineFirst =
+        at.tv_sec < sooner.at.tv_sec || (at.tv_sec == sooner.at.tv_sec && at.tv_nsec <= sooner.at.tv_nsec);
     return mineFirst ? *this : sooner;
 }
 

@@ -111,7 +111,8 @@ unsigned long CreateSem(const char* name, unsigned long* handle, unsigned long a
 
 unsigned long OpenSem(const char* name, unsigned long* handle, SemKind kind) {
     if (!handle) return ERROR_INVALID_PARAMETER;
-    if (NameOrNull(name) || shared_sem::IsShared(*handle)) return shared_sem::Open(NameOrNull(name), kind, handle);
+    if (NameOrNull(name) || shared_sem::IsShared(*handle))
+        return shared_sem::Open(NameOrNull(name), kind, handle);
     return Table().Open(*handle, kind);
 }
 
@@ -132,7 +133,9 @@ unsigned long CreateEventSem(const char* name, unsigned long* handle, unsigned l
                      [posted](SemCore& core) { core.postCount = posted ? 1 : 0; });
 }
 
-unsigned long OpenEventSem(const char* name, unsigned long* handle) { return OpenSem(name, handle, SemKind::Event); }
+unsigned long OpenEventSem(const char* name, unsigned long* handle) {
+    return OpenSem(name, handle, SemKind::Event);
+}
 
 unsigned long CloseEventSem(unsigned long handle) { return CloseSem(handle, SemKind::Event); }
 
@@ -162,7 +165,9 @@ unsigned long CreateMutexSem(const char* name, unsigned long* handle, unsigned l
     });
 }
 
-unsigned long OpenMutexSem(const char* name, unsigned long* handle) { return OpenSem(name, handle, SemKind::Mutex); }
+unsigned long OpenMutexSem(const char* name, unsigned long* handle) {
+    return OpenSem(name, handle, SemKind::Mutex);
+}
 
 unsigned long CloseMutexSem(unsigned long handle) { return CloseSem(handle, SemKind::Mutex); }
 
@@ -189,11 +194,14 @@ unsigned long CreateMuxWaitSem(const char* name, unsigned long* handle, unsigned
     return CreateSem(name, handle, attributes, SemKind::Mux, [&](SemCore& core) {
         core.muxAttributes = waitAll ? DCMW_WAIT_ALL : DCMW_WAIT_ANY;
         core.muxCount = static_cast<std::uint32_t>(count);
-        for (unsigned long i = 0; i < count; ++i) core.records[i] = MuxRecord{records[i].hsemCur, records[i].ulUser};
+        for (unsigned long i = 0; i < count; ++i)
+            core.records[i] = MuxRecord{records[i].hsemCur, records[i].ulUser};
     });
 }
 
-unsigned long OpenMuxWaitSem(const char* name, unsigned long* handle) { return OpenSem(name, handle, SemKind::Mux); }
+unsigned long OpenMuxWaitSem(const char* name, unsigned long* handle) {
+    return OpenSem(name, handle, SemKind::Mux);
+}
 
 unsigned long CloseMuxWaitSem(unsigned long handle) { return CloseSem(handle, SemKind::Mux); }
 

@@ -60,7 +60,8 @@ bool WaitFor(const std::function<bool()>& condition) {
 // plain "/name", else the user's own.
 void SegmentName(char* segment, size_t size) {
     const char* chosen = std::getenv("KALTRIX_SEM_REGISTRY");
-    if (chosen && chosen[0] == '/' && chosen[1] && !std::strchr(chosen + 1, '/') && std::strlen(chosen) < size) {
+    if (chosen && chosen[0] == '/' && chosen[1] && !std::strchr(chosen + 1, '/') &&
+        std::strlen(chosen) < size) {
         std::snprintf(segment, size, "%s", chosen);
         return;
     }
@@ -217,8 +218,10 @@ unsigned long Close(unsigned long handle, SemKind kind) {
     Opener* mine = nullptr;
     bool othersHold = false;
     for (Opener& opener : slot->openers) {
-        if (opener.count && opener.pid == me) mine = &opener;
-        else if (opener.count) othersHold = true;
+        if (opener.count && opener.pid == me)
+            mine = &opener;
+        else if (opener.count)
+            othersHold = true;
     }
     if (!mine) return ERROR_INVALID_HANDLE;
     bool last = mine->count == 1 && !othersHold;

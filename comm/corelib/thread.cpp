@@ -60,11 +60,17 @@ int NiceFor(unsigned long priorityClass, long delta, bool& valid) {
     delta = std::clamp(delta, 0L, 31L);
     valid = true;
     switch (priorityClass) {
-    case 1: return 19 - static_cast<int>(delta / 8);
-    case 2: return 0 - static_cast<int>(delta / 8);
-    case 3: return -10 - static_cast<int>(delta / 4);
-    case 4: return -4 - static_cast<int>(delta / 8);
-    default: valid = false; return 0;
+        case 1:
+            return 19 - static_cast<int>(delta / 8);
+        case 2:
+            return 0 - static_cast<int>(delta / 8);
+        case 3:
+            return -10 - static_cast<int>(delta / 4);
+        case 4:
+            return -4 - static_cast<int>(delta / 8);
+        default:
+            valid = false;
+            return 0;
     }
 }
 
@@ -80,7 +86,8 @@ void RunBody(Thread& thread) {
         void* low;
         size_t size;
         if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-            if (pthread_attr_getstack(&attributes, &low, &size) == 0) __asan_unpoison_memory_region(low, size);
+            if (pthread_attr_getstack(&attributes, &low, &size) == 0)
+                __asan_unpoison_memory_region(low, size);
             pthread_attr_destroy(&attributes);
         }
         throw;
@@ -96,7 +103,8 @@ void Thread::SetDefaultStackSize(unsigned long size) { DefaultStackSize = size; 
 
 unsigned long Thread::PlatformStackSize(unsigned long requested) {
     unsigned long page = static_cast<unsigned long>(sysconf(_SC_PAGESIZE));
-    unsigned long size = std::max({requested, ProcessDefaultStack(), static_cast<unsigned long>(PTHREAD_STACK_MIN)});
+    unsigned long size =
+        std::max({requested, ProcessDefaultStack(), static_cast<unsigned long>(PTHREAD_STACK_MIN)});
     return (size + page - 1) / page * page;
 }
 

@@ -21,14 +21,12 @@ using Clock = std::chrono::steady_clock;
 // and joined at exit. A forked child gets a thread of its own on first use.
 class TimerService {
 public:
-    static TimerService& Instance()
-    {
+    static TimerService& Instance() {
         static TimerService* service = Create();
         return *service;
     }
 
-    unsigned long Add(unsigned long semaphore, unsigned long milliseconds, bool repeat)
-    {
+    unsigned long Add(unsigned long semaphore, unsigned long milliseconds, bool repeat) {
         std::lock_guard<std::mutex> guard(lock_);
         if (!ending_ && owner_ != getpid()) {
             // A child's copy of the parent's thread object is left alone: it
@@ -43,8 +41,7 @@ public:
         return id;
     }
 
-    bool Remove(unsigned long id)
-    {
+    bool Remove(unsigned long id) {
         std::lock_guard<std::mutex> guard(lock_);
         return timers_.erase(id) != 0;
     }
@@ -57,8 +54,7 @@ private:
         bool repeat;
     };
 
-    static TimerService* Create()
-    {
+    static TimerService* Create() {
         auto* service = new TimerService;
         std::atexit([] { Instance().Shutdown(); });
         // Keep the lock consistent across fork: the child must not inherit
@@ -68,8 +64,7 @@ private:
         return service;
     }
 
-    void Shutdown()
-    {
+    void Shutdown() {
         std::thread* worker;
         {
             std::lock_guard<std::mutex> guard(lock_);
@@ -77,18 +72,15 @@ private:
             changed_.notify_one();
             worker = owner_ == getpid() ? worker_ : nullptr;
         }
-        if (worker && worker->joinable())
-            worker->join();
+        if (worker && worker->joinable()) worker->join();
     }
 
-    void Run()
-    {
+    void Run() {
         std::unique_lock<std::mutex> guard(lock_);
         while (!ending_) {
             auto next = timers_.end();
             for (auto it = timers_.begin(); it != timers_.end(); ++it)
-                if (next == timers_.end() || it->second.due < next->second.due)
-                    next = it;
+                if (next == timers_.end() || it->second.due < next->second.due) next = it;
             if (next == timers_.end()) {
                 changed_.wait(guard);
                 continue;
@@ -103,8 +95,7 @@ private:
             if (next->second.repeat) {
                 next->second.due += next->second.period;
                 // A tick lost to a stalled process is dropped, not made up in a burst.
-                if (next->second.due < Clock::now())
-                    next->second.due = Clock::now() + next->second.period;
+                if (next->second.due < Clock::now()) next->second.due = Clock::now() + next->second.period;
             } else {
                 timers_.erase(next);
             }
@@ -125,26 +116,19 @@ private:
 
 Timer::Timer(EventSemaphore* sem, unsigned long milliseconds) : semaphore(sem), interval(milliseconds) {}
 
-Timer::~Timer()
-{
-    if (handle)
-        StopTimer();
+Timer::~Timer() {
+    if (handle) StopTimer();
 }
 
-unsigned long Timer::StartTimer(bool repeat)
-{
-    if (!semaphore)
-        return rc = ERROR_TS_SEMHANDLE;
-    if (repeat && interval == 0)
-        return rc = ERROR_INVALID_PARAMETER;
-    if (handle)
-        StopTimer();
+unsigned long Timer::StartTimer(bool repeat) {
+    if (!semaphore) return rc = ERROR_TS_SEMHANDLE;
+    if (repeat && interval == 0) return rc = ERROR_INVALID_PARAMETER;
+    if (handle) StopTimer();
     handle = TimerService::Instance().Add(semaphore->handle, interval, repeat);
     return rc = 0;
 }
 
-unsigned long Timer::StopTimer()
-{
+unsigned long Timer::StopTimer() {
     bool wasRunning = handle && TimerService::Instance().Remove(handle);
     handle = 0;
     return rc = wasRunning ? 0 : ERROR_TS_NOTIMER;
@@ -152,17 +136,11 @@ unsigned long Timer::StopTimer()
 
 AsyncTimer::AsyncTimer(EventSemaphore* sem, unsigned long milliseconds) : Timer(sem, milliseconds) {}
 
-unsigned long AsyncTimer::Start()
-{
-    return StartTimer(true);
-}
+unsigned long AsyncTimer::Start() { return StartTimer(true); }
 
-unsigned long AsyncTimer::Stop()
-{
-    return StopTimer();
-}
+unsigned long AsyncTimer::Stop() { return StopTimer(); }
 
-SingleEventTimer::SingleEventTimer(EventSemaphore* sem, unsigned long milliseconds) : Timer(sem, milliseconds)
-{
+SingleEventTimer::SingleEventTimer(EventSemaphore* sem, unsigned long milliseconds)
+    : Timer(sem, milliseconds) {
     StartTimer(false);
 }

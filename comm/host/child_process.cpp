@@ -21,7 +21,8 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra
         std::string text(*entry);
         std::string name = text.substr(0, text.find('='));
         bool replaced = false;
-        for (const std::string& e : extra) replaced = replaced || e.compare(0, name.size() + 1, name + "=") == 0;
+        for (const std::string& e : extra)
+            replaced = replaced || e.compare(0, name.size() + 1, name + "=") == 0;
         if (!replaced) merged.push_back(std::move(text));
     }
     merged.insert(merged.end(), extra.begin(), extra.end());
@@ -68,7 +69,8 @@ int ChildProcess::Spawn(const Setup& setup) {
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_setflags(&attributes, flags);
 
-    int rc = posix_spawnp(&pid_, argv[0].c_str(), &actions, &attributes, argvPointers.data(), envPointers.data());
+    int rc =
+        posix_spawnp(&pid_, argv[0].c_str(), &actions, &attributes, argvPointers.data(), envPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (rc != 0) {

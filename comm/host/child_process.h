@@ -13,9 +13,9 @@ namespace host {
 class ChildProcess {
 public:
     struct Setup {
-        std::vector<std::string> argv;        // argv[0] is looked up on PATH unless it holds a '/'
-        std::vector<std::string> environment; // NAME=value entries added to (or replacing in) ours
-        std::string controllingTty;           // set: a session of its own with this tty as 0, 1 and 2
+        std::vector<std::string> argv;         // argv[0] is looked up on PATH unless it holds a '/'
+        std::vector<std::string> environment;  // NAME=value entries added to (or replacing in) ours
+        std::string controllingTty;            // set: a session of its own with this tty as 0, 1 and 2
     };
 
     ChildProcess() = default;

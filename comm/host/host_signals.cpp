@@ -32,8 +32,10 @@ HostSignals::~HostSignals() {
 void HostSignals::Read() {
     signalfd_siginfo info;
     while (read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-        if (info.ssi_signo == SIGCHLD) childEnded_ = true;
-        else quit_ = true;
+        if (info.ssi_signo == SIGCHLD)
+            childEnded_ = true;
+        else
+            quit_ = true;
     }
 }
 

@@ -52,33 +52,33 @@ void MessagePipeServer::Handle(const PipeMessage& message) {
         log_.Write("clipboard: copy abandoned, record " + std::to_string(message.code) + " out of turn");
     }
     switch (message.code) {
-    case TM_CLIPBOARD:
-        HandleClipboard(message);
-        break;
-    case TM_CLIPBOARD_DATA:
-        log_.Write("clipboard: piece outside a copy dropped");
-        break;
-    case TM_CLOSE_ACK:
-        closeAcknowledged_ = true;
-        log_.Write("terminal acknowledged the close");
-        break;
-    case TM_PID:
-        log_.Write("terminal process id " + std::to_string(message.p1));
-        break;
-    case TM_TERM_NAME:
-        log_.Write("terminal emulation \"" + message.Text() + "\"");
-        break;
-    case TM_FRONT_END:
-        log_.Write("terminal front end \"" + message.Text() + "\"");
-        break;
-    case TM_SIZE:
-        if (onSize && message.p1 > 0 && message.p2 > 0 && message.p1 < 65536 && message.p2 < 65536)
-            onSize(message.p1, message.p2);
-        log_.Write("terminal size " + std::to_string(message.p1) + " x " + std::to_string(message.p2));
-        break;
-    default:
-        log_.Write("message pipe: ignored record code " + std::to_string(message.code));
-        break;
+        case TM_CLIPBOARD:
+            HandleClipboard(message);
+            break;
+        case TM_CLIPBOARD_DATA:
+            log_.Write("clipboard: piece outside a copy dropped");
+            break;
+        case TM_CLOSE_ACK:
+            closeAcknowledged_ = true;
+            log_.Write("terminal acknowledged the close");
+            break;
+        case TM_PID:
+            log_.Write("terminal process id " + std::to_string(message.p1));
+            break;
+        case TM_TERM_NAME:
+            log_.Write("terminal emulation \"" + message.Text() + "\"");
+            break;
+        case TM_FRONT_END:
+            log_.Write("terminal front end \"" + message.Text() + "\"");
+            break;
+        case TM_SIZE:
+            if (onSize && message.p1 > 0 && message.p2 > 0 && message.p1 < 65536 && message.p2 < 65536)
+                onSize(message.p1, message.p2);
+            log_.Write("terminal size " + std::to_string(message.p1) + " x " + std::to_string(message.p2));
+            break;
+        default:
+            log_.Write("message pipe: ignored record code " + std::to_string(message.code));
+            break;
     }
 }
 
@@ -86,8 +86,10 @@ void MessagePipeServer::HandleClipboard(const PipeMessage& request) {
     if (request.p1 == CLIPBOARD_COPY) {
         bool accepted = clipboard_.BeginCopy(request.p2);
         Queue(PipeMessage::Short(TM_CLIPBOARD_REPLY, accepted ? 1 : 0));
-        if (!accepted) log_.Write("clipboard: refused a copy of " + std::to_string(request.p2) + " bytes");
-        else if (!clipboard_.Copying()) log_.Write("clipboard: emptied");
+        if (!accepted)
+            log_.Write("clipboard: refused a copy of " + std::to_string(request.p2) + " bytes");
+        else if (!clipboard_.Copying())
+            log_.Write("clipboard: emptied");
     } else if (request.p1 == CLIPBOARD_PASTE) {
         Queue(PipeMessage::Short(TM_CLIPBOARD_REPLY, 1));
         for (const PipeMessage& piece : clipboard_.PastePieces()) Queue(piece);

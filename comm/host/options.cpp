@@ -113,10 +113,12 @@ struct Parser {
             return options.serial.speed > 0 || Fail("option --speed: the bit rate must be above 0");
         }
         if (is("--data")) {
-            return Value("--data", arg, value) && SerialNumber("--data", value, options.serial.dataBits, {5, 6, 7, 8});
+            return Value("--data", arg, value) &&
+                   SerialNumber("--data", value, options.serial.dataBits, {5, 6, 7, 8});
         }
         if (is("--stop")) {
-            return Value("--stop", arg, value) && SerialNumber("--stop", value, options.serial.stopBits, {1, 2});
+            return Value("--stop", arg, value) &&
+                   SerialNumber("--stop", value, options.serial.stopBits, {1, 2});
         }
         if (is("--parity")) {
             if (!Value("--parity", arg, value)) return false;
@@ -133,10 +135,14 @@ struct Parser {
         if (is("--flow")) {
             if (!Value("--flow", arg, value)) return false;
             serialSettingGiven = true;
-            if (value == "none") options.serial.flow = SerialSettings::Flow::None;
-            else if (value == "rtscts") options.serial.flow = SerialSettings::Flow::RtsCts;
-            else if (value == "xonxoff") options.serial.flow = SerialSettings::Flow::XonXoff;
-            else return Fail("option --flow wants none, rtscts or xonxoff, not " + value);
+            if (value == "none")
+                options.serial.flow = SerialSettings::Flow::None;
+            else if (value == "rtscts")
+                options.serial.flow = SerialSettings::Flow::RtsCts;
+            else if (value == "xonxoff")
+                options.serial.flow = SerialSettings::Flow::XonXoff;
+            else
+                return Fail("option --flow wants none, rtscts or xonxoff, not " + value);
             return true;
         }
         if (is("--term")) {
@@ -175,8 +181,10 @@ struct Parser {
 OptionsResult ParseOptions(const std::vector<std::string>& args) {
     Parser parser(args);
     OptionsResult result;
-    if (parser.Run()) result.options = std::move(parser.options);
-    else result.error = parser.error;
+    if (parser.Run())
+        result.options = std::move(parser.options);
+    else
+        result.error = parser.error;
     return result;
 }
 

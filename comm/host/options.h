@@ -22,7 +22,7 @@ struct Options {
     std::vector<std::string> program;  // --exec words; empty = the user's shell
     std::string device;                // --line
     SerialSettings serial;
-    std::string host;                  // --tcp HOST:PORT
+    std::string host;  // --tcp HOST:PORT
     std::string port;
     bool telnet = false;
     std::string terminal = "viovtterm";

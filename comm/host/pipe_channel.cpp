@@ -14,9 +14,8 @@ std::unique_ptr<NamedPipe> MakePipe(const char* name, PipeChannel::Kind kind) {
     constexpr unsigned long openMode = NP_ACCESS_DUPLEX | NP_NOINHERIT;
     constexpr unsigned long size = 65536;
     if (kind == PipeChannel::Kind::Messages)
-        return std::make_unique<NamedDuplexMessagePipe>(pipeName, 1, openMode,
-                                                        NP_NOWAIT | NP_TYPE_MESSAGE | NP_READMODE_MESSAGE | 1,
-                                                        size, size, 0);
+        return std::make_unique<NamedDuplexMessagePipe>(
+            pipeName, 1, openMode, NP_NOWAIT | NP_TYPE_MESSAGE | NP_READMODE_MESSAGE | 1, size, size, 0);
     return std::make_unique<NamedPipe>(pipeName, 1, openMode, NP_NOWAIT | 1, size, size, 0);
 }
 

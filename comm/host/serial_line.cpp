@@ -19,7 +19,8 @@ std::unique_ptr<SerialLine> SerialLine::Open(const std::string& device, const Se
 
 bool SerialLine::Configure(const SerialSettings& settings, std::string& error) {
     auto failed = [&](const char* what) {
-        error = std::string("cannot set the ") + what + " of " + device_ + ": " + strerror(static_cast<int>(port_.rc));
+        error = std::string("cannot set the ") + what + " of " + device_ + ": " +
+                strerror(static_cast<int>(port_.rc));
         return false;
     };
     port_.SetBitRate(settings.speed);
@@ -27,11 +28,21 @@ bool SerialLine::Configure(const SerialSettings& settings, std::string& error) {
 
     port_.lineControl.dataBits = static_cast<uint8_t>(settings.dataBits);
     switch (settings.parity) {
-    case 'e': port_.lineControl.parity = PARITY_EVEN; break;
-    case 'o': port_.lineControl.parity = PARITY_ODD; break;
-    case 'm': port_.lineControl.parity = PARITY_MARK; break;
-    case 's': port_.lineControl.parity = PARITY_SPACE; break;
-    default: port_.lineControl.parity = PARITY_NONE; break;
+        case 'e':
+            port_.lineControl.parity = PARITY_EVEN;
+            break;
+        case 'o':
+            port_.lineControl.parity = PARITY_ODD;
+            break;
+        case 'm':
+            port_.lineControl.parity = PARITY_MARK;
+            break;
+        case 's':
+            port_.lineControl.parity = PARITY_SPACE;
+            break;
+        default:
+            port_.lineControl.parity = PARITY_NONE;
+            break;
     }
     port_.lineControl.stopBits = settings.stopBits == 2 ? STOP_2 : STOP_1;
     port_.lineControl.transmitBreak = 0;
@@ -50,7 +61,8 @@ bool SerialLine::Configure(const SerialSettings& settings, std::string& error) {
     }
     // The relay polls before it reads or writes: a read takes what is there,
     // a write waits for room no more than 10 ms.
-    dcb.timeoutFlags = static_cast<uint8_t>((dcb.timeoutFlags & ~(DCB_READ_MASK | DCB_WRITE_INFINITE)) | DCB_READ_NOWAIT);
+    dcb.timeoutFlags =
+        static_cast<uint8_t>((dcb.timeoutFlags & ~(DCB_READ_MASK | DCB_WRITE_INFINITE)) | DCB_READ_NOWAIT);
     dcb.writeTimeout = 0;
     dcb.readTimeout = 0;
     if (port_.SetPortDCB() != 0) return failed("flow control");

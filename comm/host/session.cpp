@@ -75,21 +75,21 @@ std::unique_ptr<Line> Session::OpenLine() {
     std::string error;
     std::unique_ptr<Line> line;
     switch (options_.line) {
-    case Options::LineKind::Program: {
-        std::vector<std::string> argv = options_.program;
-        if (argv.empty()) {
-            const char* shell = std::getenv("SHELL");
-            argv.push_back(shell && *shell ? shell : "/bin/sh");
+        case Options::LineKind::Program: {
+            std::vector<std::string> argv = options_.program;
+            if (argv.empty()) {
+                const char* shell = std::getenv("SHELL");
+                argv.push_back(shell && *shell ? shell : "/bin/sh");
+            }
+            line = PtyLine::Start(argv, TerminalType(options_.terminal), error);
+            break;
         }
-        line = PtyLine::Start(argv, TerminalType(options_.terminal), error);
-        break;
-    }
-    case Options::LineKind::Serial:
-        line = SerialLine::Open(options_.device, options_.serial, error);
-        break;
-    case Options::LineKind::Tcp:
-        line = TcpLine::Connect(options_.host, options_.port, error);
-        break;
+        case Options::LineKind::Serial:
+            line = SerialLine::Open(options_.device, options_.serial, error);
+            break;
+        case Options::LineKind::Tcp:
+            line = TcpLine::Connect(options_.host, options_.port, error);
+            break;
     }
     if (!line) Fail(error);
     return line;
@@ -186,14 +186,16 @@ void Session::ServiceLine(const pollfd& p) {
         relay_.DropLineOutput();
     }
     if (p.revents & (POLLHUP | POLLERR)) lineHungUp_ = true;
-    if ((p.events & POLLIN) && (p.revents & (POLLIN | POLLHUP | POLLERR)) && !relay_.ReadLine(*line_)) LineEnded();
+    if ((p.events & POLLIN) && (p.revents & (POLLIN | POLLHUP | POLLERR)) && !relay_.ReadLine(*line_))
+        LineEnded();
 }
 
 void Session::ServiceData(const pollfd& p) {
     if (p.fd < 0 || !data_.Connected()) return;
     bool ok = true;
     if (p.revents & POLLOUT) ok = relay_.WriteTerminal(data_);
-    if (ok && (p.events & POLLIN) && (p.revents & (POLLIN | POLLHUP | POLLERR))) ok = relay_.ReadTerminal(data_);
+    if (ok && (p.events & POLLIN) && (p.revents & (POLLIN | POLLHUP | POLLERR)))
+        ok = relay_.ReadTerminal(data_);
     if (!lineWritable_) relay_.DropLineOutput();
     if (ok) return;
     data_.Close();

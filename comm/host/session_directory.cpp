@@ -74,7 +74,8 @@ void RemoveAbandoned(const std::string& base) {
     std::vector<std::string> stale;
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        if (name.rfind("session-", 0) == 0 && Abandoned(base + "/" + name)) stale.push_back(base + "/" + name);
+        if (name.rfind("session-", 0) == 0 && Abandoned(base + "/" + name))
+            stale.push_back(base + "/" + name);
     }
     closedir(dir);
     for (const std::string& path : stale) RemoveSession(path);

@@ -33,7 +33,8 @@ int ConnectOne(int s, const addrinfo* address) {
 
 }  // namespace
 
-std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& host, const std::string& port, std::string& error) {
+std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& host, const std::string& port,
+                                          std::string& error) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;

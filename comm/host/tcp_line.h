@@ -13,7 +13,8 @@ class TcpLine : public Line {
 public:
     // Connects, trying each address of the host in turn; null and error set
     // when none answers (refused, unreachable, or no answer in 20 seconds).
-    static std::unique_ptr<TcpLine> Connect(const std::string& host, const std::string& port, std::string& error);
+    static std::unique_ptr<TcpLine> Connect(const std::string& host, const std::string& port,
+                                            std::string& error);
     ~TcpLine() override;
 
     int Descriptor() const override { return socket_; }

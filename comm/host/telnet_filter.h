@@ -19,7 +19,8 @@ namespace host {
 
 class TelnetFilter {
 public:
-    static constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
+    static constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250,
+                                   SE = 240;
     static constexpr unsigned char OptBinary = 0, OptEcho = 1, OptSga = 3;
 
     // Splits bytes from the line into data for the terminal and answers to

@@ -67,7 +67,8 @@ std::string FindTerminalProgram(const std::string& name, const std::string& iniF
         for (const TerminalEntry& entry : ReadTerminalTable(iniFile)) {
             if (entry.displayName != name) continue;
             std::string program = TableProgram(entry.program);
-            if (program.empty()) error = "terminal \"" + name + "\" of " + iniFile + ": cannot run " + entry.program;
+            if (program.empty())
+                error = "terminal \"" + name + "\" of " + iniFile + ": cannot run " + entry.program;
             return program;
         }
     }
@@ -80,8 +81,10 @@ std::string FindTerminalProgram(const std::string& name, const std::string& iniF
 
 std::string TerminalType(const std::string& name) {
     std::string lower = name.substr(name.rfind('/') + 1);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower.find("bbs") != std::string::npos || lower.find("ansi") != std::string::npos ? "ansi" : "vt100";
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return lower.find("bbs") != std::string::npos || lower.find("ansi") != std::string::npos ? "ansi"
+                                                                                             : "vt100";
 }
 
 }  // namespace host

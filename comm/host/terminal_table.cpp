@@ -19,7 +19,8 @@ struct Reader {
             return 0;
         }
         unsigned value = 0;
-        for (std::size_t i = 0; i < width; ++i) value |= static_cast<unsigned>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+        for (std::size_t i = 0; i < width; ++i)
+            value |= static_cast<unsigned>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
         at += width;
         return value;
     }

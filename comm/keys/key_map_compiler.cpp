@@ -15,113 +15,92 @@ constexpr std::size_t kMaximumVirtKeys = 399;
 constexpr std::size_t kMaximumKeyBlocks = 199;
 constexpr std::size_t kMaximumStatements = 2000;
 constexpr std::size_t kMaximumBraces = 200;
-constexpr std::size_t kMaximumPiece = 254;       // characters read as one line
-constexpr std::size_t kMaximumLine = 255;        // after define substitution
-constexpr std::size_t kMaximumName = 39;         // modes, virtual keys
-constexpr std::size_t kMaximumOperand = 19;      // block operands, statement names and arguments
+constexpr std::size_t kMaximumPiece = 254;   // characters read as one line
+constexpr std::size_t kMaximumLine = 255;    // after define substitution
+constexpr std::size_t kMaximumName = 39;     // modes, virtual keys
+constexpr std::size_t kMaximumOperand = 19;  // block operands, statement names and arguments
 constexpr std::size_t kMaximumFieldValue = 5;
 constexpr float kKeyCompVersion = 0.5f;
 
-const char* const kFieldNames[] = {"AsciiCode", "ScanCode", "Shift", "Cntrl", "Alt", "AsciiValid", "ScanValid"};
+const char* const kFieldNames[] = {"AsciiCode", "ScanCode",   "Shift",    "Cntrl",
+                                   "Alt",       "AsciiValid", "ScanValid"};
 const char* const kActionNames[] = {"SendChar",     "SendString",  "PressVirtKey",
                                     "SetModeValue", "ExecuteRexx", "SendKeystroke"};
 
 std::string Text(long n) { return std::to_string(n); }
 
 // Leading decimal digits; none reads as 0.
-long LeadingNumber(const std::string& text)
-{
+long LeadingNumber(const std::string& text) {
     long value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9')
-            break;
+        if (c < '0' || c > '9') break;
         value = value * 10 + (c - '0');
-        if (value > 100000)
-            break;
+        if (value > 100000) break;
     }
     return value;
 }
 
 // A character written as 'c' or as a decimal number of at most three digits.
-bool CharacterCode(const std::string& text, short* value)
-{
+bool CharacterCode(const std::string& text, short* value) {
     if (text.size() == 3 && text[0] == '\'') {
         *value = static_cast<unsigned char>(text[1]);
         return true;
     }
-    if (text.empty() || text.size() > 3 || LeadingNumber(text) > 255)
-        return false;
+    if (text.empty() || text.size() > 3 || LeadingNumber(text) > 255) return false;
     *value = static_cast<short>(LeadingNumber(text));
     return true;
 }
 
 // 0 or 1 written as a decimal number.
-bool SwitchValue(const std::string& text, short* value)
-{
-    if (text.empty() || text[0] < '0' || text[0] > '9' || LeadingNumber(text) > 1)
-        return false;
+bool SwitchValue(const std::string& text, short* value) {
+    if (text.empty() || text[0] < '0' || text[0] > '9' || LeadingNumber(text) > 1) return false;
     *value = static_cast<short>(LeadingNumber(text));
     return true;
 }
 
-bool Quoted(const std::string& argument)
-{
+bool Quoted(const std::string& argument) {
     return argument.size() >= 2 && argument.front() == '"' && argument.back() == '"';
 }
 
 }  // namespace
 
-bool KeyMapCompiler::Fail(std::initializer_list<std::string> lines)
-{
-    for (const std::string& line : lines)
-        out_ << line << std::endl;
+bool KeyMapCompiler::Fail(std::initializer_list<std::string> lines) {
+    for (const std::string& line : lines) out_ << line << std::endl;
     return false;
 }
 
-bool KeyMapCompiler::TooLong(const std::string& text, std::size_t limit)
-{
-    if (text.size() <= limit)
-        return false;
+bool KeyMapCompiler::TooLong(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit) return false;
     Fail({"Error in line: " + Text(line_number_),
           text + "  is longer than " + Text(static_cast<long>(limit)) + " characters"});
     return true;
 }
 
-int KeyMapCompiler::Compile(std::FILE* source, const char* base)
-{
+int KeyMapCompiler::Compile(std::FILE* source, const char* base) {
     return ReadSource(source) && Level3() && Level4(base) ? 0 : 1;
 }
 
 // ---- levels 1 and 2: line by line ----
 
-bool KeyMapCompiler::ReadSource(std::FILE* source)
-{
+bool KeyMapCompiler::ReadSource(std::FILE* source) {
     for (;;) {
         std::string line;
         int c = 0;
         while (line.size() < kMaximumPiece && (c = std::fgetc(source)) != EOF) {
             line.push_back(static_cast<char>(c));
-            if (c == '\n')
-                break;
+            if (c == '\n') break;
         }
-        if (line.empty() && c == EOF)
-            return true;
+        if (line.empty() && c == EOF) return true;
         ++line_number_;
-        if (!line.empty() && line.back() == '\n')
-            line.pop_back();
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();  // maps written with CR LF line ends
-        if (line.empty())
-            continue;
-        if (!defines_.empty() && !SubstituteDefines(line))
-            return false;
-        if (!ParseLine(line))
-            return false;
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // maps written with CR LF line ends
+        if (line.empty()) continue;
+        if (!defines_.empty() && !SubstituteDefines(line)) return false;
+        if (!ParseLine(line)) return false;
     }
 }
 
-bool KeyMapCompiler::SubstituteDefines(std::string& line)
-{
+bool KeyMapCompiler::SubstituteDefines(std::string& line) {
     const MapTokens t = TokenizeMapLine(line);
     std::string rebuilt;
     for (const MapToken& token : t.tokens) {
@@ -143,115 +122,86 @@ bool KeyMapCompiler::SubstituteDefines(std::string& line)
     return true;
 }
 
-bool KeyMapCompiler::ParseLine(const std::string& line)
-{
+bool KeyMapCompiler::ParseLine(const std::string& line) {
     const MapTokens t = TokenizeMapLine(line);
-    if (t.tokens.empty())
-        return t.trailer.find('}') == std::string::npos || ParseClosingBrace();
+    if (t.tokens.empty()) return t.trailer.find('}') == std::string::npos || ParseClosingBrace();
     const std::string& first = t.tokens[0].text;
-    if (first == "define" && t.tokens[0].prefix == "#")
-        return ParseDefine(line, t);
-    if (first == "Mode")
-        return ParseMode(t);
-    if (first == "VirtKey")
-        return ParseVirtKey(t);
-    if (first == "KeyBlock")
-        return ParseKeyBlock(line, t);
-    if (first == "key")
-        return ParseKeyStatement(line, t);
+    if (first == "define" && t.tokens[0].prefix == "#") return ParseDefine(line, t);
+    if (first == "Mode") return ParseMode(t);
+    if (first == "VirtKey") return ParseVirtKey(t);
+    if (first == "KeyBlock") return ParseKeyBlock(line, t);
+    if (first == "key") return ParseKeyStatement(line, t);
     return true;  // comments ("//") and every other line
 }
 
-bool KeyMapCompiler::ParseDefine(const std::string& line, const MapTokens& t)
-{
-    if (defines_.size() == kMaximumDefines)
-        return Fail({"Too many defines in file"});
-    if (t.tokens.size() < 2)
-        return Fail({"Error in line: " + Text(line_number_), "#define needs a name"});
+bool KeyMapCompiler::ParseDefine(const std::string& line, const MapTokens& t) {
+    if (defines_.size() == kMaximumDefines) return Fail({"Too many defines in file"});
+    if (t.tokens.size() < 2) return Fail({"Error in line: " + Text(line_number_), "#define needs a name"});
     Define define{t.tokens[1].text, {}};
     if (t.tokens.size() > 2) {
         define.value = line.substr(t.tokens[2].position);
         define.value.erase(define.value.find_last_not_of(" \t") + 1);
     }
-    if (TooLong(define.name, kMaximumLine) || TooLong(define.value, kMaximumLine))
-        return false;
+    if (TooLong(define.name, kMaximumLine) || TooLong(define.value, kMaximumLine)) return false;
     const auto earlier = std::find_if(defines_.begin(), defines_.end(),
                                       [&](const Define& d) { return d.name == define.value; });
-    if (earlier != defines_.end())
-        define.value = earlier->value;
+    if (earlier != defines_.end()) define.value = earlier->value;
     for (Define& d : defines_)
-        if (d.value == define.name)
-            d.value = define.value;
+        if (d.value == define.name) d.value = define.value;
     defines_.push_back(define);
     return true;
 }
 
-bool KeyMapCompiler::ParseMode(const MapTokens& t)
-{
+bool KeyMapCompiler::ParseMode(const MapTokens& t) {
     short initial_value = 0;
     if (t.tokens.size() < 3 || !SwitchValue(t.tokens[2].text, &initial_value))
         return Fail({"ERROR in Mode second argument at line#: " + Text(line_number_)});
-    if (modes_.size() == kMaximumModes)
-        return Fail({"too many modes"});
-    if (TooLong(t.tokens[1].text, kMaximumName))
-        return false;
+    if (modes_.size() == kMaximumModes) return Fail({"too many modes"});
+    if (TooLong(t.tokens[1].text, kMaximumName)) return false;
     modes_.push_back({t.tokens[1].text, initial_value, line_number_});
     items_.push_back({ITEM_MODE, static_cast<int>(modes_.size() - 1), line_number_});
     return true;
 }
 
-bool KeyMapCompiler::ParseVirtKey(const MapTokens& t)
-{
-    if (virtkeys_.size() == kMaximumVirtKeys)
-        return Fail({"too many virtkeys"});
-    if (t.tokens.size() < 2)
-        return Fail({"Error in line: " + Text(line_number_), "VirtKey needs a name"});
-    if (TooLong(t.tokens[1].text, kMaximumName))
-        return false;
+bool KeyMapCompiler::ParseVirtKey(const MapTokens& t) {
+    if (virtkeys_.size() == kMaximumVirtKeys) return Fail({"too many virtkeys"});
+    if (t.tokens.size() < 2) return Fail({"Error in line: " + Text(line_number_), "VirtKey needs a name"});
+    if (TooLong(t.tokens[1].text, kMaximumName)) return false;
     virtkeys_.push_back({t.tokens[1].text, line_number_});
     items_.push_back({ITEM_VIRTKEY, static_cast<int>(virtkeys_.size() - 1), line_number_});
     return true;
 }
 
-int KeyMapCompiler::FindMode(const std::string& name) const
-{
+int KeyMapCompiler::FindMode(const std::string& name) const {
     for (std::size_t i = 0; i < modes_.size(); ++i)
-        if (modes_[i].name == name)
-            return static_cast<int>(i);
+        if (modes_[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
-int KeyMapCompiler::FindVirtKey(const std::string& name) const
-{
+int KeyMapCompiler::FindVirtKey(const std::string& name) const {
     for (std::size_t i = 0; i < virtkeys_.size(); ++i)
-        if (virtkeys_[i].name == name)
-            return static_cast<int>(i);
+        if (virtkeys_[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
-bool KeyMapCompiler::ResolveOperand(const std::string& operand, short* value) const
-{
+bool KeyMapCompiler::ResolveOperand(const std::string& operand, short* value) const {
     if (!operand.empty() && (operand[0] == '0' || operand[0] == '1')) {
         *value = operand[0] == '0' ? 0 : 1;
         return true;
     }
     const int mode = FindMode(operand);
-    if (mode < 0)
-        return false;
+    if (mode < 0) return false;
     *value = static_cast<short>(MODE_OPERAND_BASE + mode);
     return true;
 }
 
-bool KeyMapCompiler::ParseKeyBlock(const std::string& line, const MapTokens& t)
-{
-    if (blocks_.size() == kMaximumKeyBlocks)
-        return Fail({"too many KeyBlocks"});
+bool KeyMapCompiler::ParseKeyBlock(const std::string& line, const MapTokens& t) {
+    if (blocks_.size() == kMaximumKeyBlocks) return Fail({"too many KeyBlocks"});
     KeyBlock block;
     block.left = t.tokens.size() > 1 ? t.tokens[1].text : "";
     block.right = t.tokens.size() > 2 ? t.tokens[2].text : "1";
     block.line = line_number_;
-    if (TooLong(block.left, kMaximumOperand) || TooLong(block.right, kMaximumOperand))
-        return false;
+    if (TooLong(block.left, kMaximumOperand) || TooLong(block.right, kMaximumOperand)) return false;
     if (!ResolveOperand(block.left, &block.left_operand))
         return Fail({"Error in line: " + Text(line_number_), line,
                      block.left + "  must be 0, 1 or a defined mode", "key compilation halted"});
@@ -263,10 +213,8 @@ bool KeyMapCompiler::ParseKeyBlock(const std::string& line, const MapTokens& t)
     return true;
 }
 
-bool KeyMapCompiler::ParseKeyStatement(const std::string& line, const MapTokens& t)
-{
-    if (statements_.size() == kMaximumStatements)
-        return Fail({"Too many key statements"});
+bool KeyMapCompiler::ParseKeyStatement(const std::string& line, const MapTokens& t) {
+    if (statements_.size() == kMaximumStatements) return Fail({"Too many key statements"});
     KeyStatement s;
     s.line = line_number_;
     const std::string here = Text(line_number_);
@@ -281,16 +229,14 @@ bool KeyMapCompiler::ParseKeyStatement(const std::string& line, const MapTokens&
         if (field != std::end(kFieldNames)) {
             if (i + 1 == t.tokens.size())
                 return Fail({"Error in key statement at line#: " + here, token.text + " needs a value"});
-            if (TooLong(value, kMaximumFieldValue))
-                return false;
+            if (TooLong(value, kMaximumFieldValue)) return false;
             s.field[field - std::begin(kFieldNames)] = value;
             s.given[field - std::begin(kFieldNames)] = true;
             continue;
         }
         if (token.text == "VirtKey") {
             const int virtkey = FindVirtKey(value);
-            if (virtkey < 0)
-                return undefined_virtkey(value);
+            if (virtkey < 0) return undefined_virtkey(value);
             s.virtkey_name = value;
             s.virtkey = static_cast<short>(virtkey);
             continue;
@@ -302,23 +248,23 @@ bool KeyMapCompiler::ParseKeyStatement(const std::string& line, const MapTokens&
             return Fail({"Error in key statement at line#: " + here, line,
                          t.tokens[i].text + "  must be one of AsciiCode, ScanCode, Shift, Cntrl,",
                          "Alt, AsciiValid, or ScanValid"});
-        return Fail({"Error in key statement at line#: " + here, "Action Function is incorrect, should be one of: ",
+        return Fail({"Error in key statement at line#: " + here,
+                     "Action Function is incorrect, should be one of: ",
                      "SendChar, SendString, PressVirtKey, SetModeValue, ExecuteRexx, SendKeystroke"});
     }
     s.action_name = t.tokens[i].text;
     const auto action = std::find(std::begin(kActionNames), std::end(kActionNames), s.action_name);
     if (action == std::end(kActionNames))
-        return Fail({"Error in key statement at line#: " + here, "Action Function is incorrect, should be one of: ",
+        return Fail({"Error in key statement at line#: " + here,
+                     "Action Function is incorrect, should be one of: ",
                      "SendChar, SendString, PressVirtKey, SetModeValue, ExecuteRexx, SendKeystroke"});
     s.action = static_cast<short>(action - std::begin(kActionNames));
     s.first = i + 1 < t.tokens.size() ? t.tokens[i + 1].text : "";
     s.second = i + 2 < t.tokens.size() ? t.tokens[i + 2].text : "";
-    if (TooLong(s.first, kMaximumOperand) || TooLong(s.second, kMaximumOperand))
-        return false;
+    if (TooLong(s.first, kMaximumOperand) || TooLong(s.second, kMaximumOperand)) return false;
     if (s.action == PRESSVIRTKEY) {
         const int virtkey = FindVirtKey(s.first);
-        if (virtkey < 0)
-            return undefined_virtkey(s.first);
+        if (virtkey < 0) return undefined_virtkey(s.first);
         s.pressed_virtkey = static_cast<short>(virtkey);
     }
     statements_.push_back(s);
@@ -326,10 +272,8 @@ bool KeyMapCompiler::ParseKeyStatement(const std::string& line, const MapTokens&
     return true;
 }
 
-bool KeyMapCompiler::ParseClosingBrace()
-{
-    if (braces_.size() == kMaximumBraces)
-        return Fail({"Too many closing braces"});
+bool KeyMapCompiler::ParseClosingBrace() {
+    if (braces_.size() == kMaximumBraces) return Fail({"Too many closing braces"});
     braces_.push_back(line_number_);
     items_.push_back({ITEM_BRACE, static_cast<int>(braces_.size() - 1), line_number_});
     return true;
@@ -337,22 +281,18 @@ bool KeyMapCompiler::ParseClosingBrace()
 
 // ---- level 3: nesting and strings ----
 
-bool KeyMapCompiler::Level3()
-{
+bool KeyMapCompiler::Level3() {
     out_ << "Beginning level3 parsing." << std::endl;
     out_ << "Number of KeyBlocks: " << blocks_.size() << std::endl;
     out_ << "Number of Closing Braces: " << braces_.size() << std::endl;
-    if (!MatchBraces())
-        return false;
+    if (!MatchBraces()) return false;
     NestBlocks();
     return ProcessArguments() && ComputeSizes();
 }
 
-bool KeyMapCompiler::MatchBraces()
-{
+bool KeyMapCompiler::MatchBraces() {
     for (std::size_t p = 0; p < items_.size(); ++p) {
-        if (items_[p].kind != ITEM_KEYBLOCK)
-            continue;
+        if (items_[p].kind != ITEM_KEYBLOCK) continue;
         KeyBlock& block = blocks_[items_[p].index];
         int depth = 0;
         bool closed = false;
@@ -376,20 +316,17 @@ bool KeyMapCompiler::MatchBraces()
     return true;
 }
 
-void KeyMapCompiler::NestBlocks()
-{
+void KeyMapCompiler::NestBlocks() {
     for (std::size_t k = 0; k < blocks_.size(); ++k) {
         for (int j = static_cast<int>(k) - 1; j >= 0; --j)
             if (blocks_[j].closing_line > blocks_[k].line) {
                 blocks_[k].parent = j;
                 break;
             }
-        for (int a = blocks_[k].parent; a >= 0; a = blocks_[a].parent)
-            ++blocks_[k].conditions;
+        for (int a = blocks_[k].parent; a >= 0; a = blocks_[a].parent) ++blocks_[k].conditions;
     }
     for (std::size_t p = 0; p < items_.size(); ++p) {
-        if (items_[p].kind != ITEM_KEYBLOCK)
-            continue;
+        if (items_[p].kind != ITEM_KEYBLOCK) continue;
         const int owner = items_[p].index;
         for (std::size_t q = p + 1; q < blocks_[owner].closing_item; ++q) {
             if (items_[q].kind == ITEM_KEYBLOCK) {
@@ -402,31 +339,25 @@ void KeyMapCompiler::NestBlocks()
     }
 }
 
-bool KeyMapCompiler::ProcessArguments()
-{
+bool KeyMapCompiler::ProcessArguments() {
     for (KeyStatement& s : statements_) {
-        if (s.action != SENDSTRING && s.action != EXECUTEREXX)
-            continue;
+        if (s.action != SENDSTRING && s.action != EXECUTEREXX) continue;
         if (!Quoted(s.first))
             return Fail({"Key statement on line: " + Text(s.line) + "  has an incorrect " + s.action_name +
                          " argument"});
         s.processed = s.first.substr(1, s.first.size() - 2);
-        if (s.action == SENDSTRING)
-            s.processed = ProcessSendStringEscapes(s.processed);
+        if (s.action == SENDSTRING) s.processed = ProcessSendStringEscapes(s.processed);
     }
     return true;
 }
 
-bool KeyMapCompiler::ComputeSizes()
-{
+bool KeyMapCompiler::ComputeSizes() {
     for (KeyBlock& block : blocks_) {
         long sendstring = 0, executerexx = 0;
         for (int index : block.statements) {
             const KeyStatement& s = statements_[index];
-            if (s.action == SENDSTRING)
-                sendstring += static_cast<long>(s.processed.size()) + 1;
-            if (s.action == EXECUTEREXX)
-                executerexx += static_cast<long>(s.processed.size()) + 1;
+            if (s.action == SENDSTRING) sendstring += static_cast<long>(s.processed.size()) + 1;
+            if (s.action == EXECUTEREXX) executerexx += static_cast<long>(s.processed.size()) + 1;
         }
         if (sendstring > 32767 || executerexx > 32767)
             return Fail({"Error in line: " + Text(block.line),
@@ -439,8 +370,7 @@ bool KeyMapCompiler::ComputeSizes()
 
 // ---- level 4: conversion and saving ----
 
-bool KeyMapCompiler::ConvertCode(const KeyStatement& s, Field f, short* value)
-{
+bool KeyMapCompiler::ConvertCode(const KeyStatement& s, Field f, short* value) {
     const std::string& text = s.field[f];
     if (!s.given[f]) {
         *value = s.virtkey_name.empty() ? KEY_ANY : KEY_NOT_USED;
@@ -450,22 +380,27 @@ bool KeyMapCompiler::ConvertCode(const KeyStatement& s, Field f, short* value)
         *value = KEY_ANY;
         return true;
     }
-    if (CharacterCode(text, value))
-        return true;
+    if (CharacterCode(text, value)) return true;
     return Fail({"ERROR in " + std::string(kFieldNames[f]) + " argument at line#: " + Text(s.line)});
 }
 
-bool KeyMapCompiler::ConvertFlag(const KeyStatement& s, Field f, unsigned* value)
-{
+bool KeyMapCompiler::ConvertFlag(const KeyStatement& s, Field f, unsigned* value) {
     if (!s.given[f]) {
         *value = s.virtkey_name.empty() ? 2 : 3;
         return true;
     }
     switch (s.field[f][0]) {
-    case '*': *value = 2; return true;
-    case '0': *value = 0; return true;
-    case '1': *value = 1; return true;
-    default: break;
+        case '*':
+            *value = 2;
+            return true;
+        case '0':
+            *value = 0;
+            return true;
+        case '1':
+            *value = 1;
+            return true;
+        default:
+            break;
     }
     const std::string name = kFieldNames[f];
     return Fail({"ERROR in " + name + " argument at line#: " + Text(s.line),
@@ -473,8 +408,7 @@ bool KeyMapCompiler::ConvertFlag(const KeyStatement& s, Field f, unsigned* value
 }
 
 bool KeyMapCompiler::ConvertStatement(const KeyStatement& s, short* sendstring_at, short* executerexx_at,
-                                      KEY_STATEMENT* r)
-{
+                                      KEY_STATEMENT* r) {
     *r = KEY_STATEMENT{};
     r->virtkey = s.virtkey;
     r->action = s.action;
@@ -484,8 +418,7 @@ bool KeyMapCompiler::ConvertStatement(const KeyStatement& s, short* sendstring_a
     if (!ConvertCode(s, ASCII_CODE, &r->ascii_code) || !ConvertCode(s, SCAN_CODE, &r->scan_code))
         return false;
     for (Field f : {SHIFT, CNTRL, ALT, ASCII_VALID, SCAN_VALID})
-        if (!ConvertFlag(s, f, &flag[f]))
-            return false;
+        if (!ConvertFlag(s, f, &flag[f])) return false;
     r->flags.Shift = flag[SHIFT] & 3;
     r->flags.Cntrl = flag[CNTRL] & 3;
     r->flags.Alt = flag[ALT] & 3;
@@ -494,43 +427,41 @@ bool KeyMapCompiler::ConvertStatement(const KeyStatement& s, short* sendstring_a
 
     const std::string here = Text(s.line);
     switch (s.action) {
-    case SENDCHAR:
-        if (s.first == "AsciiCode")
-            r->first_argument = SEND_KEY_ASCII;
-        else if (s.first == "ScanCode")
-            r->first_argument = SEND_KEY_SCAN;
-        else if (s.first == "*" || !CharacterCode(s.first, &r->first_argument))
-            return Fail({"ERROR in SendChar argument at line#: " + here});
-        break;
-    case SENDSTRING:
-    case EXECUTEREXX: {
-        short& at = s.action == SENDSTRING ? *sendstring_at : *executerexx_at;
-        if (!s.processed.empty()) {
-            (s.action == SENDSTRING ? r->sendstring_offset : r->executerexx_offset) = at;
-            at = static_cast<short>(at + s.processed.size() + 1);
+        case SENDCHAR:
+            if (s.first == "AsciiCode")
+                r->first_argument = SEND_KEY_ASCII;
+            else if (s.first == "ScanCode")
+                r->first_argument = SEND_KEY_SCAN;
+            else if (s.first == "*" || !CharacterCode(s.first, &r->first_argument))
+                return Fail({"ERROR in SendChar argument at line#: " + here});
+            break;
+        case SENDSTRING:
+        case EXECUTEREXX: {
+            short& at = s.action == SENDSTRING ? *sendstring_at : *executerexx_at;
+            if (!s.processed.empty()) {
+                (s.action == SENDSTRING ? r->sendstring_offset : r->executerexx_offset) = at;
+                at = static_cast<short>(at + s.processed.size() + 1);
+            }
+            break;
         }
-        break;
-    }
-    case PRESSVIRTKEY:
-        r->first_argument = s.pressed_virtkey;
-        break;
-    case SETMODEVALUE: {
-        const int mode = FindMode(s.first);
-        if (mode < 0)
-            return Fail({"ERROR in SetModeValue first argument at line#: " + here});
-        if (!SwitchValue(s.second, &r->second_argument))
-            return Fail({"ERROR in SetModeValue second argument at line#: " + here});
-        r->first_argument = static_cast<short>(mode);
-        break;
-    }
-    default:
-        break;
+        case PRESSVIRTKEY:
+            r->first_argument = s.pressed_virtkey;
+            break;
+        case SETMODEVALUE: {
+            const int mode = FindMode(s.first);
+            if (mode < 0) return Fail({"ERROR in SetModeValue first argument at line#: " + here});
+            if (!SwitchValue(s.second, &r->second_argument))
+                return Fail({"ERROR in SetModeValue second argument at line#: " + here});
+            r->first_argument = static_cast<short>(mode);
+            break;
+        }
+        default:
+            break;
     }
     return true;
 }
 
-bool KeyMapCompiler::ConvertStatements()
-{
+bool KeyMapCompiler::ConvertStatements() {
     for (const KeyBlock& block : blocks_) {
         std::vector<KEY_STATEMENT> records;
         std::string sendstring(block.sendstring_size, '\0');
@@ -539,8 +470,7 @@ bool KeyMapCompiler::ConvertStatements()
         for (int index : block.statements) {
             const KeyStatement& s = statements_[index];
             KEY_STATEMENT record;
-            if (!ConvertStatement(s, &sendstring_at, &executerexx_at, &record))
-                return false;
+            if (!ConvertStatement(s, &sendstring_at, &executerexx_at, &record)) return false;
             if (record.sendstring_offset != KEY_NOT_USED)
                 sendstring.replace(record.sendstring_offset, s.processed.size(), s.processed);
             if (record.executerexx_offset != KEY_NOT_USED)
@@ -554,25 +484,25 @@ bool KeyMapCompiler::ConvertStatements()
     return true;
 }
 
-bool KeyMapCompiler::ValidateTriggers()
-{
+bool KeyMapCompiler::ValidateTriggers() {
     for (const KeyBlock& block : blocks_)
         for (int index : block.statements) {
             const KeyStatement& s = statements_[index];
-            const bool keystroke = std::any_of(std::begin(s.given), std::end(s.given), [](bool g) { return g; });
+            const bool keystroke =
+                std::any_of(std::begin(s.given), std::end(s.given), [](bool g) { return g; });
             const std::string here = "ERROR in key statement at line#: " + Text(s.line);
             if (!s.virtkey_name.empty() && keystroke)
                 return Fail({here, "A key statement cannot be directly triggered by both",
                              "a virtual key and a real keystroke."});
             if (s.virtkey_name.empty() && !s.given[ASCII_CODE] && !s.given[SCAN_CODE])
-                return Fail({here,
-                             "A key statement must be directly triggered by a virtual key or a real keystroke."});
+                return Fail(
+                    {here,
+                     "A key statement must be directly triggered by a virtual key or a real keystroke."});
         }
     return true;
 }
 
-void KeyMapCompiler::BuildModeNames()
-{
+void KeyMapCompiler::BuildModeNames() {
     for (const Mode& m : modes_) {
         mode_offsets_.push_back(static_cast<short>(mode_names_.size()));
         mode_names_ += m.name;
@@ -585,10 +515,8 @@ void KeyMapCompiler::BuildModeNames()
     }
 }
 
-bool KeyMapCompiler::Level4(const char* base)
-{
-    if (!ConvertStatements())
-        return false;
+bool KeyMapCompiler::Level4(const char* base) {
+    if (!ConvertStatements()) return false;
     BuildModeNames();
 
     LOADSAVE_BINFILE binfile;
@@ -608,7 +536,8 @@ bool KeyMapCompiler::Level4(const char* base)
                                   static_cast<short>(blocks_[b].statements.size()), blocks_[b].conditions};
     };
     table.sendstring_data = [this](KEYPROG_BIN* bin, short b) {
-        std::copy(sendstring_data_[b].begin(), sendstring_data_[b].end(), bin->keyblocks[b]->sendstring_data.get());
+        std::copy(sendstring_data_[b].begin(), sendstring_data_[b].end(),
+                  bin->keyblocks[b]->sendstring_data.get());
     };
     table.executerexx_data = [this](KEYPROG_BIN* bin, short b) {
         std::copy(executerexx_data_[b].begin(), executerexx_data_[b].end(),
@@ -617,8 +546,7 @@ bool KeyMapCompiler::Level4(const char* base)
     // Condition 0 is the block's own comparison, then each enclosing block's.
     const auto condition_block = [this](short b, short c) {
         int block = b;
-        for (; c > 0; --c)
-            block = blocks_[block].parent;
+        for (; c > 0; --c) block = blocks_[block].parent;
         return block;
     };
     table.left_cond_exp = [this, condition_block](KEYPROG_BIN* bin, short b, short c) {
@@ -637,15 +565,15 @@ bool KeyMapCompiler::Level4(const char* base)
     };
     table.virtkeys_post_header = [this](KEYPROG_BIN* bin) {
         std::copy(virtkey_names_.begin(), virtkey_names_.end(), bin->virtkeys->virtkey_names.get());
-        std::copy(virtkey_offsets_.begin(), virtkey_offsets_.end(), bin->virtkeys->virtkey_name_offsets.get());
+        std::copy(virtkey_offsets_.begin(), virtkey_offsets_.end(),
+                  bin->virtkeys->virtkey_name_offsets.get());
     };
 
     KEYPROG_HEADER* header = nullptr;
     KEYPROG_BIN* bin = nullptr;
     file_action walk(ACTION_BUILD_KEYCOMP);
     binfile.action(&header, &bin, &walk);
-    if (!ValidateTriggers())
-        return false;
+    if (!ValidateTriggers()) return false;
     binfile.SetFileName(base);
     walk.action_code = ACTION_SAVE_KOB;
     if (binfile.action(&header, &bin, &walk) != 0)

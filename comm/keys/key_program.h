@@ -20,11 +20,11 @@ enum : short {
 };
 
 // Values with a meaning of their own in the words of a key statement.
-constexpr short KEY_ANY = 1000;           // ascii_code / scan_code: any
-constexpr short KEY_NOT_USED = -1;        // ascii_code / scan_code / virtkey / offsets
-constexpr short SEND_KEY_ASCII = 1001;    // SendChar: the keystroke's ASCII code
-constexpr short SEND_KEY_SCAN = 1002;     // SendChar: the keystroke's scan code
-constexpr short MODE_OPERAND_BASE = 1000; // condition operand 1000 + m: value of mode m
+constexpr short KEY_ANY = 1000;            // ascii_code / scan_code: any
+constexpr short KEY_NOT_USED = -1;         // ascii_code / scan_code / virtkey / offsets
+constexpr short SEND_KEY_ASCII = 1001;     // SendChar: the keystroke's ASCII code
+constexpr short SEND_KEY_SCAN = 1002;      // SendChar: the keystroke's scan code
+constexpr short MODE_OPERAND_BASE = 1000;  // condition operand 1000 + m: value of mode m
 
 #pragma pack(push, 1)
 struct KEYBLOCK_HEADER {

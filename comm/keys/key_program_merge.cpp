@@ -12,8 +12,7 @@ constexpr long kLargestModeCount = kLargestCount - MODE_OPERAND_BASE;
 
 }  // namespace
 
-void KeyProgramMerge::NameMerge::Build(const NameSet& left, const NameSet& right)
-{
+void KeyProgramMerge::NameMerge::Build(const NameSet& left, const NameSet& right) {
     state = (left.count > 0 ? 1 : 0) | (right.count > 0 ? 2 : 0);
     map.clear();
     lengths.clear();
@@ -21,15 +20,13 @@ void KeyProgramMerge::NameMerge::Build(const NameSet& left, const NameSet& right
     appended_offsets.clear();
     count = state == 2 ? right.count : left.count;
     size = state == 2 ? right.size : left.size;
-    if (state != 3)
-        return;
+    if (state != 3) return;
     for (short i = 0; i < right.count; ++i) {
         const char* name = right.names + right.offsets[i];
         lengths.push_back(static_cast<short>(std::strlen(name)));
         short merged = -1;
         for (short j = 0; j < left.count && merged < 0; ++j)
-            if (std::strcmp(left.names + left.offsets[j], name) == 0)
-                merged = j;
+            if (std::strcmp(left.names + left.offsets[j], name) == 0) merged = j;
         if (merged < 0) {
             merged = static_cast<short>(count++);
             appended_offsets.push_back(static_cast<short>(left.size + appended.size()));
@@ -41,22 +38,18 @@ void KeyProgramMerge::NameMerge::Build(const NameSet& left, const NameSet& right
 }
 
 void KeyProgramMerge::NameMerge::Fill(const NameSet& left, const NameSet& right, char* names,
-                                      short* offsets) const
-{
+                                      short* offsets) const {
     const NameSet& own = state == 2 ? right : left;
-    if (state == 0)
-        return;
+    if (state == 0) return;
     std::copy(own.names, own.names + own.size, names);
     std::copy(own.offsets, own.offsets + own.count, offsets);
-    if (state != 3)
-        return;
+    if (state != 3) return;
     std::copy(appended.begin(), appended.end(), names + left.size);
     std::copy(appended_offsets.begin(), appended_offsets.end(), offsets + left.count);
 }
 
-bool KeyProgramMerge::Prepare(KEYPROG_HEADER* left_header, KEYPROG_BIN* left_bin, KEYPROG_HEADER* right_header,
-                              KEYPROG_BIN* right_bin)
-{
+bool KeyProgramMerge::Prepare(KEYPROG_HEADER* left_header, KEYPROG_BIN* left_bin,
+                              KEYPROG_HEADER* right_header, KEYPROG_BIN* right_bin) {
     left_header_ = left_header;
     left_bin_ = left_bin;
     right_header_ = right_header;
@@ -93,21 +86,17 @@ bool KeyProgramMerge::Prepare(KEYPROG_HEADER* left_header, KEYPROG_BIN* left_bin
     return true;
 }
 
-const KEYBLOCK_BIN& KeyProgramMerge::Source(short block) const
-{
+const KEYBLOCK_BIN& KeyProgramMerge::Source(short block) const {
     return FromRight(block) ? *right_bin_->keyblocks[block - left_header_->number_of_keyblocks]
                             : *left_bin_->keyblocks[block];
 }
 
-short KeyProgramMerge::MapOperand(short block, short operand) const
-{
-    if (!FromRight(block) || operand < MODE_OPERAND_BASE)
-        return operand;
+short KeyProgramMerge::MapOperand(short block, short operand) const {
+    if (!FromRight(block) || operand < MODE_OPERAND_BASE) return operand;
     return static_cast<short>(MODE_OPERAND_BASE + modes_.Map(operand - MODE_OPERAND_BASE));
 }
 
-void KeyProgramMerge::Install(ELEMENT_FUNCTIONS* table)
-{
+void KeyProgramMerge::Install(ELEMENT_FUNCTIONS* table) {
     table->keycomp_version = [this](float* version) { *version = left_header_->keycomp_version; };
     table->number_of_keyblocks = [this](short* blocks) {
         *blocks = static_cast<short>(left_header_->number_of_keyblocks + right_header_->number_of_keyblocks);
@@ -118,7 +107,9 @@ void KeyProgramMerge::Install(ELEMENT_FUNCTIONS* table)
     table->virtkeys_header = [this](KEYPROG_HEADER* h) {
         *h->virtkeys_header = {static_cast<short>(virtkeys_.size), static_cast<short>(virtkeys_.count)};
     };
-    table->keyblock_header = [this](KEYPROG_HEADER* h, short b) { h->keyblock_headers[b] = *Source(b).keyblock_header; };
+    table->keyblock_header = [this](KEYPROG_HEADER* h, short b) {
+        h->keyblock_headers[b] = *Source(b).keyblock_header;
+    };
     table->sendstring_data = [this](KEYPROG_BIN* bin, short b) {
         const KEYBLOCK_BIN& from = Source(b);
         if (from.keyblock_header->sendstring_size > 0)
@@ -140,20 +131,16 @@ void KeyProgramMerge::Install(ELEMENT_FUNCTIONS* table)
     table->key_statement = [this](KEYPROG_BIN* bin, short b, short n) {
         KEY_STATEMENT t = Source(b).key_statements[n];
         if (FromRight(b)) {
-            if (t.action == SETMODEVALUE)
-                t.first_argument = modes_.Map(t.first_argument);
-            if (t.action == PRESSVIRTKEY)
-                t.first_argument = virtkeys_.Map(t.first_argument);
-            if (t.virtkey != KEY_NOT_USED)
-                t.virtkey = virtkeys_.Map(t.virtkey);
+            if (t.action == SETMODEVALUE) t.first_argument = modes_.Map(t.first_argument);
+            if (t.action == PRESSVIRTKEY) t.first_argument = virtkeys_.Map(t.first_argument);
+            if (t.virtkey != KEY_NOT_USED) t.virtkey = virtkeys_.Map(t.virtkey);
         }
         bin->keyblocks[b]->key_statements[n] = t;
     };
     table->modes_post_header = [this](KEYPROG_BIN* bin) {
         std::vector<short> offsets(modes_.count);
         modes_.Fill(left_modes_, right_modes_, bin->modes->mode_names.get(), offsets.data());
-        for (long i = 0; i < modes_.count; ++i)
-            bin->modes->mode_entries[i].name_offset = offsets[i];
+        for (long i = 0; i < modes_.count; ++i) bin->modes->mode_entries[i].name_offset = offsets[i];
         const MODES_POST_HEADER& own = modes_.state == 2 ? *right_bin_->modes : *left_bin_->modes;
         for (short i = 0; i < own.modes_header->number_of_modes; ++i)
             bin->modes->mode_entries[i].initial_value = own.mode_entries[i].initial_value;

@@ -30,10 +30,10 @@ private:
         short count;
     };
     struct NameMerge {
-        int state = 0;              // 0 none, 1 only left, 2 only right, 3 both
-        std::vector<short> map;     // right index -> merged index (state 3)
-        std::vector<short> lengths; // name lengths of the right's entries
-        std::string appended;       // the right-only names, NUL-terminated
+        int state = 0;               // 0 none, 1 only left, 2 only right, 3 both
+        std::vector<short> map;      // right index -> merged index (state 3)
+        std::vector<short> lengths;  // name lengths of the right's entries
+        std::string appended;        // the right-only names, NUL-terminated
         std::vector<short> appended_offsets;
         long count = 0;
         long size = 0;

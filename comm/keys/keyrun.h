@@ -42,12 +42,12 @@ public:
     short soft_key(short ascii, short scan, FLAGS state);
     // Finds the statement for a keystroke (virtkey -1) or a virtual key press:
     // 1 with block and statement set, or -1.
-    short process_keystroke(short ascii, short scan, FLAGS state, short virtkey,
-                            short* block, short* statement);
+    short process_keystroke(short ascii, short scan, FLAGS state, short virtkey, short* block,
+                            short* statement);
     short search_for_keyblock_whose_conditions_are_satisfied(short from);
     bool keyblock_condition_check(short block);
-    short search_for_directly_triggered_key_statement(short block, short ascii, short scan,
-                                                      FLAGS state, short virtkey, short from);
+    short search_for_directly_triggered_key_statement(short block, short ascii, short scan, FLAGS state,
+                                                      short virtkey, short from);
     // Runs one statement; returns the virtual key to press next, or -1.
     short execute_key_statement(short block, short statement);
     // Sets the first mode of that name (exact case); unknown names are ignored.

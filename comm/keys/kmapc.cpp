@@ -7,8 +7,7 @@
 
 #include "keys/key_map_compiler.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::cout << "Key Compiler Version " << 0.5 << std::endl;
     if (argc < 2) {
         std::cout << "Error" << std::endl

@@ -20,8 +20,7 @@ struct Slot {
     KEYPROG_BIN* bin = nullptr;
 };
 
-int Usage()
-{
+int Usage() {
     std::cout << "Error" << std::endl
               << "Command line did not specify a file name base for the kob and key files" << std::endl
               << "Example:  kmaplink vt100" << std::endl
@@ -29,18 +28,15 @@ int Usage()
     return 1;
 }
 
-int Fail(const std::string& what, const std::string& why)
-{
+int Fail(const std::string& what, const std::string& why) {
     std::cout << "Error " << what << ": " << why << std::endl;
     return 1;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc < 2)
-        return Usage();
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
     const int inputs = argc - 1;
     if (inputs > kMaximumInputs) {
         std::cout << "Error, too many files to link together." << std::endl
@@ -48,13 +44,11 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::vector<std::string> names(argv + 1, argv + argc);
-    for (const std::string& name : names)
-        std::cout << "kob filename: " << name << ".kob" << std::endl;
+    for (const std::string& name : names) std::cout << "kob filename: " << name << ".kob" << std::endl;
     std::cout << "key filename: " << names.back() << ".key" << std::endl;
 
     std::vector<std::unique_ptr<Slot>> slots;
-    for (int i = 0; i < 2 * inputs - 1; ++i)
-        slots.push_back(std::make_unique<Slot>());
+    for (int i = 0; i < 2 * inputs - 1; ++i) slots.push_back(std::make_unique<Slot>());
     file_action walk(ACTION_LOAD_KOB);
     for (int i = 0; i < inputs; ++i) {
         Slot& slot = *slots[i];

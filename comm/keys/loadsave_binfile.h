@@ -86,6 +86,6 @@ private:
 
     std::string directory_;
     std::string error_;
-    std::string writing_;      // temporary file of a save walk
+    std::string writing_;  // temporary file of a save walk
     std::streamoff file_size_ = 0;
 };

@@ -15,43 +15,37 @@ constexpr int kMacroRegistered = 0;
 constexpr int kMacroOutOfMemory = 1;
 constexpr int kMacroSourceMissing = 7;
 
-int RegisterMacro(const std::string& file)
-{
+int RegisterMacro(const std::string& file) {
     return access(file.c_str(), R_OK) == 0 ? kMacroRegistered : kMacroSourceMissing;
 }
 
 }  // namespace
 
-void AddAllKeyProgramRexx(KEYPROG_HEADER* header, KEYPROG_BIN* bin)
-{
+void AddAllKeyProgramRexx(KEYPROG_HEADER* header, KEYPROG_BIN* bin) {
     for (short b = 0; b < header->number_of_keyblocks; ++b) {
         const KEYBLOCK_HEADER& k = header->keyblock_headers[b];
-        if (k.executerexx_size <= 0 || k.number_of_key_statements <= 0)
-            continue;
+        if (k.executerexx_size <= 0 || k.number_of_key_statements <= 0) continue;
         const KEYBLOCK_BIN& block = *bin->keyblocks[b];
         for (short n = 0; n < k.number_of_key_statements; ++n) {
             const short offset = block.key_statements[n].executerexx_offset;
-            if (offset != KEY_NOT_USED)
-                AddMacFnc(&block.executerexx_data[offset]);
+            if (offset != KEY_NOT_USED) AddMacFnc(&block.executerexx_data[offset]);
         }
     }
 }
 
-void AddMacFnc(char* file)
-{
+void AddMacFnc(char* file) {
     std::string name = file;
-    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos)
-        name.erase(dot);
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
     std::cerr << "Added " << name << " to the macroSpace" << std::endl;
     switch (RegisterMacro(file)) {
-    case kMacroOutOfMemory:
-        std::cerr << "Out of Memory" << std::endl;
-        std::exit(1);
-    case kMacroSourceMissing:
-        std::cerr << "Macro Source File Missing" << std::endl;
-        std::exit(1);
-    default:
-        break;
+        case kMacroOutOfMemory:
+            std::cerr << "Out of Memory" << std::endl;
+            std::exit(1);
+        case kMacroSourceMissing:
+            std::cerr << "Macro Source File Missing" << std::endl;
+            std::exit(1);
+        default:
+            break;
     }
 }
 

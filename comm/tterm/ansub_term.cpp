@@ -69,7 +69,8 @@ void ANSUBTerm::WriteLoop() {
         unsigned length = 1;
         const unsigned long waiting = dataPipe->GetCharWaitRead();
         if (waiting > 0) {
-            dataPipe->ReadBuf(reinterpret_cast<char*>(chunk + 1), std::min<unsigned long>(waiting, ChunkSize - 1));
+            dataPipe->ReadBuf(reinterpret_cast<char*>(chunk + 1),
+                              std::min<unsigned long>(waiting, ChunkSize - 1));
             if (dataPipe->rc == 0) length += static_cast<unsigned>(dataPipe->bytesRead);
         }
         if (outputGate != nullptr) outputGate->Wait();
@@ -84,7 +85,8 @@ void ANSUBTerm::ProcessChunk(unsigned char* chunk, unsigned length, unsigned int
     unsigned i = 0;
     while (i < length) {
         while (i < length && chunk[i] < 0x20) ProcessControl(chunk[i++], escState);
-        while (i < length && *escState != 0 && chunk[i] >= 0x20) ProcessPotentialANSIescape(chunk[i++], escState);
+        while (i < length && *escState != 0 && chunk[i] >= 0x20)
+            ProcessPotentialANSIescape(chunk[i++], escState);
         if (i < length && chunk[i] >= 0x20 && *escState == 0) {
             unsigned j = i + 1;
             while (j < length && chunk[j] >= 0x20) ++j;
@@ -99,28 +101,28 @@ void ANSUBTerm::ProcessChunk(unsigned char* chunk, unsigned length, unsigned int
 void ANSUBTerm::ProcessControl(unsigned char c, unsigned int* escState) {
     *escState = 0;
     switch (c) {
-    case 7:
-        Beep(1000, 250);
-        break;
-    case 8:
-        if (cursor.column != 0) MoveCursor(cursor.row, cursor.column - 1);
-        break;
-    case 10:
-        if (cursor.row != 0) {
-            MoveCursor(cursor.row - 1, cursor.column);
-        } else {
-            ScrollUp(1);
-            MoveCursor(0, cursor.column);
-        }
-        break;
-    case 13:
-        MoveCursor(cursor.row, 0);
-        break;
-    case 27:
-        *escState = 1;
-        break;
-    default:
-        break;
+        case 7:
+            Beep(1000, 250);
+            break;
+        case 8:
+            if (cursor.column != 0) MoveCursor(cursor.row, cursor.column - 1);
+            break;
+        case 10:
+            if (cursor.row != 0) {
+                MoveCursor(cursor.row - 1, cursor.column);
+            } else {
+                ScrollUp(1);
+                MoveCursor(0, cursor.column);
+            }
+            break;
+        case 13:
+            MoveCursor(cursor.row, 0);
+            break;
+        case 27:
+            *escState = 1;
+            break;
+        default:
+            break;
     }
 }
 
@@ -186,51 +188,52 @@ int ANSUBTerm::ReadNumber(const unsigned char* text) {
     return negative ? -value : value;
 }
 
-int ANSUBTerm::ProcessANSUB(unsigned char* params, int& paramLen, unsigned char& final, int& line, int& column) {
+int ANSUBTerm::ProcessANSUB(unsigned char* params, int& paramLen, unsigned char& final, int& line,
+                            int& column) {
     int n = paramLen > 0 ? ReadNumber(params) : 1;
     if (n < 1) n = 1;
     const int maximumLine = MaxLine();
     const int columns = static_cast<int>(total.column);
     switch (final + emulationMode) {
-    case 'A':
-    case 'A' + 100:
-        line = std::max(line - n, 1);
-        break;
-    case 'B':
-    case 'B' + 100:
-        line = std::min(line + n, maximumLine);
-        break;
-    case 'C':
-    case 'C' + 100:
-        column = std::min(column + n, columns);
-        break;
-    case 'D':
-    case 'D' + 100:
-        column = std::max(column - n, 1);
-        break;
-    case 'H':
-    case 'H' + 100:
-    case 'f':
-    case 'f' + 100:
-        CursorAddress(params, paramLen, line, column);
-        break;
-    case 'J':
-    case 'J' + 100:
-        EraseInScreen(params, paramLen, line, column);
-        break;
-    case 'K':
-    case 'K' + 100:
-        EraseInLine(params, paramLen);
-        break;
-    case 'm':
-    case 'm' + 100:
-        CharacterAttributes(params, paramLen);
-        break;
-    case 'n' + 100:
-        DeviceStatusReport(params, paramLen);
-        break;
-    default:
-        return 0;
+        case 'A':
+        case 'A' + 100:
+            line = std::max(line - n, 1);
+            break;
+        case 'B':
+        case 'B' + 100:
+            line = std::min(line + n, maximumLine);
+            break;
+        case 'C':
+        case 'C' + 100:
+            column = std::min(column + n, columns);
+            break;
+        case 'D':
+        case 'D' + 100:
+            column = std::max(column - n, 1);
+            break;
+        case 'H':
+        case 'H' + 100:
+        case 'f':
+        case 'f' + 100:
+            CursorAddress(params, paramLen, line, column);
+            break;
+        case 'J':
+        case 'J' + 100:
+            EraseInScreen(params, paramLen, line, column);
+            break;
+        case 'K':
+        case 'K' + 100:
+            EraseInLine(params, paramLen);
+            break;
+        case 'm':
+        case 'm' + 100:
+            CharacterAttributes(params, paramLen);
+            break;
+        case 'n' + 100:
+            DeviceStatusReport(params, paramLen);
+            break;
+        default:
+            return 0;
     }
     return 1;
 }
@@ -291,50 +294,50 @@ void ANSUBTerm::CharacterAttributes(unsigned char* params, int paramLen) {
 void ANSUBTerm::ApplyAttribute(int value) {
     const int sum = value + emulationMode;
     switch (sum) {
-    case 0:
-    case 100:
-    case MissingParameter:
-    case MissingParameter + 100:
-        bold = reverse = underline = blink = 0;
-        if (emulationMode == 100) {
-            foreground = 7;
-            background = 0;
+        case 0:
+        case 100:
+        case MissingParameter:
+        case MissingParameter + 100:
+            bold = reverse = underline = blink = 0;
+            if (emulationMode == 100) {
+                foreground = 7;
+                background = 0;
+                UpdateColourAttribute();
+            }
+            return;
+        case 1:
+        case 101:
+            bold = 1;
+            return;
+        case 4:
+            underline = 1;
+            return;
+        case 5:
+        case 105:
+            blink = 1;
+            return;
+        case 7:
+        case 107:
+            reverse = 1;
+            return;
+        case 22:
+            bold = 0;
+            return;
+        case 24:
+            underline = 0;
+            return;
+        case 25:
+            blink = 0;
+            return;
+        case 27:
+            reverse = 0;
+            return;
+        case 108:
+            foreground = background;
             UpdateColourAttribute();
-        }
-        return;
-    case 1:
-    case 101:
-        bold = 1;
-        return;
-    case 4:
-        underline = 1;
-        return;
-    case 5:
-    case 105:
-        blink = 1;
-        return;
-    case 7:
-    case 107:
-        reverse = 1;
-        return;
-    case 22:
-        bold = 0;
-        return;
-    case 24:
-        underline = 0;
-        return;
-    case 25:
-        blink = 0;
-        return;
-    case 27:
-        reverse = 0;
-        return;
-    case 108:
-        foreground = background;
-        UpdateColourAttribute();
-        return;
-    default:
-        break;
+            return;
+        default:
+            break;
     }
     if (sum >= 130 && sum <= 137) {
         foreground = ansiToPc[sum - 130];
@@ -380,8 +383,9 @@ int ANSUBTerm::FlexiParseEscapeSequenceData(unsigned char* params, int* values) 
     const char* field = text;
     while (count < MaxAttributeValues) {
         const char* end = std::strchr(field, ';');
-        values[++count] = (end == field || *field == 0) ? MissingParameter
-                                                        : ReadNumber(reinterpret_cast<const unsigned char*>(field));
+        values[++count] = (end == field || *field == 0)
+                              ? MissingParameter
+                              : ReadNumber(reinterpret_cast<const unsigned char*>(field));
         if (end == nullptr) break;
         field = end + 1;
     }

@@ -18,9 +18,7 @@ ScreenSize Within(ScreenSize size, ScreenSize bound) {
     return {std::min(size.row, bound.row), std::min(size.column, bound.column)};
 }
 
-MutexSemaphore* NewMutex() {
-    return new MutexSemaphore(nullptr, Semaphore::Create, 0, SEM_INDEFINITE_WAIT);
-}
+MutexSemaphore* NewMutex() { return new MutexSemaphore(nullptr, Semaphore::Create, 0, SEM_INDEFINITE_WAIT); }
 
 char messagePipeName[] = "CommMsgPipe";
 
@@ -274,8 +272,8 @@ void Terminal::ModelScrollDown(unsigned lines) {
 }
 
 Terminal::Region Terminal::ClampedRegion() const {
-    Region region{std::min(regionTopLeft.row, total.row - 1), regionBottomRight.row,
-                  regionTopLeft.column, std::min(regionBottomRight.column, total.column - 1)};
+    Region region{std::min(regionTopLeft.row, total.row - 1), regionBottomRight.row, regionTopLeft.column,
+                  std::min(regionBottomRight.column, total.column - 1)};
     region.bottom = std::min(region.bottom, region.top);
     region.left = std::min(region.left, region.right);
     return region;
@@ -312,8 +310,8 @@ void Terminal::ModelInsertLine() {
 }
 
 void Terminal::AdvanceCursor(unsigned count) {
-    cursor.column = static_cast<unsigned>(std::min<unsigned long>(
-        std::size_t{cursor.column} + count, total.column - 1));
+    cursor.column =
+        static_cast<unsigned>(std::min<unsigned long>(std::size_t{cursor.column} + count, total.column - 1));
 }
 
 void Terminal::ClearAll() {
@@ -343,8 +341,8 @@ unsigned Terminal::OldestPageBack() const {
 }
 
 void Terminal::ShowHistoryPage() {
-    const Character blank{' ', static_cast<unsigned char>((scrollBackBackground & 0x07) << 4 |
-                                                          (scrollBackForeground & 0x0F))};
+    const Character blank{
+        ' ', static_cast<unsigned char>((scrollBackBackground & 0x07) << 4 | (scrollBackForeground & 0x0F))};
     for (unsigned r = 0; r < total.row; ++r) {
         Character* row = &cells_[std::size_t{r} * total.column];
         const unsigned back = historyBack_ + r;  // 1 = newest history line

@@ -89,7 +89,7 @@ public:
     Terminal& operator=(const Terminal&) = delete;
 
     // Screen operations, in slot order; the front end overrides 1-26.
-    virtual void MoveCursor(ScreenSize& position);           // cursor := position
+    virtual void MoveCursor(ScreenSize& position);  // cursor := position
     virtual void MoveCursor(unsigned row, unsigned column);
     virtual void HideCursor();                               // no model step
     virtual void ShowCursor();                               // no model step
@@ -97,23 +97,23 @@ public:
     virtual void WriteChar(char c);                          // store at the cursor; cursor stays
     virtual void WriteCharAt(char c, ScreenSize& position);  // store there; cursor stays
     virtual void WriteCharAt(char c, unsigned row, unsigned column);
-    virtual void WriteString(char* text, int length);        // store at the cursor, clipped at the row end
+    virtual void WriteString(char* text, int length);  // store at the cursor, clipped at the row end
     virtual void WriteStringAt(char* text, int length, ScreenSize& position);
     virtual void WriteStringAt(char* text, int length, unsigned row, unsigned column);
-    virtual void ScrollUp(unsigned lines);                   // whole buffer; top lines to the history
-    virtual void ScrollDown(unsigned lines);                 // whole buffer; bottom lines lost
+    virtual void ScrollUp(unsigned lines);    // whole buffer; top lines to the history
+    virtual void ScrollDown(unsigned lines);  // whole buffer; bottom lines lost
     virtual void ScrollRegionUp(unsigned lines);
     virtual void ScrollRegionDown(unsigned lines);
-    virtual void InsertLine(unsigned lines);                 // at the cursor row, inside the region
-    virtual void ClearScreen();                              // blank buffer
-    virtual void EScreen();                                  // buffer of 'E' (alignment pattern)
-    virtual void ColorSwitchScreen();                        // swap every cell's colours
-    virtual void EraseToEOL();                               // cursor column to the last column
-    virtual void UpdateLine();                               // no model step
-    virtual void UpdateLine(unsigned row);                   // no model step
-    virtual void EraseToEndOfScreen();                       // from the cursor to the bottom-right
-    virtual void EraseToCursor();                            // from the top-left to the cursor
-    virtual void EraseLineToCursor();                        // column 0 to the cursor column
+    virtual void InsertLine(unsigned lines);  // at the cursor row, inside the region
+    virtual void ClearScreen();               // blank buffer
+    virtual void EScreen();                   // buffer of 'E' (alignment pattern)
+    virtual void ColorSwitchScreen();         // swap every cell's colours
+    virtual void EraseToEOL();                // cursor column to the last column
+    virtual void UpdateLine();                // no model step
+    virtual void UpdateLine(unsigned row);    // no model step
+    virtual void EraseToEndOfScreen();        // from the cursor to the bottom-right
+    virtual void EraseToCursor();             // from the top-left to the cursor
+    virtual void EraseLineToCursor();         // column 0 to the cursor column
     virtual void EraseCursorLine();
     // The emulation's: its type name ("vt100", "ansi") and its write thread.
     virtual const char* GetTermName();
@@ -172,7 +172,7 @@ public:
     ScreenSize regionBottomRight;  // and of its bottom-right corner
     unsigned rowOffset = 0;
     unsigned columnOffset = 0;
-    unsigned maxLine;              // last line (1-based from the top) a cursor move may reach
+    unsigned maxLine;  // last line (1-based from the top) a cursor move may reach
 
     int bold = 0, reverse = 0, underline = 0, blink = 0;
     unsigned foreground = 7, background = 0;  // PC colour numbers
@@ -181,7 +181,7 @@ public:
     unsigned char colourAttribute = 0x07;   // foreground and background only
     unsigned char currentAttribute = 0x07;  // what new cells get
     unsigned char defaultColours[5] = {0x07, 0x0E, 0x0D, 0x70, 0x0C};
-    unsigned char highByteMap[128];         // index = character - 128
+    unsigned char highByteMap[128];  // index = character - 128
 
     KEY_OBJECT* keyObject = nullptr;
     std::atomic<int> running{1};
@@ -203,7 +203,7 @@ protected:
     void StoreString(const char* text, int length);
     void StoreStringAt(const char* text, int length, unsigned row, unsigned column);
     void EraseCells(unsigned row, unsigned fromColumn, unsigned toColumn);  // both ends included
-    void EraseModelRow(unsigned row, unsigned count);  // rows row .. row + count - 1
+    void EraseModelRow(unsigned row, unsigned count);                       // rows row .. row + count - 1
     void EraseModelToEndOfScreen();
     void EraseModelToCursor();
     void ClearModel();
@@ -236,6 +236,6 @@ private:
     std::vector<Character> history_;  // ring of historyCapacity_ lines of total.column cells
     unsigned historyCapacity_;
     unsigned historyCount_ = 0;
-    unsigned historyHead_ = 0;        // where the next line goes
-    unsigned historyBack_ = 0;        // history line shown on the bottom row: 1 = newest
+    unsigned historyHead_ = 0;  // where the next line goes
+    unsigned historyBack_ = 0;  // history line shown on the bottom row: 1 = newest
 };

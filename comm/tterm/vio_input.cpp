@@ -79,19 +79,30 @@ void VIOTerm::ReadLoop() {
             if (key.chScan >= scan::AltDigit1 && key.chScan <= scan::AltDigit1 + 11)
                 key.chScan = static_cast<unsigned char>(key.chScan - 0x76);
             switch (key.chScan) {
-            case scan::AltRight: ShiftRight(1); continue;
-            case scan::AltLeft: ShiftLeft(1); continue;
-            case scan::AltUp: ShiftUp(1); continue;
-            case scan::AltDown: ShiftDown(1); continue;
-            default: break;
+                case scan::AltRight:
+                    ShiftRight(1);
+                    continue;
+                case scan::AltLeft:
+                    ShiftLeft(1);
+                    continue;
+                case scan::AltUp:
+                    ShiftUp(1);
+                    continue;
+                case scan::AltDown:
+                    ShiftDown(1);
+                    continue;
+                default:
+                    break;
             }
             flags.Alt = 1;
             key.fsState &= static_cast<unsigned short>(~KBD_ALT);
         }
         if (ScrollLockOn(key)) {
             if (IsArrow(key.chScan)) {
-                if (key.fsState & kEitherShift) ProcessSelecting(key);
-                else ProcessMoving(key);
+                if (key.fsState & kEitherShift)
+                    ProcessSelecting(key);
+                else
+                    ProcessMoving(key);
             } else if (key.chScan == scan::PgUp) {
                 ProcessScrollBack(key);
             }
@@ -113,20 +124,20 @@ void VIOTerm::ProcessMoving(_KBDKEYINFO& key) {
     while (ScrollLockOn(key)) {
         if ((key.fsState & kEitherShift) && IsArrow(key.chScan)) ProcessSelecting(key);
         switch (key.chScan) {
-        case scan::Right:
-            if (cursor.column + 1 < total.column) MoveCursor(cursor.row, cursor.column + 1);
-            break;
-        case scan::Left:
-            if (cursor.column != 0) MoveCursor(cursor.row, cursor.column - 1);
-            break;
-        case scan::Up:
-            if (cursor.row + 1 < total.row) MoveCursor(cursor.row + 1, cursor.column);
-            break;
-        case scan::Down:
-            if (cursor.row != 0) MoveCursor(cursor.row - 1, cursor.column);
-            break;
-        default:
-            break;
+            case scan::Right:
+                if (cursor.column + 1 < total.column) MoveCursor(cursor.row, cursor.column + 1);
+                break;
+            case scan::Left:
+                if (cursor.column != 0) MoveCursor(cursor.row, cursor.column - 1);
+                break;
+            case scan::Up:
+                if (cursor.row + 1 < total.row) MoveCursor(cursor.row + 1, cursor.column);
+                break;
+            case scan::Down:
+                if (cursor.row != 0) MoveCursor(cursor.row - 1, cursor.column);
+                break;
+            default:
+                break;
         }
         if (!ScrollLockOn(key)) break;
         NextKey(key);
@@ -161,30 +172,30 @@ void VIOTerm::RestoreScreen(Character** saved) {
 bool VIOTerm::MoveSelectionEnd(const _KBDKEYINFO& key) {
     ScreenSize before = selectEnd;
     switch (key.chScan) {
-    case scan::Right:
-        if (selectEnd.column + 1 < total.column) {
-            ++selectEnd.column;
-        } else if (selectEnd.row > 0) {
-            --selectEnd.row;
-            selectEnd.column = 0;
-        }
-        break;
-    case scan::Left:
-        if (selectEnd.column > 0) {
-            --selectEnd.column;
-        } else if (selectEnd.row + 1 < total.row) {
-            ++selectEnd.row;
-            selectEnd.column = total.column - 1;
-        }
-        break;
-    case scan::Up:
-        if (selectEnd.row + 1 < total.row) ++selectEnd.row;
-        break;
-    case scan::Down:
-        if (selectEnd.row > 0) --selectEnd.row;
-        break;
-    default:
-        break;
+        case scan::Right:
+            if (selectEnd.column + 1 < total.column) {
+                ++selectEnd.column;
+            } else if (selectEnd.row > 0) {
+                --selectEnd.row;
+                selectEnd.column = 0;
+            }
+            break;
+        case scan::Left:
+            if (selectEnd.column > 0) {
+                --selectEnd.column;
+            } else if (selectEnd.row + 1 < total.row) {
+                ++selectEnd.row;
+                selectEnd.column = total.column - 1;
+            }
+            break;
+        case scan::Up:
+            if (selectEnd.row + 1 < total.row) ++selectEnd.row;
+            break;
+        case scan::Down:
+            if (selectEnd.row > 0) --selectEnd.row;
+            break;
+        default:
+            break;
     }
     return before.row != selectEnd.row || before.column != selectEnd.column;
 }
@@ -225,8 +236,10 @@ void VIOTerm::ProcessScrollBack(_KBDKEYINFO& key) {
     UpdateScreen();
     NextKey(key);  // the PgUp that started scroll-back has been applied
     while (ScrollLockOn(key)) {
-        if (key.chScan == scan::PgUp && HistoryPreviousPage()) UpdateScreen();
-        else if (key.chScan == scan::PgDn && HistoryNextPage()) UpdateScreen();
+        if (key.chScan == scan::PgUp && HistoryPreviousPage())
+            UpdateScreen();
+        else if (key.chScan == scan::PgDn && HistoryNextPage())
+            UpdateScreen();
         NextKey(key);
     }
     RestoreScreen(saved);

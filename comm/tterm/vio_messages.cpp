@@ -56,29 +56,29 @@ void VIOTerm::DispatchMessage(const unsigned char* bytes, unsigned long length) 
         Send(PipeMessage::Long(code, 0, 0, name, n));  // the rest of the data is zero: NUL-terminated
     };
     switch (request->code) {
-    case TM_CLOSE:
-        Send(PipeMessage::Short(TM_CLOSE_ACK));
-        messagePipe->WaitForRead();
-        Stop();
-        break;
-    case TM_QUERY_PID:
-        Send(PipeMessage::Short(TM_PID, static_cast<std::uint32_t>(getpid())));
-        break;
-    case TM_QUERY_TERM_NAME:
-        sendName(TM_TERM_NAME, GetTermName());
-        break;
-    case TM_QUERY_FRONT_END:
-        sendName(TM_FRONT_END, GetFrontEndName());
-        break;
-    case TM_QUERY_SIZE:
-        Send(PipeMessage::Short(TM_SIZE, total.row, total.column));
-        break;
-    case TM_SET_PRIORITY:
-        if (Thread* writer = GetWriteThread())
-            writer->ChangePR(request->p1 / 100, static_cast<long>(request->p1 % 100));
-        break;
-    default:
-        break;
+        case TM_CLOSE:
+            Send(PipeMessage::Short(TM_CLOSE_ACK));
+            messagePipe->WaitForRead();
+            Stop();
+            break;
+        case TM_QUERY_PID:
+            Send(PipeMessage::Short(TM_PID, static_cast<std::uint32_t>(getpid())));
+            break;
+        case TM_QUERY_TERM_NAME:
+            sendName(TM_TERM_NAME, GetTermName());
+            break;
+        case TM_QUERY_FRONT_END:
+            sendName(TM_FRONT_END, GetFrontEndName());
+            break;
+        case TM_QUERY_SIZE:
+            Send(PipeMessage::Short(TM_SIZE, total.row, total.column));
+            break;
+        case TM_SET_PRIORITY:
+            if (Thread* writer = GetWriteThread())
+                writer->ChangePR(request->p1 / 100, static_cast<long>(request->p1 % 100));
+            break;
+        default:
+            break;
     }
 }
 
@@ -117,7 +117,8 @@ void VIOTerm::MessageLoop() {
 
 std::string VIOTerm::SelectionText() const {
     ScreenSize start = selectAnchor, finish = selectEnd;
-    if (finish.row > start.row || (finish.row == start.row && finish.column < start.column)) std::swap(start, finish);
+    if (finish.row > start.row || (finish.row == start.row && finish.column < start.column))
+        std::swap(start, finish);
     auto chars = [this](unsigned row, unsigned from, unsigned to, std::string& out) {
         const Character* cells = Row(row);
         for (unsigned c = from; cells && c <= to && c < total.column; ++c) out += cells[c].character;
@@ -161,7 +162,8 @@ void VIOTerm::CopySelectToBuff() {
         messagePipe->WaitForRead();
     }
     if (offset < count)
-        Send(PipeMessage::Long(TM_CLIPBOARD_DATA, offset, count - offset, text.data() + offset, count - offset));
+        Send(PipeMessage::Long(TM_CLIPBOARD_DATA, offset, count - offset, text.data() + offset,
+                               count - offset));
 }
 
 void VIOTerm::ProcessPaste() {

@@ -37,7 +37,8 @@ void VIOTerm::SelectText(Character**, char first) {
             Character* cells = Row(r);
             bool changed = false;
             for (unsigned c = 0; c < total.column; ++c) {
-                if (InSelection(r, c, selectAnchor, lastDrawnEnd) != InSelection(r, c, selectAnchor, selectEnd)) {
+                if (InSelection(r, c, selectAnchor, lastDrawnEnd) !=
+                    InSelection(r, c, selectAnchor, selectEnd)) {
                     cells[c].attribute = static_cast<unsigned char>(~cells[c].attribute);
                     changed = true;
                 }
@@ -62,7 +63,8 @@ void VIOTerm::ProcessMouse() {
     MOUEVENTINFO event{};
     while (running) {
         if (!NextMouseEvent(event, false)) break;
-        if (event.fs == MOUSE_MOTION || event.row >= visible.row || event.col + columnOffset >= total.column) continue;
+        if (event.fs == MOUSE_MOTION || event.row >= visible.row || event.col + columnOffset >= total.column)
+            continue;
         if (!(event.fs & kButton1)) continue;
         auto toBuffer = [this](const MOUEVENTINFO& e) {
             return ScreenSize{visible.row - 1 - e.row + rowOffset, e.col + columnOffset};

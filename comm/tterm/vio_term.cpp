@@ -110,7 +110,8 @@ bool VIOTerm::Accept(unsigned row, unsigned column, const char* text) {
 }
 
 unsigned VIOTerm::ScreenRow(unsigned row) const {
-    long screen = static_cast<long>(visible.row) - 1 - (static_cast<long>(row) - static_cast<long>(rowOffset));
+    long screen =
+        static_cast<long>(visible.row) - 1 - (static_cast<long>(row) - static_cast<long>(rowOffset));
     return screen < 0 || screen >= static_cast<long>(visible.row) ? ~0u : static_cast<unsigned>(screen);
 }
 
@@ -142,10 +143,13 @@ void VIOTerm::DrawCursor() {
     VioSetCurPos(ScreenRow(cursor.row), cursor.column - columnOffset);
 }
 
-void VIOTerm::ScrollScreen(unsigned top, unsigned left, unsigned bottom, unsigned right, unsigned lines, bool up) {
+void VIOTerm::ScrollScreen(unsigned top, unsigned left, unsigned bottom, unsigned right, unsigned lines,
+                           bool up) {
     VIOCELL blank{' ', currentAttribute};
-    if (up) VioScrollUp(top, left, bottom, right, lines, blank);
-    else VioScrollDn(top, left, bottom, right, lines, blank);
+    if (up)
+        VioScrollUp(top, left, bottom, right, lines, blank);
+    else
+        VioScrollDn(top, left, bottom, right, lines, blank);
 }
 
 // --- cursor ---
@@ -274,7 +278,8 @@ void VIOTerm::ColorSwitchScreen() {
 
 void VIOTerm::EraseToEOL() {
     Terminal::EraseToEOL();
-    if (cursor.column >= columnOffset) DrawCells(cursor.row, cursor.column, visible.column - (cursor.column - columnOffset));
+    if (cursor.column >= columnOffset)
+        DrawCells(cursor.row, cursor.column, visible.column - (cursor.column - columnOffset));
 }
 
 void VIOTerm::EraseToEndOfScreen() {
@@ -314,7 +319,8 @@ void VIOTerm::UpdateLine() {
 void VIOTerm::UpdateLine(unsigned row) {
     Terminal::UpdateLine(row);
     if (row >= total.row) return;
-    if (row < rowOffset || row >= rowOffset + visible.row) rowOffset = row >= visible.row ? row + 1 - visible.row : 0;
+    if (row < rowOffset || row >= rowOffset + visible.row)
+        rowOffset = row >= visible.row ? row + 1 - visible.row : 0;
     DrawCells(row, columnOffset, visible.column);
 }
 
@@ -352,6 +358,8 @@ void VIOTerm::ShiftRight(unsigned n) {
 
 void VIOTerm::ShiftLeft(unsigned n) { MoveView(columnOffset, OffsetBack(columnOffset, n)); }
 
-void VIOTerm::ShiftUp(unsigned n) { MoveView(rowOffset, OffsetForward(rowOffset, n, total.row - visible.row)); }
+void VIOTerm::ShiftUp(unsigned n) {
+    MoveView(rowOffset, OffsetForward(rowOffset, n, total.row - visible.row));
+}
 
 void VIOTerm::ShiftDown(unsigned n) { MoveView(rowOffset, OffsetBack(rowOffset, n)); }

@@ -9,7 +9,8 @@ char termName[] = "ansibbs";
 class TextBbsTerm : public VIOTerm, public ASNIbbsTerm {
 public:
     TextBbsTerm(ScreenSize& visible, ScreenSize& virtualSize)
-        : Terminal(visible, virtualSize, 500), VIOTerm(visible, virtualSize, termName),
+        : Terminal(visible, virtualSize, 500),
+          VIOTerm(visible, virtualSize, termName),
           ASNIbbsTerm(2, visible, virtualSize) {}
     const char* GetFrontEndName() override { return "VIO ANSI"; }
 };

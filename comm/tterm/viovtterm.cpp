@@ -9,7 +9,8 @@ char termName[] = "vt100";
 class TextVtTerm : public VIOTerm, public VT100Term {
 public:
     TextVtTerm(ScreenSize& visible, ScreenSize& virtualSize)
-        : Terminal(visible, virtualSize, 500), VIOTerm(visible, virtualSize, termName),
+        : Terminal(visible, virtualSize, 500),
+          VIOTerm(visible, virtualSize, termName),
           VT100Term(2, visible, virtualSize) {}
     const char* GetFrontEndName() override { return "VIO VT100"; }
 };

@@ -19,8 +19,8 @@ char kAnswerback[] = "Transmit answerback message.";
 // (q, the horizontal line of every box) show as the box line, the lower two
 // as the underscore.
 constexpr unsigned char kLineDrawing[32] = {
-    32,  4,   176, 9,   12,  13,  10,  248, 241, 10,  11,  217, 191, 218, 192, 197,
-    196, 196, 196, 95,  95,  195, 180, 193, 194, 179, 243, 242, 20,  216, 156, 250,
+    32,  4,   176, 9,  12, 13,  10,  248, 241, 10,  11,  217, 191, 218, 192, 197,
+    196, 196, 196, 95, 95, 195, 180, 193, 194, 179, 243, 242, 20,  216, 156, 250,
 };
 
 template <class T>
@@ -31,7 +31,7 @@ T* MustMake(T* object) {
 
 EventSemaphore* PostedEvent(unsigned long attributes) {
     auto* event = MustMake(new (std::nothrow) EventSemaphore(static_cast<char*>(nullptr), Semaphore::Create,
-                                                              attributes, SEM_INDEFINITE_WAIT));
+                                                             attributes, SEM_INDEFINITE_WAIT));
     event->Post();
     return event;
 }
@@ -46,8 +46,8 @@ VT100Core::VT100Core(int mode, ScreenSize& visible, ScreenSize& total)
     // Stand-alone construction of the engine has made and opened a pipe already.
     if (!dataPipe)
         dataPipe = MustMake(new (std::nothrow) NamedPipe(kDataPipeName, 0, 0x4082, 1, 1024, 1024, 1000));
-    ownThread_.reset(MustMake(new (std::nothrow) MemberThread<VT100Core>(this, &VT100Core::WriteLoop,
-                                                                          WriteThreadStack)));
+    ownThread_.reset(
+        MustMake(new (std::nothrow) MemberThread<VT100Core>(this, &VT100Core::WriteLoop, WriteThreadStack)));
     thread_ = ownThread_.get();
     // The pipe event is posted by this process's own pipe watcher, so none of
     // the three needs to be visible to other processes.
@@ -173,83 +173,98 @@ void VT100Core::WriteBlock(const unsigned char* block, unsigned length) {
 
 void VT100Core::ProcessControl(unsigned char c, unsigned int* escState) {
     switch (c) {
-    case 27:
-        *escState = 1;
-        escapeClass_ = EscapeClass::None;
-        sequence.overflow = false;
-        return;
-    case 24:
-    case 26:
-        *escState = 0;
-        return;
-    case 10:
-    case 11:
-    case 12:
-        Index();
-        if (modes_[LNM]) VirtAnsiMoveCursor(AbsoluteLine(), 1);
-        return;
-    case 13:
-        CancelWrap();
-        VirtAnsiMoveCursor(AbsoluteLine(), 1);
-        return;
-    case 8:
-        CancelWrap();
-        if (CursorColumn() > 1) VirtAnsiMoveCursor(AbsoluteLine(), CursorColumn() - 1);
-        return;
-    case 9:
-        MoveCursorToNextTabPos();
-        return;
-    case 7:
-        Beep(1000, bellLength);
-        return;
-    case 5:
-        SendToHost(kAnswerback, 0);
-        return;
-    case 14:
-        shift_ = 1;
-        return;
-    case 15:
-        shift_ = 0;
-        return;
-    default:
-        return;
+        case 27:
+            *escState = 1;
+            escapeClass_ = EscapeClass::None;
+            sequence.overflow = false;
+            return;
+        case 24:
+        case 26:
+            *escState = 0;
+            return;
+        case 10:
+        case 11:
+        case 12:
+            Index();
+            if (modes_[LNM]) VirtAnsiMoveCursor(AbsoluteLine(), 1);
+            return;
+        case 13:
+            CancelWrap();
+            VirtAnsiMoveCursor(AbsoluteLine(), 1);
+            return;
+        case 8:
+            CancelWrap();
+            if (CursorColumn() > 1) VirtAnsiMoveCursor(AbsoluteLine(), CursorColumn() - 1);
+            return;
+        case 9:
+            MoveCursorToNextTabPos();
+            return;
+        case 7:
+            Beep(1000, bellLength);
+            return;
+        case 5:
+            SendToHost(kAnswerback, 0);
+            return;
+        case 14:
+            shift_ = 1;
+            return;
+        case 15:
+            shift_ = 0;
+            return;
+        default:
+            return;
     }
 }
 
 void VT100Core::ProcessPotentialVT100escape(unsigned char c, unsigned int* escState) {
     if (*escState == 1) {
         switch (c) {
-        case '[':
-            escapeClass_ = EscapeClass::Control;
-            StoreSequenceChar(c, escState);
-            return;
-        case '(': escapeClass_ = EscapeClass::G0; break;
-        case ')': escapeClass_ = EscapeClass::G1; break;
-        case '#': escapeClass_ = EscapeClass::Line; break;
-        case 'O': escapeClass_ = EscapeClass::CursorKey; break;
-        default:
-            *escState = 0;
-            if (c >= '0' && c <= 'Z') CompleteSequence(EscapeClass::Single, c);
-            return;
+            case '[':
+                escapeClass_ = EscapeClass::Control;
+                StoreSequenceChar(c, escState);
+                return;
+            case '(':
+                escapeClass_ = EscapeClass::G0;
+                break;
+            case ')':
+                escapeClass_ = EscapeClass::G1;
+                break;
+            case '#':
+                escapeClass_ = EscapeClass::Line;
+                break;
+            case 'O':
+                escapeClass_ = EscapeClass::CursorKey;
+                break;
+            default:
+                *escState = 0;
+                if (c >= '0' && c <= 'Z') CompleteSequence(EscapeClass::Single, c);
+                return;
         }
         *escState = 2;
         return;
     }
     bool completes = false;
     switch (escapeClass_) {
-    case EscapeClass::Control:
-        if (!IsLetter(c)) {
-            StoreSequenceChar(c, escState);  // an overflow is marked and the rest ignored
+        case EscapeClass::Control:
+            if (!IsLetter(c)) {
+                StoreSequenceChar(c, escState);  // an overflow is marked and the rest ignored
+                return;
+            }
+            StoreSequenceChar(c, escState);
+            FinishSequence(escState);
             return;
-        }
-        StoreSequenceChar(c, escState);
-        FinishSequence(escState);
-        return;
-    case EscapeClass::Line: completes = IsDigit(c); break;
-    case EscapeClass::G0:
-    case EscapeClass::G1: completes = IsDigit(c) || (c >= 'A' && c <= 'Z'); break;
-    case EscapeClass::CursorKey: completes = IsLetter(c); break;
-    default: break;
+        case EscapeClass::Line:
+            completes = IsDigit(c);
+            break;
+        case EscapeClass::G0:
+        case EscapeClass::G1:
+            completes = IsDigit(c) || (c >= 'A' && c <= 'Z');
+            break;
+        case EscapeClass::CursorKey:
+            completes = IsLetter(c);
+            break;
+        default:
+            break;
     }
     EscapeClass kind = escapeClass_;
     *escState = 0;
@@ -279,28 +294,28 @@ void VT100Core::ApplyMode(int mode, int value) {
     modes_[mode] = value;
     CancelWrap();
     switch (mode) {
-    case DECCOLM: {
-        // A new width: margins over the whole screen, cleared, cursor home.
-        ScreenSize size{total.row, value ? 132u : 80u};
-        Resize(size);
-        VirtAnsiSetMargins(1, total.column, 1, total.row);
-        ApplyOrigin();
-        ClearScreen();
-        VirtDecomMoveCursor(1, 1);
-        break;
-    }
-    case DECOM:
-        ApplyOrigin();
-        VirtDecomMoveCursor(1, 1);
-        break;
-    case DECSCNM:
-        foreground = value ? normalBackground : normalForeground;
-        background = value ? normalForeground : normalBackground;
-        UpdateColourAttribute();
-        break;
-    default:
-        ModeChanged(mode, value);
-        break;
+        case DECCOLM: {
+            // A new width: margins over the whole screen, cleared, cursor home.
+            ScreenSize size{total.row, value ? 132u : 80u};
+            Resize(size);
+            VirtAnsiSetMargins(1, total.column, 1, total.row);
+            ApplyOrigin();
+            ClearScreen();
+            VirtDecomMoveCursor(1, 1);
+            break;
+        }
+        case DECOM:
+            ApplyOrigin();
+            VirtDecomMoveCursor(1, 1);
+            break;
+        case DECSCNM:
+            foreground = value ? normalBackground : normalForeground;
+            background = value ? normalForeground : normalBackground;
+            UpdateColourAttribute();
+            break;
+        default:
+            ModeChanged(mode, value);
+            break;
     }
 }
 
@@ -329,7 +344,8 @@ void VT100Core::VirtAnsiMoveCursor(int line, int column) {
 }
 
 void VT100Core::VirtDecomMoveCursor(int line, int column) {
-    VirtAnsiMoveCursor(line + static_cast<int>(originLine_) - 1, column + static_cast<int>(originColumn_) - 1);
+    VirtAnsiMoveCursor(line + static_cast<int>(originLine_) - 1,
+                       column + static_cast<int>(originColumn_) - 1);
 }
 
 void VT100Core::VirtAnsiSetMargins(unsigned left, unsigned right, unsigned top, unsigned bottom) {
@@ -354,15 +370,19 @@ void VT100Core::SetAnsiOriginPosition(unsigned line, unsigned column) {
 void VT100Core::Index() {
     CancelWrap();
     int line = AbsoluteLine();
-    if (line == static_cast<int>(bottomMargin_)) ScrollRegionUp(1);
-    else if (line < static_cast<int>(total.row)) VirtAnsiMoveCursor(line + 1, CursorColumn());
+    if (line == static_cast<int>(bottomMargin_))
+        ScrollRegionUp(1);
+    else if (line < static_cast<int>(total.row))
+        VirtAnsiMoveCursor(line + 1, CursorColumn());
 }
 
 void VT100Core::ReverseIndex() {
     CancelWrap();
     int line = AbsoluteLine();
-    if (line == static_cast<int>(topMargin_)) ScrollRegionDown(1);
-    else if (line > 1) VirtAnsiMoveCursor(line - 1, CursorColumn());
+    if (line == static_cast<int>(topMargin_))
+        ScrollRegionDown(1);
+    else if (line > 1)
+        VirtAnsiMoveCursor(line - 1, CursorColumn());
 }
 
 // ---- tab stops -----------------------------------------------------------

@@ -24,8 +24,8 @@
 
 class VT100Core : public ANSUBTerm {
 public:
-    static constexpr unsigned BlockSize = 800;        // bytes read from the pipe at a time
-    static constexpr unsigned TabLineSize = 133;      // "X" and columns 1-132
+    static constexpr unsigned BlockSize = 800;    // bytes read from the pipe at a time
+    static constexpr unsigned TabLineSize = 133;  // "X" and columns 1-132
     static constexpr unsigned long WriteThreadStack = 16384;
 
     // Mode numbers of SetMode, ResetMode and GetModeStatus.

@@ -102,8 +102,10 @@ void EmulationSettings::Read(const char* fileName, std::FILE* note) {
     for (int c; (c = std::fgetc(file)) != EOF || used > 0 || overlong;) {
         if (c != '\n' && c != EOF) {
             // Characters past the limit belong to the same line and are dropped.
-            if (used < LineLimit) line[used++] = static_cast<char>(c);
-            else overlong = true;
+            if (used < LineLimit)
+                line[used++] = static_cast<char>(c);
+            else
+                overlong = true;
             continue;
         }
         if (used > 0 && line[used - 1] == '\r') --used;
@@ -116,5 +118,6 @@ void EmulationSettings::Read(const char* fileName, std::FILE* note) {
     }
     std::fclose(file);
     if (firstBad != 0 && note)
-        std::fprintf(note, "%s: line %u not understood; it and any like it are skipped\n", fileName, firstBad);
+        std::fprintf(note, "%s: line %u not understood; it and any like it are skipped\n", fileName,
+                     firstBad);
 }

@@ -26,10 +26,17 @@ void VT100Term::SetKeyMode(const char* name, int value) {
 
 void VT100Term::ModeChanged(int mode, int value) {
     switch (mode) {
-    case DECCKM: SetKeyMode("DECCKM", value); break;
-    case DECANM: SetKeyMode("DECANM", value); break;
-    case LNM: SetKeyMode("LNM", value); break;
-    default: break;
+        case DECCKM:
+            SetKeyMode("DECCKM", value);
+            break;
+        case DECANM:
+            SetKeyMode("DECANM", value);
+            break;
+        case LNM:
+            SetKeyMode("LNM", value);
+            break;
+        default:
+            break;
     }
 }
 
@@ -53,28 +60,38 @@ void VT100Term::CompleteSequence(EscapeClass kind, unsigned char final) {
     int column = CursorColumn();
     if (modes_[DECANM]) {
         switch (kind) {
-        case EscapeClass::Control: ControlSequence(final, line, column); break;
-        case EscapeClass::Single: SingleEscape(final, line, column); break;
-        case EscapeClass::CursorKey: CursorKey(final, line, column); break;
-        case EscapeClass::G0:
-        case EscapeClass::G1: {
-            static constexpr char designators[] = "AB012";  // sets 1 to 5
-            const char* at = std::strchr(designators, final);
-            if (at && final) charSets_[kind == EscapeClass::G0 ? 0 : 1] = static_cast<int>(at - designators) + 1;
-            break;
-        }
-        case EscapeClass::Line:
-            if (final == '8') {
-                CancelWrap();
-                EScreen();
+            case EscapeClass::Control:
+                ControlSequence(final, line, column);
+                break;
+            case EscapeClass::Single:
+                SingleEscape(final, line, column);
+                break;
+            case EscapeClass::CursorKey:
+                CursorKey(final, line, column);
+                break;
+            case EscapeClass::G0:
+            case EscapeClass::G1: {
+                static constexpr char designators[] = "AB012";  // sets 1 to 5
+                const char* at = std::strchr(designators, final);
+                if (at && final)
+                    charSets_[kind == EscapeClass::G0 ? 0 : 1] = static_cast<int>(at - designators) + 1;
+                break;
             }
-            break;
-        default: break;
+            case EscapeClass::Line:
+                if (final == '8') {
+                    CancelWrap();
+                    EScreen();
+                }
+                break;
+            default:
+                break;
         }
     } else if (kind == EscapeClass::Single) {
         // VT52 mode knows only the way back and the keypad modes.
-        if (final == '<') SetMode(DECANM);
-        else if (final == '=' || final == '>') SingleEscape(final, line, column);
+        if (final == '<')
+            SetMode(DECANM);
+        else if (final == '=' || final == '>')
+            SingleEscape(final, line, column);
     }
     VirtDecomMoveCursor(line, column);
 }
@@ -86,45 +103,52 @@ void VT100Term::ControlSequence(unsigned char final, int& line, int& column) {
     }
     const bool none = sequence.paramLength == 0;
     switch (final) {
-    case 'c':
-        if (none || ParamsAre("0")) Report("[?1;2c");
-        break;
-    case 'q': KeyboardLEDs(); break;
-    case 'x':
-        if (none || ParamsAre("0")) Report("[2;5;1;120;120;1;0x");
-        else if (ParamsAre("1")) Report("[3;5;1;120;120;1;0x");
-        break;
-    case 'n':
-        if (ParamsAre("5")) {
-            Report("[0n");
-        } else if (ParamsAre("6")) {
-            char answer[32];
-            std::snprintf(answer, sizeof answer, "[%d;%dR", line, column);
-            ReportToHost(answer);
-        }
-        break;
-    case 'r':
-        CancelWrap();
-        SetMargins();
-        line = 1;
-        column = 1;
-        break;
-    case 'h':
-        SetModes(true);
-        Follow(line, column);
-        break;
-    case 'l':
-        SetModes(false);
-        Follow(line, column);
-        break;
-    case 'g':
-        if (none || ParamsAre("0")) TabClear(0);
-        else if (ParamsAre("3")) TabClear(1);
-        break;
-    case 'L':
-        InsertLines();
-        break;
-    default: break;
+        case 'c':
+            if (none || ParamsAre("0")) Report("[?1;2c");
+            break;
+        case 'q':
+            KeyboardLEDs();
+            break;
+        case 'x':
+            if (none || ParamsAre("0"))
+                Report("[2;5;1;120;120;1;0x");
+            else if (ParamsAre("1"))
+                Report("[3;5;1;120;120;1;0x");
+            break;
+        case 'n':
+            if (ParamsAre("5")) {
+                Report("[0n");
+            } else if (ParamsAre("6")) {
+                char answer[32];
+                std::snprintf(answer, sizeof answer, "[%d;%dR", line, column);
+                ReportToHost(answer);
+            }
+            break;
+        case 'r':
+            CancelWrap();
+            SetMargins();
+            line = 1;
+            column = 1;
+            break;
+        case 'h':
+            SetModes(true);
+            Follow(line, column);
+            break;
+        case 'l':
+            SetModes(false);
+            Follow(line, column);
+            break;
+        case 'g':
+            if (none || ParamsAre("0"))
+                TabClear(0);
+            else if (ParamsAre("3"))
+                TabClear(1);
+            break;
+        case 'L':
+            InsertLines();
+            break;
+        default:
+            break;
     }
 }
 
@@ -138,16 +162,27 @@ void VT100Term::SetModes(bool set) {
         int mode = -1;
         if (dec) {
             switch (values[i]) {
-            case 1: mode = DECCKM; break;
-            case 2: mode = set ? -1 : DECANM; break;  // VT52 mode is left by ESC <
-            case 3: mode = DECCOLM; break;
-            case 5: mode = DECSCNM; break;
-            case 6: mode = DECOM; break;
-            case 7:
-                CancelWrap();
-                SetWrapAroundMode(set ? 1 : 0);
-                continue;
-            default: break;
+                case 1:
+                    mode = DECCKM;
+                    break;
+                case 2:
+                    mode = set ? -1 : DECANM;
+                    break;  // VT52 mode is left by ESC <
+                case 3:
+                    mode = DECCOLM;
+                    break;
+                case 5:
+                    mode = DECSCNM;
+                    break;
+                case 6:
+                    mode = DECOM;
+                    break;
+                case 7:
+                    CancelWrap();
+                    SetWrapAroundMode(set ? 1 : 0);
+                    continue;
+                default:
+                    break;
             }
         } else if (values[i] == 20) {
             mode = LNM;
@@ -155,8 +190,10 @@ void VT100Term::SetModes(bool set) {
         if (mode < 0) continue;
         // DECSCNM acts, and redraws the screen, only when it changes.
         if (mode == DECSCNM && modes_[DECSCNM] == (set ? 1 : 0)) continue;
-        if (set) SetMode(mode);
-        else ResetMode(mode);
+        if (set)
+            SetMode(mode);
+        else
+            ResetMode(mode);
         if (mode == DECSCNM) ColorSwitchScreen();
     }
 }
@@ -194,62 +231,71 @@ void VT100Term::KeyboardLEDs() {
     int values[MaxAttributeValues + 1];
     int count = FlexiParseEscapeSequenceData(sequence.params, values);
     for (int i = 1; i <= count; ++i) {
-        if (values[i] == 0 || values[i] == MissingParameter) allOff();
-        else if (values[i] >= 1 && values[i] <= 4) SetLED(values[i]);
+        if (values[i] == 0 || values[i] == MissingParameter)
+            allOff();
+        else if (values[i] >= 1 && values[i] <= 4)
+            SetLED(values[i]);
     }
 }
 
 void VT100Term::SingleEscape(unsigned char c, int& line, int& column) {
     switch (c) {
-    case '7': SaveCursor(); break;
-    case '8':
-        RestoreCursorPostion();
-        Follow(line, column);
-        break;
-    case '=':
-        keypadApplication_ = 1;
-        SetKeyMode("DECKPAM", 1);
-        break;
-    case '>':
-        keypadApplication_ = 0;
-        SetKeyMode("DECKPAM", 0);
-        break;
-    case 'Z': Report("[?1;2c"); break;
-    case 'H': SetHorizontalTab(); break;
-    case 'D':
-        Index();
-        Follow(line, column);
-        break;
-    case 'E':
-        Index();
-        VirtAnsiMoveCursor(AbsoluteLine(), 1);
-        Follow(line, column);
-        break;
-    case 'M':
-        ReverseIndex();
-        Follow(line, column);
-        break;
-    default: break;
+        case '7':
+            SaveCursor();
+            break;
+        case '8':
+            RestoreCursorPostion();
+            Follow(line, column);
+            break;
+        case '=':
+            keypadApplication_ = 1;
+            SetKeyMode("DECKPAM", 1);
+            break;
+        case '>':
+            keypadApplication_ = 0;
+            SetKeyMode("DECKPAM", 0);
+            break;
+        case 'Z':
+            Report("[?1;2c");
+            break;
+        case 'H':
+            SetHorizontalTab();
+            break;
+        case 'D':
+            Index();
+            Follow(line, column);
+            break;
+        case 'E':
+            Index();
+            VirtAnsiMoveCursor(AbsoluteLine(), 1);
+            Follow(line, column);
+            break;
+        case 'M':
+            ReverseIndex();
+            Follow(line, column);
+            break;
+        default:
+            break;
     }
 }
 
 void VT100Term::CursorKey(unsigned char c, int& line, int& column) {
     switch (c) {
-    case 'A':
-        if (line > 1) --line;
-        break;
-    case 'B':
-        if (line < MaxLine()) ++line;
-        break;
-    case 'C':
-        if (column < static_cast<int>(total.column)) ++column;
-        break;
-    case 'D':
-        if (column > 1) --column;
-        break;
-    default:
-        RereadAsText();
-        return;
+        case 'A':
+            if (line > 1) --line;
+            break;
+        case 'B':
+            if (line < MaxLine()) ++line;
+            break;
+        case 'C':
+            if (column < static_cast<int>(total.column)) ++column;
+            break;
+        case 'D':
+            if (column > 1) --column;
+            break;
+        default:
+            RereadAsText();
+            return;
     }
     CancelWrap();
 }

@@ -6,8 +6,7 @@
 namespace giomt_test {
 
 bool RunKit(Kind kind, bool send, const std::vector<std::string>& files, const std::string& target,
-            XferParams& params, int* rawResult)
-{
+            XferParams& params, int* rawResult) {
     std::vector<std::string> names(files);
     std::vector<XferFileNode> nodes(names.size());
     for (size_t i = 0; i < names.size(); ++i)
@@ -15,23 +14,21 @@ bool RunKit(Kind kind, bool send, const std::vector<std::string>& files, const s
     std::string where = target;
     int result = 0;
     switch (kind) {
-    case Kind::Xmodem:
-        result = send ? XferSendXModem(names[0].data(), &params) : XferRecvXModem(where.data(), &params);
-        break;
-    case Kind::Ymodem:
-        result = send ? XferSendYModem(nodes.data(), &params) : XferRecvYModem(where.data(), &params);
-        break;
-    case Kind::Zmodem:
-        result = send ? XferSendZModem(nodes.data(), &params) : XferRecvZModem(where.data(), &params);
-        break;
+        case Kind::Xmodem:
+            result = send ? XferSendXModem(names[0].data(), &params) : XferRecvXModem(where.data(), &params);
+            break;
+        case Kind::Ymodem:
+            result = send ? XferSendYModem(nodes.data(), &params) : XferRecvYModem(where.data(), &params);
+            break;
+        case Kind::Zmodem:
+            result = send ? XferSendZModem(nodes.data(), &params) : XferRecvZModem(where.data(), &params);
+            break;
     }
-    if (rawResult)
-        *rawResult = result;
+    if (rawResult) *rawResult = result;
     return kind == Kind::Zmodem ? result > 0 : result == 0;
 }
 
-Watchdog::Watchdog(Child& child, int limitMs)
-{
+Watchdog::Watchdog(Child& child, int limitMs) {
     thread_ = std::thread([this, &child, limitMs] {
         std::unique_lock<std::mutex> lock(mutex_);
         if (!done_.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return over_; }))
@@ -39,8 +36,7 @@ Watchdog::Watchdog(Child& child, int limitMs)
     });
 }
 
-Watchdog::~Watchdog()
-{
+Watchdog::~Watchdog() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         over_ = true;

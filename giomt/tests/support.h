@@ -54,9 +54,9 @@ private:
 
 struct ChildOptions {
     std::string cwd;
-    std::string log;         // standard error goes here
-    int lineFd = -1;         // becomes standard input and output
-    int passFd = -1;         // passed on as descriptor 3
+    std::string log;  // standard error goes here
+    int lineFd = -1;  // becomes standard input and output
+    int passFd = -1;  // passed on as descriptor 3
     uint64_t fileSizeLimit = 0;
 };
 

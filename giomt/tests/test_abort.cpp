@@ -24,15 +24,11 @@ struct AbortCase {
     std::vector<std::string> peer;  // empty: the kit on both sides
 };
 
-void PrintTo(const AbortCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const AbortCase& c, std::ostream* out) { *out << c.name; }
 
 class GiomtAbort : public ::testing::TestWithParam<AbortCase> {};
 
-TEST_P(GiomtAbort, BothSidesEndSoon)
-{
+TEST_P(GiomtAbort, BothSidesEndSoon) {
     const AbortCase& c = GetParam();
     TempDir dir;
     std::string src = dir / "src", dst = dir / "dst";
@@ -47,9 +43,8 @@ TEST_P(GiomtAbort, BothSidesEndSoon)
     aborting.abortAfterBytes = 300000;
     XferParams params = aborting.Params(near.slave(), 0);
     bool abortingOk = true;
-    std::thread abortingSide([&] {
-        abortingOk = RunKit(c.kind, c.abortingSideSends, {src + "/data"}, dst, params);
-    });
+    std::thread abortingSide(
+        [&] { abortingOk = RunKit(c.kind, c.abortingSideSends, {src + "/data"}, dst, params); });
     int64_t otherEndedMs = 0;
     if (c.peer.empty()) {
         Recorder other;
@@ -62,8 +57,7 @@ TEST_P(GiomtAbort, BothSidesEndSoon)
         EXPECT_TRUE(other.Saw(XferStatusFailed));
     } else {
         std::vector<std::string> argv = c.peer;
-        if (c.abortingSideSends == false)
-            argv.push_back("data");
+        if (c.abortingSideSends == false) argv.push_back("data");
         Child peer(argv, {c.abortingSideSends ? dst : src, dir / "peer.log", far.slave(), -1, 0});
         far.CloseSlave();
         int status = -1;
@@ -94,10 +88,11 @@ const AbortCase AbortCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Peers, GiomtAbort, ::testing::ValuesIn(AbortCases),
-                         [](const ::testing::TestParamInfo<AbortCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<AbortCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
-TEST(GiomtCli, SendsABatchToRz)
-{
+TEST(GiomtCli, SendsABatchToRz) {
     TempDir dir;
     std::string src = dir / "src", dst = dir / "dst";
     ASSERT_EQ(mkdir(src.c_str(), 0755), 0);
@@ -122,8 +117,7 @@ TEST(GiomtCli, SendsABatchToRz)
 
 // The receiver cannot write past 64 KB (as on a full disk): it fails with a
 // write error and cancels, and the sender stops.
-TEST(GiomtCli, FullDiskFailsAndStopsTheSender)
-{
+TEST(GiomtCli, FullDiskFailsAndStopsTheSender) {
     TempDir dir;
     std::string src = dir / "src", dst = dir / "dst";
     ASSERT_EQ(mkdir(src.c_str(), 0755), 0);

@@ -18,26 +18,23 @@ struct Dirs {
     TempDir root;
     std::string src = root / "src";
     std::string dst = root / "dst";
-    Dirs()
-    {
+    Dirs() {
         mkdir(src.c_str(), 0755);
         mkdir(dst.c_str(), 0755);
     }
 };
 
 // One session with an lrzsz peer; the kit sends files or receives into dst.
-bool Session(Dirs& d, Kind kind, bool kitSends, std::vector<std::string> peer, const std::vector<std::string>& files,
-             Recorder& recorder, uint32_t options, int* peerStatus = nullptr)
-{
+bool Session(Dirs& d, Kind kind, bool kitSends, std::vector<std::string> peer,
+             const std::vector<std::string>& files, Recorder& recorder, uint32_t options,
+             int* peerStatus = nullptr) {
     PtyPair pty;
-    if (!kitSends)
-        peer.insert(peer.end(), files.begin(), files.end());
+    if (!kitSends) peer.insert(peer.end(), files.begin(), files.end());
     Child child(peer, {kitSends ? d.dst : d.src, d.root / "peer.log", pty.slave(), -1, 0});
     pty.CloseSlave();
     XferParams params = recorder.Params(pty.master(), options);
     std::vector<std::string> paths;
-    for (const auto& f : files)
-        paths.push_back(d.src + "/" + f);
+    for (const auto& f : files) paths.push_back(d.src + "/" + f);
     bool ok;
     {
         Watchdog watchdog(child, 60000);
@@ -45,20 +42,17 @@ bool Session(Dirs& d, Kind kind, bool kitSends, std::vector<std::string> peer, c
     }
     int status = -1;
     EXPECT_TRUE(child.Wait(20000, status));
-    if (peerStatus)
-        *peerStatus = status;
+    if (peerStatus) *peerStatus = status;
     return ok;
 }
 
-std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b, size_t from)
-{
+std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b, size_t from) {
     a.insert(a.end(), b.begin() + static_cast<long>(from), b.end());
     return a;
 }
 
 // The kept part differs from the sender's file, so a restart would show.
-TEST(GiomtResume, ReceiverContinuesAPartialFile)
-{
+TEST(GiomtResume, ReceiverContinuesAPartialFile) {
     Dirs d;
     auto full = RandomBytes(1 << 20, 3);
     auto kept = RandomBytes(600000, 4);
@@ -71,8 +65,7 @@ TEST(GiomtResume, ReceiverContinuesAPartialFile)
     EXPECT_TRUE(ReadFile(d.dst + "/data") == Concat(kept, full, kept.size()));
 }
 
-TEST(GiomtResume, SenderContinuesWhereTheReceiverAsks)
-{
+TEST(GiomtResume, SenderContinuesWhereTheReceiverAsks) {
     Dirs d;
     auto full = RandomBytes(1 << 20, 5);
     auto kept = RandomBytes(300000, 6);
@@ -96,16 +89,12 @@ struct DuplicateCase {
     std::vector<std::string> peer;
 };
 
-void PrintTo(const DuplicateCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const DuplicateCase& c, std::ostream* out) { *out << c.name; }
 
 class GiomtDuplicate : public ::testing::TestWithParam<DuplicateCase> {};
 
 // "old" exists; the batch also carries a new file, which must arrive whatever the answer.
-TEST_P(GiomtDuplicate, AnswerDecides)
-{
+TEST_P(GiomtDuplicate, AnswerDecides) {
     const DuplicateCase& c = GetParam();
     Dirs d;
     auto incoming = RandomBytes(20000, 7);
@@ -129,10 +118,11 @@ const DuplicateCase DuplicateCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lrzsz, GiomtDuplicate, ::testing::ValuesIn(DuplicateCases),
-                         [](const ::testing::TestParamInfo<DuplicateCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DuplicateCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
-TEST(GiomtNames, PeerNamesStayInTheDirectory)
-{
+TEST(GiomtNames, PeerNamesStayInTheDirectory) {
     using giomt::ReceivedFile;
     EXPECT_EQ(ReceivedFile::SafeName("../../etc/passwd"), "passwd");
     EXPECT_EQ(ReceivedFile::SafeName("/etc/shadow"), "shadow");
@@ -143,8 +133,7 @@ TEST(GiomtNames, PeerNamesStayInTheDirectory)
 }
 
 // sz -f announces the whole path of the file; only its name is used.
-TEST(GiomtNames, FullPathFromSenderLandsInReceiveDirectory)
-{
+TEST(GiomtNames, FullPathFromSenderLandsInReceiveDirectory) {
     Dirs d;
     auto data = RandomBytes(4000, 10);
     WriteFile(d.src + "/evil", data);
@@ -156,8 +145,7 @@ TEST(GiomtNames, FullPathFromSenderLandsInReceiveDirectory)
 }
 
 // A link planted in the receive directory is never written through.
-TEST(GiomtNames, LinkInReceiveDirectoryIsNotFollowed)
-{
+TEST(GiomtNames, LinkInReceiveDirectoryIsNotFollowed) {
     Dirs d;
     std::string outside = d.root / "outside";
     auto original = RandomBytes(100, 11);

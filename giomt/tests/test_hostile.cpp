@@ -21,8 +21,7 @@ using namespace giomt_test;
 namespace {
 
 // Writes what the sending side of the test produces, then hangs up.
-void Feed(int fd, const std::vector<uint8_t>& bytes)
-{
+void Feed(int fd, const std::vector<uint8_t>& bytes) {
     giomt::PrepareCrcTables();
     giomt::Line line(fd, fd, 0);
     ASSERT_TRUE(line.Prepare());
@@ -32,16 +31,14 @@ void Feed(int fd, const std::vector<uint8_t>& bytes)
     // receiver's answers for a while first.
     int64_t until = NowMs() + 1500;
     while (NowMs() < until)
-        if (line.Fill(100))
-            line.Consume(line.Available());
+        if (line.Fill(100)) line.Consume(line.Available());
 }
 
 // A sender's side of a Zmodem session, written out in one go: a file
 // header, a frame of data in subpackets of at most packet bytes, and, when
 // complete, the end of the file and of the session.
 std::vector<uint8_t> ZmodemFrames(const std::vector<uint8_t>& fileInfo, size_t dataLength, bool crc32 = true,
-                                  size_t packet = 1 << 20, bool complete = false)
-{
+                                  size_t packet = 1 << 20, bool complete = false) {
     giomt::PrepareCrcTables();
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
@@ -59,7 +56,8 @@ std::vector<uint8_t> ZmodemFrames(const std::vector<uint8_t>& fileInfo, size_t d
         std::vector<uint8_t> data = RandomBytes(dataLength, 5);
         for (size_t at = 0; at < data.size(); at += packet) {
             size_t n = std::min(packet, data.size() - at);
-            link.SendData(data.data() + at, n, at + n == data.size() && complete ? giomt::z::CRCE : giomt::z::CRCG);
+            link.SendData(data.data() + at, n,
+                          at + n == data.size() && complete ? giomt::z::CRCE : giomt::z::CRCG);
         }
         if (complete) {
             link.SendBinary(giomt::ZHeader::At(giomt::z::EOF_, static_cast<uint32_t>(data.size())));
@@ -69,8 +67,7 @@ std::vector<uint8_t> ZmodemFrames(const std::vector<uint8_t>& fileInfo, size_t d
         }
         EXPECT_TRUE(line.Flush());
         uint8_t chunk[4096];
-        for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
-            out.insert(out.end(), chunk, chunk + n);
+        for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) out.insert(out.end(), chunk, chunk + n);
     }
     close(fds[0]);
     close(fds[1]);
@@ -84,15 +81,11 @@ struct HostileCase {
     int expectedCode;  // 0: any error will do
 };
 
-void PrintTo(const HostileCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
 class GiomtHostile : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(GiomtHostile, ReceiverFailsCleanly)
-{
+TEST_P(GiomtHostile, ReceiverFailsCleanly) {
     const HostileCase& c = GetParam();
     TempDir dir;
     std::string dst = dir / "dst";
@@ -139,20 +132,23 @@ const HostileCase Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Line, GiomtHostile, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The CRC-16 form of subpackets (sent when a receiver cannot do CRC-32),
 // read by the kit's receiver.
-TEST(GiomtScriptedSender, Crc16SubpacketsArrive)
-{
+TEST(GiomtScriptedSender, Crc16SubpacketsArrive) {
     TempDir dir;
     std::string dst = dir / "dst";
     ASSERT_EQ(mkdir(dst.c_str(), 0755), 0);
     const size_t size = 50000;
-    std::string info = std::string("sixteen") + '\0' + std::to_string(size) + " 0 100644 0 1 " + std::to_string(size);
+    std::string info =
+        std::string("sixteen") + '\0' + std::to_string(size) + " 0 100644 0 1 " + std::to_string(size);
     info += '\0';
     PtyPair pty;
-    std::vector<uint8_t> bytes = ZmodemFrames(std::vector<uint8_t>(info.begin(), info.end()), size, false, 1024, true);
+    std::vector<uint8_t> bytes =
+        ZmodemFrames(std::vector<uint8_t>(info.begin(), info.end()), size, false, 1024, true);
     std::thread feeder([&] {
         Feed(pty.master(), bytes);
         pty.CloseMaster();

@@ -25,15 +25,11 @@ struct NoiseCase {
     std::vector<std::string> peer;
 };
 
-void PrintTo(const NoiseCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const NoiseCase& c, std::ostream* out) { *out << c.name; }
 
 class GiomtNoise : public ::testing::TestWithParam<NoiseCase> {};
 
-TEST_P(GiomtNoise, IntactOrCleanFailure)
-{
+TEST_P(GiomtNoise, IntactOrCleanFailure) {
     const NoiseCase& c = GetParam();
     TempDir dir;
     std::string src = dir / "src", dst = dir / "dst";
@@ -45,8 +41,7 @@ TEST_P(GiomtNoise, IntactOrCleanFailure)
 
     PtyPair peerSide, kitSide;
     std::vector<std::string> argv = c.peer;
-    if (!c.kitSends)
-        argv.insert(argv.end(), names.begin(), names.end());
+    if (!c.kitSends) argv.insert(argv.end(), names.begin(), names.end());
     Child peer(argv, {c.kitSends ? dst : src, dir / "peer.log", peerSide.slave(), -1, 0});
     peerSide.CloseSlave();
     Recorder recorder;
@@ -55,7 +50,8 @@ TEST_P(GiomtNoise, IntactOrCleanFailure)
     int status = -1;
     bool peerEnded;
     {
-        auto relay = std::make_unique<NoisyRelay>(peerSide.master(), kitSide.master(), c.rate, c.rate, c.seed);
+        auto relay =
+            std::make_unique<NoisyRelay>(peerSide.master(), kitSide.master(), c.rate, c.rate, c.seed);
         Watchdog watchdog(peer, 150000);
         std::thread kit([&] {
             ok = RunKit(c.kind, c.kitSends, {src + "/big", src + "/small"}, dst, params);
@@ -79,8 +75,7 @@ TEST_P(GiomtNoise, IntactOrCleanFailure)
     }
     // Zmodem recovers from this much damage.
     std::string codes;
-    for (int code : recorder.codes)
-        codes += std::to_string(code) + " ";
+    for (int code : recorder.codes) codes += std::to_string(code) + " ";
     std::cout << c.name << (ok ? ": received" : ": failed") << ", codes " << codes << "\n";
     if (c.kind == Kind::Zmodem) {
         EXPECT_TRUE(ok) << "codes: " << codes << " peer log: " << ReadFileText(dir / "peer.log");
@@ -99,6 +94,8 @@ const NoiseCase Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lrzsz, GiomtNoise, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<NoiseCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<NoiseCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -25,34 +25,25 @@ struct PeerCase {
     std::vector<std::string> peer;  // the lrzsz command; files are appended for senders
 };
 
-std::string FileName(size_t size)
-{
-    return "f" + std::to_string(size);
-}
+std::string FileName(size_t size) { return "f" + std::to_string(size); }
 
 // Xmodem pads the last block with ^Z: the data must be a prefix, followed by
 // padding only, to a whole number of 128-byte blocks.
-void ExpectXmodemCopy(const std::vector<uint8_t>& sent, const std::vector<uint8_t>& got)
-{
+void ExpectXmodemCopy(const std::vector<uint8_t>& sent, const std::vector<uint8_t>& got) {
     ASSERT_GE(got.size(), sent.size());
     EXPECT_LT(got.size(), sent.size() + 1024);
     EXPECT_EQ(got.size() % 128, 0u);
     EXPECT_TRUE(std::equal(sent.begin(), sent.end(), got.begin()));
-    for (size_t i = sent.size(); i < got.size(); ++i)
-        ASSERT_EQ(got[i], 0x1A) << "padding at " << i;
+    for (size_t i = sent.size(); i < got.size(); ++i) ASSERT_EQ(got[i], 0x1A) << "padding at " << i;
 }
 
-void PrintTo(const PeerCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const PeerCase& c, std::ostream* out) { *out << c.name; }
 
 class GiomtPeers : public ::testing::TestWithParam<PeerCase> {};
 
 // One session: the kit and the peer on the two ends of a pty, until both end.
 void RunSession(const PeerCase& c, const std::vector<std::string>& files, const std::string& srcDir,
-                const std::string& dstDir, const std::string& log)
-{
+                const std::string& dstDir, const std::string& log) {
     PtyPair pty;
     std::vector<std::string> argv = c.peer;
     if (!c.kitSends || c.kind == Kind::Xmodem)  // an Xmodem receiver is told the name
@@ -65,8 +56,7 @@ void RunSession(const PeerCase& c, const std::vector<std::string>& files, const 
     {
         Watchdog watchdog(peer, 120000);
         std::vector<std::string> paths;
-        for (const auto& f : files)
-            paths.push_back(srcDir + "/" + f);
+        for (const auto& f : files) paths.push_back(srcDir + "/" + f);
         std::string target = c.kind == Kind::Xmodem ? dstDir + "/" + files[0] : dstDir;
         ok = RunKit(c.kind, c.kitSends, paths, target, params);
     }
@@ -78,8 +68,7 @@ void RunSession(const PeerCase& c, const std::vector<std::string>& files, const 
     EXPECT_FALSE(recorder.Saw(XferStatusFailed));
 }
 
-TEST_P(GiomtPeers, FilesArriveIntact)
-{
+TEST_P(GiomtPeers, FilesArriveIntact) {
     const PeerCase& c = GetParam();
     TempDir dir;
     std::string src = dir / "src", dst = dir / "dst";
@@ -124,6 +113,8 @@ const PeerCase Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lrzsz, GiomtPeers, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<PeerCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PeerCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

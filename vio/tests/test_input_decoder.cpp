@@ -78,7 +78,10 @@ const KeyCase kKeys[] = {
     {"Shift+F12", "\x1b[24;2~", 0, 0x88, X, SH},
     {"Shift+Tab", "\x1b[Z", 0, 0x0F, X, SH},
     {"Alt+letter", "\x1bx", 0, 0x2D, X, AL},
-    {"Alt+1", "\x1b" "1", 0, 0x78, X, AL},
+    {"Alt+1",
+     "\x1b"
+     "1",
+     0, 0x78, X, AL},
     {"Alt+=", "\x1b=", 0, 0x83, X, AL},
     {"Alt+[ alone", "\x1b[", 0, 0x1A, X, AL},
     {"keypad Enter application mode", "\x1bOM", 0x0D, 0x1C, 0, 0},
@@ -114,7 +117,8 @@ TEST(InputDecoder, SequenceSplitAcrossReadsWaitsForItsEnd) {
 }
 
 TEST(InputDecoder, GarbageAndUnknownSequencesLoseNoFollowingKey) {
-    std::vector<VioInput> out = Decode(std::string("\x1b[99~\x1b[I") + "\x1b[" + std::string(40, '1') + "q" + "\xff" + "k");
+    std::vector<VioInput> out =
+        Decode(std::string("\x1b[99~\x1b[I") + "\x1b[" + std::string(40, '1') + "q" + "\xff" + "k");
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back().key.chChar, 'k');
     for (const VioInput& in : out) EXPECT_EQ(in.kind, VioInput::Key);
@@ -129,11 +133,12 @@ TEST(InputDecoder, TwoEscapesAreEscThenWhatFollows) {
 
 TEST(InputDecoder, SgrMouseDragThenSecondButtonThenRelease) {
     // Left press at column 5 row 3, drag, right press while held, releases.
-    std::vector<VioInput> out =
-        Decode("\x1b[<0;5;3M\x1b[<32;7;4M\x1b[<2;7;4M\x1b[<2;7;4m\x1b[<0;7;4m\x1b[<35;9;9M\x1b[<64;1;1M", false);
+    std::vector<VioInput> out = Decode(
+        "\x1b[<0;5;3M\x1b[<32;7;4M\x1b[<2;7;4M\x1b[<2;7;4m\x1b[<0;7;4m\x1b[<35;9;9M\x1b[<64;1;1M", false);
     ASSERT_EQ(out.size(), 6u);
-    const unsigned short expected[] = {MOUSE_BN1_DOWN, MOUSE_MOTION_WITH_BN1_DOWN, MOUSE_BN1_DOWN | MOUSE_BN2_DOWN,
-                                       MOUSE_BN1_DOWN, 0, MOUSE_MOTION};
+    const unsigned short expected[] = {
+        MOUSE_BN1_DOWN, MOUSE_MOTION_WITH_BN1_DOWN, MOUSE_BN1_DOWN | MOUSE_BN2_DOWN, MOUSE_BN1_DOWN, 0,
+        MOUSE_MOTION};
     for (std::size_t i = 0; i < out.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(out[i].kind, VioInput::Mouse);
@@ -150,7 +155,8 @@ TEST(KeySetting, NamesMatchTheKeysTheTerminalSends) {
     struct Case {
         const char* setting;
         std::string typed;
-    } cases[] = {{"F12", "\x1b[24~"}, {"S-F5", "\x1b[15;2~"}, {"C-]", "\x1d"}, {"M-x", "\x1bx"}, {"q", "q"}, {"C-M-F1", "\x1b[1;7P"}};
+    } cases[] = {{"F12", "\x1b[24~"}, {"S-F5", "\x1b[15;2~"}, {"C-]", "\x1d"}, {"M-x", "\x1bx"},
+                 {"q", "q"},          {"C-M-F1", "\x1b[1;7P"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         KeySetting s;

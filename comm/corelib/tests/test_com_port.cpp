@@ -15,17 +15,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long MsSince(Clock::time_point start)
-{
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+long MsSince(Clock::time_point start) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
 // A pseudo-terminal pair: the port under test is the slave, opened by name,
 // and the far end of the "line" is the master.
 class PtyLine : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char name[128];
         ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
         slaveName = name;
@@ -34,27 +33,23 @@ protected:
         cfmakeraw(&t);
         ASSERT_EQ(tcsetattr(master, TCSANOW, &t), 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         close(master);
         close(slave);
     }
-    void SetReadMode(ComPort& port, unsigned char mode, unsigned short timeout)
-    {
+    void SetReadMode(ComPort& port, unsigned char mode, unsigned short timeout) {
         port.GetPortDCB();
         port.dcb.timeoutFlags = static_cast<unsigned char>((port.dcb.timeoutFlags & ~DCB_READ_MASK) | mode);
         port.dcb.readTimeout = timeout;
         ASSERT_EQ(port.SetPortDCB(), 0u);
     }
-    std::string ReadMaster(size_t n)
-    {
+    std::string ReadMaster(size_t n) {
         std::string got;
         auto start = Clock::now();
         while (got.size() < n && MsSince(start) < 3000) {
             char buf[256];
             ssize_t r = read(master, buf, std::min(sizeof buf, n - got.size()));
-            if (r > 0)
-                got.append(buf, static_cast<size_t>(r));
+            if (r > 0) got.append(buf, static_cast<size_t>(r));
         }
         return got;
     }
@@ -63,8 +58,7 @@ protected:
     std::string slaveName;
 };
 
-TEST_F(PtyLine, BytesTravelBothWays)
-{
+TEST_F(PtyLine, BytesTravelBothWays) {
     ComPort port(slaveName.c_str(), 1);
     ASSERT_EQ(port.rc, 0u);
     ASSERT_EQ(port.opened, 1);
@@ -88,8 +82,7 @@ TEST_F(PtyLine, BytesTravelBothWays)
     EXPECT_EQ(port.ReadCharacter(), 'R');
 }
 
-TEST_F(PtyLine, LineSettingsReadBack)
-{
+TEST_F(PtyLine, LineSettingsReadBack) {
     ComPort port(slaveName.c_str(), 1);
     // A pty holds stop bits but forces 8 data bits without parity: asking for
     // anything else must say so rather than pretend.
@@ -104,8 +97,7 @@ TEST_F(PtyLine, LineSettingsReadBack)
         port.lineControl = c.set;
         port.SetLineStats();
         EXPECT_EQ(port.rc, c.rc) << int(c.set.dataBits) << int(c.set.parity) << int(c.set.stopBits);
-        if (c.rc != 0)
-            continue;
+        if (c.rc != 0) continue;
         port.lineControl = {};
         LineControl got = port.GetLineStats();
         EXPECT_EQ(got.dataBits, c.set.dataBits);
@@ -119,8 +111,7 @@ TEST_F(PtyLine, LineSettingsReadBack)
     EXPECT_EQ(got.stopBits, STOP_1);
 }
 
-TEST_F(PtyLine, BitRatesReadBack)
-{
+TEST_F(PtyLine, BitRatesReadBack) {
     ComPort port(slaveName.c_str(), 1);
     for (unsigned short rate : {300, 2400, 9600, 38400, 57600}) {
         port.Setbps(rate);
@@ -143,8 +134,7 @@ TEST_F(PtyLine, BitRatesReadBack)
     EXPECT_EQ(port.rc, static_cast<unsigned long>(EINVAL));
 }
 
-TEST_F(PtyLine, NormalReadWaitsForTheWholeRequestWhileBytesKeepComing)
-{
+TEST_F(PtyLine, NormalReadWaitsForTheWholeRequestWhileBytesKeepComing) {
     ComPort port(slaveName.c_str(), 1);
     SetReadMode(port, DCB_READ_NORMAL, 49);  // 500 ms between bytes
     std::thread sender([&] {
@@ -160,8 +150,7 @@ TEST_F(PtyLine, NormalReadWaitsForTheWholeRequestWhileBytesKeepComing)
     EXPECT_EQ(port.count, 20u);
 }
 
-TEST_F(PtyLine, NormalReadGivesUpAfterTheTimeOut)
-{
+TEST_F(PtyLine, NormalReadGivesUpAfterTheTimeOut) {
     ComPort port(slaveName.c_str(), 1);
     SetReadMode(port, DCB_READ_NORMAL, 19);  // 200 ms
     ASSERT_EQ(write(master, "abc", 3), 3);
@@ -175,8 +164,7 @@ TEST_F(PtyLine, NormalReadGivesUpAfterTheTimeOut)
     EXPECT_LT(elapsed, 3000);
 }
 
-TEST_F(PtyLine, WaitForSomethingReturnsWhatIsThere)
-{
+TEST_F(PtyLine, WaitForSomethingReturnsWhatIsThere) {
     ComPort port(slaveName.c_str(), 1);
     SetReadMode(port, DCB_READ_WAIT, 999);  // 10 s: must not be reached
     std::thread sender([&] {
@@ -201,8 +189,7 @@ TEST_F(PtyLine, WaitForSomethingReturnsWhatIsThere)
     EXPECT_LT(elapsed, 3000);
 }
 
-TEST_F(PtyLine, NoWaitReturnsAtOnce)
-{
+TEST_F(PtyLine, NoWaitReturnsAtOnce) {
     ComPort port(slaveName.c_str(), 1);
     SetReadMode(port, DCB_READ_NOWAIT, 999);
     char buf[10];
@@ -212,8 +199,7 @@ TEST_F(PtyLine, NoWaitReturnsAtOnce)
     EXPECT_LT(MsSince(start), 2000);
 }
 
-TEST_F(PtyLine, HangUpEndsAWaitingRead)
-{
+TEST_F(PtyLine, HangUpEndsAWaitingRead) {
     ComPort port(static_cast<unsigned long>(master));
     SetReadMode(port, DCB_READ_WAIT, 999);
     close(slave);
@@ -226,8 +212,7 @@ TEST_F(PtyLine, HangUpEndsAWaitingRead)
     EXPECT_LT(MsSince(start), 5000);
 }
 
-TEST_F(PtyLine, ModemSignalCallsStoreTheErrorAndChangeNothingElse)
-{
+TEST_F(PtyLine, ModemSignalCallsStoreTheErrorAndChangeNothingElse) {
     ComPort port(slaveName.c_str(), 1);
     port.Setbps(9600);
     port.GetLineStats();
@@ -259,13 +244,11 @@ TEST_F(PtyLine, ModemSignalCallsStoreTheErrorAndChangeNothingElse)
     EXPECT_EQ(port.GetBitRate(), 9600u);  // the line itself is untouched
 }
 
-TEST_F(PtyLine, QueuesAndFlush)
-{
+TEST_F(PtyLine, QueuesAndFlush) {
     ComPort port(slaveName.c_str(), 1);
     ASSERT_EQ(write(master, "12345", 5), 5);
     auto start = Clock::now();
-    do
-        port.GetReceiveQueInfo();
+    do port.GetReceiveQueInfo();
     while (port.queueInfo.count < 5 && MsSince(start) < 2000);
     EXPECT_EQ(port.rc, 0u);
     EXPECT_EQ(port.queueInfo.count, 5);
@@ -278,8 +261,7 @@ TEST_F(PtyLine, QueuesAndFlush)
     EXPECT_EQ(port.rc, 0u);
 }
 
-TEST_F(PtyLine, DeviceControlBlockIsSharedByEveryObjectOnTheLine)
-{
+TEST_F(PtyLine, DeviceControlBlockIsSharedByEveryObjectOnTheLine) {
     ComPort owner(slaveName.c_str(), 1);
     ComPort adopted(owner.handle);
     EXPECT_EQ(adopted.rc, 0u);
@@ -302,8 +284,7 @@ TEST_F(PtyLine, DeviceControlBlockIsSharedByEveryObjectOnTheLine)
     EXPECT_TRUE(t.c_iflag & IXOFF);
 }
 
-TEST_F(PtyLine, AdoptedHandleStaysOpenAfterDestruction)
-{
+TEST_F(PtyLine, AdoptedHandleStaysOpenAfterDestruction) {
     {
         ComPort adopted(static_cast<unsigned long>(slave));
         EXPECT_EQ(adopted.rc, 0u);
@@ -314,8 +295,7 @@ TEST_F(PtyLine, AdoptedHandleStaysOpenAfterDestruction)
     EXPECT_EQ(ReadMaster(1), "k");
 }
 
-TEST_F(PtyLine, AssignedCopyNeverClosesTheOriginalsLine)
-{
+TEST_F(PtyLine, AssignedCopyNeverClosesTheOriginalsLine) {
     ComPort owner(slaveName.c_str(), 1);
     ASSERT_EQ(owner.opened, 1);
     {
@@ -330,8 +310,7 @@ TEST_F(PtyLine, AssignedCopyNeverClosesTheOriginalsLine)
     EXPECT_EQ(ReadMaster(5), "still");
 }
 
-TEST_F(PtyLine, OpeningObjectClosesAndRestoresTheLine)
-{
+TEST_F(PtyLine, OpeningObjectClosesAndRestoresTheLine) {
     termios original;
     ASSERT_EQ(tcgetattr(slave, &original), 0);
     original.c_lflag |= ICANON | ECHO;
@@ -357,8 +336,7 @@ TEST_F(PtyLine, OpeningObjectClosesAndRestoresTheLine)
     EXPECT_EQ(after.c_iflag, original.c_iflag);
 }
 
-TEST(ComPortOpen, MissingPortStoresTheError)
-{
+TEST(ComPortOpen, MissingPortStoresTheError) {
     ComPort port("/dev/kaltrix-no-such-port", 1);
     EXPECT_EQ(port.rc, static_cast<unsigned long>(ENOENT));
     EXPECT_EQ(port.opened, 0);

@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-TEST(Crc16, TableHasTheCcittEntries)
-{
+TEST(Crc16, TableHasTheCcittEntries) {
     crc16 crc;
     EXPECT_EQ(crc16::first_instance, 0);
     EXPECT_EQ(crc16::lookup[0], 0x0000);
@@ -13,8 +12,7 @@ TEST(Crc16, TableHasTheCcittEntries)
     EXPECT_EQ(crc16::lookup[255], 0x1EF0);
 }
 
-TEST(Crc32, TableHasTheReflectedEntries)
-{
+TEST(Crc32, TableHasTheReflectedEntries) {
     crc32 crc;
     EXPECT_EQ(crc32::first_instance, 0);
     EXPECT_EQ(crc32::lookup[0], 0x00000000u);
@@ -22,8 +20,7 @@ TEST(Crc32, TableHasTheReflectedEntries)
     EXPECT_EQ(crc32::lookup[255], 0x2D02EF8Du);
 }
 
-TEST(Crc16, CheckValueIsXmodem)
-{
+TEST(Crc16, CheckValueIsXmodem) {
     const char* check = "123456789";
     crc16 crc;
     crc.Update(check, std::strlen(check));
@@ -32,8 +29,7 @@ TEST(Crc16, CheckValueIsXmodem)
     EXPECT_EQ(out, 0x31C3);
 }
 
-TEST(Crc32, CheckValueAfterTheCallersInversion)
-{
+TEST(Crc32, CheckValueAfterTheCallersInversion) {
     const char* check = "123456789";
     crc32 crc;
     crc.Update(check, std::strlen(check));
@@ -42,8 +38,7 @@ TEST(Crc32, CheckValueAfterTheCallersInversion)
     EXPECT_EQ(~out, 0xCBF43926u);
 }
 
-TEST(Crc, UpdateContinuesFromAGivenValue)
-{
+TEST(Crc, UpdateContinuesFromAGivenValue) {
     crc16 whole;
     whole.Update("123456789", 9);
     crc16 head;

@@ -8,12 +8,10 @@
 #include <string>
 
 // <build>/test-tmp/<prefix>-XXXXXX, made; empty when it cannot be made.
-inline std::filesystem::path FreshTestDirectory(const std::string& prefix)
-{
+inline std::filesystem::path FreshTestDirectory(const std::string& prefix) {
     std::filesystem::path base = std::filesystem::path(KALTRIX_BIN_DIR).parent_path() / "test-tmp";
     std::filesystem::create_directories(base);
     std::string pattern = (base / (prefix + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        return {};
+    if (mkdtemp(pattern.data()) == nullptr) return {};
     return pattern;
 }

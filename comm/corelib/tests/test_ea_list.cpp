@@ -20,39 +20,33 @@ using Bytes = std::vector<unsigned char>;
 // are expected to work; the tests skip, saying why, where they do not.
 class EAFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir = FreshTestDirectory("ealist");
         ASSERT_FALSE(dir.empty());
         file = (dir / "tagged.kob").string();
         std::ofstream(file) << "contents";
         if (setxattr(file.c_str(), "user.probe", "x", 1, 0) < 0) {
             int error = errno;
-            GTEST_SKIP() << "the file system under " << dir.parent_path() << " refuses user extended attributes ("
-                         << std::strerror(error) << ")";
+            GTEST_SKIP() << "the file system under " << dir.parent_path()
+                         << " refuses user extended attributes (" << std::strerror(error) << ")";
         }
         removexattr(file.c_str(), "user.probe");
     }
-    void TearDown() override
-    {
-        if (!dir.empty())
-            std::filesystem::remove_all(dir);
+    void TearDown() override {
+        if (!dir.empty()) std::filesystem::remove_all(dir);
     }
-    Bytes Raw(const char* name)
-    {
+    Bytes Raw(const char* name) {
         Bytes value(70000);
         ssize_t got = getxattr(file.c_str(), name, value.data(), value.size());
         value.resize(got < 0 ? 0 : static_cast<size_t>(got));
         return value;
     }
-    std::vector<std::string> UserNames()
-    {
+    std::vector<std::string> UserNames() {
         char list[4096];
         ssize_t size = listxattr(file.c_str(), list, sizeof list);
         std::vector<std::string> names;
         for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(list + at)) + 1)
-            if (std::strncmp(list + at, "user.", 5) == 0)
-                names.emplace_back(list + at);
+            if (std::strncmp(list + at, "user.", 5) == 0) names.emplace_back(list + at);
         return names;
     }
 
@@ -60,8 +54,7 @@ protected:
     std::string file;
 };
 
-TEST_F(EAFile, ValuesAreStoredInTheAttributeFormat)
-{
+TEST_F(EAFile, ValuesAreStoredInTheAttributeFormat) {
     EAList list(file.c_str());
     auto* text = new TextEAObject("abc");
     text->SetName(".TYPE");
@@ -78,8 +71,7 @@ TEST_F(EAFile, ValuesAreStoredInTheAttributeFormat)
     EXPECT_EQ(binary->GetDataLen(), 7);
 }
 
-TEST_F(EAFile, TextAndUnregisteredTypeReadBackAsTheirClasses)
-{
+TEST_F(EAFile, TextAndUnregisteredTypeReadBackAsTheirClasses) {
     EAList writer(file.c_str());
     auto* text = new TextEAObject("Key program");
     text->SetName(".SUBJECT");
@@ -107,8 +99,7 @@ TEST_F(EAFile, TextAndUnregisteredTypeReadBackAsTheirClasses)
     EXPECT_EQ(Raw("user..SUBJECT").size(), std::strlen("Key program") + 5);
 }
 
-TEST_F(EAFile, WriteListOfAnEmptyListRemovesEveryUserAttribute)
-{
+TEST_F(EAFile, WriteListOfAnEmptyListRemovesEveryUserAttribute) {
     ASSERT_EQ(setxattr(file.c_str(), "user.one", "1", 1, 0), 0);
     ASSERT_EQ(setxattr(file.c_str(), "user.two", "22", 2, 0), 0);
     EAList list(file.c_str());
@@ -116,8 +107,7 @@ TEST_F(EAFile, WriteListOfAnEmptyListRemovesEveryUserAttribute)
     EXPECT_TRUE(UserNames().empty());
 }
 
-TEST_F(EAFile, WriteListReplacesWhatTheFileHad)
-{
+TEST_F(EAFile, WriteListReplacesWhatTheFileHad) {
     ASSERT_EQ(setxattr(file.c_str(), "user.stale", "s", 1, 0), 0);
     EAList list(file.c_str());
     auto* text = new TextEAObject("new");
@@ -127,8 +117,7 @@ TEST_F(EAFile, WriteListReplacesWhatTheFileHad)
     EXPECT_EQ(UserNames(), std::vector<std::string>{"user.fresh"});
 }
 
-TEST_F(EAFile, RegisteredTypeGetsItsOwnClass)
-{
+TEST_F(EAFile, RegisteredTypeGetsItsOwnClass) {
     struct Stamp : UnknownEAObject {
         Stamp(void* value, unsigned short size) : UnknownEAObject(value, size) {}
     };
@@ -140,16 +129,14 @@ TEST_F(EAFile, RegisteredTypeGetsItsOwnClass)
     EXPECT_NE(dynamic_cast<Stamp*>(list.GetEA("STAMP")), nullptr);
 }
 
-TEST(EAListMissingFile, StoresTheError)
-{
+TEST(EAListMissingFile, StoresTheError) {
     EAList list("/nonexistent-kaltrix-dir/file");
     EXPECT_EQ(list.ReadList(), static_cast<unsigned long>(ENOENT));
     EXPECT_EQ(list.count, 0);
     EXPECT_EQ(list.WipeDiskEAs(), static_cast<unsigned long>(ENOENT));
 }
 
-TEST(EAListLookups, MissReturnsTheEmptyObjectAndDeleteClosesTheGap)
-{
+TEST(EAListLookups, MissReturnsTheEmptyObjectAndDeleteClosesTheGap) {
     EAList list("unused");
     for (const char* n : {"a", "b", "c"}) {
         auto* object = new TextEAObject(n);
@@ -172,8 +159,7 @@ TEST(EAListLookups, MissReturnsTheEmptyObjectAndDeleteClosesTheGap)
     EXPECT_STREQ(list.GetEA(0)->GetName(), "c");
 }
 
-TEST(EAObjects, RegistryStartsWithTheThreeKindsInOrder)
-{
+TEST(EAObjects, RegistryStartsWithTheThreeKindsInOrder) {
     ASSERT_GE(EAList::NumRegistered, 3);
     EXPECT_EQ(EAList::RegListSize % 10, 0);
     EXPECT_EQ(EAList::RegisteredEAs[0], &UnknownEAObject::RegCL);
@@ -181,8 +167,7 @@ TEST(EAObjects, RegistryStartsWithTheThreeKindsInOrder)
     EXPECT_EQ(EAList::RegisteredEAs[2], &BinaryEAObject::RegCL);
 }
 
-TEST(EAObjects, MalformedValuesAreReadWithinTheirBounds)
-{
+TEST(EAObjects, MalformedValuesAreReadWithinTheirBounds) {
     // A length word longer than the value, and values too short for a header.
     const unsigned char lying[] = {0xFE, 0xFF, 0xFF, 0x7F, 1, 2};
     BinaryEAObject binary(const_cast<unsigned char*>(lying), sizeof lying);
@@ -197,8 +182,7 @@ TEST(EAObjects, MalformedValuesAreReadWithinTheirBounds)
     EXPECT_EQ(text.GetDataLen(), 7);
 }
 
-TEST(EAObjects, OverlongTextIsCutToFitItsLengthWord)
-{
+TEST(EAObjects, OverlongTextIsCutToFitItsLengthWord) {
     std::string huge(70000, 'x');
     TextEAObject text(huge.c_str());
     EXPECT_EQ(text.GetDataLen(), 0xFFFF);

@@ -396,7 +396,8 @@ TEST_F(PipeTest, AShortMessageReadKeepsTheRest) {
 TEST_F(PipeTest, WaitForReadWaitsUntilThePeerHasRead) {
     for (bool message : {false, true}) {
         std::unique_ptr<NamedPipe> owned(
-            message ? new NamedDuplexMessagePipe(messagePipe, 1, NP_ACCESS_DUPLEX, 0, 1024, 1024, 1000) : ServerOf());
+            message ? new NamedDuplexMessagePipe(messagePipe, 1, NP_ACCESS_DUPLEX, 0, 1024, 1024, 1000)
+                    : ServerOf());
         NamedPipe& server = *owned;
         NamedPipe client(message ? messagePipe : dataPipe, 0, NP_ACCESS_DUPLEX, 0, 1024, 1024, 1000);
         ASSERT_EQ(client.Open(), 0u);

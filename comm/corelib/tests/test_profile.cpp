@@ -28,17 +28,14 @@ std::atomic<bool> dieAtRename{false};
 
 // Interposes the C library's rename for corelib, so the crash lands exactly
 // between the synced temporary file and the replace.
-extern "C" int rename(const char* from, const char* to)
-{
-    if (dieAtRename)
-        raise(SIGKILL);
+extern "C" int rename(const char* from, const char* to) {
+    if (dieAtRename) raise(SIGKILL);
     return renameat(AT_FDCWD, from, AT_FDCWD, to);
 }
 
 namespace {
 
-std::string Slurp(const fs::path& path)
-{
+std::string Slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -47,8 +44,7 @@ std::string Slurp(const fs::path& path)
 
 class Profile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir = FreshTestDirectory("profile");
         ASSERT_FALSE(dir.empty());
         path = (dir / "comm.ini").string();
@@ -57,8 +53,7 @@ protected:
 
     // Runs body in a child process; returns its wait status.
     template <class Body>
-    int InChild(Body body)
-    {
+    int InChild(Body body) {
         pid_t child = fork();
         if (child == 0) {
             body();
@@ -68,11 +63,9 @@ protected:
         waitpid(child, &status, 0);
         return status;
     }
-    std::vector<std::string> DirEntries()
-    {
+    std::vector<std::string> DirEntries() {
         std::vector<std::string> names;
-        for (auto& entry : fs::directory_iterator(dir))
-            names.push_back(entry.path().filename().string());
+        for (auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -81,8 +74,7 @@ protected:
     std::string path;
 };
 
-TEST_F(Profile, TextIntAndMissingKeys)
-{
+TEST_F(Profile, TextIntAndMissingKeys) {
     ProfileFile ini(path.c_str(), 0);
     ASSERT_EQ(ini.opened, 1);
     EXPECT_EQ(ini.WriteString("Kaltrix", "DownloadLoc", "/home/user/in"), 1u);
@@ -104,11 +96,9 @@ TEST_F(Profile, TextIntAndMissingKeys)
     EXPECT_EQ(Slurp(path), "[Kaltrix]\nDownloadLoc=/home/user/in\nTerminals=-42\n\n");
 }
 
-TEST_F(Profile, ValuesAndNamesRoundTripExactly)
-{
+TEST_F(Profile, ValuesAndNamesRoundTripExactly) {
     std::string allBytes;
-    for (int i = 0; i < 256; ++i)
-        allBytes += static_cast<char>(i);
+    for (int i = 0; i < 256; ++i) allBytes += static_cast<char>(i);
     struct Case {
         std::string app, key, value;
     } cases[] = {
@@ -127,7 +117,8 @@ TEST_F(Profile, ValuesAndNamesRoundTripExactly)
     {
         ProfileFile ini(path.c_str(), 0);
         for (const Case& c : cases)
-            ASSERT_EQ(ini.WriteData(c.app.c_str(), c.key.c_str(), c.value.data(), c.value.size()), 1u) << c.key;
+            ASSERT_EQ(ini.WriteData(c.app.c_str(), c.key.c_str(), c.value.data(), c.value.size()), 1u)
+                << c.key;
     }
     ProfileFile ini(path.c_str(), 0);
     for (const Case& c : cases) {
@@ -142,8 +133,7 @@ TEST_F(Profile, ValuesAndNamesRoundTripExactly)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 11 + 2 * 4);
 }
 
-TEST_F(Profile, DeletesAndEnumerates)
-{
+TEST_F(Profile, DeletesAndEnumerates) {
     ProfileFile ini(path.c_str(), 0);
     ini.WriteString("A", "one", "1");
     ini.WriteString("A", "two", "2");
@@ -173,8 +163,7 @@ TEST_F(Profile, DeletesAndEnumerates)
     EXPECT_EQ(length, 2u);
 }
 
-TEST_F(Profile, AdoptedHandleReachesTheSameFileAndOutlivesNothing)
-{
+TEST_F(Profile, AdoptedHandleReachesTheSameFileAndOutlivesNothing) {
     ProfileFile owner(path.c_str(), 0);
     owner.WriteInt("Xfer", "Retries", 10);
     unsigned long handle = owner.handle;
@@ -190,8 +179,7 @@ TEST_F(Profile, AdoptedHandleReachesTheSameFileAndOutlivesNothing)
     EXPECT_EQ(stale.error, static_cast<unsigned long>(EBADF));
 }
 
-TEST_F(Profile, RelativeNameIsFixedAtOpen)
-{
+TEST_F(Profile, RelativeNameIsFixedAtOpen) {
     fs::path before = fs::current_path();
     fs::current_path(dir);
     ProfileFile ini("relative.ini", 0);
@@ -200,8 +188,7 @@ TEST_F(Profile, RelativeNameIsFixedAtOpen)
     EXPECT_TRUE(fs::exists(dir / "relative.ini"));
 }
 
-TEST_F(Profile, UserProfileByHandleMinusOne)
-{
+TEST_F(Profile, UserProfileByHandleMinusOne) {
     const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
     std::string saved = oldConfig ? oldConfig : "";
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
@@ -229,12 +216,10 @@ TEST_F(Profile, UserProfileByHandleMinusOne)
     }
     EXPECT_TRUE(fs::exists(dir / "home/.config/kaltrix/user.ini"));
     setenv("HOME", savedHome.c_str(), 1);
-    if (oldConfig)
-        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    if (oldConfig) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
 
-TEST_F(Profile, TwoProcessesWritingAtOnceKeepEveryKey)
-{
+TEST_F(Profile, TwoProcessesWritingAtOnceKeepEveryKey) {
     constexpr int Keys = 150;
     std::vector<pid_t> writers;
     for (int w = 0; w < 2; ++w) {
@@ -243,8 +228,7 @@ TEST_F(Profile, TwoProcessesWritingAtOnceKeepEveryKey)
             ProfileFile ini(path.c_str(), 0);
             for (int i = 0; i < Keys; ++i) {
                 std::string key = "w" + std::to_string(w) + "-" + std::to_string(i);
-                if (ini.WriteInt("Shared", key.c_str(), i) != 1)
-                    _exit(1);
+                if (ini.WriteInt("Shared", key.c_str(), i) != 1) _exit(1);
             }
             _exit(0);
         }
@@ -265,8 +249,7 @@ TEST_F(Profile, TwoProcessesWritingAtOnceKeepEveryKey)
     EXPECT_EQ(DirEntries(), (std::vector<std::string>{"comm.ini", "comm.ini.lock"}));
 }
 
-TEST_F(Profile, WriterKilledBeforeTheReplaceLeavesTheOldFile)
-{
+TEST_F(Profile, WriterKilledBeforeTheReplaceLeavesTheOldFile) {
     ProfileFile ini(path.c_str(), 0);
     ASSERT_EQ(ini.WriteString("App", "kept", "old value"), 1u);
     std::string before = Slurp(path);
@@ -291,8 +274,7 @@ TEST_F(Profile, WriterKilledBeforeTheReplaceLeavesTheOldFile)
     EXPECT_STREQ(buffer, "old value");
 }
 
-TEST_F(Profile, FailedWriteReportsAndKeepsTheOldFile)
-{
+TEST_F(Profile, FailedWriteReportsAndKeepsTheOldFile) {
     ProfileFile ini(path.c_str(), 0);
     ASSERT_EQ(ini.WriteString("App", "kept", "old"), 1u);
     std::string before = Slurp(path);
@@ -324,8 +306,7 @@ TEST_F(Profile, FailedWriteReportsAndKeepsTheOldFile)
     }
 }
 
-TEST_F(Profile, DamageLosesOnlyTheDamagedLinesAndIsReportedOnce)
-{
+TEST_F(Profile, DamageLosesOnlyTheDamagedLinesAndIsReportedOnce) {
     struct Case {
         const char* what;
         std::string text;
@@ -354,9 +335,9 @@ TEST_F(Profile, DamageLosesOnlyTheDamagedLinesAndIsReportedOnce)
     }
 }
 
-TEST_F(Profile, HandWrittenFileIsRead)
-{
-    std::ofstream(path) << "; settings\r\n[Kaltrix]\r\nTerminals=viovtterm\r\n\r\n# more\n[Other]\nx=1\n[Kaltrix]\nDefUploadProt=Zmodem";
+TEST_F(Profile, HandWrittenFileIsRead) {
+    std::ofstream(path) << "; settings\r\n[Kaltrix]\r\nTerminals=viovtterm\r\n\r\n# "
+                           "more\n[Other]\nx=1\n[Kaltrix]\nDefUploadProt=Zmodem";
     ProfileFile ini(path.c_str(), 0);
     char buffer[32];
     ini.GetString("Kaltrix", "Terminals", buffer, sizeof buffer, "");

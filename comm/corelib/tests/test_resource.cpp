@@ -23,30 +23,25 @@ namespace {
 using corelib::GetResource;
 using corelib::ResourceItem;
 
-std::string Slurp(const std::string& path)
-{
+std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-std::string SourceFile(const char* name)
-{
+std::string SourceFile(const char* name) {
     return std::string(KALTRIX_SOURCE_DIR) + "/comm/corelib/tests/resources/" + name;
 }
 
-std::string Resource(unsigned long module, unsigned short type, unsigned short id)
-{
+std::string Resource(unsigned long module, unsigned short type, unsigned short id) {
     const void* data = nullptr;
     unsigned long size = 0;
-    if (GetResource(module, type, id, &data, &size) != 0)
-        return "<missing>";
+    if (GetResource(module, type, id, &data, &size) != 0) return "<missing>";
     return std::string(static_cast<const char*>(data), size);
 }
 
-TEST(StringTable, FirstStringOfBundleOneAndItsNeighbours)
-{
+TEST(StringTable, FirstStringOfBundleOneAndItsNeighbours) {
     struct Case {
         int id;
         const char* text;  // null: no such string
@@ -56,7 +51,7 @@ TEST(StringTable, FirstStringOfBundleOneAndItsNeighbours)
         {15, "Last of bundle one"},
         {16, "First of bundle two"},
         {IDS_ESCAPES, "Say \"hi\"\tthenA\n"},
-        {2, nullptr},    // the bundle is there, the string is not
+        {2, nullptr},  // the bundle is there, the string is not
         {17, nullptr},
         {1000, nullptr},  // no such bundle
         {-1, nullptr},
@@ -71,8 +66,7 @@ TEST(StringTable, FirstStringOfBundleOneAndItsNeighbours)
     EXPECT_EQ(StringObj(0, 9999).text, nullptr);
 }
 
-TEST(StringTable, BundleKeepsTheStringTableLayout)
-{
+TEST(StringTable, BundleKeepsTheStringTableLayout) {
     std::string bundle = Resource(0, corelib::RT_STRING, 1);
     std::string expected = std::string("\xB5\x01", 2);  // code page 437
     expected += std::string(1, 27) + "First string of bundle one" + '\0';
@@ -82,8 +76,7 @@ TEST(StringTable, BundleKeepsTheStringTableLayout)
     EXPECT_EQ(bundle, expected);
 }
 
-TEST(ModuleResources, BitmapsAreTheFilesAsGiven)
-{
+TEST(ModuleResources, BitmapsAreTheFilesAsGiven) {
     std::string bitmap = Slurp(SourceFile("lamp.bmp"));
     ASSERT_FALSE(bitmap.empty());
     EXPECT_EQ(Resource(0, corelib::RT_BITMAP, 501), bitmap);
@@ -94,8 +87,7 @@ TEST(ModuleResources, BitmapsAreTheFilesAsGiven)
     EXPECT_EQ(GetResource(4242, corelib::RT_BITMAP, 501, &data, &size), ERROR_INVALID_HANDLE);
 }
 
-TEST(ModuleResources, MenuTreeReadsBackInOrder)
-{
+TEST(ModuleResources, MenuTreeReadsBackInOrder) {
     const void* data = nullptr;
     unsigned long size = 0;
     ASSERT_EQ(GetResource(0, corelib::RT_MENU, IDM_POPUP, &data, &size), 0u);
@@ -122,14 +114,15 @@ TEST(ModuleResources, MenuTreeReadsBackInOrder)
     EXPECT_STREQ(setup.Child(0).Text(0), "~Settings");
     EXPECT_STREQ(setup.Child(1).Text(2), "MIS_TEXT|4");  // a name the compiler does not know stays a word
 
-    EXPECT_STREQ(menu.Child(3).Text(0), "Exit \x08" "ALT+X");
+    EXPECT_STREQ(menu.Child(3).Text(0),
+                 "Exit \x08"
+                 "ALT+X");
     EXPECT_FALSE(menu.Child(4).Valid());
     EXPECT_EQ(menu.Child(0).Text(5), nullptr);
     EXPECT_EQ(menu.Child(0).Number(7), 0);
 }
 
-TEST(ModuleResources, DialogArgumentsSpanLines)
-{
+TEST(ModuleResources, DialogArgumentsSpanLines) {
     const void* data = nullptr;
     unsigned long size = 0;
     ASSERT_EQ(GetResource(0, corelib::RT_DIALOG, 3, &data, &size), 0u);
@@ -146,8 +139,7 @@ TEST(ModuleResources, DialogArgumentsSpanLines)
     EXPECT_STREQ(ok.Text(7), "BS_PUSHBUTTON");
 }
 
-TEST(ModuleResources, DamagedTreeReadsAsNothing)
-{
+TEST(ModuleResources, DamagedTreeReadsAsNothing) {
     const void* data = nullptr;
     unsigned long size = 0;
     ASSERT_EQ(GetResource(0, corelib::RT_MENU, IDM_POPUP, &data, &size), 0u);
@@ -161,7 +153,8 @@ TEST(ModuleResources, DamagedTreeReadsAsNothing)
     ResourceItem whole(copy.data(), size);
     ResourceItem first = whole.Child(0);
     ASSERT_TRUE(first.Valid());
-    auto offset = static_cast<const unsigned char*>(static_cast<const void*>(first.Keyword())) - copy.data() - 10;
+    auto offset =
+        static_cast<const unsigned char*>(static_cast<const void*>(first.Keyword())) - copy.data() - 10;
     copy[static_cast<size_t>(offset)] = 0xFF;
     copy[static_cast<size_t>(offset) + 3] = 0x7F;
     ResourceItem lying(copy.data(), size);
@@ -169,8 +162,7 @@ TEST(ModuleResources, DamagedTreeReadsAsNothing)
     EXPECT_FALSE(lying.Child(3).Valid());
 }
 
-TEST(ModuleResources, PluginIsFoundByNameAndByItsDlopenHandle)
-{
+TEST(ModuleResources, PluginIsFoundByNameAndByItsDlopenHandle) {
     unsigned long module = 0;
     EXPECT_EQ(corelib::QueryModuleHandle("corelib_resource_plugin", &module), corelib::ERROR_MOD_NOT_FOUND);
 
@@ -187,7 +179,8 @@ TEST(ModuleResources, PluginIsFoundByNameAndByItsDlopenHandle)
     EXPECT_EQ(byHandle, module);
 
     EXPECT_STREQ(StringObj(0, static_cast<int>(module)).text, "Plug-in string zero");
-    EXPECT_EQ(Resource(module, corelib::RT_STRING, 1).substr(0, 2), std::string("\x52\x03", 2));  // code page 850
+    EXPECT_EQ(Resource(module, corelib::RT_STRING, 1).substr(0, 2),
+              std::string("\x52\x03", 2));  // code page 850
     EXPECT_EQ(Resource(reinterpret_cast<unsigned long>(plugin), corelib::RT_BITMAP, 32768),
               Slurp(SourceFile("lamp.bmp")));
     // The program's own strings are not the plug-in's.
@@ -202,23 +195,20 @@ TEST(ModuleResources, PluginIsFoundByNameAndByItsDlopenHandle)
 // The compiler rejects bad sources with the place and the reason.
 class ResourceCompiler : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir = FreshTestDirectory("rc");
         ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    int Compile(const std::string& source, std::string& messages)
-    {
+    int Compile(const std::string& source, std::string& messages) {
         std::string rc = (dir / "bad.rc").string(), out = (dir / "out.cpp").string(),
                     log = (dir / "log.txt").string();
         std::ofstream(rc) << source;
         std::string compiler = std::string(KALTRIX_BIN_DIR) + "/kaltrix-rc";
         std::vector<std::string> args = {compiler, "--module", "bad", rc, out};
         std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
+        for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -235,14 +225,14 @@ protected:
     std::filesystem::path dir;
 };
 
-TEST_F(ResourceCompiler, BadSourcesFailWithTheLine)
-{
+TEST_F(ResourceCompiler, BadSourcesFailWithTheLine) {
     struct Case {
         const char* source;
         const char* message;
     } cases[] = {
         {"STRINGTABLE {\n 1 \"a\"\n 1 \"b\"\n}\n", ":3: error: duplicate string 1"},
-        {"STRINGTABLE {\n 1 \"" "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+        {"STRINGTABLE {\n 1 \""
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
          "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
          "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"\n}\n",
          ":2: error: string 1 is longer than 254 bytes"},

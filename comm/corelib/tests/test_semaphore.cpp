@@ -139,7 +139,10 @@ TEST(MutexSemaphore, RequestsNestAndOnlyTheOwnerReleases) {
     EXPECT_EQ(mutex.Release(), 0u);
     EXPECT_EQ(mutex.Release(), 0u);
     EXPECT_EQ(mutex.Release(), ERROR_NOT_OWNER);
-    std::thread taker([&] { otherResult = corelib::RequestMutexSem(mutex.handle, 1000); corelib::ReleaseMutexSem(mutex.handle); });
+    std::thread taker([&] {
+        otherResult = corelib::RequestMutexSem(mutex.handle, 1000);
+        corelib::ReleaseMutexSem(mutex.handle);
+    });
     taker.join();
     EXPECT_EQ(otherResult, 0u);
 }

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(StringObjText, CopiesAssignsAndJoins)
-{
+TEST(StringObjText, CopiesAssignsAndJoins) {
     StringObj none;
     EXPECT_EQ(none.text, nullptr);
     EXPECT_EQ(StringObj(static_cast<const char*>(nullptr)).text, nullptr);
@@ -33,8 +32,7 @@ TEST(StringObjText, CopiesAssignsAndJoins)
     EXPECT_EQ(copy.text, nullptr);
 }
 
-TEST(StringObjText, ProgramWithoutResourcesLoadsNothing)
-{
+TEST(StringObjText, ProgramWithoutResourcesLoadsNothing) {
     StringObj missing(0, 0);
     EXPECT_EQ(missing.text, nullptr);
     StringObj reused("old");

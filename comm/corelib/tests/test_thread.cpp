@@ -39,7 +39,8 @@ TEST(Thread, DefaultStackSizeIs8192AndThePlatformGetsEnough) {
     EXPECT_EQ(Thread::DefaultStackSize, 8192u);
     EXPECT_GE(Thread::PlatformStackSize(8192), 1024u * 1024u);
     EXPECT_EQ(Thread::PlatformStackSize(64u << 20), 64u << 20);
-    EXPECT_EQ(Thread::PlatformStackSize((2u << 20) + 1) % static_cast<unsigned long>(sysconf(_SC_PAGESIZE)), 0u);
+    EXPECT_EQ(Thread::PlatformStackSize((2u << 20) + 1) % static_cast<unsigned long>(sysconf(_SC_PAGESIZE)),
+              0u);
 }
 
 TEST(Thread, SetDefaultStackSizeChangesTheClassData) {

@@ -16,8 +16,7 @@ using Clock = std::chrono::steady_clock;
 class TimerTest : public ::testing::Test {
 protected:
     // Counts the posts seen by resetting the semaphore after each wait.
-    int CountPosts(std::chrono::milliseconds span)
-    {
+    int CountPosts(std::chrono::milliseconds span) {
         int posts = 0;
         auto end = Clock::now() + span;
         while (Clock::now() < end) {
@@ -33,8 +32,7 @@ protected:
     EventSemaphore event{static_cast<char*>(nullptr), Semaphore::Create, 0, SEM_INDEFINITE_WAIT};
 };
 
-TEST_F(TimerTest, AsyncTimerTicksUntilStopped)
-{
+TEST_F(TimerTest, AsyncTimerTicksUntilStopped) {
     ASSERT_EQ(event.rc, 0u);
     AsyncTimer timer(&event, 100);
     EXPECT_EQ(timer.handle, 0u);  // nothing runs before Start
@@ -52,8 +50,7 @@ TEST_F(TimerTest, AsyncTimerTicksUntilStopped)
     EXPECT_EQ(timer.Stop(), ERROR_TS_NOTIMER);
 }
 
-TEST_F(TimerTest, EachWaitAfterAResetLastsAboutOneInterval)
-{
+TEST_F(TimerTest, EachWaitAfterAResetLastsAboutOneInterval) {
     AsyncTimer timer(&event, 100);
     ASSERT_EQ(timer.Start(), 0u);
     ASSERT_EQ(event.Wait(), 0u);  // the first tick sets the phase
@@ -67,8 +64,7 @@ TEST_F(TimerTest, EachWaitAfterAResetLastsAboutOneInterval)
     }
 }
 
-TEST_F(TimerTest, SingleEventTimerPostsOnce)
-{
+TEST_F(TimerTest, SingleEventTimerPostsOnce) {
     auto start = Clock::now();
     SingleEventTimer timer(&event, 100);
     ASSERT_EQ(timer.rc, 0u);
@@ -80,8 +76,7 @@ TEST_F(TimerTest, SingleEventTimerPostsOnce)
     EXPECT_EQ(CountPosts(std::chrono::milliseconds(400)), 0);
 }
 
-TEST_F(TimerTest, DestroyedTimerPostsNothing)
-{
+TEST_F(TimerTest, DestroyedTimerPostsNothing) {
     {
         AsyncTimer timer(&event, 50);
         ASSERT_EQ(timer.Start(), 0u);
@@ -90,8 +85,7 @@ TEST_F(TimerTest, DestroyedTimerPostsNothing)
     EXPECT_EQ(CountPosts(std::chrono::milliseconds(300)), 0);
 }
 
-TEST_F(TimerTest, TimersThatCannotRunSayWhy)
-{
+TEST_F(TimerTest, TimersThatCannotRunSayWhy) {
     AsyncTimer none(nullptr, 100);
     EXPECT_EQ(none.Start(), ERROR_TS_SEMHANDLE);
     EXPECT_EQ(none.handle, 0u);
@@ -102,8 +96,7 @@ TEST_F(TimerTest, TimersThatCannotRunSayWhy)
     EXPECT_EQ(CountPosts(std::chrono::milliseconds(150)), 0);
 }
 
-TEST_F(TimerTest, ForkedChildGetsTimersOfItsOwn)
-{
+TEST_F(TimerTest, ForkedChildGetsTimersOfItsOwn) {
     SingleEventTimer parentTimer(&event, 10);  // the parent's timer thread runs
     ASSERT_EQ(corelib::WaitEventSem(event.handle, 3000), 0u);
     pid_t child = fork();

@@ -82,13 +82,15 @@ CommRun::~CommRun() {
 
 void CommRun::Start(const std::vector<std::string>& args, const std::vector<std::string>& environment,
                     const std::string& term, const std::string& tty) {
-    std::vector<std::string> argv = {BinDir() + "/comm", "--term", term.empty() ? BinDir() + "/host_fake_term" : term,
-                                     "--log", dir_ + "/comm.log"};
+    std::vector<std::string> argv = {BinDir() + "/comm", "--term",
+                                     term.empty() ? BinDir() + "/host_fake_term" : term, "--log",
+                                     dir_ + "/comm.log"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry(*e);
-        if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("KALTRIX_PIPE_DIR=", 0) != 0) env.push_back(entry);
+        if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("KALTRIX_PIPE_DIR=", 0) != 0)
+            env.push_back(entry);
     }
     env.push_back("XDG_RUNTIME_DIR=" + dir_ + "/runtime");
     env.push_back("FAKE_TERM_DIR=" + dir_ + "/term");
@@ -103,7 +105,8 @@ void CommRun::Start(const std::vector<std::string>& args, const std::vector<std:
     posix_spawn_file_actions_init(&actions);
     if (tty.empty()) {
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
     } else {
         posix_spawn_file_actions_addopen(&actions, 0, tty.c_str(), O_RDWR | O_NOCTTY, 0);
         posix_spawn_file_actions_adddup2(&actions, 0, 1);
@@ -134,8 +137,9 @@ bool CommRun::ConnectData() {
 
 bool CommRun::ConnectMessages() {
     setenv("KALTRIX_PIPE_DIR", pipeDirectory.c_str(), 1);
-    messages_ = std::make_unique<NamedDuplexMessagePipe>(const_cast<char*>("CommMsgPipe"), 0, 16514,
-                                                         NP_TYPE_MESSAGE | NP_READMODE_MESSAGE | 1, 1024, 1024, 1000);
+    messages_ =
+        std::make_unique<NamedDuplexMessagePipe>(const_cast<char*>("CommMsgPipe"), 0, 16514,
+                                                 NP_TYPE_MESSAGE | NP_READMODE_MESSAGE | 1, 1024, 1024, 1000);
     bool ok = messages_->Open() == 0;
     unsetenv("KALTRIX_PIPE_DIR");
     if (ok) messages_->SetState(NP_READMODE_MESSAGE);
@@ -148,11 +152,20 @@ bool CommRun::AnswerQueries(unsigned rows, unsigned columns) {
         if (!query) return false;
         PipeMessage answer;
         switch (query->code) {
-        case TM_QUERY_PID: answer = PipeMessage::Short(TM_PID, static_cast<std::uint32_t>(terminalPid)); break;
-        case TM_QUERY_TERM_NAME: answer = PipeMessage::Long(TM_TERM_NAME, 0, 0, "vt100", 6); break;
-        case TM_QUERY_FRONT_END: answer = PipeMessage::Long(TM_FRONT_END, 0, 0, "VIO VT100", 10); break;
-        case TM_QUERY_SIZE: answer = PipeMessage::Short(TM_SIZE, rows, columns); break;
-        default: return false;
+            case TM_QUERY_PID:
+                answer = PipeMessage::Short(TM_PID, static_cast<std::uint32_t>(terminalPid));
+                break;
+            case TM_QUERY_TERM_NAME:
+                answer = PipeMessage::Long(TM_TERM_NAME, 0, 0, "vt100", 6);
+                break;
+            case TM_QUERY_FRONT_END:
+                answer = PipeMessage::Long(TM_FRONT_END, 0, 0, "VIO VT100", 10);
+                break;
+            case TM_QUERY_SIZE:
+                answer = PipeMessage::Short(TM_SIZE, rows, columns);
+                break;
+            default:
+                return false;
         }
         if (!SendRecord(*messages_, answer)) return false;
     }
@@ -212,7 +225,8 @@ std::string ReadBytes(Pipes& pipe, std::size_t count, int timeoutMs) {
 }
 
 bool WriteBytes(Pipes& pipe, const std::string& bytes) {
-    return pipe.WriteBuf(const_cast<char*>(bytes.data()), bytes.size()) == 0 && pipe.bytesWritten == bytes.size();
+    return pipe.WriteBuf(const_cast<char*>(bytes.data()), bytes.size()) == 0 &&
+           pipe.bytesWritten == bytes.size();
 }
 
 std::optional<PipeMessage> ReadRecord(Pipes& pipe, int timeoutMs, std::size_t* size) {

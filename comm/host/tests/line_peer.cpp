@@ -64,8 +64,7 @@ int Hold(const char* pidFile) {
     }
     if (!WriteAll("R", 1)) return 1;
     char c;
-    while (read(0, &c, 1) > 0) {
-    }
+    while (read(0, &c, 1) > 0) {}
     return 0;
 }
 
@@ -76,7 +75,8 @@ int WindowSize() {
     winsize size{};
     ioctl(0, TIOCGWINSZ, &size);
     const char* term = std::getenv("TERM");
-    std::string text = std::to_string(size.ws_row) + " " + std::to_string(size.ws_col) + " " + (term ? term : "") + "\n";
+    std::string text =
+        std::to_string(size.ws_row) + " " + std::to_string(size.ws_col) + " " + (term ? term : "") + "\n";
     return WriteAll(text.data(), text.size()) && tcdrain(1) == 0 ? 0 : 1;
 }
 

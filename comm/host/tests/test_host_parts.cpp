@@ -33,13 +33,14 @@ TEST(HostTelnetFilter, AnswersEachRequestOnceAndCarriesCommandsAcrossReads) {
         {"doubled IAC", Bytes({'a', T::IAC, T::IAC, 'b'}), Bytes({'a', 0xFF, 'b'}), ""},
         {"refused DO", Bytes({T::IAC, T::DO, 31}), "", Bytes({T::IAC, T::WONT, 31})},
         {"refused WILL", Bytes({T::IAC, T::WILL, 24}), "", Bytes({T::IAC, T::DONT, 24})},
-        {"accepted OptSga both ways, once", Bytes({T::IAC, T::WILL, T::OptSga, T::IAC, T::DO, T::OptSga, T::IAC, T::WILL, T::OptSga}),
-         "", Bytes({T::IAC, T::DO, T::OptSga, T::IAC, T::WILL, T::OptSga})},
+        {"accepted OptSga both ways, once",
+         Bytes({T::IAC, T::WILL, T::OptSga, T::IAC, T::DO, T::OptSga, T::IAC, T::WILL, T::OptSga}), "",
+         Bytes({T::IAC, T::DO, T::OptSga, T::IAC, T::WILL, T::OptSga})},
         {"WONT for something never on", Bytes({T::IAC, T::WONT, T::OptEcho, T::IAC, T::DONT, 7}), "", ""},
         {"echo on then off", Bytes({T::IAC, T::WILL, T::OptEcho, T::IAC, T::WONT, T::OptEcho}), "",
          Bytes({T::IAC, T::DO, T::OptEcho, T::IAC, T::DONT, T::OptEcho})},
-        {"sub-negotiation and NOP dropped", Bytes({'x', T::IAC, T::SB, 24, T::IAC, T::IAC, 1, T::IAC, T::SE, T::IAC, 241, 'y'}),
-         "xy", ""},
+        {"sub-negotiation and NOP dropped",
+         Bytes({'x', T::IAC, T::SB, 24, T::IAC, T::IAC, 1, T::IAC, T::SE, T::IAC, 241, 'y'}), "xy", ""},
     };
     for (const Case& c : cases) {
         // Whole, and cut after every byte.
@@ -56,7 +57,10 @@ TEST(HostTelnetFilter, AnswersEachRequestOnceAndCarriesCommandsAcrossReads) {
 
 TEST(HostTelnetFilter, DoublesIacOnTheWayOut) {
     std::string out;
-    TelnetFilter::ToLine("\xFF" "a\xFF\xFF", 4, out);
+    TelnetFilter::ToLine(
+        "\xFF"
+        "a\xFF\xFF",
+        4, out);
     EXPECT_EQ(out, Bytes({0xFF, 0xFF, 'a', 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
@@ -97,8 +101,8 @@ TEST(HostClipboardPieces, CopyIsCheckedPieceByPiece) {
 }
 
 TEST(HostOptions, LinesAndTheirSettings) {
-    OptionsResult r = ParseOptions({"--line", "/dev/ttyS0", "--speed=115200", "--parity", "even", "--data", "7",
-                                    "--stop", "2", "--flow", "rtscts", "--term", "VIO ANSI"});
+    OptionsResult r = ParseOptions({"--line", "/dev/ttyS0", "--speed=115200", "--parity", "even", "--data",
+                                    "7", "--stop", "2", "--flow", "rtscts", "--term", "VIO ANSI"});
     ASSERT_TRUE(r.options) << r.error;
     EXPECT_EQ(r.options->line, Options::LineKind::Serial);
     EXPECT_EQ(r.options->serial.speed, 115200u);
@@ -117,17 +121,26 @@ TEST(HostOptions, LinesAndTheirSettings) {
     EXPECT_EQ(r.options->host, "::1");
     EXPECT_EQ(r.options->port, "2323");
 
-    for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
-             {"--tcp", "host"}, {"--tcp", "host:0"}, {"--telnet"}, {"--speed", "9600"},
-             {"--line", "/dev/x", "--data", "9"}, {"--line", "/dev/x", "--tcp", "h:1"}, {"--exec"}, {"--bogus"},
-             {"--line"}, {"--priority", "99"}, {"--priority", "232"}}) {
+    for (std::vector<std::string> bad :
+         std::vector<std::vector<std::string>>{{"--tcp", "host"},
+                                               {"--tcp", "host:0"},
+                                               {"--telnet"},
+                                               {"--speed", "9600"},
+                                               {"--line", "/dev/x", "--data", "9"},
+                                               {"--line", "/dev/x", "--tcp", "h:1"},
+                                               {"--exec"},
+                                               {"--bogus"},
+                                               {"--line"},
+                                               {"--priority", "99"},
+                                               {"--priority", "232"}}) {
         EXPECT_FALSE(ParseOptions(bad).options) << bad[0];
     }
 }
 
 TEST(HostTerminalTable, ReadsTheInstallersLayoutAndRejectsACutOne) {
     auto entry = [](const std::string& name, const std::string& path, int kind, int rows) {
-        std::string e = Bytes({static_cast<int>(name.size() + 1), 0, static_cast<int>(path.size() + 1), 0, kind, 3});
+        std::string e =
+            Bytes({static_cast<int>(name.size() + 1), 0, static_cast<int>(path.size() + 1), 0, kind, 3});
         e += name + '\0' + path + '\0';
         e += Bytes({rows, 0, 80, 0, rows, 0, 80, 0});
         return e;

@@ -133,7 +133,8 @@ TEST(HostSession, BurstsBothWaysAtOnceThroughAnEchoingProgram) {
     std::string sent = Pattern(size, 12345);
     bool written = false;
     std::thread writer([&] {
-        for (std::size_t at = 0; at < size; at += 100000) written = WriteBytes(run.Data(), sent.substr(at, 100000));
+        for (std::size_t at = 0; at < size; at += 100000)
+            written = WriteBytes(run.Data(), sent.substr(at, 100000));
     });
     std::string echoed = ReadBytes(run.Data(), size, 60000);
     writer.join();
@@ -182,8 +183,9 @@ void Copy(NamedDuplexMessagePipe& pipe, const std::string& counted) {
     ASSERT_TRUE(Transact(pipe, CLIPBOARD_COPY, static_cast<std::uint32_t>(counted.size())));
     for (std::size_t at = 0; at < counted.size(); at += PipeMessage::DataSize) {
         std::size_t used = std::min(PipeMessage::DataSize, counted.size() - at);
-        ASSERT_TRUE(SendRecord(pipe, PipeMessage::Long(TM_CLIPBOARD_DATA, static_cast<std::uint32_t>(at),
-                                                       static_cast<std::uint32_t>(used), counted.data() + at, used)));
+        ASSERT_TRUE(
+            SendRecord(pipe, PipeMessage::Long(TM_CLIPBOARD_DATA, static_cast<std::uint32_t>(at),
+                                               static_cast<std::uint32_t>(used), counted.data() + at, used)));
     }
 }
 
@@ -274,7 +276,8 @@ TEST(HostSession, TerminalThatDiesIsAFailureAndLeavesNothing) {
     } cases[] = {{"3", "ended with exit code 3"}, {"abort", "ended with signal 6"}};
     for (const Case& c : cases) {
         CommRun run;
-        run.Start({"--exec", Peer(), "hold", run.Directory() + "/peer.pid"}, {std::string("FAKE_TERM_EXIT=") + c.exit});
+        run.Start({"--exec", Peer(), "hold", run.Directory() + "/peer.pid"},
+                  {std::string("FAKE_TERM_EXIT=") + c.exit});
         EXPECT_EQ(run.ExitCode(), 1) << c.exit;
         std::string err = run.Stderr();
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
@@ -287,7 +290,8 @@ TEST(HostSession, TerminalThatDiesIsAFailureAndLeavesNothing) {
     CommRun run;
     Connect(run, {"--exec", Peer(), "hold", run.Directory() + "/peer.pid"});
     run.Data().Close();
-    for (int waited = 0; waited < 10000 && run.Log().find("closed its data pipe") == std::string::npos; waited += 10)
+    for (int waited = 0; waited < 10000 && run.Log().find("closed its data pipe") == std::string::npos;
+         waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(run.terminalPid, SIGSEGV);
     EXPECT_EQ(run.ExitCode(), 1) << run.Log();
@@ -313,8 +317,8 @@ TEST(HostSession, UsersTerminalIsRestoredAfterATerminalProgramDies) {
     std::string tty = ptsname(master);
     {
         CommRun run;
-        run.Start({"--exec", Peer(), "hold", run.Directory() + "/peer.pid"}, {"FAKE_TERM_EXIT=3", "FAKE_TERM_RAW=1"},
-                  "", tty);
+        run.Start({"--exec", Peer(), "hold", run.Directory() + "/peer.pid"},
+                  {"FAKE_TERM_EXIT=3", "FAKE_TERM_RAW=1"}, "", tty);
         EXPECT_EQ(run.ExitCode(), 1);
         int slave = open(tty.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         termios modes{};
@@ -342,11 +346,13 @@ TEST(HostSession, TerminalChosenByItsDisplayNameInCommIni) {
     std::string ini = run.Directory() + "/comm.ini";
     // As the installer writes it: the program with its old ".exe" ending.
     std::string name = "Fake VT", program = BinDir() + "/host_fake_term.exe";
-    std::string table = Bytes({1, static_cast<int>(name.size() + 1), 0, static_cast<int>(program.size() + 1), 0, 0, 3});
+    std::string table =
+        Bytes({1, static_cast<int>(name.size() + 1), 0, static_cast<int>(program.size() + 1), 0, 0, 3});
     table += name + '\0' + program + '\0' + Bytes({24, 0, 80, 0, 24, 0, 80, 0});
     {
         ProfileFile profile(ini.c_str(), 0);
-        ASSERT_EQ(profile.WriteData("ComServer", "Terminals", table.data(), table.size()), 1u) << profile.error;
+        ASSERT_EQ(profile.WriteData("ComServer", "Terminals", table.data(), table.size()), 1u)
+            << profile.error;
     }
     Connect(run, {"--ini", ini, "--term", name, "--exec", Peer(), "emit", "3"});
     EXPECT_EQ(ReadBytes(run.Data(), 3), Pattern(3));
@@ -384,8 +390,12 @@ TEST(HostSession, StartFailuresAreOneLineAndNonZero) {
         const char* message;
     } cases[] = {
         {{"--exec", "/bin/cat"}, "/nonexistent/term", "terminal program /nonexistent/term cannot be run"},
-        {{"--exec", "/bin/cat"}, "no-such-terminal-program", "terminal program no-such-terminal-program not found"},
-        {{"--line", "/dev/no-such-serial-device"}, "", "cannot open serial device /dev/no-such-serial-device"},
+        {{"--exec", "/bin/cat"},
+         "no-such-terminal-program",
+         "terminal program no-such-terminal-program not found"},
+        {{"--line", "/dev/no-such-serial-device"},
+         "",
+         "cannot open serial device /dev/no-such-serial-device"},
         {{"--exec", "/nonexistent/program"}, "", "cannot start /nonexistent/program"},
         {{"--tcp", "127.0.0.1"}, "", "--tcp wants HOST:PORT"},
     };
@@ -546,10 +556,11 @@ TEST(HostSession, TelnetRefusesOptionsAndEscapesIacBothWays) {
     ASSERT_TRUE(run.ConnectData());
     // Terminal type asked for, echo offered, an unknown option offered, a
     // sub-negotiation, and data with a doubled IAC.
-    ASSERT_TRUE(listener.Send(Bytes({T::IAC, T::DO, 24, T::IAC, T::WILL, T::OptEcho, T::IAC, T::WILL, 5, 'a', T::IAC,
-                                     T::SB, 24, 1, T::IAC, T::SE, T::IAC, T::IAC, 'b'})));
+    ASSERT_TRUE(listener.Send(Bytes({T::IAC, T::DO, 24, T::IAC, T::WILL, T::OptEcho, T::IAC, T::WILL, 5, 'a',
+                                     T::IAC, T::SB, 24, 1, T::IAC, T::SE, T::IAC, T::IAC, 'b'})));
     EXPECT_EQ(ReadBytes(run.Data(), 3), Bytes({'a', 0xFF, 'b'}));
-    EXPECT_EQ(listener.Receive(9), Bytes({T::IAC, T::WONT, 24, T::IAC, T::DO, T::OptEcho, T::IAC, T::DONT, 5}));
+    EXPECT_EQ(listener.Receive(9),
+              Bytes({T::IAC, T::WONT, 24, T::IAC, T::DO, T::OptEcho, T::IAC, T::DONT, 5}));
     ASSERT_TRUE(WriteBytes(run.Data(), Bytes({'x', 0xFF, 'y'})));
     EXPECT_EQ(listener.Receive(4), Bytes({'x', T::IAC, T::IAC, 'y'}));
     run.EndTerminal(0);

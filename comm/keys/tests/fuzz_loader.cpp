@@ -20,27 +20,23 @@ public:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
-{
-    std::ofstream("fuzz.key", std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+    std::ofstream("fuzz.key", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), size);
 
     LOADSAVE_BINFILE loader;
     loader.SetFileName("fuzz");
     KEYPROG_HEADER* header = nullptr;
     KEYPROG_BIN* bin = nullptr;
     file_action walk(ACTION_LOAD_KEY);
-    if (loader.action(&header, &bin, &walk) != 0)
-        return 0;
+    if (loader.action(&header, &bin, &walk) != 0) return 0;
 
     QuietKeyObject keys("fuzz");
-    if (!keys.loaded())
-        std::abort();  // the same bytes must load the same way
-    for (const char* mode : {"DECCKM", "LNM", "DECKPAM"})
-        keys.SetModeValue(mode, 1);
+    if (!keys.loaded()) std::abort();  // the same bytes must load the same way
+    for (const char* mode : {"DECCKM", "LNM", "DECKPAM"}) keys.SetModeValue(mode, 1);
     FLAGS state{};
     state.AsciiValid = 1;
     state.ScanValid = 1;
-    for (short scan : {0, 1, 28, 72, 255})
-        keys.soft_key('a', scan, state);
+    for (short scan : {0, 1, 28, 72, 255}) keys.soft_key('a', scan, state);
     return 0;
 }

@@ -27,19 +27,16 @@ struct ProgramResult {
     std::string err;  // standard error
 };
 
-inline std::string ReadFile(const std::filesystem::path& path)
-{
+inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void WriteFile(const std::filesystem::path& path, const std::string& bytes)
-{
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-inline std::string Drain(int fd)
-{
+inline std::string Drain(int fd) {
     std::string text;
     char buffer[4096];
     for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
@@ -51,12 +48,10 @@ inline std::string Drain(int fd)
 // Runs bin/<program> with args in directory cwd; stdout and stderr are
 // collected separately (stderr through a file, so neither pipe can block).
 inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::filesystem::path& cwd)
-{
+                                const std::filesystem::path& cwd) {
     const std::string path = std::string(KALTRIX_BIN_DIR) + "/" + program;
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     int out[2];
     EXPECT_EQ(pipe(out), 0);
@@ -82,27 +77,23 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     return result;
 }
 
-inline std::vector<std::string> Lines(const std::string& text)
-{
+inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t at = 0;
     for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
         lines.push_back(text.substr(at, nl - at));
-    if (at < text.size())
-        lines.push_back(text.substr(at));
+    if (at < text.size()) lines.push_back(text.substr(at));
     return lines;
 }
 
 // A scratch directory, removed with everything in it.
 class ScratchDir {
 public:
-    ScratchDir()
-    {
+    ScratchDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "keystest-XXXXXX").string();
         path_ = mkdtemp(pattern.data()) ? pattern : "";
     }
-    ~ScratchDir()
-    {
+    ~ScratchDir() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -116,15 +107,13 @@ private:
 };
 
 // Compiles source as <base>.map in dir; returns kmapc's result.
-inline ProgramResult Compile(const ScratchDir& dir, const std::string& base, const std::string& source)
-{
+inline ProgramResult Compile(const ScratchDir& dir, const std::string& base, const std::string& source) {
     WriteFile(dir / (base + ".map"), source);
     return RunProgram("kmapc", {base}, dir.path());
 }
 
 // Compiles and links one map into <base>.key; fails the test on any error.
-inline void BuildKeyFile(const ScratchDir& dir, const std::string& base, const std::string& source)
-{
+inline void BuildKeyFile(const ScratchDir& dir, const std::string& base, const std::string& source) {
     const ProgramResult compiled = Compile(dir, base, source);
     ASSERT_EQ(compiled.status, 0) << compiled.out;
     const ProgramResult linked = RunProgram("kmaplink", {base}, dir.path());
@@ -135,8 +124,7 @@ inline void BuildKeyFile(const ScratchDir& dir, const std::string& base, const s
 // KEY_OBJECT finds <base>.key in the scratch directory first.
 class InDirectory {
 public:
-    explicit InDirectory(const std::filesystem::path& dir) : saved_(std::filesystem::current_path())
-    {
+    explicit InDirectory(const std::filesystem::path& dir) : saved_(std::filesystem::current_path()) {
         std::filesystem::current_path(dir);
     }
     ~InDirectory() { std::filesystem::current_path(saved_); }
@@ -148,14 +136,12 @@ private:
 // Sends standard error to /dev/null for the lifetime of the object.
 class QuietStandardError {
 public:
-    QuietStandardError() : saved_(dup(2))
-    {
+    QuietStandardError() : saved_(dup(2)) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 2);
         close(null);
     }
-    ~QuietStandardError()
-    {
+    ~QuietStandardError() {
         dup2(saved_, 2);
         close(saved_);
     }
@@ -168,12 +154,17 @@ private:
 class RecordingKeyObject : public KEY_OBJECT {
 public:
     using KEY_OBJECT::KEY_OBJECT;
-    void Write(unsigned char c) override { sent.push_back(static_cast<char>(c)); ++writes; }
-    void Write(unsigned char* s) override { sent += reinterpret_cast<char*>(s); ++writes; }
+    void Write(unsigned char c) override {
+        sent.push_back(static_cast<char>(c));
+        ++writes;
+    }
+    void Write(unsigned char* s) override {
+        sent += reinterpret_cast<char*>(s);
+        ++writes;
+    }
     void RunRexx(char* file) override { macros.emplace_back(file); }
 
-    std::string Take()
-    {
+    std::string Take() {
         std::string taken;
         taken.swap(sent);
         return taken;
@@ -184,8 +175,8 @@ public:
     std::vector<std::string> macros;
 };
 
-inline FLAGS Keystroke(bool ascii_valid, bool scan_valid, bool shift = false, bool cntrl = false, bool alt = false)
-{
+inline FLAGS Keystroke(bool ascii_valid, bool scan_valid, bool shift = false, bool cntrl = false,
+                       bool alt = false) {
     FLAGS f{};
     f.Shift = shift;
     f.Cntrl = cntrl;
@@ -205,14 +196,13 @@ struct LoadedProgram {
     const KEYBLOCK_HEADER& block_header(short b) const { return header->keyblock_headers[b]; }
     const KEYBLOCK_BIN& block(short b) const { return *bin->keyblocks[b]; }
     const KEY_STATEMENT& statement(short b, short n) const { return bin->keyblocks[b]->key_statements[n]; }
-    std::string sendstring(short b, short n) const
-    {
+    std::string sendstring(short b, short n) const {
         return &bin->keyblocks[b]->sendstring_data[statement(b, n).sendstring_offset];
     }
 };
 
-inline void Load(LoadedProgram& loaded, const ScratchDir& dir, const char* base, short code = ACTION_LOAD_KOB)
-{
+inline void Load(LoadedProgram& loaded, const ScratchDir& dir, const char* base,
+                 short code = ACTION_LOAD_KOB) {
     loaded.binfile.SetDirectory(dir.path().string());
     loaded.binfile.SetFileName(base);
     file_action walk(code);

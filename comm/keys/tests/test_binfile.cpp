@@ -17,20 +17,20 @@ const unsigned char kExampleBytes[59] = {
     0xE8, 0x03, 0x48, 0x00, 0xAA, 0x02, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x00, 0xFF, 0xFF, 0x44, 0x45, 0x43, 0x43, 0x4B, 0x4D, 0x00, 0x00, 0x00, 0x00, 0x00};
 
-std::string ExampleBytes() { return std::string(reinterpret_cast<const char*>(kExampleBytes), sizeof kExampleBytes); }
+std::string ExampleBytes() {
+    return std::string(reinterpret_cast<const char*>(kExampleBytes), sizeof kExampleBytes);
+}
 
 }  // namespace
 
-TEST(KeysBinaryFile, ExampleCompilesToTheFiftyNineBytes)
-{
+TEST(KeysBinaryFile, ExampleCompilesToTheFiftyNineBytes) {
     ScratchDir dir;
     const ProgramResult result = Compile(dir, "example", kExampleMap);
     ASSERT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(ReadFile(dir / "example.kob"), ExampleBytes());
 }
 
-TEST(KeysBinaryFile, ExampleLoadsBackWithEveryField)
-{
+TEST(KeysBinaryFile, ExampleLoadsBackWithEveryField) {
     ScratchDir dir;
     WriteFile(dir / "example.kob", ExampleBytes());
     LoadedProgram l;
@@ -71,8 +71,7 @@ TEST(KeysBinaryFile, ExampleLoadsBackWithEveryField)
     EXPECT_EQ(l.bin->virtkeys->virtkey_names, nullptr);
 }
 
-TEST(KeysBinaryFile, SaveAfterLoadReproducesEveryByte)
-{
+TEST(KeysBinaryFile, SaveAfterLoadReproducesEveryByte) {
     ScratchDir dir;
     // Virtual keys, ExecuteRexx data, nested conditions and an empty
     // SendString (a byte no statement references) all go through the walk.
@@ -97,8 +96,7 @@ TEST(KeysBinaryFile, SaveAfterLoadReproducesEveryByte)
     EXPECT_FALSE(std::filesystem::exists(dir / "full.kob.part"));
 }
 
-TEST(KeysBinaryFile, ProgramWithoutBlocksIsHeaderAndNames)
-{
+TEST(KeysBinaryFile, ProgramWithoutBlocksIsHeaderAndNames) {
     ScratchDir dir;
     ASSERT_EQ(Compile(dir, "bare", "// nothing but declarations\nMode M 1\nVirtKey K\n").status, 0);
     // 14 header bytes, "M\0" + offset + value, "K\0" + offset.
@@ -113,15 +111,12 @@ struct CraftedFile {
     std::string bytes;
 };
 
-std::string Patched(std::string bytes, std::size_t at, std::initializer_list<unsigned char> values)
-{
-    for (unsigned char v : values)
-        bytes[at++] = static_cast<char>(v);
+std::string Patched(std::string bytes, std::size_t at, std::initializer_list<unsigned char> values) {
+    for (unsigned char v : values) bytes[at++] = static_cast<char>(v);
     return bytes;
 }
 
-std::vector<CraftedFile> CraftedFiles()
-{
+std::vector<CraftedFile> CraftedFiles() {
     const std::string e = ExampleBytes();
     return {
         {"empty file", ""},
@@ -144,8 +139,7 @@ std::vector<CraftedFile> CraftedFiles()
     };
 }
 
-TEST(KeysBinaryFile, CraftedFilesAreRefusedWithAReason)
-{
+TEST(KeysBinaryFile, CraftedFilesAreRefusedWithAReason) {
     for (const CraftedFile& crafted : CraftedFiles()) {
         SCOPED_TRACE(crafted.what);
         ScratchDir dir;
@@ -159,8 +153,7 @@ TEST(KeysBinaryFile, CraftedFilesAreRefusedWithAReason)
     }
 }
 
-TEST(KeysBinaryFile, MissingFileIsReported)
-{
+TEST(KeysBinaryFile, MissingFileIsReported) {
     ScratchDir dir;
     LoadedProgram l;
     Load(l, dir, "absent", ACTION_LOAD_KEY);
@@ -168,8 +161,7 @@ TEST(KeysBinaryFile, MissingFileIsReported)
     EXPECT_NE(l.binfile.error().find("absent.key"), std::string::npos) << l.binfile.error();
 }
 
-TEST(KeysBinaryFile, CountsMustMatchTheFileSize)
-{
+TEST(KeysBinaryFile, CountsMustMatchTheFileSize) {
     ScratchDir dir;
     WriteFile(dir / "bad.kob", ExampleBytes() + "x");
     LoadedProgram l;
@@ -181,8 +173,7 @@ TEST(KeysBinaryFile, CountsMustMatchTheFileSize)
 // run of random multi-byte damage, through the reader and through a key
 // object that then has to stay usable. Under AddressSanitizer this is the
 // fuzz run of the reader.
-TEST(KeysBinaryFile, DamagedFilesNeverCrashTheReader)
-{
+TEST(KeysBinaryFile, DamagedFilesNeverCrashTheReader) {
     ScratchDir dir;
     ASSERT_EQ(Compile(dir, "seed",
                       "Mode DECCKM 0\nMode LNM 1\nVirtKey Go\n"
@@ -195,8 +186,7 @@ TEST(KeysBinaryFile, DamagedFilesNeverCrashTheReader)
     std::vector<std::string> seeds{ExampleBytes(), ReadFile(dir / "seed.kob")};
     std::vector<std::string> cases;
     for (const std::string& seed : seeds) {
-        for (std::size_t n = 0; n < seed.size(); ++n)
-            cases.push_back(seed.substr(0, n));
+        for (std::size_t n = 0; n < seed.size(); ++n) cases.push_back(seed.substr(0, n));
         for (std::size_t at = 0; at < seed.size(); ++at)
             for (unsigned char v : {0x00, 0x01, 0x7F, 0x80, 0xFF, 0xE8, 0x03})
                 cases.push_back(Patched(seed, at, {v}));
@@ -206,8 +196,7 @@ TEST(KeysBinaryFile, DamagedFilesNeverCrashTheReader)
         std::string bytes = seeds[i % seeds.size()];
         for (int hits = 1 + random() % 4; hits > 0; --hits)
             bytes[random() % bytes.size()] = static_cast<char>(random());
-        if (random() % 4 == 0)
-            bytes.resize(random() % (bytes.size() + 8), '\x7f');
+        if (random() % 4 == 0) bytes.resize(random() % (bytes.size() + 8), '\x7f');
         cases.push_back(bytes);
     }
     InDirectory here(dir.path());
@@ -218,8 +207,7 @@ TEST(KeysBinaryFile, DamagedFilesNeverCrashTheReader)
         RecordingKeyObject keys("fuzz");
         accepted += keys.loaded();
         keys.SetModeValue("DECCKM", 1);
-        for (short scan : {28, 72, 73, 0})
-            keys.soft_key('a', scan, Keystroke(true, true));
+        for (short scan : {28, 72, 73, 0}) keys.soft_key('a', scan, Keystroke(true, true));
     }
     // Damage to strings and unused words is harmless; the run must have seen
     // both outcomes.

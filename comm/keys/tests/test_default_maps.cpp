@@ -16,14 +16,12 @@ const FLAGS kExtended = Keystroke(false, true);  // cursor and editing keys carr
 
 class DefaultKeyFile {
 public:
-    explicit DefaultKeyFile(const char* name)
-    {
+    explicit DefaultKeyFile(const char* name) {
         InDirectory here(empty_.path());  // nothing in the current directory
         keys_ = std::make_unique<RecordingKeyObject>(name);
     }
     RecordingKeyObject& keys() { return *keys_; }
-    std::string Press(short ascii, short scan, FLAGS state)
-    {
+    std::string Press(short ascii, short scan, FLAGS state) {
         keys_->soft_key(ascii, scan, state);
         return keys_->Take();
     }
@@ -35,8 +33,7 @@ private:
 
 }  // namespace
 
-TEST(KeysDefaultMaps, Vt100)
-{
+TEST(KeysDefaultMaps, Vt100) {
     DefaultKeyFile vt100("vt100");
     RecordingKeyObject& keys = vt100.keys();
     ASSERT_TRUE(keys.loaded()) << keys.key_path();
@@ -68,23 +65,25 @@ TEST(KeysDefaultMaps, Vt100)
     EXPECT_EQ(vt100.Press(13, kKeypadEnter, kCharacter), "\x1bOM");
     EXPECT_EQ(vt100.Press(13, kEnter, kCharacter), "\r\n");
     keys.SetModeValue("DECANM", 0);  // VT52
-    EXPECT_EQ(vt100.Press(0xE0, kUp, kExtended), "\x1b" "A");
+    EXPECT_EQ(vt100.Press(0xE0, kUp, kExtended),
+              "\x1b"
+              "A");
     EXPECT_EQ(vt100.Press('8', kUp, kCharacter), "\x1b?x");
     keys.SetModeValue("DECKPAM", 0);
     keys.SetModeValue("LNM", 0);
     EXPECT_EQ(vt100.Press(13, kEnter, kCharacter), "\r");
-    EXPECT_EQ(vt100.Press(0, kDown, kExtended), "\x1b" "B");
+    EXPECT_EQ(vt100.Press(0, kDown, kExtended),
+              "\x1b"
+              "B");
 }
 
-TEST(KeysDefaultMaps, UpperCaseVt100NameLoadsTheSameMap)
-{
+TEST(KeysDefaultMaps, UpperCaseVt100NameLoadsTheSameMap) {
     DefaultKeyFile vt100("VT100");
     ASSERT_TRUE(vt100.keys().loaded());
     EXPECT_EQ(vt100.Press(0xE0, kUp, kExtended), "\x1b[A");
 }
 
-TEST(KeysDefaultMaps, AnsiBbs)
-{
+TEST(KeysDefaultMaps, AnsiBbs) {
     DefaultKeyFile bbs("ansibbs");
     ASSERT_TRUE(bbs.keys().loaded());
     EXPECT_EQ(bbs.Press('a', kA, kCharacter), "a");

@@ -10,17 +10,14 @@ namespace {
 class KeyProgram {
 public:
     // Macro files named by ExecuteRexx statements must exist when linking.
-    explicit KeyProgram(const std::string& source, const std::vector<std::string>& macros = {})
-    {
-        for (const std::string& macro : macros)
-            WriteFile(dir_ / macro, "say 'hello'\n");
+    explicit KeyProgram(const std::string& source, const std::vector<std::string>& macros = {}) {
+        for (const std::string& macro : macros) WriteFile(dir_ / macro, "say 'hello'\n");
         BuildKeyFile(dir_, "prog", source);
         InDirectory here(dir_.path());
         keys_ = std::make_unique<RecordingKeyObject>("prog");
     }
     RecordingKeyObject& keys() { return *keys_; }
-    std::string Press(short ascii, short scan, FLAGS state = Keystroke(true, true))
-    {
+    std::string Press(short ascii, short scan, FLAGS state = Keystroke(true, true)) {
         keys_->soft_key(ascii, scan, state);
         return keys_->Take();
     }
@@ -34,8 +31,7 @@ const FLAGS kUp = Keystroke(false, true);
 
 }  // namespace
 
-TEST(KeysRuntime, ExampleFollowsDecckm)
-{
+TEST(KeysRuntime, ExampleFollowsDecckm) {
     KeyProgram program(kExampleMap);
     RecordingKeyObject& keys = program.keys();
     ASSERT_TRUE(keys.loaded());
@@ -45,46 +41,46 @@ TEST(KeysRuntime, ExampleFollowsDecckm)
     keys.SetModeValue("DECCKM", 1);
     keys.soft_key(0, 72, kUp);
     EXPECT_EQ(keys.Take(), "\x1bOA");
-    EXPECT_EQ(keys.writes, 1);  // one string write, not three characters
+    EXPECT_EQ(keys.writes, 1);       // one string write, not three characters
     keys.SetModeValue("decckm", 0);  // names are exact: nothing changes
     EXPECT_EQ(program.Press(0, 72, kUp), "\x1bOA");
 }
 
-TEST(KeysRuntime, LaterBlocksAndLaterStatementsTakePrecedence)
-{
-    KeyProgram program("Mode DECCKM 0\n"
-                       "KeyBlock 1 {\n"
-                       "  key AsciiCode * AsciiValid 1 {SendChar(AsciiCode)}\n"
-                       "  key ScanCode 72 {SendString(\"first\")}\n"
-                       "  key ScanCode 72 {SendString(\"later\")}\n"
-                       "  key ScanCode 80 {SendString(\"down\")}\n"
-                       "  KeyBlock DECCKM {\n"
-                       "    key ScanCode 72 {SendString(\"inner\")}\n"
-                       "  }\n"
-                       "}\n"
-                       "KeyBlock 0 {\n"
-                       "  key ScanCode 80 {SendString(\"never\")}\n"
-                       "}\n"
-                       "KeyBlock 1 {\n"
-                       "  key AsciiCode 'x' {SendString(\"ex\")}\n"
-                       "}\n");
+TEST(KeysRuntime, LaterBlocksAndLaterStatementsTakePrecedence) {
+    KeyProgram program(
+        "Mode DECCKM 0\n"
+        "KeyBlock 1 {\n"
+        "  key AsciiCode * AsciiValid 1 {SendChar(AsciiCode)}\n"
+        "  key ScanCode 72 {SendString(\"first\")}\n"
+        "  key ScanCode 72 {SendString(\"later\")}\n"
+        "  key ScanCode 80 {SendString(\"down\")}\n"
+        "  KeyBlock DECCKM {\n"
+        "    key ScanCode 72 {SendString(\"inner\")}\n"
+        "  }\n"
+        "}\n"
+        "KeyBlock 0 {\n"
+        "  key ScanCode 80 {SendString(\"never\")}\n"
+        "}\n"
+        "KeyBlock 1 {\n"
+        "  key AsciiCode 'x' {SendString(\"ex\")}\n"
+        "}\n");
     EXPECT_EQ(program.Press(0, 72, kUp), "later");
-    EXPECT_EQ(program.Press('x', 45), "ex");    // last block first
-    EXPECT_EQ(program.Press('y', 21), "y");     // falls through to the first block
+    EXPECT_EQ(program.Press('x', 45), "ex");  // last block first
+    EXPECT_EQ(program.Press('y', 21), "y");   // falls through to the first block
     program.keys().SetModeValue("DECCKM", 1);
     EXPECT_EQ(program.Press(0, 72, kUp), "inner");
     EXPECT_EQ(program.Press(0, 80, kUp), "down");  // the inner block does not define it
 }
 
-TEST(KeysRuntime, KeystrokeFieldsMustMatch)
-{
-    KeyProgram program("KeyBlock 1 {\n"
-                       "  key ScanCode 15 Shift 0 {SendString(\"tab\")}\n"
-                       "  key ScanCode 15 Shift 1 {SendString(\"backtab\")}\n"
-                       "  key AsciiCode 'q' Cntrl 1 Alt 0 {SendString(\"cq\")}\n"
-                       "  key ScanCode 59 ScanValid 1 AsciiValid 0 {SendChar(ScanCode)}\n"
-                       "  key ScanCode 60 {SendChar(AsciiCode)}\n"
-                       "}\n");
+TEST(KeysRuntime, KeystrokeFieldsMustMatch) {
+    KeyProgram program(
+        "KeyBlock 1 {\n"
+        "  key ScanCode 15 Shift 0 {SendString(\"tab\")}\n"
+        "  key ScanCode 15 Shift 1 {SendString(\"backtab\")}\n"
+        "  key AsciiCode 'q' Cntrl 1 Alt 0 {SendString(\"cq\")}\n"
+        "  key ScanCode 59 ScanValid 1 AsciiValid 0 {SendChar(ScanCode)}\n"
+        "  key ScanCode 60 {SendChar(AsciiCode)}\n"
+        "}\n");
     EXPECT_EQ(program.Press(9, 15), "tab");
     EXPECT_EQ(program.Press(0, 15, Keystroke(false, true, true)), "backtab");
     EXPECT_EQ(program.Press('q', 16, Keystroke(true, true, false, true)), "cq");
@@ -94,19 +90,16 @@ TEST(KeysRuntime, KeystrokeFieldsMustMatch)
     EXPECT_EQ(program.Press('%', 60), "%");
 }
 
-TEST(KeysRuntime, ProgramWithoutBlocksSwallowsKeys)
-{
+TEST(KeysRuntime, ProgramWithoutBlocksSwallowsKeys) {
     KeyProgram program("Mode DECCKM 0\n");
     ASSERT_TRUE(program.keys().loaded());
     EXPECT_EQ(program.keys().soft_key('a', 30, Keystroke(true, true)), 1);
     EXPECT_EQ(program.keys().Take(), "");
 }
 
-std::string VirtualKeyChain(int presses)
-{
+std::string VirtualKeyChain(int presses) {
     std::string source;
-    for (int i = 1; i <= presses; ++i)
-        source += "VirtKey V" + std::to_string(i) + "\n";
+    for (int i = 1; i <= presses; ++i) source += "VirtKey V" + std::to_string(i) + "\n";
     source += "KeyBlock 1 {\n  key ScanCode 1 {PressVirtKey(V1)}\n";
     for (int i = 1; i < presses; ++i)
         source += "  key VirtKey V" + std::to_string(i) + " {PressVirtKey(V" + std::to_string(i + 1) + ")}\n";
@@ -114,8 +107,7 @@ std::string VirtualKeyChain(int presses)
     return source;
 }
 
-TEST(KeysRuntime, VirtualKeyChainStopsAfterTenStatements)
-{
+TEST(KeysRuntime, VirtualKeyChainStopsAfterTenStatements) {
     KeyProgram nine(VirtualKeyChain(9));  // the keystroke and nine presses: ten statements
     EXPECT_EQ(nine.keys().soft_key(27, 1, Keystroke(true, true)), 10);
     EXPECT_EQ(nine.keys().Take(), "!");
@@ -124,20 +116,20 @@ TEST(KeysRuntime, VirtualKeyChainStopsAfterTenStatements)
     EXPECT_EQ(ten.keys().Take(), "");
 }
 
-TEST(KeysRuntime, ActionsModesMacrosAndKeystrokeReport)
-{
-    KeyProgram program("Mode LOCAL 0\nVirtKey Toggle\n"
-                       "KeyBlock 1 {\n"
-                       "  key ScanCode 68 {PressVirtKey(Toggle)}\n"
-                       "  key VirtKey Toggle {SetModeValue(LOCAL, 1)}\n"
-                       "  key ScanCode 67 {ExecuteRexx(\"dial.cmd\")}\n"
-                       "  key ScanCode 66 {SendKeystroke}\n"
-                       "  key ScanCode 65 {SendString(\"\")}\n"
-                       "}\n"
-                       "KeyBlock LOCAL 1 {\n"
-                       "  key ScanCode 67 {SendString(\"local\")}\n"
-                       "}\n",
-                       {"dial.cmd"});
+TEST(KeysRuntime, ActionsModesMacrosAndKeystrokeReport) {
+    KeyProgram program(
+        "Mode LOCAL 0\nVirtKey Toggle\n"
+        "KeyBlock 1 {\n"
+        "  key ScanCode 68 {PressVirtKey(Toggle)}\n"
+        "  key VirtKey Toggle {SetModeValue(LOCAL, 1)}\n"
+        "  key ScanCode 67 {ExecuteRexx(\"dial.cmd\")}\n"
+        "  key ScanCode 66 {SendKeystroke}\n"
+        "  key ScanCode 65 {SendString(\"\")}\n"
+        "}\n"
+        "KeyBlock LOCAL 1 {\n"
+        "  key ScanCode 67 {SendString(\"local\")}\n"
+        "}\n",
+        {"dial.cmd"});
     RecordingKeyObject& keys = program.keys();
     EXPECT_EQ(program.Press(0, 67, kUp), "");
     EXPECT_EQ(keys.macros, std::vector<std::string>{"dial.cmd"});
@@ -150,8 +142,7 @@ TEST(KeysRuntime, ActionsModesMacrosAndKeystrokeReport)
               "AsciiValid=1,  ScanValid=1\r\n\r\n");
 }
 
-TEST(KeysRuntime, WithoutAKeyProgramCharactersPassUnmapped)
-{
+TEST(KeysRuntime, WithoutAKeyProgramCharactersPassUnmapped) {
     ScratchDir dir;
     InDirectory here(dir.path());
     WriteFile(dir / "broken.key", std::string("\0\0\0\x3f\x05\0", 6));
@@ -170,8 +161,7 @@ TEST(KeysRuntime, WithoutAKeyProgramCharactersPassUnmapped)
     }
 }
 
-TEST(KeysRuntime, KeyFileIsFoundThroughKaltrixDataDir)
-{
+TEST(KeysRuntime, KeyFileIsFoundThroughKaltrixDataDir) {
     ScratchDir data;
     BuildKeyFile(data, "elsewhere", kExampleMap);
     ScratchDir empty;

@@ -8,22 +8,20 @@ using namespace keystest;
 
 namespace {
 
-const std::vector<std::string> kHeader = {"Key Compiler Version 0.5", "map filename: t.map", "kob filename: t.kob"};
+const std::vector<std::string> kHeader = {"Key Compiler Version 0.5", "map filename: t.map",
+                                          "kob filename: t.kob"};
 
-std::vector<std::string> Level3(int blocks, int braces)
-{
+std::vector<std::string> Level3(int blocks, int braces) {
     return {"Beginning level3 parsing.", "Number of KeyBlocks: " + std::to_string(blocks),
             "Number of Closing Braces: " + std::to_string(braces)};
 }
 
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b)
-{
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-std::string Repeat(const std::string& line, int times, const std::string& numbered = "")
-{
+std::string Repeat(const std::string& line, int times, const std::string& numbered = "") {
     std::string text;
     for (int i = 0; i < times; ++i)
         text += numbered.empty() ? line : line + numbered + std::to_string(i) + "\n";
@@ -36,48 +34,59 @@ struct ErrorCase {
     std::vector<std::string> expected;  // the lines after the file names
 };
 
-std::vector<ErrorCase> ErrorCases()
-{
+std::vector<ErrorCase> ErrorCases() {
     const std::string long200(200, 'v');
     const std::string long240(240, 'w');
     const std::string in_block = "KeyBlock 1\n";
     return {
-        {"define makes a token overflow", "#define X " + long200 + "\nkey X X\n",
+        {"define makes a token overflow",
+         "#define X " + long200 + "\nkey X X\n",
          {"Error in line 2", "line length exceeded 255 characters due to define substitution."}},
-        {"define makes the trailing text overflow", "#define X " + long240 + "\nX ;;;;;;;;;;;;;;;\n",
+        {"define makes the trailing text overflow",
+         "#define X " + long240 + "\nX ;;;;;;;;;;;;;;;\n",
          {long240 + " ;;;;;;;;;;;;;;;", "String Length:16 256", "Error in line 2",
           "line length exceeded 255 characters due to define substitution."}},
         {"400th define", Repeat("#define D", 400, " "), {"Too many defines in file"}},
         {"mode value 2", "Mode M 2\n", {"ERROR in Mode second argument at line#: 1"}},
         {"mode without value", "Mode M\n", {"ERROR in Mode second argument at line#: 1"}},
-        {"400th mode", [] {
+        {"400th mode",
+         [] {
              std::string s;
-             for (int i = 0; i < 400; ++i)
-                 s += "Mode M" + std::to_string(i) + " 0\n";
+             for (int i = 0; i < 400; ++i) s += "Mode M" + std::to_string(i) + " 0\n";
              return s;
          }(),
          {"too many modes"}},
         {"400th virtual key", Repeat("VirtKey V", 400, " "), {"too many virtkeys"}},
         {"200th key block", Repeat("KeyBlock 1\n", 200), {"too many KeyBlocks"}},
-        {"left operand", "KeyBlock NOPE {\n",
-         {"Error in line: 1", "KeyBlock NOPE {", "NOPE  must be 0, 1 or a defined mode", "key compilation halted"}},
-        {"mode used before it is declared", "KeyBlock LATER\nMode LATER 0\n",
-         {"Error in line: 1", "KeyBlock LATER", "LATER  must be 0, 1 or a defined mode", "key compilation halted"}},
-        {"right operand", "Mode M 1\nKeyBlock M NOPE\n",
+        {"left operand",
+         "KeyBlock NOPE {\n",
+         {"Error in line: 1", "KeyBlock NOPE {", "NOPE  must be 0, 1 or a defined mode",
+          "key compilation halted"}},
+        {"mode used before it is declared",
+         "KeyBlock LATER\nMode LATER 0\n",
+         {"Error in line: 1", "KeyBlock LATER", "LATER  must be 0, 1 or a defined mode",
+          "key compilation halted"}},
+        {"right operand",
+         "Mode M 1\nKeyBlock M NOPE\n",
          {"Error in line: 2", "NOPE  must be 0, 1 or a defined mode", "key compilation halted"}},
         {"2001st key statement", Repeat("key ScanCode 1 {SendChar(1)}\n", 2001), {"Too many key statements"}},
-        {"unknown action", "key ScanCode 1 {Send(1)}\n",
+        {"unknown action",
+         "key ScanCode 1 {Send(1)}\n",
          {"Error in key statement at line#: 1", "Action Function is incorrect, should be one of: ",
           "SendChar, SendString, PressVirtKey, SetModeValue, ExecuteRexx, SendKeystroke"}},
-        {"no action", "key ScanCode 1\n",
+        {"no action",
+         "key ScanCode 1\n",
          {"Error in key statement at line#: 1", "Action Function is incorrect, should be one of: ",
           "SendChar, SendString, PressVirtKey, SetModeValue, ExecuteRexx, SendKeystroke"}},
-        {"neither field nor action", "key ScanCode 1 Bogus {SendChar(1)}\n",
+        {"neither field nor action",
+         "key ScanCode 1 Bogus {SendChar(1)}\n",
          {"Error in key statement at line#: 1", "key ScanCode 1 Bogus {SendChar(1)}",
           "Bogus  must be one of AsciiCode, ScanCode, Shift, Cntrl,", "Alt, AsciiValid, or ScanValid"}},
-        {"unknown VirtKey", "key VirtKey Nope {SendChar(1)}\n",
+        {"unknown VirtKey",
+         "key VirtKey Nope {SendChar(1)}\n",
          {"Error found in line#: 1", "Nope is not a defined virtkey."}},
-        {"unknown PressVirtKey", "VirtKey Yes\nkey ScanCode 1 {PressVirtKey(No)}\n",
+        {"unknown PressVirtKey",
+         "VirtKey Yes\nkey ScanCode 1 {PressVirtKey(No)}\n",
          {"Error found in line#: 2", "No is not a defined virtkey."}},
         {"201st closing brace", Repeat("}\n", 201), {"Too many closing braces"}},
         {"unmatched block", "KeyBlock 1\nkey ScanCode 1 {SendChar(1)}\nKeyBlock 0\n}\n",
@@ -101,25 +110,29 @@ std::vector<ErrorCase> ErrorCases()
         {"SetModeValue to 2", in_block + "key ScanCode 1 {SetModeValue(M, 2)}\n}\nMode M 0\n",
          Join(Level3(1, 1), {"ERROR in SetModeValue second argument at line#: 2"})},
         {"virtual key and keystroke", "VirtKey V\n" + in_block + "key VirtKey V Shift 1 {SendChar(1)}\n}\n",
-         Join(Level3(1, 1), {"ERROR in key statement at line#: 3", "A key statement cannot be directly triggered by both",
-                             "a virtual key and a real keystroke."})},
+         Join(Level3(1, 1),
+              {"ERROR in key statement at line#: 3", "A key statement cannot be directly triggered by both",
+               "a virtual key and a real keystroke."})},
         {"no trigger", in_block + "key Shift 1 {SendChar(1)}\n}\n",
-         Join(Level3(1, 1), {"ERROR in key statement at line#: 2",
-                             "A key statement must be directly triggered by a virtual key or a real keystroke."})},
+         Join(Level3(1, 1),
+              {"ERROR in key statement at line#: 2",
+               "A key statement must be directly triggered by a virtual key or a real keystroke."})},
         {"first error ends the run", "Mode M 7\nMode N 9\n", {"ERROR in Mode second argument at line#: 1"}},
-        {"over-long mode name", "Mode " + std::string(40, 'm') + " 0\n",
+        {"over-long mode name",
+         "Mode " + std::string(40, 'm') + " 0\n",
          {"Error in line: 1", std::string(40, 'm') + "  is longer than 39 characters"}},
-        {"over-long SendString", in_block + "key ScanCode 1 {SendString(\"123456789012345678\")}\n}\n",
+        {"over-long SendString",
+         in_block + "key ScanCode 1 {SendString(\"123456789012345678\")}\n}\n",
          {"Error in line: 2", "\"123456789012345678\"  is longer than 19 characters"}},
-        {"field without value", in_block + "key ScanCode\n}\n",
+        {"field without value",
+         in_block + "key ScanCode\n}\n",
          {"Error in key statement at line#: 2", "ScanCode needs a value"}},
     };
 }
 
 }  // namespace
 
-TEST(KeysCompiler, EveryErrorHasItsMessagesAndStatusOne)
-{
+TEST(KeysCompiler, EveryErrorHasItsMessagesAndStatusOne) {
     for (const ErrorCase& c : ErrorCases()) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
@@ -130,22 +143,20 @@ TEST(KeysCompiler, EveryErrorHasItsMessagesAndStatusOne)
     }
 }
 
-TEST(KeysCompiler, FlagFieldErrorsNameTheirField)
-{
+TEST(KeysCompiler, FlagFieldErrorsNameTheirField) {
     for (const char* field : {"Shift", "Cntrl", "Alt", "AsciiValid", "ScanValid"}) {
         SCOPED_TRACE(field);
         ScratchDir dir;
         const ProgramResult result =
             Compile(dir, "t", std::string("KeyBlock 1\nkey ScanCode 1 ") + field + " x {SendChar(1)}\n}\n");
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(Lines(result.out),
-                  Join(Join(kHeader, Level3(1, 1)), {std::string("ERROR in ") + field + " argument at line#: 2",
-                                                      std::string(field) + " argument should be a 0 or 1 or *"}));
+        EXPECT_EQ(Lines(result.out), Join(Join(kHeader, Level3(1, 1)),
+                                          {std::string("ERROR in ") + field + " argument at line#: 2",
+                                           std::string(field) + " argument should be a 0 or 1 or *"}));
     }
 }
 
-TEST(KeysCompiler, UsageAndSuccessMessages)
-{
+TEST(KeysCompiler, UsageAndSuccessMessages) {
     ScratchDir dir;
     const ProgramResult usage = RunProgram("kmapc", {}, dir.path());
     EXPECT_EQ(usage.status, 1);
@@ -162,16 +173,15 @@ TEST(KeysCompiler, UsageAndSuccessMessages)
     EXPECT_EQ(Lines(missing.out).back(), "Cannot open map file: nothing.map");
 }
 
-TEST(KeysCompiler, DefinesSubstituteWholeTokensOnce)
-{
+TEST(KeysCompiler, DefinesSubstituteWholeTokensOnce) {
     ScratchDir dir;
     const ProgramResult result = Compile(dir, "t",
                                          "#define UP 72\n"
                                          "#define UP 80\n"  // defines "72", and UP (valued "72") follows it
                                          "#define KEYS key ScanCode\n"
                                          "#define A B\n"
-                                         "#define B 5\n"    // A, whose value is B, follows to 5
-                                         "# define NIN 9\n" // not a define
+                                         "#define B 5\n"     // A, whose value is B, follows to 5
+                                         "# define NIN 9\n"  // not a define
                                          "KeyBlock 1\n"
                                          "KEYS UP {SendChar(1)}\n"
                                          "KEYS 72 {SendChar(1)}\n"
@@ -190,17 +200,17 @@ TEST(KeysCompiler, DefinesSubstituteWholeTokensOnce)
     EXPECT_EQ(p.statement(0, 4).scan_code, 0);  // only whole tokens are replaced
 }
 
-TEST(KeysCompiler, SendStringEscapes)
-{
+TEST(KeysCompiler, SendStringEscapes) {
     struct Escape {
         const char* source;
         std::string bytes;
     };
     const std::vector<Escape> escapes = {
-        {"^[[A", "\x1b[A"},         {"\\r\\n", "\r\n"},        {"\\\\n", "\n"},
-        {"\\a\\b\\f\\t\\v", "\a\b\f\t\v"}, {"\\'\\\"\\?", "'\"?"},  {"^A^Z^\\^]^^^_", "\x01\x1a\x1c\x1d\x1e\x1f"},
-        {"^a^1", "^a^1"},          {"\\q\\n^A", "\\q\\n^A"},  {"\\^A", "\x01"},
-        {"x^@y", std::string("x\0y", 3)},
+        {"^[[A", "\x1b[A"},     {"\\r\\n", "\r\n"},
+        {"\\\\n", "\n"},        {"\\a\\b\\f\\t\\v", "\a\b\f\t\v"},
+        {"\\'\\\"\\?", "'\"?"}, {"^A^Z^\\^]^^^_", "\x01\x1a\x1c\x1d\x1e\x1f"},
+        {"^a^1", "^a^1"},       {"\\q\\n^A", "\\q\\n^A"},
+        {"\\^A", "\x01"},       {"x^@y", std::string("x\0y", 3)},
     };
     std::string source = "KeyBlock 1\n";
     for (const Escape& e : escapes)
@@ -224,23 +234,23 @@ TEST(KeysCompiler, SendStringEscapes)
     EXPECT_EQ(p.block_header(0).sendstring_size, size);
 }
 
-TEST(KeysCompiler, BlocksNestAndOwnTheirStatements)
-{
+TEST(KeysCompiler, BlocksNestAndOwnTheirStatements) {
     ScratchDir dir;
-    const ProgramResult result = Compile(dir, "t",
-                                         "Mode A 0\nMode B 1\n"
-                                         "key ScanCode 9 {SendChar(9)}\n"  // outside every block: not written
-                                         "KeyBlock A {\n"
-                                         "  key ScanCode 1 {SendChar(1)}\n"
-                                         "  KeyBlock B 0 {\n"
-                                         "    key ScanCode 2 {SendChar(2)} }\n"  // tokens on the line: closes nothing
-                                         "    KeyBlock 10\n"
-                                         "      key ScanCode 3 {SendString(\"\")}\n"
-                                         "      key ScanCode 4 {SendString(\"x\")}\n"
-                                         "    }}}\n"  // one brace line closes one block
-                                         "  }\n"
-                                         "  key ScanCode 5 {SendChar(5)}\n"
-                                         "}\n");
+    const ProgramResult result =
+        Compile(dir, "t",
+                "Mode A 0\nMode B 1\n"
+                "key ScanCode 9 {SendChar(9)}\n"  // outside every block: not written
+                "KeyBlock A {\n"
+                "  key ScanCode 1 {SendChar(1)}\n"
+                "  KeyBlock B 0 {\n"
+                "    key ScanCode 2 {SendChar(2)} }\n"  // tokens on the line: closes nothing
+                "    KeyBlock 10\n"
+                "      key ScanCode 3 {SendString(\"\")}\n"
+                "      key ScanCode 4 {SendString(\"x\")}\n"
+                "    }}}\n"  // one brace line closes one block
+                "  }\n"
+                "  key ScanCode 5 {SendChar(5)}\n"
+                "}\n");
     ASSERT_EQ(result.status, 0) << result.out;
     LoadedProgram p;
     Load(p, dir, "t");
@@ -270,19 +280,19 @@ TEST(KeysCompiler, BlocksNestAndOwnTheirStatements)
     EXPECT_EQ(p.statement(2, 1).sendstring_offset, 0);
 }
 
-TEST(KeysCompiler, StatementFieldsAndActions)
-{
+TEST(KeysCompiler, StatementFieldsAndActions) {
     ScratchDir dir;
-    const ProgramResult result = Compile(dir, "t",
-                                         "VirtKey First\nVirtKey Second\n"
-                                         "KeyBlock 1\n"
-                                         "key ScanCode 72 {SendChar(AsciiCode)}\n"
-                                         "key AsciiCode 'q' Shift 0 Cntrl 1 Alt * AsciiValid 1 ScanValid 0 {SendChar(ScanCode)}\n"
-                                         "key VirtKey Second {SetModeValue(Late, 1)}\n"
-                                         "key AsciiCode * {PressVirtKey(Second)}\n"
-                                         "key AsciiCode 7 {SendKeystroke}\n"
-                                         "key ScanCode 1 {ExecuteRexx(\"mac.cmd\")}\n"
-                                         "}\nMode Late 0\n");
+    const ProgramResult result =
+        Compile(dir, "t",
+                "VirtKey First\nVirtKey Second\n"
+                "KeyBlock 1\n"
+                "key ScanCode 72 {SendChar(AsciiCode)}\n"
+                "key AsciiCode 'q' Shift 0 Cntrl 1 Alt * AsciiValid 1 ScanValid 0 {SendChar(ScanCode)}\n"
+                "key VirtKey Second {SetModeValue(Late, 1)}\n"
+                "key AsciiCode * {PressVirtKey(Second)}\n"
+                "key AsciiCode 7 {SendKeystroke}\n"
+                "key ScanCode 1 {ExecuteRexx(\"mac.cmd\")}\n"
+                "}\nMode Late 0\n");
     ASSERT_EQ(result.status, 0) << result.out;
     LoadedProgram p;
     Load(p, dir, "t");

@@ -7,16 +7,14 @@ using namespace keystest;
 
 namespace {
 
-void CompileAll(const ScratchDir& dir, const std::vector<std::pair<std::string, std::string>>& maps)
-{
+void CompileAll(const ScratchDir& dir, const std::vector<std::pair<std::string, std::string>>& maps) {
     for (const auto& [base, source] : maps) {
         const ProgramResult result = Compile(dir, base, source);
         ASSERT_EQ(result.status, 0) << base << "\n" << result.out;
     }
 }
 
-std::vector<std::string> ModeNames(const LoadedProgram& p)
-{
+std::vector<std::string> ModeNames(const LoadedProgram& p) {
     std::vector<std::string> names;
     for (short i = 0; i < p.header->modes_header->number_of_modes; ++i)
         names.emplace_back(&p.bin->modes->mode_names[p.bin->modes->mode_entries[i].name_offset]);
@@ -25,8 +23,7 @@ std::vector<std::string> ModeNames(const LoadedProgram& p)
 
 }  // namespace
 
-TEST(KeysLinker, OneInputIsConvertedToAKeyFile)
-{
+TEST(KeysLinker, OneInputIsConvertedToAKeyFile) {
     ScratchDir dir;
     CompileAll(dir, {{"vt", kExampleMap}});
     const ProgramResult result = RunProgram("kmaplink", {"vt"}, dir.path());
@@ -36,21 +33,22 @@ TEST(KeysLinker, OneInputIsConvertedToAKeyFile)
     EXPECT_EQ(ReadFile(dir / "vt.key"), ReadFile(dir / "vt.kob"));
 }
 
-TEST(KeysLinker, UsageAndTwentyInputs)
-{
+TEST(KeysLinker, UsageAndTwentyInputs) {
     ScratchDir dir;
     const ProgramResult usage = RunProgram("kmaplink", {}, dir.path());
     EXPECT_EQ(usage.status, 1);
-    EXPECT_EQ(Lines(usage.out), (std::vector<std::string>{
-                                    "Error", "Command line did not specify a file name base for the kob and key files",
-                                    "Example:  kmaplink vt100",
-                                    "would read from vt100.kob, and create binary key file vt100.key"}));
+    EXPECT_EQ(
+        Lines(usage.out),
+        (std::vector<std::string>{
+            "Error", "Command line did not specify a file name base for the kob and key files",
+            "Example:  kmaplink vt100", "would read from vt100.kob, and create binary key file vt100.key"}));
 
     std::vector<std::string> names;
     for (int i = 0; i < 21; ++i) {
         names.push_back("in" + std::to_string(i));
-        CompileAll(dir, {{names.back(), "Mode SHARED " + std::to_string(i % 2) + "\nKeyBlock 1\nkey ScanCode " +
-                                            std::to_string(i) + " {SendChar(" + std::to_string(i) + ")}\n}\n"}});
+        CompileAll(dir,
+                   {{names.back(), "Mode SHARED " + std::to_string(i % 2) + "\nKeyBlock 1\nkey ScanCode " +
+                                       std::to_string(i) + " {SendChar(" + std::to_string(i) + ")}\n}\n"}});
     }
     const ProgramResult refused = RunProgram("kmaplink", names, dir.path());
     EXPECT_EQ(refused.status, 1);
@@ -72,21 +70,21 @@ TEST(KeysLinker, UsageAndTwentyInputs)
     ASSERT_EQ(p.status, 0) << p.binfile.error();
     EXPECT_EQ(p.header->number_of_keyblocks, 20);
     EXPECT_EQ(ModeNames(p), std::vector<std::string>{"SHARED"});
-    EXPECT_EQ(p.bin->modes->mode_entries[0].initial_value, 1);  // from the last input
-    for (short b = 0; b < 20; ++b)
-        EXPECT_EQ(p.statement(b, 0).scan_code, b);  // inputs in argument order
+    EXPECT_EQ(p.bin->modes->mode_entries[0].initial_value, 1);                 // from the last input
+    for (short b = 0; b < 20; ++b) EXPECT_EQ(p.statement(b, 0).scan_code, b);  // inputs in argument order
 }
 
-TEST(KeysLinker, SharedModesAndVirtualKeysAreMergedAndRenumbered)
-{
+TEST(KeysLinker, SharedModesAndVirtualKeysAreMergedAndRenumbered) {
     ScratchDir dir;
-    CompileAll(dir, {{"left", "Mode DECCKM 0\nMode LNM 0\nVirtKey Go\n"
-                              "KeyBlock DECCKM {\nkey ScanCode 72 {SendString(\"left\")}\n"
-                              "key ScanCode 1 {SetModeValue(LNM, 1)}\n}\n"},
-                     {"right", "Mode OWN 1\nMode DECCKM 1\nVirtKey Mine\nVirtKey Go\n"
-                               "KeyBlock DECCKM {\nKeyBlock OWN 0 {\nkey ScanCode 73 {PressVirtKey(Go)}\n}\n"
-                               "key VirtKey Go {SetModeValue(DECCKM, 0)}\n"
-                               "key VirtKey Mine {SetModeValue(OWN, 0)}\n}\n"}});
+    CompileAll(dir, {{"left",
+                      "Mode DECCKM 0\nMode LNM 0\nVirtKey Go\n"
+                      "KeyBlock DECCKM {\nkey ScanCode 72 {SendString(\"left\")}\n"
+                      "key ScanCode 1 {SetModeValue(LNM, 1)}\n}\n"},
+                     {"right",
+                      "Mode OWN 1\nMode DECCKM 1\nVirtKey Mine\nVirtKey Go\n"
+                      "KeyBlock DECCKM {\nKeyBlock OWN 0 {\nkey ScanCode 73 {PressVirtKey(Go)}\n}\n"
+                      "key VirtKey Go {SetModeValue(DECCKM, 0)}\n"
+                      "key VirtKey Mine {SetModeValue(OWN, 0)}\n}\n"}});
     ASSERT_EQ(RunProgram("kmaplink", {"left", "right"}, dir.path()).status, 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "left.key"));
     LoadedProgram p;
@@ -116,12 +114,13 @@ TEST(KeysLinker, SharedModesAndVirtualKeysAreMergedAndRenumbered)
     EXPECT_EQ(p.statement(1, 1).first_argument, 2);  // SetModeValue(OWN)
 }
 
-TEST(KeysLinker, LaterInputsRunFirst)
-{
+TEST(KeysLinker, LaterInputsRunFirst) {
     ScratchDir dir;
-    CompileAll(dir, {{"base", "KeyBlock 1\nkey AsciiCode * AsciiValid 1 {SendChar(AsciiCode)}\n"
-                              "key ScanCode 72 {SendString(\"base\")}\n}\n"},
-                     {"over", "Mode DECCKM 0\nKeyBlock DECCKM 1\nkey ScanCode 72 {SendString(\"over\")}\n}\n"}});
+    CompileAll(dir,
+               {{"base",
+                 "KeyBlock 1\nkey AsciiCode * AsciiValid 1 {SendChar(AsciiCode)}\n"
+                 "key ScanCode 72 {SendString(\"base\")}\n}\n"},
+                {"over", "Mode DECCKM 0\nKeyBlock DECCKM 1\nkey ScanCode 72 {SendString(\"over\")}\n}\n"}});
     ASSERT_EQ(RunProgram("kmaplink", {"base", "over"}, dir.path()).status, 0);
     LoadedProgram p;
     Load(p, dir, "over", ACTION_LOAD_KEY);
@@ -143,8 +142,7 @@ TEST(KeysLinker, LaterInputsRunFirst)
     EXPECT_EQ(keys.Take(), "baseoverz");
 }
 
-TEST(KeysLinker, MacrosAreRegisteredWhenTheKeyFileIsWritten)
-{
+TEST(KeysLinker, MacrosAreRegisteredWhenTheKeyFileIsWritten) {
     ScratchDir dir;
     CompileAll(dir, {{"rx", "KeyBlock 1\nkey ScanCode 59 {ExecuteRexx(\"dial.cmd\")}\n}\n"}});
     const ProgramResult missing = RunProgram("kmaplink", {"rx"}, dir.path());
@@ -158,8 +156,7 @@ TEST(KeysLinker, MacrosAreRegisteredWhenTheKeyFileIsWritten)
     EXPECT_EQ(ok.err, "Added dial to the macroSpace\n");
 }
 
-TEST(KeysLinker, BrokenInputIsReportedAndNothingIsWritten)
-{
+TEST(KeysLinker, BrokenInputIsReportedAndNothingIsWritten) {
     ScratchDir dir;
     CompileAll(dir, {{"good", kExampleMap}});
     WriteFile(dir / "bad.kob", ReadFile(dir / "good.kob").substr(0, 30));
@@ -170,5 +167,6 @@ TEST(KeysLinker, BrokenInputIsReportedAndNothingIsWritten)
     EXPECT_FALSE(std::filesystem::exists(dir / "bad.key"));
     const ProgramResult absent = RunProgram("kmaplink", {"nothing"}, dir.path());
     EXPECT_EQ(absent.status, 1);
-    EXPECT_EQ(Lines(absent.out).back(), "Error reading nothing.kob: cannot open nothing.kob: No such file or directory");
+    EXPECT_EQ(Lines(absent.out).back(),
+              "Error reading nothing.kob: cannot open nothing.kob: No such file or directory");
 }

@@ -60,15 +60,16 @@ protected:
     // its default while it removes the pane's utmp record on the tty's close,
     // so the SIGCHLD of a pane process that ends just then is lost and
     // #{pane_dead_status} stays empty.
-    void Start(const std::string& terminal, unsigned rows, const std::string& script, const std::string& window = "t",
-               bool keepWhenDead = false) {
-        std::vector<std::string> args = {"new-session", "-d", "-x", "80", "-y", std::to_string(rows), "-s", window,
-                                         "-c", dir_.string()};
+    void Start(const std::string& terminal, unsigned rows, const std::string& script,
+               const std::string& window = "t", bool keepWhenDead = false) {
+        std::vector<std::string> args = {"new-session",        "-d", "-x",   "80", "-y",
+                                         std::to_string(rows), "-s", window, "-c", dir_.string()};
         if (keepWhenDead)
-            args.insert(args.end(), {"/bin/sh", "-c",
-                                     "stty -g > \"$0.before\"; \"$@\"; code=$?; { stty -g; stty -a; } > \"$0.after\"; "
-                                     "echo $code > \"$0.code\"",
-                                     window});
+            args.insert(args.end(),
+                        {"/bin/sh", "-c",
+                         "stty -g > \"$0.before\"; \"$@\"; code=$?; { stty -g; stty -a; } > \"$0.after\"; "
+                         "echo $code > \"$0.code\"",
+                         window});
         args.insert(args.end(), {kBin + "/comm", "--log", (dir_ / (window + ".log")).string(), "--term",
                                  kBin + "/" + terminal, "--exec", "/bin/sh", "-c", script});
         if (keepWhenDead) args.insert(args.end(), {";", "set-option", "-t", window, "remain-on-exit", "on"});
@@ -77,7 +78,8 @@ protected:
     // The tty of a pane kept after its end is back in the modes it had: line
     // editing, echo, signals and output processing on.
     void ExpectModesRestored(const std::string& window) {
-        std::string before = ReadFile(dir_ / (window + ".before")), after = ReadFile(dir_ / (window + ".after"));
+        std::string before = ReadFile(dir_ / (window + ".before")),
+                    after = ReadFile(dir_ / (window + ".after"));
         ASSERT_FALSE(before.empty());
         EXPECT_EQ(after.substr(0, after.find('\n') + 1), before);
         std::istringstream words(after);
@@ -167,7 +169,8 @@ TEST_F(VioPane, StreamAppearsAsTheEmulationDrawsIt) {
 
 TEST_F(VioPane, CodePage437AndPcColoursAreShown) {
     Start("viobbsterm", 25,
-          "printf '\\311\\315\\273 \\260\\261\\262\\333 \\343\\344\\r\\n\\033[1;31mRED\\033[0;44mBLUE'; exec sleep 30");
+          "printf '\\311\\315\\273 \\260\\261\\262\\333 \\343\\344\\r\\n\\033[1;31mRED\\033[0;44mBLUE'; exec "
+          "sleep 30");
     EXPECT_TRUE(WaitFor([&] { return Line(0) == "╔═╗ ░▒▓█ πΣ"; })) << Line(0);
     std::vector<std::string> lines = Screen("t", true);
     ASSERT_GE(lines.size(), 2u);
@@ -183,15 +186,17 @@ TEST_F(VioPane, StartsClearedWithTheCursorTopLeftAndShowsItsRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.terminal);
         const std::string w = c.terminal;
-        std::string lines = "sleep 2; for i in $(seq 1 29); do printf 'L%02d\\r\\n' $i; done; printf L30; exec sleep 30";
+        std::string lines =
+            "sleep 2; for i in $(seq 1 29); do printf 'L%02d\\r\\n' $i; done; printf L30; exec sleep 30";
         Start(c.terminal, 25, lines, w);
         ASSERT_TRUE(WaitFor([&] { return Log(w).find("terminal size") != std::string::npos; }));
         std::vector<std::string> start = Screen(w);
         for (unsigned i = 0; i + 1 < start.size(); ++i) EXPECT_EQ(start[i], "") << "line " << i;
         // The bottom line names the quit and Scroll Lock keys for a while.
         const std::string hint = "C-] q ends the terminal, F12 is Scroll Lock";
-        EXPECT_TRUE(WaitFor([&] { return Screen(w).size() == 25 && Screen(w)[24].find(hint) != std::string::npos; }))
-            << (start.empty() ? "" : start.back());
+        EXPECT_TRUE(WaitFor([&] {
+            return Screen(w).size() == 25 && Screen(w)[24].find(hint) != std::string::npos;
+        })) << (start.empty() ? "" : start.back());
         EXPECT_EQ(Show("#{cursor_x},#{cursor_y}", w), "0,0");
         ASSERT_TRUE(WaitFor([&] { return ScreenHas("L30", w); }));
         std::vector<std::string> screen = Screen(w);
@@ -208,7 +213,8 @@ TEST_F(VioPane, StartsClearedWithTheCursorTopLeftAndShowsItsRows) {
 
 TEST_F(VioPane, KeysReachTheLineThroughTheKeyProgramAndFollowDecckm) {
     Start("viovtterm", 25,
-          "stty raw -echo; printf 'A:'; head -c 8 > first; printf '\\033[?1hB:'; head -c 3 > second; exec sleep 30");
+          "stty raw -echo; printf 'A:'; head -c 8 > first; printf '\\033[?1hB:'; head -c 3 > second; exec "
+          "sleep 30");
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("A:"); }));
     Keys({"a", "B", "Enter", "BSpace", "Up", "C-c"});
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("B:"); }));
@@ -257,11 +263,13 @@ TEST_F(VioPane, MouseDragWithSecondButtonCopiesAndBreakSendsCtrlC) {
     EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "pasted") == "text"; })) << ReadFile(dir_ / "pasted");
     // The break signal sends Ctrl+C down the line.
     kill(terminal, SIGINT);
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "pasted") == "text\x03"; })) << ReadFile(dir_ / "pasted");
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "pasted") == "text\x03"; }))
+        << ReadFile(dir_ / "pasted");
 }
 
 TEST_F(VioPane, ScrollBackShowsLinesThatScrolledOffAndReturns) {
-    Start("viovtterm", 25, "stty raw -echo; for i in $(seq 1 40); do printf 'L%02d\\r\\n' $i; done; exec cat >/dev/null");
+    Start("viovtterm", 25,
+          "stty raw -echo; for i in $(seq 1 40); do printf 'L%02d\\r\\n' $i; done; exec cat >/dev/null");
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("L40"); }));
     std::this_thread::sleep_for(300ms);
     auto terminalRows = [&] {  // the 24 rows of the terminal, without the pane's 25th

@@ -18,7 +18,8 @@
 class PipeHost {
 public:
     PipeHost() {
-        if (directory_.Made()) pipe_ = std::make_unique<NamedPipe>(name_, 1, NP_ACCESS_DUPLEX, 0, 1024, 1024, 1000);
+        if (directory_.Made())
+            pipe_ = std::make_unique<NamedPipe>(name_, 1, NP_ACCESS_DUPLEX, 0, 1024, 1024, 1000);
     }
     PipeHost(const PipeHost&) = delete;
     PipeHost& operator=(const PipeHost&) = delete;

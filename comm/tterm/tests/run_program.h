@@ -26,14 +26,17 @@ struct ProgramResult {
 // daemon may keep its standard output runs without capture, or the read
 // would wait for the daemon's end.
 inline ProgramResult RunProgram(const std::vector<std::string>& argv,
-                                std::chrono::milliseconds limit = std::chrono::seconds(10), bool capture = true) {
+                                std::chrono::milliseconds limit = std::chrono::seconds(10),
+                                bool capture = true) {
     ProgramResult result;
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return result;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (capture) posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (capture)
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args;

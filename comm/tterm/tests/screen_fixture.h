@@ -60,7 +60,6 @@ std::unique_ptr<T> Play(std::string_view bytes, ScreenSize size, const std::vect
     return t;
 }
 
-
 // Line `line` of the buffer (1 = top), trailing blanks removed.
 inline std::string Line(const Terminal& t, unsigned line) {
     std::string text;
@@ -104,7 +103,8 @@ struct ScreenCase {
 // A case's name as a test name: letters and digits kept, anything else '_'.
 inline std::string CaseName(const ::testing::TestParamInfo<ScreenCase>& info) {
     std::string name;
-    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = info.param.name; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 }
 
@@ -112,6 +112,8 @@ inline std::string CaseName(const ::testing::TestParamInfo<ScreenCase>& info) {
 inline Position Cursor(const Terminal& t) { return {t.total.row - t.cursor.row, t.cursor.column + 1}; }
 
 // Puts the cursor at 1-based line and column through the model.
-inline void PlaceCursor(Terminal& t, unsigned line, unsigned column) { t.MoveCursor(t.total.row - line, column - 1); }
+inline void PlaceCursor(Terminal& t, unsigned line, unsigned column) {
+    t.MoveCursor(t.total.row - line, column - 1);
+}
 
 }  // namespace screen_fixture

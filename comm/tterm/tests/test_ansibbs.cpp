@@ -24,7 +24,7 @@ public:
 constexpr ScreenSize kSmall{5, 10};
 
 std::unique_ptr<Bbs> Play(const std::string& bytes, ScreenSize size = kSmall,
-                         const std::vector<std::size_t>& cuts = {}) {
+                          const std::vector<std::size_t>& cuts = {}) {
     return screen_fixture::Play<Bbs>(bytes, size, cuts);
 }
 
@@ -32,16 +32,29 @@ using Case = screen_fixture::ScreenCase;
 
 const Case kCases[] = {
     {"clear screen homes the cursor", "abc\r\ndef\x1b[2JX", {"X", "", "", "", ""}, {1, 2}},
-    {"erase below does nothing", "abc\r\ndef\x1b[1;1H\x1b[0J\x1b[J\x1b[1J", {"abc", "def", "", "", ""}, {1, 1}},
+    {"erase below does nothing",
+     "abc\r\ndef\x1b[1;1H\x1b[0J\x1b[J\x1b[1J",
+     {"abc", "def", "", "", ""},
+     {1, 1}},
     {"erase line to the end only", "abcdef\x1b[1;3H\x1b[K\x1b[1K\x1b[2K", {"ab", "", "", "", ""}, {1, 3}},
     {"save and restore the position", "\x1b[2;3H\x1b[s\x1b[5;5H\x1b[uX", {"", "  X", "", "", ""}, {2, 4}},
-    {"VT100 escapes are consumed", "\x1b[?1h\x1b=\x1b" "7\x1b(0q\x1b" "D\x1b" "Mq", {"qq", "", "", "", ""},
+    {"VT100 escapes are consumed",
+     "\x1b[?1h\x1b=\x1b"
+     "7\x1b(0q\x1b"
+     "D\x1b"
+     "Mq",
+     {"qq", "", "", "", ""},
      {1, 3}},
-    {"full line then colour then letter wraps", "0123456789\x1b[31mx", {"0123456789", "x", "", "", ""}, {2, 2}},
+    {"full line then colour then letter wraps",
+     "0123456789\x1b[31mx",
+     {"0123456789", "x", "", "", ""},
+     {2, 2}},
     {"full line then CR LF makes no empty line", "0123456789\r\nx", {"0123456789", "x", "", "", ""}, {2, 2}},
     {"wrap-around off with ?7l", "\x1b[?7l0123456789abc", {"012345678c", "", "", "", ""}, {1, 10}},
-    {"wrap-around off with =7l and back", "\x1b[=7l0123456789ab\x1b[=7h\rcdefghijklm",
-     {"cdefghijkl", "m", "", "", ""}, {2, 2}},
+    {"wrap-around off with =7l and back",
+     "\x1b[=7l0123456789ab\x1b[=7h\rcdefghijklm",
+     {"cdefghijkl", "m", "", "", ""},
+     {2, 2}},
     {"LF on the last line scrolls", "a\r\nb\r\nc\r\nd\r\ne\nf", {"b", "c", "d", "e", " f"}, {5, 3}},
     {"cursor moves clamp to the screen", "\x1b[9A\x1b[99C\x1b[99B\x1b[99DX", {"", "", "", "", "X"}, {5, 2}},
     {"tabs as on the VT100", "\tA", {"        A", "", "", "", ""}, {1, 10}},
@@ -61,7 +74,8 @@ TEST_P(EmuBbsStreamToScreen, ScreenAndCursorWhateverTheCut) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EmuAnsiBbs, EmuBbsStreamToScreen, ::testing::ValuesIn(kCases), screen_fixture::CaseName);
+INSTANTIATE_TEST_SUITE_P(EmuAnsiBbs, EmuBbsStreamToScreen, ::testing::ValuesIn(kCases),
+                         screen_fixture::CaseName);
 
 TEST(EmuBbsAttributes, ColoursBoldAndReset) {
     auto t = Play("\x1b[1;31;44mA\x1b[mB\x1b[32;8mC\x1b[0;5;47;30mD\x1b[7mE\x1b[4mF");
@@ -114,7 +128,8 @@ TEST(EmuBbsArt, BoxedBannerRendersAsDrawn) {
 TEST(EmuBbsArt, ColourfulFullLinesStackWithoutGaps) {
     std::string art = "\x1b[2J";
     for (int row = 0; row < 30; ++row)
-        art += "\x1b[" + std::to_string(31 + row % 7) + "m" + std::string(80, static_cast<char>('A' + row % 26));
+        art +=
+            "\x1b[" + std::to_string(31 + row % 7) + "m" + std::string(80, static_cast<char>('A' + row % 26));
     auto t = Play(art, ScreenSize{25, 80});
     auto lines = Lines(*t);
     // 30 lines written on 25: the first five scrolled off and the last one

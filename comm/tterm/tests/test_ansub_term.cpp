@@ -20,7 +20,8 @@ using screen_fixture::Position;
 // A 5 x 10 engine whose lines start as "aaaaaaaaaa" .. "eeeeeeeeee".
 class Engine : public screen_fixture::ModelTerminal<ANSUBTerm> {
 public:
-    explicit Engine(int mode, ScreenSize size = {5, 10}) : Terminal(size, size, 0), ModelTerminal(size, size) {
+    explicit Engine(int mode, ScreenSize size = {5, 10})
+        : Terminal(size, size, 0), ModelTerminal(size, size) {
         ClearAll();
         SetAnsubEmulationMode(mode);
         for (unsigned line = 1; line <= total.row; ++line) {
@@ -30,14 +31,16 @@ public:
     }
     void Feed(const std::string& bytes, const std::vector<std::size_t>& cuts = {}) {
         screen_fixture::FeedInChunks(
-            [this](unsigned char* chunk, unsigned length) { ProcessChunk(chunk, length, &escState); }, bytes, cuts);
+            [this](unsigned char* chunk, unsigned length) { ProcessChunk(chunk, length, &escState); }, bytes,
+            cuts);
     }
     void Place(Position p) { screen_fixture::PlaceCursor(*this, p.line, p.column); }
     unsigned int escState = 0;
 };
 
 const std::string ESC = "\x1b";
-const std::vector<std::string> untouched = {"aaaaaaaaaa", "bbbbbbbbbb", "cccccccccc", "dddddddddd", "eeeeeeeeee"};
+const std::vector<std::string> untouched = {"aaaaaaaaaa", "bbbbbbbbbb", "cccccccccc", "dddddddddd",
+                                            "eeeeeeeeee"};
 
 struct StreamCase {
     const char* name;
@@ -59,7 +62,6 @@ void RunCases(const std::vector<StreamCase>& cases) {
         EXPECT_EQ(t.escState, 0u) << c.name;
     }
 }
-
 
 TEST(AnsubCursor, MovesAndAddressesStayInsideTheScreen) {
     RunCases({
@@ -86,32 +88,66 @@ TEST(AnsubCursor, MovesAndAddressesStayInsideTheScreen) {
 
 TEST(AnsubStream, SplittingCancellingAndNonSequences) {
     RunCases({
-        {"ESC ( B drops the sequence at ( and prints B", 0, {1, 1}, ESC + "(B", {1, 2},
+        {"ESC ( B drops the sequence at ( and prints B",
+         0,
+         {1, 1},
+         ESC + "(B",
+         {1, 2},
          {"Baaaaaaaaa", "bbbbbbbbbb", "cccccccccc", "dddddddddd", "eeeeeeeeee"}},
         {"ESC split from [ still forms a sequence", 0, {1, 1}, ESC + "[3;4H", {3, 4}, {}, {1}},
         {"a sequence split in every place", 0, {1, 1}, ESC + "[3;4H", {3, 4}, {}, {1, 2, 3, 4, 5}},
-        {"CR inside a sequence cancels it and is performed", 0, {2, 5}, ESC + "[5" + "\rXY", {2, 3},
+        {"CR inside a sequence cancels it and is performed",
+         0,
+         {2, 5},
+         ESC + "[5" + "\rXY",
+         {2, 3},
          {"aaaaaaaaaa", "XYbbbbbbbb", "cccccccccc", "dddddddddd", "eeeeeeeeee"}},
         {"ESC ESC restarts the sequence", 0, {1, 1}, ESC + ESC + "[2B", {3, 1}, {}},
         {"BS stops at column 1", 0, {2, 2}, "\b\b\b", {2, 1}, {}},
         {"TAB and other controls are ignored", 0, {2, 2}, "\t\x01\x0e", {2, 2}, {}},
         {"LF keeps the column", 0, {2, 6}, "\n", {3, 6}, {}},
-        {"LF on the bottom line scrolls", 0, {5, 6}, "\n", {5, 6},
+        {"LF on the bottom line scrolls",
+         0,
+         {5, 6},
+         "\n",
+         {5, 6},
          {"bbbbbbbbbb", "cccccccccc", "dddddddddd", "eeeeeeeeee", ""}},
-        {"text with high bytes and DEL is printed", 0, {1, 1}, "x\x7f\xb3", {1, 4},
-         {"x\x7f\xb3" "aaaaaaa", "bbbbbbbbbb", "cccccccccc", "dddddddddd", "eeeeeeeeee"}},
+        {"text with high bytes and DEL is printed",
+         0,
+         {1, 1},
+         "x\x7f\xb3",
+         {1, 4},
+         {"x\x7f\xb3"
+          "aaaaaaa",
+          "bbbbbbbbbb", "cccccccccc", "dddddddddd", "eeeeeeeeee"}},
     });
 }
 
 TEST(AnsubText, RunsWrapAtTheRightEdge) {
     RunCases({
-        {"10 characters at w-4 on the bottom row scroll", 0, {5, 7}, "0123456789", {5, 7},
+        {"10 characters at w-4 on the bottom row scroll",
+         0,
+         {5, 7},
+         "0123456789",
+         {5, 7},
          {"bbbbbbbbbb", "cccccccccc", "dddddddddd", "eeeeee0123", "456789"}},
-        {"10 characters at w-4 above the bottom", 0, {2, 7}, "0123456789", {3, 7},
+        {"10 characters at w-4 above the bottom",
+         0,
+         {2, 7},
+         "0123456789",
+         {3, 7},
          {"aaaaaaaaaa", "bbbbbb0123", "456789cccc", "dddddddddd", "eeeeeeeeee"}},
-        {"a run that exactly fills the row wraps at once", 0, {1, 7}, "wxyz", {2, 1},
+        {"a run that exactly fills the row wraps at once",
+         0,
+         {1, 7},
+         "wxyz",
+         {2, 1},
          {"aaaaaawxyz", "bbbbbbbbbb", "cccccccccc", "dddddddddd", "eeeeeeeeee"}},
-        {"a run longer than two rows keeps every character", 100, {3, 9}, "ABCDEFGHIJKLMNOP", {5, 5},
+        {"a run longer than two rows keeps every character",
+         100,
+         {3, 9},
+         "ABCDEFGHIJKLMNOP",
+         {5, 5},
          {"aaaaaaaaaa", "bbbbbbbbbb", "ccccccccAB", "CDEFGHIJKL", "MNOPeeeeee"}},
     });
 }
@@ -120,7 +156,8 @@ TEST(AnsubErase, EraseSequencesInBothDialects) {
     const std::vector<std::string> toEnd = {"aaaaaaaaaa", "bbbbbbbbbb", "ccc", "", ""};
     const std::vector<std::string> toCursor = {"", "", "    cccccc", "dddddddddd", "eeeeeeeeee"};
     const std::vector<std::string> cleared = {"", "", "", "", ""};
-    const std::vector<std::string> lineToEnd = {"aaaaaaaaaa", "bbbbbbbbbb", "ccc", "dddddddddd", "eeeeeeeeee"};
+    const std::vector<std::string> lineToEnd = {"aaaaaaaaaa", "bbbbbbbbbb", "ccc", "dddddddddd",
+                                                "eeeeeeeeee"};
     const std::vector<std::string> lineToCursor = {"aaaaaaaaaa", "bbbbbbbbbb", "    cccccc", "dddddddddd",
                                                    "eeeeeeeeee"};
     const std::vector<std::string> lineGone = {"aaaaaaaaaa", "bbbbbbbbbb", "", "dddddddddd", "eeeeeeeeee"};
@@ -201,16 +238,21 @@ TEST(AnsubParsers, TwoNumbersAndLists) {
         std::vector<int> values;
     };
     const List lists[] = {
-        {"", {9999}},           {"42", {42}},         {"1;;5", {1, 9999, 5}}, {";1", {9999, 1}},
-        {"1;", {1, 9999}},      {";", {9999, 9999}},  {";;;;", {9999, 9999}},
+        {"", {9999}},
+        {"42", {42}},
+        {"1;;5", {1, 9999, 5}},
+        {";1", {9999, 1}},
+        {"1;", {1, 9999}},
+        {";", {9999, 9999}},
+        {";;;;", {9999, 9999}},
         {"1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22",
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
     };
     for (const List& l : lists) {
         int values[ANSUBTerm::MaxAttributeValues + 2];
         values[ANSUBTerm::MaxAttributeValues + 1] = -7;
-        const int count =
-            t.FlexiParseEscapeSequenceData(reinterpret_cast<unsigned char*>(const_cast<char*>(l.text)), values);
+        const int count = t.FlexiParseEscapeSequenceData(
+            reinterpret_cast<unsigned char*>(const_cast<char*>(l.text)), values);
         EXPECT_EQ(std::vector<int>(values + 1, values + 1 + count), l.values) << l.text;
         EXPECT_EQ(values[ANSUBTerm::MaxAttributeValues + 1], -7) << l.text << ": nothing past 20 values";
     }
@@ -224,7 +266,11 @@ TEST(AnsubBounds, LongSequencesAreDroppedWithoutEffect) {
     RunCases({
         {"36 parameter characters still act", 0, {1, 1}, ESC + "[" + fits + "H", {3, 4}, {}},
         {"37 are dropped at the final letter", 0, {1, 1}, ESC + "[" + tooLong + "H", {1, 1}, {}},
-        {"a very long one is dropped and text goes on", 0, {1, 1}, ESC + "[" + std::string(500, '7') + "Hok", {1, 3},
+        {"a very long one is dropped and text goes on",
+         0,
+         {1, 1},
+         ESC + "[" + std::string(500, '7') + "Hok",
+         {1, 3},
          {"okaaaaaaaa", "bbbbbbbbbb", "cccccccccc", "dddddddddd", "eeeeeeeeee"}},
         {"the next sequence works again", 0, {1, 1}, ESC + "[" + tooLong + "H" + ESC + "[2;2H", {2, 2}, {}},
     });

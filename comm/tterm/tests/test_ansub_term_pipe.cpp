@@ -42,7 +42,8 @@ TEST_F(StandAloneEngine, SplitStreamReachesTheModelAndThePositionIsReported) {
     const std::string ESC = "\x1b";
     ASSERT_TRUE(host_.Send(ESC + "[6n"));
     EXPECT_EQ(host_.Receive(6), ESC + "[1;1R") << "top line, column 1";
-    for (const char* piece : {"Hello\x1b", "[3;4H", "\x1b[1;3", "1;44mRed", "\x1b[", "0m done\r\n", "\x1b[6n"})
+    for (const char* piece :
+         {"Hello\x1b", "[3;4H", "\x1b[1;3", "1;44mRed", "\x1b[", "0m done\r\n", "\x1b[6n"})
         ASSERT_TRUE(host_.Send(piece));
     EXPECT_EQ(host_.Receive(6), ESC + "[4;1R");
 

@@ -114,7 +114,7 @@ TEST(TerminalModel, ScrollUpKeepsTheLinesThatLeaveTheTop) {
 TEST(TerminalModel, RegionScrollsStayInsideTheRegion) {
     ModelOnly t({5, 4}, {5, 4}, 10);
     for (unsigned line = 1; line <= 5; ++line) t.Put(line, std::string(4, char('0' + line)));
-    t.regionTopLeft = {3, 0};      // lines 2 to 4
+    t.regionTopLeft = {3, 0};  // lines 2 to 4
     t.regionBottomRight = {1, 3};
     t.ScrollRegionUp(1);
     EXPECT_EQ(Lines(t), (std::vector<std::string>{"1111", "3333", "4444", "", "5555"}));
@@ -224,7 +224,7 @@ TEST(TerminalHistory, PagesStepByVisibleRowsLessOneAndStopAtBothEnds) {
         const char* bottom;
     };
     const Step steps[] = {
-        {true, true, "L7"}, {true, true, "L4"},  {true, false, "L4"},  // oldest page shows L1 on top
+        {true, true, "L7"},  {true, true, "L4"},   {true, false, "L4"},  // oldest page shows L1 on top
         {false, true, "L7"}, {false, true, "L10"}, {false, false, "L10"},
     };
     for (const Step& s : steps) {

@@ -38,7 +38,7 @@ TEST_F(HostOutput, SendOperationsWriteToTheDataPipe) {
 
 TEST_F(HostOutput, KeyObjectOutputGoesToTheHost) {
     auto* keys = new TermKeyObject(term_, "no-such-keymap");  // unmapped: keys pass through
-    term_.keyObject = keys;                                 // the terminal deletes it
+    term_.keyObject = keys;                                   // the terminal deletes it
     FLAGS state;
     state.AsciiValid = 1;
     keys->soft_key('q', 0x10, state);

@@ -108,8 +108,12 @@ TEST_F(VIOTermKeyboardLoop, ScrollLockKeepsKeysFromTheLineUntilItIsOff) {
 TEST_F(VIOTermKeyboardLoop, QuitKeyEndsTheLoopAndItsPrefixTwiceIsTheKeyItself) {
     Type("\x1d\x1d");
     EXPECT_TRUE(WaitFor("\x1d"));
-    Type("\x1d" "a");
-    EXPECT_TRUE(WaitFor("\x1d\x1d" "a"));
+    Type(
+        "\x1d"
+        "a");
+    EXPECT_TRUE(
+        WaitFor("\x1d\x1d"
+                "a"));
     Type("\x1dq");
     for (int i = 0; i < 100 && term->running; ++i) std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(term->running);

@@ -33,14 +33,17 @@ const auto* terminalFiles = ::testing::AddGlobalTestEnvironment(new vio_fixture:
             if (cells[c].character != m.character || cells[c].attribute != m.attribute)
                 return ::testing::AssertionFailure()
                        << "screen row " << s << " column " << c << " shows '" << cells[c].character << "'/"
-                       << int(cells[c].attribute) << ", model has '" << m.character << "'/" << int(m.attribute);
+                       << int(cells[c].attribute) << ", model has '" << m.character << "'/"
+                       << int(m.attribute);
         }
     }
     bool cursorInWindow = t.cursor.row >= t.rowOffset && t.cursor.row < t.rowOffset + t.visible.row &&
-                          t.cursor.column >= t.columnOffset && t.cursor.column < t.columnOffset + t.visible.column;
+                          t.cursor.column >= t.columnOffset &&
+                          t.cursor.column < t.columnOffset + t.visible.column;
     unsigned row, column;
     VioGetCurPos(&row, &column);
-    if (cursorInWindow && (row != t.visible.row - 1 - (t.cursor.row - t.rowOffset) || column != t.cursor.column - t.columnOffset))
+    if (cursorInWindow && (row != t.visible.row - 1 - (t.cursor.row - t.rowOffset) ||
+                           column != t.cursor.column - t.columnOffset))
         return ::testing::AssertionFailure() << "cursor drawn at " << row << "," << column;
     return ::testing::AssertionSuccess();
 }
@@ -61,7 +64,8 @@ TEST(VIOTermScreen, StreamAndEveryOperationDrawWhatTheModelHolds) {
     for (int i = 0; i < 30; ++i) lines += "line " + std::to_string(i) + "\r\n";
     t.Feed(lines);
     EXPECT_TRUE(ScreenShowsModel(t)) << "after scrolling";
-    t.Feed("\x1b[1;31mred\x1b[0m \x1b[5;10Hmid\x1b[K\x1b[12;40H\x1b[1J\x1b[20;1H\x1b[0J\x1b[3;5H\xc9\xcd\xbb");
+    t.Feed(
+        "\x1b[1;31mred\x1b[0m \x1b[5;10Hmid\x1b[K\x1b[12;40H\x1b[1J\x1b[20;1H\x1b[0J\x1b[3;5H\xc9\xcd\xbb");
     EXPECT_TRUE(ScreenShowsModel(t)) << "after addressing and erasing";
     struct Step {
         const char* name;
@@ -69,14 +73,31 @@ TEST(VIOTermScreen, StreamAndEveryOperationDrawWhatTheModelHolds) {
     } steps[] = {
         {"ScrollUp", [](TestTerm& x) { x.ScrollUp(2); }},
         {"ScrollDown", [](TestTerm& x) { x.ScrollDown(1); }},
-        {"region up", [](TestTerm& x) { x.regionTopLeft = {20, 0}; x.regionBottomRight = {10, 79}; x.ScrollRegionUp(1); }},
+        {"region up",
+         [](TestTerm& x) {
+             x.regionTopLeft = {20, 0};
+             x.regionBottomRight = {10, 79};
+             x.ScrollRegionUp(1);
+         }},
         {"region down", [](TestTerm& x) { x.ScrollRegionDown(1); }},
-        {"InsertLine", [](TestTerm& x) { x.MoveCursor(15, 3); x.InsertLine(1); }},
+        {"InsertLine",
+         [](TestTerm& x) {
+             x.MoveCursor(15, 3);
+             x.InsertLine(1);
+         }},
         {"EraseCursorLine", [](TestTerm& x) { x.EraseCursorLine(); }},
         {"EraseToCursor", [](TestTerm& x) { x.EraseToCursor(); }},
-        {"WriteStringAt", [](TestTerm& x) { char s[] = "abc"; x.WriteStringAt(s, 3, 2, 77); }},
+        {"WriteStringAt",
+         [](TestTerm& x) {
+             char s[] = "abc";
+             x.WriteStringAt(s, 3, 2, 77);
+         }},
         {"WriteCharAt", [](TestTerm& x) { x.WriteCharAt('\x01', 0, 79); }},
-        {"EraseToEndOfScreen at row 0", [](TestTerm& x) { x.MoveCursor(0, 40); x.EraseToEndOfScreen(); }},
+        {"EraseToEndOfScreen at row 0",
+         [](TestTerm& x) {
+             x.MoveCursor(0, 40);
+             x.EraseToEndOfScreen();
+         }},
         {"ColorSwitchScreen", [](TestTerm& x) { x.ColorSwitchScreen(); }},
         {"EScreen", [](TestTerm& x) { x.EScreen(); }},
     };
@@ -151,8 +172,12 @@ TEST(VIOTermSelection, HighlightInvertsExactlyTheSelectedCells) {
     t.SelectText(nullptr, 0);
     for (unsigned c = 0; c < 80; ++c) {
         bool top = c >= 2, bottom = c <= 1;
-        EXPECT_EQ(t.CellAt(23, c).attribute, top ? static_cast<unsigned char>(~before[0][c].attribute) : before[0][c].attribute) << c;
-        EXPECT_EQ(t.CellAt(22, c).attribute, bottom ? static_cast<unsigned char>(~before[1][c].attribute) : before[1][c].attribute) << c;
+        EXPECT_EQ(t.CellAt(23, c).attribute,
+                  top ? static_cast<unsigned char>(~before[0][c].attribute) : before[0][c].attribute)
+            << c;
+        EXPECT_EQ(t.CellAt(22, c).attribute,
+                  bottom ? static_cast<unsigned char>(~before[1][c].attribute) : before[1][c].attribute)
+            << c;
     }
     t.SelectionEnd() = {23, 4};  // shrink back onto one row
     t.SelectText(nullptr, 0);
@@ -168,7 +193,8 @@ class VIOTermHostPipes : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(pipes_.Made());
-        message_ = new NamedDuplexMessagePipe(messageName_, 1, NP_ACCESS_DUPLEX, NP_READMODE_MESSAGE, 1024, 1024, 1000);
+        message_ = new NamedDuplexMessagePipe(messageName_, 1, NP_ACCESS_DUPLEX, NP_READMODE_MESSAGE, 1024,
+                                              1024, 1000);
         data_ = new NamedPipe(dataName_, 1, NP_ACCESS_DUPLEX, 1, 1024, 1024, 1000);
         ASSERT_EQ(message_->rc, 0u);
         ASSERT_EQ(data_->rc, 0u);
@@ -235,9 +261,9 @@ TEST_F(VIOTermHostPipes, CopySendsTheSelectionInPiecesOf900) {
         ScreenSize anchor, end;
         std::uint32_t count;
     } cases[] = {
-        {{5, 9}, {5, 9}, 2},        // one cell and the NUL
-        {{20, 0}, {19, 79}, 163},   // two full rows, each with its line feed
-        {{12, 6}, {23, 0}, 900},    // exactly one piece, given end first
+        {{5, 9}, {5, 9}, 2},       // one cell and the NUL
+        {{20, 0}, {19, 79}, 163},  // two full rows, each with its line feed
+        {{12, 6}, {23, 0}, 900},   // exactly one piece, given end first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -287,8 +313,10 @@ TEST_F(VIOTermHostPipes, PasteSendsTheClipboardDownTheDataPipe) {
     data_->SetState(NP_NOWAIT);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (line.size() < text.size() && std::chrono::steady_clock::now() < deadline) {
-        if (data_->ReadBuf(buffer, sizeof buffer) == 0) line.append(buffer, data_->bytesRead);
-        else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (data_->ReadBuf(buffer, sizeof buffer) == 0)
+            line.append(buffer, data_->bytesRead);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(line, text);
 }

@@ -56,7 +56,7 @@ TEST(EmuSettingsLine, MapByteNeedsThreeDigitsRightAfterTheKey) {
     EXPECT_EQ(s.highByte[163 - 128], 156);
     EXPECT_FALSE(s.ApplyLine("MAPBYTE 164 156"));  // a blank before the first number
     EXPECT_FALSE(s.ApplyLine("MAPBYTE16 156"));
-    EXPECT_FALSE(s.ApplyLine("MAPBYTE100 50"));    // only 128-255 can be mapped
+    EXPECT_FALSE(s.ApplyLine("MAPBYTE100 50"));  // only 128-255 can be mapped
     EXPECT_FALSE(s.ApplyLine("MAPBYTE200 256"));
     EXPECT_FALSE(s.ApplyLine("MAPBYTE200 2560"));
     EXPECT_FALSE(s.ApplyLine("MAPBYTE200"));

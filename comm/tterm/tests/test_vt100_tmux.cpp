@@ -42,16 +42,35 @@ std::string TrimLines(const std::string& text) {
 void ApplySgr(const std::string& parameter, unsigned& flags) {
     const int value = parameter.empty() ? 0 : std::atoi(parameter.c_str());
     switch (value) {
-    case 0: flags = 0; break;
-    case 1: flags |= 1; break;
-    case 4: flags = parameter == "4:0" ? flags & ~2u : flags | 2; break;
-    case 5: flags |= 4; break;
-    case 7: flags |= 8; break;
-    case 22: flags &= ~1u; break;
-    case 24: flags &= ~2u; break;
-    case 25: flags &= ~4u; break;
-    case 27: flags &= ~8u; break;
-    default: break;
+        case 0:
+            flags = 0;
+            break;
+        case 1:
+            flags |= 1;
+            break;
+        case 4:
+            flags = parameter == "4:0" ? flags & ~2u : flags | 2;
+            break;
+        case 5:
+            flags |= 4;
+            break;
+        case 7:
+            flags |= 8;
+            break;
+        case 22:
+            flags &= ~1u;
+            break;
+        case 24:
+            flags &= ~2u;
+            break;
+        case 25:
+            flags &= ~4u;
+            break;
+        case 27:
+            flags &= ~8u;
+            break;
+        default:
+            break;
     }
 }
 
@@ -67,8 +86,8 @@ struct Capture {
 };
 
 Capture ReadCapture(const std::string& capture) {
-    static const char* const graphics[] = {"┘", "┐", "┌", "└", "┼", nullptr, nullptr, "─",
-                                           nullptr, nullptr, "├", "┤", "┴", "┬", "│"};  // j .. x
+    static const char* const graphics[] = {"┘",     "┐",     "┌", "└", "┼", nullptr, nullptr, "─",
+                                           nullptr, nullptr, "├", "┤", "┴", "┬",     "│"};  // j .. x
     Capture read;
     bool lineDrawing = false;
     unsigned flags = 0;
@@ -121,7 +140,8 @@ protected:
         // The pane's script is fixed; the file and socket reach it as arguments.
         const std::string script = "stty -opost; cat \"$1\"; tmux -S \"$2\" wait-for -S shown; sleep 30";
         ProgramResult started = tmux_.Run(
-            {"new-session", "-d", "-x", "80", "-y", "24", "sh", "-c", script, "sh", file, tmux_.Socket()}, 10s, false);
+            {"new-session", "-d", "-x", "80", "-y", "24", "sh", "-c", script, "sh", file, tmux_.Socket()},
+            10s, false);
         if (!started.finished || started.status != 0) return {"tmux did not start", ""};
         if (!tmux_.Run({"wait-for", "shown"}, 10s).finished) return {"tmux did not show the stream", ""};
         ProgramResult capture = tmux_.Run({"capture-pane", "-p", "-e"});
@@ -133,7 +153,7 @@ protected:
     std::string EmubenchDump(const std::string& file, const char* what) {
         ProgramResult dump = RunProgram({std::string(KALTRIX_BIN_DIR) + "/emubench", what, file}, 60s);
         return dump.finished && WIFEXITED(dump.status) && WEXITSTATUS(dump.status) == 0 ? dump.out
-                                                                                         : "emubench failed";
+                                                                                        : "emubench failed";
     }
 
     TmuxServer tmux_{"kaltrix-tmux"};
@@ -147,8 +167,8 @@ struct Stream {
 std::string Fill(int lines) {
     std::string text;
     for (int i = 0; i < lines; ++i)
-        text += "line " + std::to_string(i + 1) + " " + std::string(20 + (i * 7) % 50, static_cast<char>('a' + i % 26)) +
-                "\r\n";
+        text += "line " + std::to_string(i + 1) + " " +
+                std::string(20 + (i * 7) % 50, static_cast<char>('a' + i % 26)) + "\r\n";
     return text;
 }
 
@@ -163,26 +183,37 @@ const std::vector<Stream>& Corpus() {
          Fill(24) + "\x1b[3;10H\x1b[K\x1b[4;10H\x1b[1K\x1b[5;10H\x1b[2K\x1b[6;10H\x1b[0K\x1b[20;5H\x1b[J"
                     "\x1b[2;5H\x1b[1J"},
         {"scrolling region, index and reverse index",
-         Fill(24) + "\x1b[5;12r\x1b[12;1Hscrolled\n\n\nthree\x1b[5;1H\x1bMdown\x1b" "Dindex\x1b" "Enext"
-                    "\x1b[12;1H\x1b" "D\x1b" "D" "bottom\x1b[20;1H\n\n\n\n\n\n\nbelow"},
-        {"origin mode",
-         Fill(24) + "\x1b[6;15r\x1b[?6h\x1b[HTop\x1b[99BBottom\x1b[3;3HRel\x1b[10;2HLow\x1b[?6lAbs"
-                    "\x1b[?6h\x1b[4;4H\x1b[2ACUU\x1b[r\x1b[?6l\x1b[24;1Hend"},
-        {"autowrap",
-         std::string(80, '1') + "\r\n" + std::string(80, '2') + "x" + std::string(79, '3') + "\x1b[1my\x1b[m" +
-             std::string(200, '4') + "\r\n\x1b[?7l" + std::string(90, '5') + "\x1b[?7h\r\n" + std::string(160, '6') +
-             "\x1b[24;1H" + std::string(80, '7') + "z"},
+         Fill(24) + "\x1b[5;12r\x1b[12;1Hscrolled\n\n\nthree\x1b[5;1H\x1bMdown\x1b"
+                    "Dindex\x1b"
+                    "Enext"
+                    "\x1b[12;1H\x1b"
+                    "D\x1b"
+                    "D"
+                    "bottom\x1b[20;1H\n\n\n\n\n\n\nbelow"},
+        {"origin mode", Fill(24) +
+                            "\x1b[6;15r\x1b[?6h\x1b[HTop\x1b[99BBottom\x1b[3;3HRel\x1b[10;2HLow\x1b[?6lAbs"
+                            "\x1b[?6h\x1b[4;4H\x1b[2ACUU\x1b[r\x1b[?6l\x1b[24;1Hend"},
+        {"autowrap", std::string(80, '1') + "\r\n" + std::string(80, '2') + "x" + std::string(79, '3') +
+                         "\x1b[1my\x1b[m" + std::string(200, '4') + "\r\n\x1b[?7l" + std::string(90, '5') +
+                         "\x1b[?7h\r\n" + std::string(160, '6') + "\x1b[24;1H" + std::string(80, '7') + "z"},
         // tmux keeps the wrap pending across BS, EL, LF and TAB, which end
         // it here as on a VT100; those are left out.
         {"what keeps and what ends a pending wrap",
          std::string(80, 'a') + "\x1b[1m\x1b[mH\r\n" + std::string(80, 'b') + "\x1b[3;80HJ\r\n" +
-             std::string(80, 'c') + "\x1b" "7\x1b" "8M\r\n" + std::string(80, 'd') + "\x1b[AX\x1b[10;1H" +
-             std::string(80, 'e') + "\x1b(0\x1b(BN"},
+             std::string(80, 'c') +
+             "\x1b"
+             "7\x1b"
+             "8M\r\n" +
+             std::string(80, 'd') + "\x1b[AX\x1b[10;1H" + std::string(80, 'e') + "\x1b(0\x1b(BN"},
         {"tab stops",
          "\tA\tB\tC\r\n\t\t\t\t\t\t\t\t\t\tD\r\n\x1b[3;5H\x1bH\x1b[3;13H\x1bH\r\tE\tF\tG\r\n\x1b[3g\tH\r\n"
          "\x1b[6;20H\x1bH\x1b[6;1H\tI\x1b[6;20H\x1b[g\x1b[7;1H\tJ"},
         {"save and restore the cursor",
-         "\x1b[5;5Hsaved\x1b" "7\x1b[20;20Hmoved\x1b" "8here\x1b[1m\x1b" "7\x1b[10;10H\x1b[m\x1b" "8bold"},
+         "\x1b[5;5Hsaved\x1b"
+         "7\x1b[20;20Hmoved\x1b"
+         "8here\x1b[1m\x1b"
+         "7\x1b[10;10H\x1b[m\x1b"
+         "8bold"},
         {"line drawing set",
          "\x1b(0lqqqqk\r\nx    x\r\ntqqqqu\r\nmqqqqj\x1b(B ascii\r\n\x1b)0\x0elqwqk\x0f plain\r\n"
          "\x1b(0nv\x1b(Bend"},
@@ -190,7 +221,8 @@ const std::vector<Stream>& Corpus() {
          "\x1b[1mbold\x1b[m \x1b[4munder\x1b[24m \x1b[7mreverse\x1b[27m \x1b[1;4;7mall\x1b[0m\r\n"
          "\x1b[5mblink\x1b[25m plain"},
         {"line feed at and below the bottom margin",
-         Fill(24) + "\x1b[3;8r\x1b[8;1Hbottom\n\x0b\x0c" "after\x1b[10;1H\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nlast"},
+         Fill(24) + "\x1b[3;8r\x1b[8;1Hbottom\n\x0b\x0c"
+                    "after\x1b[10;1H\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nlast"},
     };
     return corpus;
 }

@@ -39,8 +39,8 @@ public:
     const std::string& Socket() const { return socket_; }
 
     // One tmux command to this server (the first one starts it).
-    ProgramResult Run(std::vector<std::string> args, std::chrono::milliseconds limit = std::chrono::seconds(10),
-                      bool capture = true) const {
+    ProgramResult Run(std::vector<std::string> args,
+                      std::chrono::milliseconds limit = std::chrono::seconds(10), bool capture = true) const {
         args.insert(args.begin(), {"tmux", "-S", socket_, "-f", configurationFile_});
         return RunProgram(args, limit, capture);
     }

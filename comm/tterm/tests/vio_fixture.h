@@ -39,13 +39,15 @@ inline char termName[] = "vt100";
 class TestTerm : public VIOTerm, public ANSUBTerm {
 public:
     TestTerm(ScreenSize visibleSize, ScreenSize totalSize)
-        : Terminal(visibleSize, totalSize, 100), VIOTerm(visibleSize, totalSize, termName),
+        : Terminal(visibleSize, totalSize, 100),
+          VIOTerm(visibleSize, totalSize, termName),
           ANSUBTerm(0, visibleSize, totalSize) {}
     const char* GetFrontEndName() override { return "VIO TEST"; }
 
     void Feed(const std::string& bytes) {
         std::string copy = bytes;
-        ProcessChunk(reinterpret_cast<unsigned char*>(copy.data()), static_cast<unsigned>(copy.size()), &escState_);
+        ProcessChunk(reinterpret_cast<unsigned char*>(copy.data()), static_cast<unsigned>(copy.size()),
+                     &escState_);
     }
     void Select(ScreenSize anchor, ScreenSize end) {
         selectAnchor = anchor;
