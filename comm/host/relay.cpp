@@ -51,7 +51,7 @@ bool Relay::ReadTerminal(PipeChannel& pipe) {
         return true;
     }
     std::string escaped;
-    TelnetFilter::ToLine(chunk_, static_cast<std::size_t>(n), escaped);
+    telnet_->ToLine(chunk_, static_cast<std::size_t>(n), escaped);
     toLine_.Append(escaped.data(), escaped.size());
     return true;
 }

@@ -79,10 +79,12 @@ void TelnetFilter::FromLine(const char* in, std::size_t length, std::string& dat
     }
 }
 
-void TelnetFilter::ToLine(const char* in, std::size_t length, std::string& out) {
+void TelnetFilter::ToLine(const char* in, std::size_t length, std::string& out) const {
+    const bool binary = localOn_[OptBinary];
     for (std::size_t i = 0; i < length; ++i) {
         out.push_back(in[i]);
         if (static_cast<unsigned char>(in[i]) == IAC) out.push_back(in[i]);
+        if (!binary && in[i] == '\r' && (i + 1 == length || in[i + 1] != '\n')) out.push_back('\0');
     }
 }
 

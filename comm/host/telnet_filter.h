@@ -6,9 +6,12 @@
 // Accepted options: the server may ECHO, SUPPRESS-GO-AHEAD and send BINARY;
 // we agree to SUPPRESS-GO-AHEAD and BINARY ourselves. Every other request is
 // refused (DO with WONT, WILL with DONT). A request for a state we are already
-// in is not answered, so two peers never loop on acknowledgements. Other
-// bytes pass as they are (no CR NUL translation): the terminal sends CR for
-// Enter, as a VT100 does.
+// in is not answered, so two peers never loop on acknowledgements.
+//
+// The terminal sends CR for Enter, as a VT100 does. On a connection that is
+// not binary our way a bare CR is sent as CR NUL, so the server sees a
+// carriage return and not the start of a CR LF pair; CR LF passes as it is.
+// Once we send BINARY, every byte but IAC passes unchanged.
 #pragma once
 
 #include <array>
@@ -26,8 +29,9 @@ public:
     // Splits bytes from the line into data for the terminal and answers to
     // send back on the line. A command cut between two reads is carried over.
     void FromLine(const char* in, std::size_t length, std::string& data, std::string& reply);
-    // Data for the line with IAC doubled.
-    static void ToLine(const char* in, std::size_t length, std::string& out);
+    // Data for the line: IAC doubled, and a bare CR followed by NUL unless
+    // we send BINARY.
+    void ToLine(const char* in, std::size_t length, std::string& out) const;
 
 private:
     void Negotiate(unsigned char verb, unsigned char option, std::string& reply);

@@ -55,13 +55,33 @@ TEST(HostTelnetFilter, AnswersEachRequestOnceAndCarriesCommandsAcrossReads) {
     }
 }
 
-TEST(HostTelnetFilter, DoublesIacOnTheWayOut) {
-    std::string out;
-    TelnetFilter::ToLine(
-        "\xFF"
-        "a\xFF\xFF",
-        4, out);
-    EXPECT_EQ(out, Bytes({0xFF, 0xFF, 'a', 0xFF, 0xFF, 0xFF, 0xFF}));
+TEST(HostTelnetFilter, OutgoingDataDoublesIacAndSendsABareCrAsCrNulUntilBinary) {
+    struct Case {
+        const char* what;
+        bool binary;  // the server asked us for BINARY first
+        std::string in, out;
+    } cases[] = {
+        {"IAC doubled", false,
+         "\xFF"
+         "a\xFF",
+         Bytes({0xFF, 0xFF, 'a', 0xFF, 0xFF})},
+        {"bare CR", false, "ls\r", Bytes({'l', 's', '\r', 0})},
+        {"CR before a character", false, "\rx", Bytes({'\r', 0, 'x'})},
+        {"CR LF kept", false, "a\r\nb", "a\r\nb"},
+        {"binary: CR as it is", true, "ls\r\rx", "ls\r\rx"},
+        {"binary: IAC still doubled", true, "\xFF\r", Bytes({0xFF, 0xFF, '\r'})},
+    };
+    for (const Case& c : cases) {
+        TelnetFilter filter;
+        if (c.binary) {
+            std::string data, reply;
+            filter.FromLine(Bytes({T::IAC, T::DO, T::OptBinary}).data(), 3, data, reply);
+            ASSERT_EQ(reply, Bytes({T::IAC, T::WILL, T::OptBinary}));
+        }
+        std::string out;
+        filter.ToLine(c.in.data(), c.in.size(), out);
+        EXPECT_EQ(out, c.out) << c.what;
+    }
 }
 
 TEST(HostPipeMessage, RecordsAreLittleEndianAndZeroFilled) {

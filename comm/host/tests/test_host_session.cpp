@@ -568,6 +568,29 @@ TEST(HostSession, TelnetRefusesOptionsAndEscapesIacBothWays) {
     EXPECT_TRUE(run.SessionDirectoriesGone());
 }
 
+// Enter on a telnet line that is not binary our way goes out as CR NUL; once
+// the server has asked for BINARY, as a bare CR.
+TEST(HostSession, TelnetSendsEnterAsCrNulUntilBinary) {
+    using T = TelnetFilter;
+    Listener listener;
+    CommRun run;
+    run.Start({"--tcp", listener.Address(), "--telnet"});
+    ASSERT_TRUE(listener.Accept());
+    ASSERT_TRUE(run.WaitForTerminal());
+    ASSERT_TRUE(run.ConnectData());
+    ASSERT_TRUE(WriteBytes(run.Data(), "ls\r"));
+    EXPECT_EQ(listener.Receive(4), Bytes({'l', 's', '\r', 0}));
+    ASSERT_TRUE(listener.Send(Bytes({T::IAC, T::DO, T::OptBinary, 'k'})));
+    EXPECT_EQ(ReadBytes(run.Data(), 1), "k");
+    EXPECT_EQ(listener.Receive(3), Bytes({T::IAC, T::WILL, T::OptBinary}));
+    ASSERT_TRUE(WriteBytes(run.Data(), "ls\r"));
+    ASSERT_TRUE(WriteBytes(run.Data(), "x"));
+    EXPECT_EQ(listener.Receive(4), "ls\rx");
+    run.EndTerminal(0);
+    EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
+    EXPECT_TRUE(run.SessionDirectoriesGone());
+}
+
 TEST(HostSession, TwoSessionsAtOnceHaveTheirOwnPipes) {
     CommRun first, second;
     Connect(first, {"--exec", Peer(), "emit", "300000"});
