@@ -1,0 +1,72 @@
+// installer: prepares the suite installed in the current directory. With
+// --yes it runs the three jobs without asking and without a display.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "setup/desktop_entries.h"
+#include "setup/server_profile.h"
+#include "setup/setup_jobs.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: installer --yes [--overwrite-modems]\n"
+    "  Run from the directory the suite is installed in: writes modem.lst (kept when it\n"
+    "  exists, unless --overwrite-modems), comm.ini and the user profile's install\n"
+    "  directory, and the desktop folder \"Farlight\" with its program entries.\n";
+
+bool Exists(const char* path) {
+    struct stat st {};
+    return ::stat(path, &st) == 0;
+}
+
+// Names every skipped failure on standard error; the jobs go on regardless.
+void Report(std::vector<std::string>& problems) {
+    for (const std::string& p : problems) std::fprintf(stderr, "installer: %s\n", p.c_str());
+    problems.clear();
+}
+
+int RunUnattended(bool overwriteModems) {
+    std::vector<std::string> problems;
+    const std::string dir = setup::InstallDirectory();
+    if (Exists(setup::ModemListFile) && !overwriteModems) {
+        std::printf("Modem list: %s kept\n", setup::ModemListFile);
+    } else {
+        setup::WriteModemList(problems);
+        std::printf("Modem list: %s%s\n", setup::ModemListFile,
+                    problems.empty() ? " written" : " not written");
+        Report(problems);
+    }
+    setup::WriteServerProfile(dir, setup::ServerProfileFile, problems);
+    std::printf("Server INI file: %s%s\n", setup::ServerProfileFile,
+                problems.empty() ? " written" : " written in part");
+    Report(problems);
+    std::string folder = setup::WriteDesktopObjects(dir, setup::DesktopDirectory(), problems);
+    std::printf("Desktop objects: %s%s\n", folder.c_str(), problems.empty() ? "" : " (in part)");
+    Report(problems);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool yes = false, overwriteModems = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--yes") == 0) {
+            yes = true;
+        } else if (std::strcmp(argv[i], "--overwrite-modems") == 0) {
+            overwriteModems = true;
+        } else {
+            std::fputs(Usage, std::strcmp(argv[i], "--help") == 0 ? stdout : stderr);
+            return std::strcmp(argv[i], "--help") == 0 ? 0 : 1;
+        }
+    }
+    if (!yes) {
+        std::fputs(Usage, stderr);
+        return 1;
+    }
+    return RunUnattended(overwriteModems);
+}

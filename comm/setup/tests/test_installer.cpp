@@ -1,0 +1,181 @@
+// installer --yes run as a user would: from the install directory, with its
+// own home so the user profile and the desktop are the test's.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "corelib/profile.h"
+#include "setup/desktop_entries.h"
+#include "setup/modem_list.h"
+#include "setup/server_profile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Installer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kaltrix-setup-XXXXXX";
+        root_ = ::mkdtemp(pattern);
+        dir_ = root_ / "Kaltrix suite";  // a blank in the install directory's name
+        fs::create_directories(dir_);
+        fs::create_directories(root_ / "home");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // Runs the installer in the install directory; its exit code, stdout and stderr.
+    int Run(std::vector<std::string> args) {
+        args.insert(args.begin(), KALTRIX_BIN_DIR "/installer");
+        return Spawn(args);
+    }
+
+    // Runs a program (no shell) in the install directory with the test's home.
+    int Spawn(std::vector<std::string> args) {
+        std::string out = (root_ / "out").string(), err = (root_ / "err").string();
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("HOME", (root_ / "home").c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", (root_ / "home/.config").c_str(), 1);
+            if (::chdir(dir_.c_str()) != 0 || !std::freopen(out.c_str(), "w", stdout) ||
+                !std::freopen(err.c_str(), "w", stderr))
+                ::_exit(127);
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::alarm(30);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        stdout_ = Read(out);
+        stderr_ = Read(err);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static std::string Read(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    std::string Value(const char* app, const char* key) {
+        ProfileFile ini((dir_ / "comm.ini").c_str(), 0);
+        std::string value(ini.GetDataSize(app, key), '\0');
+        unsigned long length = value.size();
+        ini.GetData(app, key, value.data(), length);
+        return value;
+    }
+
+    std::string InstallDir() const { return dir_.string() + "/"; }
+    fs::path Folder() const { return root_ / "home/Desktop/Farlight"; }
+
+    fs::path root_, dir_;
+    std::string stdout_, stderr_;
+};
+
+TEST_F(Installer, WritesTheServerProfileAsTheSuiteReadsIt) {
+    ASSERT_EQ(Run({"--yes"}), 0) << stderr_;
+    EXPECT_EQ(stderr_, "");
+    EXPECT_EQ(std::count(stdout_.begin(), stdout_.end(), '\n'), 3) << stdout_;
+
+    // "Terminals": the count, then per entry the lengths, kind, 3, the two
+    // strings and the two size pairs.
+    std::string terminals = Value("ComServer", "Terminals");
+    const std::string dir = InstallDir();
+    std::string first = std::string("\x0A\x00", 2) + static_cast<char>(dir.size() + 10) + '\0' + '\0' +
+                        '\x03' + "VIO VT100" + '\0' + dir + "viovtterm" + '\0' +
+                        std::string("\x18\0\x50\0\x18\0\x50\0", 8);
+    ASSERT_GE(terminals.size(), 1 + first.size());
+    EXPECT_EQ(terminals[0], '\x04');
+    EXPECT_EQ(terminals.substr(1, first.size()), first);
+    // Per entry 14 fixed bytes, the name and the path with their zeros.
+    const std::size_t names = 10 + 9 + 9 + 8, programs = 10 + 9 + 11 + 10;
+    EXPECT_EQ(terminals.size(), 1 + 4 * 14 + names + 4 * dir.size() + programs);
+
+    const char autoDl[] = "\x01\0\0\0\x0F\0\0\0\x07\0\0\0ZModem Receive\0\x2A\x2A\x18\x42\x30\x30";
+    EXPECT_EQ(Value("ComServer", "AutoDLStrings"), std::string(autoDl, sizeof autoDl));
+    EXPECT_EQ(Value("ComServer", "DialDirLoc"), dir_.string() + '\0');
+    EXPECT_EQ(Value("ComServer", "DownloadLoc"), dir + "DownLoad" + '\0');
+    EXPECT_EQ(Value("ComServer", "DefUploadProt"), std::string("ZModem Send") + '\0');
+    EXPECT_EQ(Value("ComServer", "DefDownloadProt"), std::string("ZModem Receive") + '\0');
+    EXPECT_EQ(Value("Install", "FirstRun"), std::string("1") + '\0');
+    for (const char* made : {"DownLoad", "Script", "Upload"})
+        EXPECT_TRUE(fs::is_directory(dir_ / made)) << made;
+    EXPECT_EQ(Read(root_ / "home/.config/kaltrix/user.ini").find("Install Dir=" + dir) != std::string::npos,
+              true);
+}
+
+TEST_F(Installer, ASecondRunRewritesOnlyWhatItAlwaysWrites) {
+    {
+        ProfileFile ini((dir_ / "comm.ini").c_str(), 0);
+        ini.WriteString("ComServer", "DownloadLoc", "/srv/downloads");
+        ini.WriteString("ComServer", "DefUploadProt", "Xmodem Send");
+        ini.WriteString("ComServer", "Terminals", "stale");
+        ini.WriteString("Install", "FirstRun", "0");
+    }
+    ASSERT_EQ(Run({"--yes"}), 0) << stderr_;
+    ASSERT_EQ(Run({"--yes"}), 0) << stderr_;
+    EXPECT_EQ(Value("ComServer", "DownloadLoc"), std::string("/srv/downloads") + '\0');
+    EXPECT_FALSE(fs::exists(dir_ / "DownLoad"));
+    EXPECT_EQ(Value("ComServer", "DefUploadProt"), std::string("Xmodem Send") + '\0');
+    EXPECT_EQ(Value("ComServer", "Terminals"), setup::EncodeTerminalTable(InstallDir()));
+    EXPECT_EQ(Value("Install", "FirstRun"), std::string("1") + '\0');
+}
+
+TEST_F(Installer, AnExistingModemListIsKeptUnlessOverwriteIsAsked) {
+    std::ofstream(dir_ / "modem.lst") << "mine";
+    ASSERT_EQ(Run({"--yes"}), 0);
+    EXPECT_EQ(Read(dir_ / "modem.lst"), "mine");
+    EXPECT_NE(stdout_.find("modem.lst kept"), std::string::npos) << stdout_;
+    ASSERT_EQ(Run({"--yes", "--overwrite-modems"}), 0);
+    auto written = setup::ParseModemList(Read(dir_ / "modem.lst"));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, setup::BuiltInModems());
+}
+
+TEST_F(Installer, FailuresAreNamedAndTheOtherJobsStillRun) {
+    fs::create_directory(dir_ / "modem.lst");  // cannot be written as a file
+    ASSERT_EQ(Run({"--yes", "--overwrite-modems"}), 0);
+    EXPECT_NE(stderr_.find("installer: cannot write modem.lst"), std::string::npos) << stderr_;
+    EXPECT_FALSE(Value("ComServer", "Terminals").empty());
+    EXPECT_TRUE(fs::exists(Folder() / "NORVA_COM.desktop"));
+}
+
+TEST_F(Installer, DesktopEntriesValidateAndAreReplacedNotDoubled) {
+    ASSERT_EQ(Run({"--yes"}), 0);
+    ASSERT_EQ(Run({"--yes"}), 0);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(Folder())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"NORVA_COM.desktop", "NORVA_INFO.desktop", "NORVA_TEL.desktop"}));
+    std::string comm = Read(Folder() / "NORVA_COM.desktop");
+    EXPECT_NE(comm.find("Exec=\"" + InstallDir() + "comm\"\n"), std::string::npos) << comm;
+    EXPECT_NE(comm.find("Path=" + dir_.string() + "\n"), std::string::npos) << comm;
+    for (const std::string& name : names)
+        EXPECT_EQ(Spawn({"desktop-file-validate", (Folder() / name).string()}), 0)
+            << name << ": " << stdout_ << stderr_;
+}
+
+TEST(DesktopExec, ArgumentsAreQuotedAsTheFormatAsks) {
+    struct Case {
+        const char* argument;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {"/opt/kaltrix/bin/comm", "/opt/kaltrix/bin/comm"},
+        {"/home/a b/comm", "\"/home/a b/comm\""},
+        {"/x/$HOME`id`\"q\"\\", "\"/x/\\$HOME\\`id\\`\\\"q\\\"\\\\\""},
+        {"100%", "100%%"},
+        {"", "\"\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(setup::ExecArgument(c.argument), c.quoted) << c.argument;
+    EXPECT_EQ(setup::StringValue("a\\b\nc"), "a\\\\b\\nc");
+}
+
+}  // namespace
