@@ -4,6 +4,7 @@
 # the benchmark does not depend on the rest of the text-mode layer.
 add_executable(emubench ${CMAKE_CURRENT_SOURCE_DIR}/emubench.cpp ${CMAKE_SOURCE_DIR}/vio/cp437.cpp)
 kaltrix_warnings(emubench)
+target_include_directories(emubench PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(emubench PRIVATE emuansi emuvt100 emuansibbs)
 find_package(PkgConfig QUIET)
 if(PkgConfig_FOUND)

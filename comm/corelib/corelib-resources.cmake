@@ -4,6 +4,8 @@ include(${CMAKE_SOURCE_DIR}/cmake/kaltrix_resources.cmake)
 
 add_executable(kaltrix-rc ${CMAKE_CURRENT_SOURCE_DIR}/rc/kaltrix_rc.cpp)
 kaltrix_warnings(kaltrix-rc)
+# The compiler writes corelib's resource layouts but runs before corelib is built.
+target_include_directories(kaltrix-rc PRIVATE ${CMAKE_SOURCE_DIR}/comm)
 
 add_library(corelib_resource_plugin MODULE ${CMAKE_CURRENT_SOURCE_DIR}/tests/resources/plugin.cpp)
 kaltrix_warnings(corelib_resource_plugin)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tterm/term_messages.h"
+#include "shared/term_messages.h"
 
 namespace host {
 

@@ -2,6 +2,7 @@
 add_library(emuansi SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/ansub_term.cpp)
 kaltrix_warnings(emuansi)
+target_include_directories(emuansi PUBLIC ${CMAKE_SOURCE_DIR}/comm)
 target_link_libraries(emuansi PUBLIC corelib termbase)
 
 kaltrix_test(emuansi_test_ansubterm

@@ -3,6 +3,7 @@
 add_library(emuansibbs SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/ansibbs_term.cpp)
 kaltrix_warnings(emuansibbs)
+target_include_directories(emuansibbs PUBLIC ${CMAKE_SOURCE_DIR}/comm)
 target_link_libraries(emuansibbs PUBLIC corelib termbase emuansi emuvtcore)
 
 kaltrix_test(emuansibbs_test_ansibbs

@@ -6,11 +6,13 @@ add_library(emuvtcore SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/vt100_core.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/vt100_settings.cpp)
 kaltrix_warnings(emuvtcore)
+target_include_directories(emuvtcore PUBLIC ${CMAKE_SOURCE_DIR}/comm)
 target_link_libraries(emuvtcore PUBLIC corelib termbase emuansi)
 
 add_library(emuvt100 SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/vt100_term.cpp)
 kaltrix_warnings(emuvt100)
+target_include_directories(emuvt100 PUBLIC ${CMAKE_SOURCE_DIR}/comm)
 target_link_libraries(emuvt100 PUBLIC corelib termbase emuansi keyrun emuvtcore)
 
 kaltrix_test(emuvt100_test_vt100
@@ -28,4 +30,5 @@ kaltrix_test(emuvt100_test_vt100_pipe
 kaltrix_test(emuvt100_test_vt100_tmux
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_vt100_tmux.cpp
   TIMEOUT 120)
+target_include_directories(emuvt100_test_vt100_tmux PRIVATE ${CMAKE_SOURCE_DIR}/comm)
 add_dependencies(emuvt100_test_vt100_tmux emubench)

@@ -3,6 +3,7 @@ add_library(termbase SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/terminal.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/term_key_object.cpp)
 kaltrix_warnings(termbase)
+target_include_directories(termbase PUBLIC ${CMAKE_SOURCE_DIR}/comm)
 target_link_libraries(termbase PUBLIC corelib keyrun)
 
 kaltrix_test(termbase_test_terminal

@@ -6,7 +6,8 @@ add_library(termvio SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/vio_messages.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/vio_key_object.cpp)
 kaltrix_warnings(termvio)
-target_link_libraries(termvio PUBLIC corelib termbase keyrun vio)
+target_include_directories(termvio PUBLIC ${CMAKE_SOURCE_DIR}/comm)
+target_link_libraries(termvio PUBLIC corelib termbase keyrun vio termmessages)
 
 file(GLOB termvio_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_vio*.cpp)
 foreach(test_source ${termvio_tests})
@@ -20,5 +21,6 @@ if(TARGET comm OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_vio_term.cpp
     TIMEOUT 120
     LABELS e2e)
+  target_include_directories(termvio_e2e_vioterm PRIVATE ${CMAKE_SOURCE_DIR}/comm)
   add_dependencies(termvio_e2e_vioterm comm viovtterm viobbsterm keymaps)
 endif()

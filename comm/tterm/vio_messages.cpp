@@ -12,7 +12,7 @@
 #include "corelib/pipes.h"
 #include "corelib/semaphore.h"
 #include "corelib/thread.h"
-#include "tterm/term_messages.h"
+#include "shared/term_messages.h"
 #include "tterm/vio_term.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "corelib/pipes.h"
-#include "tterm/term_messages.h"
+#include "shared/term_messages.h"
 
 class CommRun {
 public:

@@ -6,7 +6,7 @@
 #include "host/options.h"
 #include "host/telnet_filter.h"
 #include "host/terminal_table.h"
-#include "tterm/term_messages.h"
+#include "shared/term_messages.h"
 
 using namespace host;
 

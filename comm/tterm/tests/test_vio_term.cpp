@@ -13,7 +13,7 @@
 
 #include "corelib/pipes.h"
 #include "corelib/tests/private_pipe_directory.h"
-#include "tterm/term_messages.h"
+#include "shared/term_messages.h"
 #include "tterm/tests/vio_fixture.h"
 
 namespace {
