@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "host/host_port.h"
+
 namespace host {
 
 namespace {
@@ -9,24 +11,6 @@ namespace {
 bool ParseNumber(const std::string& text, unsigned& value) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-// HOST:PORT, or [IPv6]:PORT.
-bool SplitHostPort(const std::string& text, std::string& host, std::string& port) {
-    std::size_t colon;
-    if (!text.empty() && text[0] == '[') {
-        std::size_t close = text.find(']');
-        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') return false;
-        host = text.substr(1, close - 1);
-        colon = close + 1;
-    } else {
-        colon = text.rfind(':');
-        if (colon == std::string::npos) return false;
-        host = text.substr(0, colon);
-    }
-    port = text.substr(colon + 1);
-    unsigned number;
-    return !host.empty() && ParseNumber(port, number) && number > 0 && number < 65536;
 }
 
 struct Parser {
@@ -202,8 +186,10 @@ const char* OptionsUsage() {
            "  --tcp HOST:PORT          a TCP connection\n"
            "    --telnet               speak the telnet protocol on it\n"
            "Terminal and host:\n"
-           "  --term NAME              terminal program (viovtterm): a program beside comm\n"
-           "                           or on PATH, or a display name of comm.ini's Terminals\n"
+           "  --term NAME              terminal program (viovtterm): a display name of\n"
+           "                           comm.ini's Terminals or one built in (\"VIO VT100\",\n"
+           "                           \"VIO ANSI\", \"PM VT100\", \"PM ANSI\"), or a program\n"
+           "                           beside comm or on PATH\n"
            "  --ini FILE               comm.ini to read (./comm.ini, else beside comm)\n"
            "  --log FILE               keep the host's log here (default: the session\n"
            "                           directory, removed at exit)\n"

@@ -42,8 +42,10 @@ void Session::Fail(const std::string& message) {
 
 bool Session::Start() {
     std::string error;
-    std::string program = FindTerminalProgram(options_.terminal, FindIniFile(options_.iniFile), error);
-    if (program.empty()) {
+    std::string iniFile = FindIniFile(options_.iniFile, error);
+    std::optional<TerminalEntry> terminal;
+    if (error.empty()) terminal = FindTerminalProgram(options_.terminal, iniFile, error);
+    if (!terminal) {
         Fail(error);
         return false;
     }
@@ -68,7 +70,7 @@ bool Session::Start() {
     messages_.onSize = [this](unsigned rows, unsigned columns) {
         if (line_) line_->SetWindowSize(rows, columns);
     };
-    return StartTerminal(program);
+    return StartTerminal(terminal->program);
 }
 
 std::unique_ptr<Line> Session::OpenLine() {

@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "host/host_port.h"
+
 namespace host {
 
 namespace {
@@ -61,7 +63,7 @@ std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& host, const std::st
         }
     }
     freeaddrinfo(addresses);
-    if (!line) error = "cannot connect to " + host + ":" + port + ": " + strerror(lastError);
+    if (!line) error = "cannot connect to " + JoinHostPort(host, port) + ": " + strerror(lastError);
     return line;
 }
 

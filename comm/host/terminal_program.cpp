@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "host/terminal_table.h"
@@ -48,35 +50,67 @@ std::string TableProgram(const std::string& program) {
     return {};
 }
 
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// A program found outside the tables is of the kind its file name has among
+// the built-in terminals.
+TerminalEntry Untabled(const std::string& name, const std::string& path) {
+    TerminalEntry entry{name, path};
+    for (const TerminalEntry& builtIn : BuiltInTerminals())
+        if (builtIn.program == BaseName(path)) entry.kind = builtIn.kind;
+    return entry;
+}
+
+std::optional<TerminalEntry> Named(const std::vector<TerminalEntry>& table, const std::string& name) {
+    for (const TerminalEntry& entry : table)
+        if (entry.displayName == name) return entry;
+    return std::nullopt;
+}
+
 }  // namespace
 
-std::string FindIniFile(const std::string& given) {
-    if (!given.empty()) return given;
+std::string FindIniFile(const std::string& given, std::string& error) {
+    if (!given.empty()) {
+        if (access(given.c_str(), R_OK) == 0) return given;
+        error = "cannot read " + given + ": " + strerror(errno);
+        return {};
+    }
     if (access("comm.ini", R_OK) == 0) return "comm.ini";
     std::string beside = ExecutableDirectory() + "/comm.ini";
     return access(beside.c_str(), R_OK) == 0 ? beside : std::string();
 }
 
-std::string FindTerminalProgram(const std::string& name, const std::string& iniFile, std::string& error) {
+std::optional<TerminalEntry> FindTerminalProgram(const std::string& name, const std::string& iniFile,
+                                                 std::string& error) {
     if (name.find('/') != std::string::npos) {
-        if (Runnable(name)) return name;
+        if (Runnable(name)) return Untabled(name, name);
         error = "terminal program " + name + " cannot be run";
-        return {};
+        return std::nullopt;
     }
-    if (!iniFile.empty()) {
-        for (const TerminalEntry& entry : ReadTerminalTable(iniFile)) {
-            if (entry.displayName != name) continue;
-            std::string program = TableProgram(entry.program);
-            if (program.empty())
-                error = "terminal \"" + name + "\" of " + iniFile + ": cannot run " + entry.program;
-            return program;
+    std::optional<TerminalEntry> entry =
+        iniFile.empty() ? std::nullopt : Named(ReadTerminalTable(iniFile), name);
+    if (entry) {
+        std::string program = TableProgram(entry->program);
+        if (program.empty()) {
+            error = "terminal \"" + name + "\" of " + iniFile + ": cannot run " + entry->program;
+            return std::nullopt;
         }
+        entry->program = program;
+        return entry;
     }
-    std::string beside = ExecutableDirectory() + "/" + name;
-    if (Runnable(beside)) return beside;
-    std::string found = OnPath(name);
-    if (found.empty()) error = "terminal program " + name + " not found beside comm, on PATH or in comm.ini";
-    return found;
+    std::optional<TerminalEntry> builtIn = Named(BuiltInTerminals(), name);
+    std::string program = builtIn ? builtIn->program : name;
+    std::string beside = ExecutableDirectory() + "/" + program;
+    std::string found = Runnable(beside) ? beside : OnPath(program);
+    if (found.empty()) {
+        error = builtIn
+                    ? "terminal \"" + name + "\": program " + program + " not found beside comm or on PATH"
+                    : "terminal program " + name + " not found beside comm, on PATH or in comm.ini";
+        return std::nullopt;
+    }
+    if (!builtIn) return Untabled(name, found);
+    builtIn->program = found;
+    return builtIn;
 }
 
 std::string TerminalType(const std::string& name) {

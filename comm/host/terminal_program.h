@@ -1,18 +1,26 @@
 // Which program --term NAME starts: a path when NAME holds a '/'; else the
 // entry of comm.ini's Terminals table with that display name ("VIO VT100");
-// else a program of that name beside comm's own executable; else on PATH.
+// else the built-in entry of that display name; else a program of that name
+// beside comm's own executable; else on PATH.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "host/terminal_table.h"
 
 namespace host {
 
-// The program's path, or empty with error set.
-std::string FindTerminalProgram(const std::string& name, const std::string& iniFile, std::string& error);
+// The terminal with its program's path, or nothing with error set. A
+// program that no table entry names is of the kind of the built-in entry
+// for a program of its file name, else text mode.
+std::optional<TerminalEntry> FindTerminalProgram(const std::string& name, const std::string& iniFile,
+                                                 std::string& error);
 
-// The comm.ini to read: the one given, else ./comm.ini, else the one beside
-// comm; empty when there is none.
-std::string FindIniFile(const std::string& given);
+// The comm.ini to read: the one given (which must be readable), else
+// ./comm.ini, else the one beside comm; empty when there is none, or with
+// error set when the one given cannot be read.
+std::string FindIniFile(const std::string& given, std::string& error);
 
 // The TERM a program on the line should see for this terminal: "ansi" for
 // the ANSI-BBS terminals (viobbsterm, pmbbsterm, "VIO ANSI", "PM ANSI"),

@@ -60,6 +60,16 @@ std::optional<std::vector<TerminalEntry>> ParseTerminalTable(const std::string& 
     return entries;
 }
 
+const std::vector<TerminalEntry>& BuiltInTerminals() {
+    static const std::vector<TerminalEntry> terminals = {
+        {"VIO VT100", "viovtterm", TerminalEntry::TextMode, 24, 80},
+        {"VIO ANSI", "viobbsterm", TerminalEntry::TextMode, 25, 80},
+        {"PM VT100", "pmvtterm", TerminalEntry::Windowed, 24, 80},
+        {"PM ANSI", "pmbbsterm", TerminalEntry::Windowed, 25, 80},
+    };
+    return terminals;
+}
+
 std::vector<TerminalEntry> ReadTerminalTable(const std::string& iniFile) {
     ProfileFile profile(iniFile.c_str(), 0);
     unsigned long size = profile.GetDataSize("ComServer", "Terminals");

@@ -10,15 +10,21 @@
 namespace host {
 
 struct TerminalEntry {
+    static constexpr unsigned TextMode = 0, Windowed = 2;  // kind
     std::string displayName;
     std::string program;
-    unsigned kind = 0;
+    unsigned kind = TextMode;
     unsigned rows = 0, columns = 0;
 };
 
 // The entries of the binary table; nothing when it is cut short or a length
 // runs past its end.
 std::optional<std::vector<TerminalEntry>> ParseTerminalTable(const std::string& bytes);
+
+// The four terminals of the suite under their display names ("VIO VT100",
+// "VIO ANSI", "PM VT100", "PM ANSI"), for a session without a comm.ini or one
+// whose table does not name them; the programs are bare names.
+const std::vector<TerminalEntry>& BuiltInTerminals();
 
 // The table of the given comm.ini; empty when the file or the key is missing
 // or damaged.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/clipboard.h"
+#include "host/host_port.h"
 #include "host/options.h"
 #include "host/telnet_filter.h"
 #include "host/terminal_table.h"
@@ -155,6 +156,32 @@ TEST(HostOptions, LinesAndTheirSettings) {
                                                {"--priority", "232"}}) {
         EXPECT_FALSE(ParseOptions(bad).options) << bad[0];
     }
+}
+
+TEST(HostAddress, SplitAndWrittenBackWithBracketsForIpv6) {
+    struct Case {
+        const char* text;
+        bool valid;
+        const char *host, *port;
+    } cases[] = {
+        {"bbs.example.org:23", true, "bbs.example.org", "23"},
+        {"[::1]:42399", true, "::1", "42399"},
+        {"[fe80::1%eth0]:23", true, "fe80::1%eth0", "23"},
+        {"::1:23", true, "::1", "23"},  // the last colon splits; written back in brackets
+        {"[::1]23", false, "", ""},
+        {"host:", false, "", ""},
+        {"host:65536", false, "", ""},
+        {":23", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string host, port;
+        ASSERT_EQ(SplitHostPort(c.text, host, port), c.valid) << c.text;
+        if (!c.valid) continue;
+        EXPECT_EQ(host, c.host) << c.text;
+        EXPECT_EQ(port, c.port) << c.text;
+    }
+    EXPECT_EQ(JoinHostPort("::1", "42399"), "[::1]:42399");
+    EXPECT_EQ(JoinHostPort("127.0.0.1", "23"), "127.0.0.1:23");
 }
 
 TEST(HostTerminalTable, ReadsTheInstallersLayoutAndRejectsACutOne) {

@@ -362,6 +362,33 @@ TEST(HostSession, TerminalChosenByItsDisplayNameInCommIni) {
         << run.Log();
 }
 
+// The suite's display names work without a comm.ini, and a comm.ini that
+// names one of them differently wins.
+TEST(HostSession, BuiltInDisplayNamesAndTheirOverride) {
+    {
+        CommRun run;
+        run.Start({"--exec", "/bin/true"}, {}, "VIO ANSI");
+        EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
+        EXPECT_NE(run.Log().find("terminal program " + BinDir() + "/viobbsterm started"), std::string::npos)
+            << run.Log();
+        EXPECT_TRUE(run.SessionDirectoriesGone());
+    }
+    CommRun run;
+    std::string ini = run.Directory() + "/comm.ini";
+    std::string name = "VIO ANSI", program = BinDir() + "/host_fake_term";
+    std::string table =
+        Bytes({1, static_cast<int>(name.size() + 1), 0, static_cast<int>(program.size() + 1), 0, 0, 3});
+    table += name + '\0' + program + '\0' + Bytes({25, 0, 80, 0, 25, 0, 80, 0});
+    {
+        ProfileFile profile(ini.c_str(), 0);
+        ASSERT_EQ(profile.WriteData("ComServer", "Terminals", table.data(), table.size()), 1u);
+    }
+    Connect(run, {"--ini", ini, "--term", name, "--exec", Peer(), "emit", "3"});
+    EXPECT_EQ(ReadBytes(run.Data(), 3), Pattern(3));
+    CloseLikeATerminal(run);
+    ExpectCleanEnd(run);
+}
+
 TEST(HostSession, SessionDirectoriesOfDeadHostsAreRemoved) {
     CommRun run;
     std::string base = run.Directory() + "/runtime/kaltrix";
@@ -398,6 +425,9 @@ TEST(HostSession, StartFailuresAreOneLineAndNonZero) {
          "cannot open serial device /dev/no-such-serial-device"},
         {{"--exec", "/nonexistent/program"}, "", "cannot start /nonexistent/program"},
         {{"--tcp", "127.0.0.1"}, "", "--tcp wants HOST:PORT"},
+        {{"--ini", "/nonexistent/comm.ini", "--exec", "/bin/cat"},
+         "",
+         "cannot read /nonexistent/comm.ini: No such file or directory"},
     };
     for (const Case& c : cases) {
         CommRun run;
@@ -533,17 +563,19 @@ TEST(HostSession, TcpLineBothWaysAndTheFarEndClosing) {
 }
 
 TEST(HostSession, RefusedTcpConnectionIsAClearFailure) {
-    std::string address;
+    std::string port;
     {
         Listener closed;
-        address = closed.Address();
+        port = std::to_string(closed.port);
     }
-    CommRun run;
-    run.Start({"--tcp", address});
-    EXPECT_EQ(run.ExitCode(), 1);
-    EXPECT_NE(run.Stderr().find("cannot connect to " + address + ": Connection refused"), std::string::npos)
-        << run.Stderr();
-    EXPECT_TRUE(run.SessionDirectoriesGone());
+    // An IPv6 address is written as it is given, in brackets.
+    for (std::string address : {"127.0.0.1:" + port, "[::1]:" + port}) {
+        CommRun run;
+        run.Start({"--tcp", address});
+        EXPECT_EQ(run.ExitCode(), 1);
+        EXPECT_EQ(run.Stderr().rfind("comm: cannot connect to " + address + ": ", 0), 0u) << run.Stderr();
+        EXPECT_TRUE(run.SessionDirectoriesGone());
+    }
 }
 
 TEST(HostSession, TelnetRefusesOptionsAndEscapesIacBothWays) {
