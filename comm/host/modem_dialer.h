@@ -1,0 +1,48 @@
+// Dials a modem on a serial line before the session starts, from its record
+// of "modem.lst": the initialisation string, then the dial prefix, the
+// number and the dial suffix, and waits for the connect word or a failure
+// word. In the strings a '~' is a half-second pause; every other byte,
+// carriage returns included, goes to the modem as it stands. At the end of a
+// session the record's hang-up string is sent before DTR drops.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "host/line.h"
+#include "setup/modem_list.h"
+
+namespace host {
+
+class ModemDialer {
+public:
+    struct Result {
+        bool connected = false;
+        // Why dialing failed: the failure word the modem answered, or a line error or time-out.
+        std::string failure;
+        // What the modem sent after the connect line: the far end's first bytes,
+        // which belong to the session.
+        std::string afterConnect;
+    };
+
+    explicit ModemDialer(Line& line, std::chrono::milliseconds pause = std::chrono::milliseconds(500))
+        : line_(line), pause_(pause) {}
+
+    // "NULL" (a record whose strings are empty) dials nothing and connects at once.
+    Result Dial(const setup::ModemRecord& modem, const std::string& number);
+    void HangUp(const setup::ModemRecord& modem);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool Send(const std::string& text);
+    bool WriteAll(const char* bytes, std::size_t length);
+    // Reads the modem's answer lines until one starts with a word of `modem`
+    // (the connect word, a failure word, or "OK" when `okEnds`), or `deadline`.
+    Result Await(const setup::ModemRecord& modem, Clock::time_point deadline, bool okEnds);
+
+    Line& line_;
+    std::chrono::milliseconds pause_;
+    std::string pending_;  // bytes read and not yet a whole answer line
+};
+
+}  // namespace host

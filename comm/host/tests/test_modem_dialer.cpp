@@ -1,0 +1,156 @@
+// The dialer against a fake modem on the other end of a socket pair: what the
+// modem receives, byte for byte and with its pauses, and how each answer ends.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "host/modem_dialer.h"
+
+using namespace host;
+using namespace std::chrono_literals;
+
+namespace {
+
+class SocketLine : public Line {
+public:
+    explicit SocketLine(int fd) : fd_(fd) {}
+    ~SocketLine() override { ::close(fd_); }
+    int Descriptor() const override { return fd_; }
+    ssize_t Read(char* buffer, std::size_t room) override {
+        ssize_t n = ::recv(fd_, buffer, room, MSG_DONTWAIT);
+        if (n == 0) return Closed;
+        return n < 0 ? (errno == EAGAIN ? WouldBlock : Closed) : n;
+    }
+    ssize_t Write(const char* buffer, std::size_t length) override {
+        ssize_t n = ::send(fd_, buffer, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+        return n < 0 ? (errno == EAGAIN ? WouldBlock : Closed) : n;
+    }
+    void HangUp() override {}
+
+private:
+    int fd_;
+};
+
+// Answers "OK" to each command line that is not a dial, and `dialAnswer`
+// (nothing when empty) to the dial; records what arrived and when.
+class FakeModem {
+public:
+    FakeModem(int fd, std::string dialAnswer) : fd_(fd), answer_(std::move(dialAnswer)) {
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~FakeModem() {
+        ::shutdown(fd_, SHUT_RDWR);
+        thread_.join();
+        ::close(fd_);
+    }
+    std::string Received() {
+        std::this_thread::sleep_for(100ms);
+        std::lock_guard<std::mutex> lock(mutex_);
+        return received_;
+    }
+    // The longest quiet time between two received bytes.
+    std::chrono::milliseconds LongestGap() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return longestGap_;
+    }
+
+private:
+    void Serve() {
+        std::string command;
+        auto last = std::chrono::steady_clock::now();
+        char c;
+        while (::recv(fd_, &c, 1, 0) == 1) {
+            auto now = std::chrono::steady_clock::now();
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!received_.empty())
+                    longestGap_ = std::max(longestGap_,
+                                           std::chrono::duration_cast<std::chrono::milliseconds>(now - last));
+                received_ += c;
+            }
+            last = now;
+            if (c != '\r') {
+                command += c;
+                continue;
+            }
+            std::string reply = command.rfind("ATD", 0) == 0 ? answer_ : "\r\nOK\r\n";
+            if (!reply.empty()) ::send(fd_, reply.data(), reply.size(), MSG_NOSIGNAL);
+            command.clear();
+        }
+    }
+
+    int fd_;
+    std::string answer_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::string received_;
+    std::chrono::milliseconds longestGap_{0};
+};
+
+setup::ModemRecord Hayes() {
+    setup::ModemRecord m = setup::BuiltInModems()[0];
+    m.timeoutSeconds = 2;
+    return m;
+}
+
+struct Pair {
+    Pair() {
+        int fds[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        local = fds[0];
+        remote = fds[1];
+    }
+    int local, remote;
+};
+
+TEST(ModemDialer, AnswersEndTheDialAsTheModemSays) {
+    struct Case {
+        const char* name;
+        const char* answer;
+        bool connected;
+        const char* failure;
+        const char* afterConnect;
+    };
+    const Case cases[] = {
+        {"connect with a speed", "\r\nCONNECT 33600\r\nWelcome", true, "", "Welcome"},
+        {"plain connect", "\r\nCONNECT\r\n", true, "", ""},
+        {"busy", "\r\nBUSY\r\n", false, "BUSY", ""},
+        {"no carrier", "\r\nNO CARRIER\r\n", false, "NO CARRIER", ""},
+        {"silence", "", false, "no answer from the modem", ""},
+    };
+    for (const Case& c : cases) {
+        Pair pair;
+        SocketLine line(pair.local);
+        FakeModem modem(pair.remote, c.answer);
+        ModemDialer dialer(line, 20ms);
+        ModemDialer::Result result = dialer.Dial(Hayes(), "5551234");
+        EXPECT_EQ(result.connected, c.connected) << c.name;
+        EXPECT_EQ(result.failure, c.failure) << c.name;
+        EXPECT_EQ(result.afterConnect, c.afterConnect) << c.name;
+        EXPECT_EQ(modem.Received(), "AT&FE1V1X4&C1&D2&S0=0S7=60\rATDT5551234\r") << c.name;
+    }
+}
+
+TEST(ModemDialer, TildesPauseAndTheHangUpStringIsSent) {
+    Pair pair;
+    SocketLine line(pair.local);
+    FakeModem modem(pair.remote, "");
+    ModemDialer dialer(line, 200ms);
+    dialer.HangUp(Hayes());
+    EXPECT_EQ(modem.Received(), "+++ATH\r");
+    EXPECT_GE(modem.LongestGap(), 550ms);  // three pauses between "+++" and "ATH"
+}
+
+TEST(ModemDialer, TheNullModemDialsNothing) {
+    Pair pair;
+    SocketLine line(pair.local);
+    FakeModem modem(pair.remote, "");
+    ModemDialer dialer(line, 20ms);
+    EXPECT_TRUE(dialer.Dial(setup::BuiltInModems().back(), "5551234").connected);
+    dialer.HangUp(setup::BuiltInModems().back());
+    EXPECT_EQ(modem.Received(), "");
+}
+
+}  // namespace
