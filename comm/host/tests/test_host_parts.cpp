@@ -2,6 +2,7 @@
 // records, the clipboard's pieces, the command line and the terminal table.
 #include <gtest/gtest.h>
 
+#include "byte_string.h"
 #include "host/clipboard.h"
 #include "host/host_port.h"
 #include "host/options.h"
@@ -12,12 +13,6 @@
 using namespace host;
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values) s.push_back(static_cast<char>(v));
-    return s;
-}
 
 using T = TelnetFilter;
 

@@ -15,91 +15,16 @@
 #include <thread>
 #include <unistd.h>
 
+#include "byte_string.h"
 #include "comm_run.h"
 #include "device_settings.h"
+#include "loopback_listener.h"
 #include "pattern.h"
+#include "session_steps.h"
 #include "corelib/profile.h"
 #include "host/telnet_filter.h"
 
 using namespace host;
-
-namespace {
-
-std::string Peer() { return BinDir() + "/host_line_peer"; }
-
-// Reads TM_CLOSE, acknowledges it and ends the fake terminal, as a terminal does.
-void CloseLikeATerminal(CommRun& run) {
-    std::optional<PipeMessage> close = ReadRecord(run.Messages());
-    ASSERT_TRUE(close);
-    EXPECT_EQ(close->code, TM_CLOSE);
-    EXPECT_TRUE(SendRecord(run.Messages(), PipeMessage::Short(TM_CLOSE_ACK))) << run.Log();
-    run.EndTerminal(0);
-}
-
-// Starts comm and connects both pipes; the queries are answered.
-void Connect(CommRun& run, const std::vector<std::string>& args, unsigned rows = 24, unsigned columns = 80) {
-    run.Start(args);
-    ASSERT_TRUE(run.WaitForTerminal()) << run.Stderr();
-    ASSERT_TRUE(run.ConnectData());
-    ASSERT_TRUE(run.ConnectMessages());
-    ASSERT_TRUE(run.AnswerQueries(rows, columns));
-}
-
-void ExpectCleanEnd(CommRun& run) {
-    EXPECT_EQ(run.ExitCode(), 0) << run.Stderr() << run.Log();
-    EXPECT_TRUE(run.SessionDirectoriesGone());
-    EXPECT_TRUE(ProcessGone(run.terminalPid));
-}
-
-// A TCP listener on loopback and its one accepted connection.
-struct Listener {
-    int socket = -1, peer = -1;
-    unsigned short port = 0;
-    Listener() {
-        socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-        listen(socket, 1);
-    }
-    ~Listener() {
-        if (peer >= 0) close(peer);
-        if (socket >= 0) close(socket);
-    }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port); }
-    bool Accept() {
-        pollfd p{socket, POLLIN, 0};
-        if (poll(&p, 1, 10000) <= 0) return false;
-        peer = accept4(socket, nullptr, nullptr, SOCK_CLOEXEC);
-        return peer >= 0;
-    }
-    bool Send(const std::string& bytes) const {
-        return send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    }
-    std::string Receive(std::size_t count) const {
-        std::string bytes;
-        char buffer[65536];
-        pollfd p{peer, POLLIN, 0};
-        while (bytes.size() < count && poll(&p, 1, 10000) > 0) {
-            ssize_t n = recv(peer, buffer, std::min(sizeof buffer, count - bytes.size()), 0);
-            if (n <= 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
-        return bytes;
-    }
-};
-
-std::string Bytes(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values) s.push_back(static_cast<char>(v));
-    return s;
-}
-
-}  // namespace
 
 TEST(HostSession, ProgramOutputReachesTerminalAndItsEndClosesTheSession) {
     CommRun run;
@@ -165,45 +90,6 @@ TEST(HostSession, ProgramSeesTheTerminalsSizeAndTypeAndPriorityIsSent) {
     EXPECT_EQ(ReadBytes(run.Data(), 13), "30 100 vt100\n");
     CloseLikeATerminal(run);
     ExpectCleanEnd(run);
-}
-
-// One clipboard transaction as the terminal makes it: the request and its
-// reply; true when the host said go ahead.
-bool Transact(NamedDuplexMessagePipe& pipe, std::uint32_t what, std::uint32_t count) {
-    std::string request = PipeMessage::Short(TM_CLIPBOARD, what, count).Encode();
-    char reply[1024];
-    unsigned long replySize = sizeof reply;
-    if (pipe.Transact(request.data(), request.size(), reply, replySize) != 0) return false;
-    std::optional<PipeMessage> go = PipeMessage::Decode(reply, replySize);
-    return replySize == PipeMessage::ShortSize && go && go->code == TM_CLIPBOARD_REPLY && go->p1 == 1;
-}
-
-// Copies the bytes (the terminal's NUL included) in pieces of 900.
-void Copy(NamedDuplexMessagePipe& pipe, const std::string& counted) {
-    ASSERT_TRUE(Transact(pipe, CLIPBOARD_COPY, static_cast<std::uint32_t>(counted.size())));
-    for (std::size_t at = 0; at < counted.size(); at += PipeMessage::DataSize) {
-        std::size_t used = std::min(PipeMessage::DataSize, counted.size() - at);
-        ASSERT_TRUE(
-            SendRecord(pipe, PipeMessage::Long(TM_CLIPBOARD_DATA, static_cast<std::uint32_t>(at),
-                                               static_cast<std::uint32_t>(used), counted.data() + at, used)));
-    }
-}
-
-// Pastes: reads pieces until one is shorter than 900 bytes, checking each.
-void Paste(NamedDuplexMessagePipe& pipe, std::string& pasted, std::size_t& pieces) {
-    ASSERT_TRUE(Transact(pipe, CLIPBOARD_PASTE, 0));
-    for (;;) {
-        std::size_t recordSize = 0;
-        std::optional<PipeMessage> piece = ReadRecord(pipe, 5000, &recordSize);
-        ASSERT_TRUE(piece) << "after " << pieces << " pieces";
-        EXPECT_EQ(recordSize, PipeMessage::LongSize);
-        EXPECT_EQ(piece->code, TM_CLIPBOARD_DATA);
-        EXPECT_EQ(piece->p1, pasted.size());
-        ASSERT_LE(piece->p2, PipeMessage::DataSize);
-        pasted.append(piece->data.data(), piece->p2);
-        ++pieces;
-        if (piece->p2 < PipeMessage::DataSize) return;
-    }
 }
 
 class HostClipboard : public testing::TestWithParam<std::size_t> {};

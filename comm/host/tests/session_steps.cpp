@@ -1,0 +1,62 @@
+#include "session_steps.h"
+
+#include <gtest/gtest.h>
+
+std::string Peer() { return BinDir() + "/host_line_peer"; }
+
+void Connect(CommRun& run, const std::vector<std::string>& args, unsigned rows, unsigned columns) {
+    run.Start(args);
+    ASSERT_TRUE(run.WaitForTerminal()) << run.Stderr();
+    ASSERT_TRUE(run.ConnectData());
+    ASSERT_TRUE(run.ConnectMessages());
+    ASSERT_TRUE(run.AnswerQueries(rows, columns));
+}
+
+void CloseLikeATerminal(CommRun& run) {
+    std::optional<PipeMessage> close = ReadRecord(run.Messages());
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->code, TM_CLOSE);
+    EXPECT_TRUE(SendRecord(run.Messages(), PipeMessage::Short(TM_CLOSE_ACK))) << run.Log();
+    run.EndTerminal(0);
+}
+
+void ExpectCleanEnd(CommRun& run) {
+    EXPECT_EQ(run.ExitCode(), 0) << run.Stderr() << run.Log();
+    EXPECT_TRUE(run.SessionDirectoriesGone());
+    EXPECT_TRUE(ProcessGone(run.terminalPid));
+}
+
+bool Transact(NamedDuplexMessagePipe& pipe, std::uint32_t what, std::uint32_t count) {
+    std::string request = PipeMessage::Short(TM_CLIPBOARD, what, count).Encode();
+    char reply[1024];
+    unsigned long replySize = sizeof reply;
+    if (pipe.Transact(request.data(), request.size(), reply, replySize) != 0) return false;
+    std::optional<PipeMessage> go = PipeMessage::Decode(reply, replySize);
+    return replySize == PipeMessage::ShortSize && go && go->code == TM_CLIPBOARD_REPLY && go->p1 == 1;
+}
+
+void Copy(NamedDuplexMessagePipe& pipe, const std::string& counted) {
+    ASSERT_TRUE(Transact(pipe, CLIPBOARD_COPY, static_cast<std::uint32_t>(counted.size())));
+    for (std::size_t at = 0; at < counted.size(); at += PipeMessage::DataSize) {
+        std::size_t used = std::min(PipeMessage::DataSize, counted.size() - at);
+        ASSERT_TRUE(
+            SendRecord(pipe, PipeMessage::Long(TM_CLIPBOARD_DATA, static_cast<std::uint32_t>(at),
+                                               static_cast<std::uint32_t>(used), counted.data() + at, used)));
+    }
+}
+
+void Paste(NamedDuplexMessagePipe& pipe, std::string& pasted, std::size_t& pieces) {
+    ASSERT_TRUE(Transact(pipe, CLIPBOARD_PASTE, 0));
+    for (;;) {
+        std::size_t recordSize = 0;
+        std::optional<PipeMessage> piece = ReadRecord(pipe, 5000, &recordSize);
+        ASSERT_TRUE(piece) << "after " << pieces << " pieces";
+        EXPECT_EQ(recordSize, PipeMessage::LongSize);
+        EXPECT_EQ(piece->code, TM_CLIPBOARD_DATA);
+        EXPECT_EQ(piece->p1, pasted.size());
+        ASSERT_LE(piece->p2, PipeMessage::DataSize);
+        pasted.append(piece->data.data(), piece->p2);
+        ++pieces;
+        if (piece->p2 < PipeMessage::DataSize) return;
+    }
+}

@@ -1,0 +1,28 @@
+// The steps of the host's session tests, taken as a terminal takes them:
+// connecting to a fresh comm, its clipboard exchanges and its close.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "comm_run.h"
+
+// The program on the far end of a test session's pseudo-terminal line.
+std::string Peer();
+
+// Starts comm and connects both pipes; the queries are answered.
+void Connect(CommRun& run, const std::vector<std::string>& args, unsigned rows = 24, unsigned columns = 80);
+// Reads TM_CLOSE, acknowledges it and ends the fake terminal, as a terminal does.
+void CloseLikeATerminal(CommRun& run);
+// comm ended with 0 and left no session directory and no terminal behind.
+void ExpectCleanEnd(CommRun& run);
+
+// One clipboard transaction as the terminal makes it: the request and its
+// reply; true when the host said go ahead.
+bool Transact(NamedDuplexMessagePipe& pipe, std::uint32_t what, std::uint32_t count);
+// Copies the bytes (the terminal's NUL included) in pieces of 900.
+void Copy(NamedDuplexMessagePipe& pipe, const std::string& counted);
+// Pastes: reads pieces until one is shorter than 900 bytes, checking each.
+void Paste(NamedDuplexMessagePipe& pipe, std::string& pasted, std::size_t& pieces);
