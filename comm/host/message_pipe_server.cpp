@@ -23,7 +23,10 @@ bool MessagePipeServer::OnReadable() {
         ssize_t n = channel_.Read(record, sizeof record);
         if (n == PipeChannel::Closed) return false;
         if (n == PipeChannel::WouldBlock) return true;
-        if (std::optional<PipeMessage> message = PipeMessage::Decode(record, static_cast<std::size_t>(n)))
+        std::optional<PipeMessage> message;
+        if (static_cast<std::size_t>(n) <= sizeof record)
+            message = PipeMessage::Decode(record, static_cast<std::size_t>(n));
+        if (message)
             Handle(*message);
         else
             log_.Write("message pipe: dropped a record of " + std::to_string(n) + " bytes");

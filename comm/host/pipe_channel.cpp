@@ -1,6 +1,7 @@
 #include "host/pipe_channel.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include "corelib/pipes.h"
@@ -45,10 +46,26 @@ int PipeChannel::Descriptor() const { return connected_ ? static_cast<int>(pipe_
 
 ssize_t PipeChannel::Read(char* buffer, std::size_t room) {
     if (!connected_) return Closed;
+    if (kind_ == Kind::Messages) return ReadRecord(buffer, room);
     unsigned long rc = pipe_->ReadBuf(buffer, room);
     if (rc == 0 && pipe_->bytesRead > 0) return static_cast<ssize_t>(pipe_->bytesRead);
     if (rc == 0 || rc == ERROR_NO_DATA) return WouldBlock;
     return Closed;
+}
+
+// Straight from the descriptor: corelib keeps the rest of a long record for
+// the next read and takes an empty one for the end, and the host must drop
+// either kind of malformed record whole and go on.
+ssize_t PipeChannel::ReadRecord(char* buffer, std::size_t room) {
+    ssize_t n;
+    do n = recv(Descriptor(), buffer, room, MSG_DONTWAIT | MSG_TRUNC);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? WouldBlock : Closed;
+    if (n > 0) return n;
+    // An empty record and the terminal's end both read as 0 bytes.
+    pollfd probe{Descriptor(), POLLRDHUP, 0};
+    bool gone = poll(&probe, 1, 0) > 0 && (probe.revents & (POLLRDHUP | POLLHUP | POLLERR));
+    return gone ? Closed : 0;
 }
 
 ssize_t PipeChannel::Write(const char* buffer, std::size_t length) {

@@ -36,7 +36,9 @@ public:
     // Valid while connected.
     int Descriptor() const;
 
-    // Bytes (or one whole record) read, WouldBlock or Closed.
+    // Bytes read, WouldBlock or Closed. On the message pipe one whole record
+    // is taken, whatever its size, and its real size returned: 0 for an empty
+    // one, more than room for one too long (only room bytes are kept).
     ssize_t Read(char* buffer, std::size_t room);
     // Bytes taken (a record is taken whole or not at all), WouldBlock or Closed.
     ssize_t Write(const char* buffer, std::size_t length);
@@ -45,6 +47,8 @@ public:
     void Close();
 
 private:
+    ssize_t ReadRecord(char* buffer, std::size_t room);
+
     const char* name_;
     Kind kind_;
     std::unique_ptr<NamedPipe> pipe_;

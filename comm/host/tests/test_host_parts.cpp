@@ -1,9 +1,16 @@
 // The host's parts that need no session: telnet filtering, the message
-// records, the clipboard's pieces, the command line and the terminal table.
+// records, the clipboard's pieces, the command line, the terminal table and
+// the log.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
 
 #include "byte_string.h"
 #include "host/clipboard.h"
+#include "host/host_log.h"
 #include "host/host_port.h"
 #include "host/options.h"
 #include "host/telnet_filter.h"
@@ -199,4 +206,51 @@ TEST(HostTerminalTable, ReadsTheInstallersLayoutAndRejectsACutOne) {
     EXPECT_EQ((*entries)[1].columns, 80u);
     EXPECT_FALSE(ParseTerminalTable(table.substr(0, table.size() - 1)));
     EXPECT_FALSE(ParseTerminalTable(""));
+}
+
+namespace {
+
+// The lines a HostLog wrote, without their time stamps.
+std::vector<std::string> LoggedLines(const std::function<void(HostLog&)>& write) {
+    char path[] = "/tmp/hostlog-XXXXXX";
+    int fd = mkstemp(path);
+    close(fd);
+    {
+        HostLog log;
+        EXPECT_TRUE(log.Open(path));
+        write(log);
+    }
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find(' ', 11) + 1));
+    unlink(path);
+    return lines;
+}
+
+}  // namespace
+
+TEST(HostLogFile, RunsOfOneShapeAreFoldedWithTheirCount) {
+    std::vector<std::string> lines = LoggedLines([](HostLog& log) {
+        for (int i = 0; i < 8; ++i) log.Write("ignored record code " + std::to_string(i));
+        log.Write("terminal size 24 x 80");
+    });
+    ASSERT_EQ(lines.size(), HostLog::RunLines + 2);
+    EXPECT_EQ(lines[0], "ignored record code 0");
+    EXPECT_EQ(lines[HostLog::RunLines], "(3 more messages like the last one)");
+    EXPECT_EQ(lines.back(), "terminal size 24 x 80");
+}
+
+TEST(HostLogFile, LinesPastAMinutesShareAreCountedNotWritten) {
+    std::vector<std::string> lines = LoggedLines([](HostLog& log) {
+        for (unsigned i = 0; i < HostLog::MinuteLines + 10; ++i) log.Write(i % 2 ? "one" : "two");
+    });
+    ASSERT_EQ(lines.size(), HostLog::MinuteLines + 1);
+    EXPECT_EQ(lines.back(), "(10 messages not logged in the last minute)");
+}
+
+TEST(HostLogFile, ControlCharactersCannotForgeALine) {
+    std::vector<std::string> lines =
+        LoggedLines([](HostLog& log) { log.Write("terminal emulation \"a\n2026-01-01 00:00:00 b\x1b\""); });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "terminal emulation \"a\\x0A2026-01-01 00:00:00 b\\x1B\"");
 }
