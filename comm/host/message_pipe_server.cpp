@@ -30,6 +30,7 @@ bool MessagePipeServer::OnReadable() {
             Handle(*message);
         else
             log_.Write("message pipe: dropped a record of " + std::to_string(n) + " bytes");
+        if (!channel_.Connected()) return true;
     }
 }
 
@@ -38,9 +39,26 @@ bool MessagePipeServer::OnWritable() {
         ssize_t n = channel_.Write(outgoing_.front().data(), outgoing_.front().size());
         if (n == PipeChannel::Closed) return false;
         if (n == PipeChannel::WouldBlock) return true;
+        outgoingBytes_ -= outgoing_.front().size();
         outgoing_.pop_front();
     }
     return true;
+}
+
+void MessagePipeServer::Queue(const PipeMessage& message) {
+    if (!channel_.Connected()) return;
+    std::string record = message.Encode();
+    if (outgoingBytes_ + record.size() > OutgoingLimit) return DropUnreadTerminal();
+    outgoingBytes_ += record.size();
+    outgoing_.push_back(std::move(record));
+}
+
+void MessagePipeServer::DropUnreadTerminal() {
+    log_.Write("message pipe: the terminal has left " + std::to_string(outgoingBytes_) +
+               " bytes unread; its connection is dropped");
+    outgoing_.clear();
+    outgoingBytes_ = 0;
+    channel_.Close();
 }
 
 void MessagePipeServer::SendClose() { Queue(PipeMessage::Short(TM_CLOSE)); }

@@ -3,7 +3,9 @@
 // go to the log, the size to the line), sets its priority when told to,
 // answers its clipboard copy and paste transactions from the session's
 // clipboard, and asks it to close with TM_CLOSE. Records to the terminal wait
-// in a queue, so a slow terminal never blocks the host.
+// in a queue, so a slow terminal never blocks the host; a terminal that lets
+// more than OutgoingLimit bytes of them wait (asking for pastes it never
+// reads, say) is not reading its pipe, and its connection is dropped.
 #pragma once
 
 #include <deque>
@@ -21,6 +23,9 @@ class HostLog;
 
 class MessagePipeServer {
 public:
+    // Room for the records of a few pastes of the largest clipboard.
+    static constexpr std::size_t OutgoingLimit = 4 << 20;
+
     MessagePipeServer(HostLog& log, std::optional<unsigned> priority);
 
     bool Create(std::string& error) { return channel_.Create(error); }
@@ -44,13 +49,15 @@ public:
 private:
     void Handle(const PipeMessage& message);
     void HandleClipboard(const PipeMessage& request);
-    void Queue(const PipeMessage& message) { outgoing_.push_back(message.Encode()); }
+    void Queue(const PipeMessage& message);
+    void DropUnreadTerminal();
 
     HostLog& log_;
     std::optional<unsigned> priority_;
     PipeChannel channel_{"CommMsgPipe", PipeChannel::Kind::Messages};
     Clipboard clipboard_;
     std::deque<std::string> outgoing_;
+    std::size_t outgoingBytes_ = 0;
     bool closeAcknowledged_ = false;
 };
 

@@ -2,7 +2,11 @@
 // to the line, both ways at once, without loss: each way has a queue, a side
 // is read only while its queue has room, so a slow reader holds the writer
 // back instead of losing bytes. With telnet on, the filter sits between the
-// line and the queues, and its answers join the bytes for the line.
+// line and the queues, and its answers join the bytes for the line: so the
+// line is read only while both queues have room, or a server that asks
+// without end and never reads would grow the answers without bound. A queue
+// holds at most its limit and one read's worth more (twice that for bytes
+// to a telnet line, whose 0xFF bytes are doubled).
 #pragma once
 
 #include <cstddef>
@@ -23,7 +27,7 @@ public:
 
     explicit Relay(bool telnet);
 
-    bool WantLineRead() const { return !toTerminal_.Full(); }
+    bool WantLineRead() const { return !toTerminal_.Full() && !(telnet_ && toLine_.Full()); }
     bool WantLineWrite() const { return !toLine_.Empty(); }
     bool WantTerminalRead() const { return !toLine_.Full(); }
     bool WantTerminalWrite() const { return !toTerminal_.Empty(); }

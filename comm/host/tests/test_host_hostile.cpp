@@ -3,12 +3,25 @@
 // runs a real comm with the test as its terminal.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <iostream>
+#include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 
+#include "byte_string.h"
 #include "comm_run.h"
+#include "loopback_listener.h"
 #include "session_steps.h"
+#include "host/clipboard.h"
 #include "host/host_log.h"
+#include "host/message_pipe_server.h"
+#include "host/telnet_filter.h"
+
+using namespace host;
 
 namespace {
 
@@ -22,6 +35,19 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
     std::size_t count = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
     return count;
+}
+
+// The most memory the process has held so far, in MiB (VmHWM).
+double PeakRssMiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    return -1;
+}
+
+// The peak is printed for the record: a figure to compare, not a timing.
+void ReportPeak(const char* what, double mib) {
+    std::cout << "comm's peak RSS under " << what << ": " << mib << " MiB" << std::endl;
 }
 
 }  // namespace
@@ -64,9 +90,72 @@ TEST(HostHostilePeer, EndlessUnknownRecordsKeepTheLogSmall) {
     ExpectCleanEnd(run);
     std::string log = run.Log();
     EXPECT_LT(log.size(), 8192u) << log;
-    EXPECT_NE(log.find("(" + std::to_string(records - host::HostLog::RunLines) +
-                       " more messages like the last one)"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("(" + std::to_string(records - HostLog::RunLines) + " more messages like the last one)"),
+        std::string::npos)
         << log;
     EXPECT_NE(log.find("terminal acknowledged the close"), std::string::npos) << log;
+}
+
+// A telnet server that asks for the terminal type without end and never reads
+// our answers: comm stops reading it once the answers back up, so the flood
+// stops in the kernel's buffers instead of comm's memory.
+TEST(HostHostilePeer, TelnetServerFloodingRequestsKeepsMemoryFlat) {
+    using T = TelnetFilter;
+    constexpr std::size_t flood = 128 << 20;
+    Listener listener;
+    CommRun run;
+    run.Start({"--tcp", listener.Address(), "--telnet"});
+    ASSERT_TRUE(listener.Accept());
+    ASSERT_TRUE(run.WaitForTerminal());
+    ASSERT_TRUE(run.ConnectData());
+    fcntl(listener.peer, F_SETFL, O_NONBLOCK);
+    std::string requests;
+    for (int i = 0; i < 20000; ++i) requests += Bytes({T::IAC, T::DO, 24});
+    std::size_t sent = 0;
+    // Until the flood is out, or comm has taken nothing for a second.
+    for (auto idleSince = std::chrono::steady_clock::now();
+         sent < flood && std::chrono::steady_clock::now() - idleSince < std::chrono::seconds(1);) {
+        ssize_t n = send(listener.peer, requests.data(), requests.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            idleSince = std::chrono::steady_clock::now();
+        } else {
+            pollfd p{listener.peer, POLLOUT, 0};
+            poll(&p, 1, 100);
+        }
+    }
+    double peak = PeakRssMiB(run.commPid);
+    ReportPeak("the telnet request flood", peak);
+    EXPECT_LT(sent, flood / 4) << "comm kept reading a server that never reads";
+    EXPECT_LT(peak, 32) << sent << " bytes sent";
+    run.EndTerminal(0);
+    EXPECT_EQ(run.ExitCode(), 0) << run.Stderr() << run.Log();
+}
+
+// A terminal that asks for paste after paste of a full clipboard and never
+// reads one: once more than the limit waits for it, its message pipe is
+// dropped with a message, and comm's memory stays flat.
+TEST(HostHostilePeer, TerminalThatNeverReadsItsPastesIsDropped) {
+    CommRun run;
+    Connect(run, {"--exec", Peer(), "hold", run.Directory() + "/peer.pid"});
+    std::string text(Clipboard::MaxCopy - 1, 'p');
+    Copy(run.Messages(), text + '\0');
+    constexpr int requests = 200;
+    std::string paste = PipeMessage::Short(TM_CLIPBOARD, CLIPBOARD_PASTE).Encode();
+    int sent = 0;
+    while (sent < requests && SendRawRecord(run.Messages(), paste)) ++sent;
+    for (int waited = 0; waited < 10000 && run.Log().find("connection is dropped") == std::string::npos;
+         waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    double peak = PeakRssMiB(run.commPid);
+    ReportPeak("unread paste requests", peak);
+    EXPECT_NE(run.Log().find("the terminal has left"), std::string::npos) << run.Log();
+    EXPECT_LT(peak, 16 + MessagePipeServer::OutgoingLimit / (1 << 20));
+    // What the terminal sees: the replies it left, then the end of its pipe.
+    std::string replies = ReadBytes(run.Messages(), std::size_t{1} << 30, 5000);
+    EXPECT_LE(replies.size(), MessagePipeServer::OutgoingLimit);
+    EXPECT_EQ(run.Messages().GetStatus(), NP_STATE_CLOSING);
+    run.EndTerminal(0);
+    EXPECT_EQ(run.ExitCode(), 0) << run.Stderr() << run.Log();
 }
