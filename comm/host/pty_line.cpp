@@ -8,6 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "host/terminfo_directory.h"
+
 namespace host {
 
 std::unique_ptr<PtyLine> PtyLine::Start(const std::vector<std::string>& argv, const std::string& termType,
@@ -24,7 +26,9 @@ std::unique_ptr<PtyLine> PtyLine::Start(const std::vector<std::string>& argv, co
     ChildProcess::Setup setup;
     setup.argv = argv;
     setup.controllingTty = slave;
-    setup.environment = {"TERM=" + termType};
+    const char* inheritedTerminfo = std::getenv("TERMINFO_DIRS");
+    setup.environment = {"TERM=" + termType,
+                         "TERMINFO_DIRS=" + TerminfoSearchPath(inheritedTerminfo ? inheritedTerminfo : "")};
     if (int rc = line->program_.Spawn(setup); rc != 0) {
         error = "cannot start " + argv[0] + ": " + strerror(rc);
         return nullptr;

@@ -117,8 +117,9 @@ std::string TerminalType(const std::string& name) {
     std::string lower = name.substr(name.rfind('/') + 1);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return std::tolower(c); });
-    return lower.find("bbs") != std::string::npos || lower.find("ansi") != std::string::npos ? "ansi"
-                                                                                             : "vt100";
+    return lower.find("bbs") != std::string::npos || lower.find("ansi") != std::string::npos
+               ? "kaltrix-ansibbs"
+               : "kaltrix-vt100";
 }
 
 }  // namespace host

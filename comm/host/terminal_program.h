@@ -22,9 +22,9 @@ std::optional<TerminalEntry> FindTerminalProgram(const std::string& name, const 
 // error set when the one given cannot be read.
 std::string FindIniFile(const std::string& given, std::string& error);
 
-// The TERM a program on the line should see for this terminal: "ansi" for
-// the ANSI-BBS terminals (viobbsterm, pmbbsterm, "VIO ANSI", "PM ANSI"),
-// "vt100" for the others.
+// The TERM a program on the line should see for this terminal: our own
+// terminfo entry "kaltrix-ansibbs" for the ANSI-BBS terminals (viobbsterm,
+// pmbbsterm, "VIO ANSI", "PM ANSI"), "kaltrix-vt100" for the others.
 std::string TerminalType(const std::string& name);
 
 }  // namespace host

@@ -24,3 +24,13 @@ if(TARGET comm OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
   target_include_directories(termvio_e2e_vioterm PRIVATE ${CMAKE_SOURCE_DIR}/comm)
   add_dependencies(termvio_e2e_vioterm comm viovtterm viobbsterm keymaps)
 endif()
+
+# Full-screen programs through both terminals with the TERM comm gives them.
+if(TARGET comm OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
+  kaltrix_test(termvio_e2e_terminfo
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_terminfo.cpp
+    TIMEOUT 60
+    LABELS e2e)
+  target_include_directories(termvio_e2e_terminfo PRIVATE ${CMAKE_SOURCE_DIR}/comm)
+  add_dependencies(termvio_e2e_terminfo comm viovtterm viobbsterm keymaps terminfo)
+endif()

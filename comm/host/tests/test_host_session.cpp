@@ -87,7 +87,7 @@ TEST(HostSession, ProgramSeesTheTerminalsSizeAndTypeAndPriorityIsSent) {
     for (int i = 0; i < 500 && run.Log().find("terminal size 30 x 100") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(WriteBytes(run.Data(), "x"));
-    EXPECT_EQ(ReadBytes(run.Data(), 13), "30 100 vt100\n");
+    EXPECT_EQ(ReadBytes(run.Data(), 21), "30 100 kaltrix-vt100\n");
     CloseLikeATerminal(run);
     ExpectCleanEnd(run);
 }

@@ -335,7 +335,7 @@ TEST(VioNoHost, EndsAtOnceWithExitCode1) {
     ASSERT_TRUE(pipes.Made());
     for (const char* program : {"viovtterm", "viobbsterm"}) {
         auto start = std::chrono::steady_clock::now();
-        ProgramResult run = RunProgram({kBin + "/" + program});
+        ProgramResult run = RunProgram({kBin + "/" + program}, 10s, true, true);
         int status = run.status;
         const std::string& out = run.out;
         auto took = std::chrono::steady_clock::now() - start;
@@ -343,6 +343,11 @@ TEST(VioNoHost, EndsAtOnceWithExitCode1) {
         EXPECT_EQ(WEXITSTATUS(status), 1) << program;
         EXPECT_LT(took, 2s) << program;
         EXPECT_EQ(out, "") << "nothing shown";
+        // One line that names the pipe and why it could not be opened.
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(std::string(program) + ": cannot open the data pipe"), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("no such pipe"), std::string::npos) << run.err;
     }
 }
 
