@@ -53,39 +53,37 @@ bool ModemDialer::Send(const std::string& text) {
 ModemDialer::Result ModemDialer::Await(const setup::ModemRecord& modem, Clock::time_point deadline,
                                        bool okEnds) {
     Result result;
-    char buffer[512];
+    std::string answer;
     for (;;) {
-        std::size_t end;
-        while ((end = pending_.find_first_of("\r\n")) != std::string::npos) {
-            std::string answer = pending_.substr(0, end);
-            std::size_t next = pending_.find_first_not_of("\r\n", end);
-            pending_.erase(0, next == std::string::npos ? pending_.size() : next);
-            if (StartsWith(answer, modem.connectWord)) {
-                result.connected = true;
-                result.afterConnect.swap(pending_);
-                return result;
-            }
-            for (const std::string& word : modem.failureWords) {
-                if (StartsWith(answer, word)) {
-                    result.failure = word;
-                    return result;
-                }
-            }
-            if (okEnds && answer == "OK") return result;
-        }
         int wait = MillisecondsUntil(deadline);
-        if (wait == 0) {
+        pollfd p{line_.Descriptor(), POLLIN, 0};
+        if (wait == 0 || ::poll(&p, 1, wait) < 0) {
             result.failure = "no answer from the modem";
             return result;
         }
-        pollfd p{line_.Descriptor(), POLLIN, 0};
-        if (::poll(&p, 1, wait) <= 0) continue;
-        ssize_t n = line_.Read(buffer, sizeof buffer);
+        char c;
+        ssize_t n = line_.Read(&c, 1);
         if (n == Line::Closed) {
             result.failure = "the line closed while dialing";
             return result;
         }
-        if (n > 0) pending_.append(buffer, static_cast<std::size_t>(n));
+        if (n <= 0) continue;
+        if (c != '\r' && c != '\n') {
+            if (answer.size() < 256) answer += c;
+            continue;
+        }
+        if (StartsWith(answer, modem.connectWord)) {
+            result.connected = true;
+            return result;
+        }
+        for (const std::string& word : modem.failureWords) {
+            if (StartsWith(answer, word)) {
+                result.failure = word;
+                return result;
+            }
+        }
+        if (okEnds && answer == "OK") return result;
+        answer.clear();
     }
 }
 

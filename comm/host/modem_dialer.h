@@ -20,9 +20,6 @@ public:
         bool connected = false;
         // Why dialing failed: the failure word the modem answered, or a line error or time-out.
         std::string failure;
-        // What the modem sent after the connect line: the far end's first bytes,
-        // which belong to the session.
-        std::string afterConnect;
     };
 
     explicit ModemDialer(Line& line, std::chrono::milliseconds pause = std::chrono::milliseconds(500))
@@ -38,11 +35,12 @@ private:
     bool WriteAll(const char* bytes, std::size_t length);
     // Reads the modem's answer lines until one starts with a word of `modem`
     // (the connect word, a failure word, or "OK" when `okEnds`), or `deadline`.
+    // It reads a byte at a time, so what the far end sends after the connect
+    // line stays on the line for the session.
     Result Await(const setup::ModemRecord& modem, Clock::time_point deadline, bool okEnds);
 
     Line& line_;
     std::chrono::milliseconds pause_;
-    std::string pending_;  // bytes read and not yet a whole answer line
 };
 
 }  // namespace host

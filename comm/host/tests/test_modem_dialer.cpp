@@ -111,13 +111,13 @@ TEST(ModemDialer, AnswersEndTheDialAsTheModemSays) {
         const char* answer;
         bool connected;
         const char* failure;
-        const char* afterConnect;
+        const char* leftOnTheLine;
     };
     const Case cases[] = {
-        {"connect with a speed", "\r\nCONNECT 33600\r\nWelcome", true, "", "Welcome"},
-        {"plain connect", "\r\nCONNECT\r\n", true, "", ""},
-        {"busy", "\r\nBUSY\r\n", false, "BUSY", ""},
-        {"no carrier", "\r\nNO CARRIER\r\n", false, "NO CARRIER", ""},
+        {"connect with a speed", "\r\nCONNECT 33600\r\nWelcome", true, "", "\nWelcome"},
+        {"plain connect", "\r\nCONNECT\r\n", true, "", "\n"},
+        {"busy", "\r\nBUSY\r\n", false, "BUSY", "\n"},
+        {"no carrier", "\r\nNO CARRIER\r\n", false, "NO CARRIER", "\n"},
         {"silence", "", false, "no answer from the modem", ""},
     };
     for (const Case& c : cases) {
@@ -128,7 +128,10 @@ TEST(ModemDialer, AnswersEndTheDialAsTheModemSays) {
         ModemDialer::Result result = dialer.Dial(Hayes(), "5551234");
         EXPECT_EQ(result.connected, c.connected) << c.name;
         EXPECT_EQ(result.failure, c.failure) << c.name;
-        EXPECT_EQ(result.afterConnect, c.afterConnect) << c.name;
+        std::this_thread::sleep_for(50ms);
+        char rest[64];
+        ssize_t n = line.Read(rest, sizeof rest);
+        EXPECT_EQ(std::string(rest, n > 0 ? static_cast<std::size_t>(n) : 0), c.leftOnTheLine) << c.name;
         EXPECT_EQ(modem.Received(), "AT&FE1V1X4&C1&D2&S0=0S7=60\rATDT5551234\r") << c.name;
     }
 }
