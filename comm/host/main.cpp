@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
         std::fputs(OptionsUsage(), stdout);
         return 0;
     }
+    if (parsed.options->version) {
+        std::puts("comm (Kaltrix) " KALTRIX_VERSION);
+        return 0;
+    }
     UserTerminal userTerminal;
     int exitCode;
     std::string failure;

@@ -1,7 +1,6 @@
 #include "host/modem_dialer.h"
 
 #include <poll.h>
-#include <thread>
 
 namespace host {
 
@@ -10,6 +9,8 @@ namespace {
 // How long a modem may take to answer its initialisation with OK. One that
 // does not answer at all (echo and result codes off) is dialed anyway.
 constexpr std::chrono::seconds InitAnswerTime(3);
+
+constexpr const char* NoAnswer = "no answer from the modem";
 
 bool StartsWith(const std::string& line, const std::string& word) {
     return !word.empty() && line.compare(0, word.size(), word) == 0;
@@ -23,6 +24,13 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
+bool ModemDialer::Wait(short events, int ms) {
+    pollfd fds[2] = {{line_.Descriptor(), events, 0}, {stop_, POLLIN, 0}};
+    int n = ::poll(fds, stop_ >= 0 ? 2 : 1, ms);
+    if (stop_ >= 0 && (fds[1].revents & POLLIN)) stopped_ = true;
+    return n > 0 && !stopped_;
+}
+
 bool ModemDialer::WriteAll(const char* bytes, std::size_t length) {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (length > 0) {
@@ -33,8 +41,7 @@ bool ModemDialer::WriteAll(const char* bytes, std::size_t length) {
             length -= static_cast<std::size_t>(n);
             continue;
         }
-        pollfd p{line_.Descriptor(), POLLOUT, 0};
-        if (::poll(&p, 1, MillisecondsUntil(deadline)) <= 0) return false;
+        if (!Wait(POLLOUT, MillisecondsUntil(deadline))) return false;
     }
     return true;
 }
@@ -44,7 +51,10 @@ bool ModemDialer::Send(const std::string& text) {
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text[i] != '~') continue;
         if (i > start && !WriteAll(text.data() + start, i - start)) return false;
-        if (i < text.size()) std::this_thread::sleep_for(pause_);
+        if (i < text.size()) {
+            Wait(0, static_cast<int>(pause_.count()));
+            if (stopped_) return false;
+        }
         start = i + 1;
     }
     return true;
@@ -56,9 +66,8 @@ ModemDialer::Result ModemDialer::Await(const setup::ModemRecord& modem, Clock::t
     std::string answer;
     for (;;) {
         int wait = MillisecondsUntil(deadline);
-        pollfd p{line_.Descriptor(), POLLIN, 0};
-        if (wait == 0 || ::poll(&p, 1, wait) < 0) {
-            result.failure = "no answer from the modem";
+        if (wait == 0 || (!Wait(POLLIN, wait) && stopped_)) {
+            result.failure = stopped_ ? "dialing was interrupted" : NoAnswer;
             return result;
         }
         char c;
@@ -87,25 +96,24 @@ ModemDialer::Result ModemDialer::Await(const setup::ModemRecord& modem, Clock::t
     }
 }
 
-ModemDialer::Result ModemDialer::Dial(const setup::ModemRecord& modem, const std::string& number) {
+ModemDialer::Result ModemDialer::SendFailed() const {
     Result result;
+    result.failure = stopped_ ? "dialing was interrupted" : "cannot write to the modem";
+    return result;
+}
+
+ModemDialer::Result ModemDialer::Dial(const setup::ModemRecord& modem, const std::string& number) {
     if (modem.initialisation.empty() && modem.dialPrefix.empty() && modem.dialSuffix.empty()) {
-        result.connected = true;
-        return result;
+        Result nullModem;
+        nullModem.connected = true;
+        return nullModem;
     }
     if (!modem.initialisation.empty()) {
-        if (!Send(modem.initialisation)) {
-            result.failure = "cannot write to the modem";
-            return result;
-        }
+        if (!Send(modem.initialisation)) return SendFailed();
         Result init = Await(modem, Clock::now() + InitAnswerTime, true);
-        if (init.connected || (!init.failure.empty() && init.failure != "no answer from the modem"))
-            return init;
+        if (init.connected || (!init.failure.empty() && init.failure != NoAnswer)) return init;
     }
-    if (!Send(modem.dialPrefix + number + modem.dialSuffix)) {
-        result.failure = "cannot write to the modem";
-        return result;
-    }
+    if (!Send(modem.dialPrefix + number + modem.dialSuffix)) return SendFailed();
     return Await(modem, Clock::now() + std::chrono::seconds(modem.timeoutSeconds), false);
 }
 

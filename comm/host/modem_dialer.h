@@ -22,8 +22,11 @@ public:
         std::string failure;
     };
 
-    explicit ModemDialer(Line& line, std::chrono::milliseconds pause = std::chrono::milliseconds(500))
-        : line_(line), pause_(pause) {}
+    // Dialing stops as soon as `stop` (a descriptor, -1 for none) is readable:
+    // the host's signals, so Ctrl+C does not wait for the modem's time-out.
+    explicit ModemDialer(Line& line, int stop = -1,
+                         std::chrono::milliseconds pause = std::chrono::milliseconds(500))
+        : line_(line), stop_(stop), pause_(pause) {}
 
     // "NULL" (a record whose strings are empty) dials nothing and connects at once.
     Result Dial(const setup::ModemRecord& modem, const std::string& number);
@@ -32,6 +35,9 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     bool Send(const std::string& text);
+    Result SendFailed() const;
+    // Waits up to `ms` for `events` on the line; false when stopped or timed out.
+    bool Wait(short events, int ms);
     bool WriteAll(const char* bytes, std::size_t length);
     // Reads the modem's answer lines until one starts with a word of `modem`
     // (the connect word, a failure word, or "OK" when `okEnds`), or `deadline`.
@@ -40,6 +46,8 @@ private:
     Result Await(const setup::ModemRecord& modem, Clock::time_point deadline, bool okEnds);
 
     Line& line_;
+    int stop_;
+    bool stopped_ = false;
     std::chrono::milliseconds pause_;
 };
 

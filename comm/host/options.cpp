@@ -76,6 +76,20 @@ struct Parser {
             options.help = true;
             return true;
         }
+        if (arg == "--version") {
+            options.version = true;
+            return true;
+        }
+        if (is("--modem")) return Value("--modem", arg, options.modem);
+        if (is("--modems")) return Value("--modems", arg, options.modemsFile);
+        if (is("--dial")) {
+            if (!Value("--dial", arg, options.dialNumber)) return false;
+            // Digits and the dial modifiers only: anything else would be a modem command.
+            if (options.dialNumber.empty() ||
+                options.dialNumber.find_first_not_of("0123456789*#,;!@WwPpTt+-() ") != std::string::npos)
+                return Fail("option --dial wants a telephone number, not " + options.dialNumber);
+            return true;
+        }
         if (arg == "--telnet") {
             options.telnet = true;
             return true;
@@ -154,6 +168,11 @@ struct Parser {
             if (!One(args[index])) return false;
         }
         if (options.telnet && options.line != Options::LineKind::Tcp) return Fail("--telnet needs --tcp");
+        if (!options.modem.empty() && options.line != Options::LineKind::Serial)
+            return Fail("--modem needs --line");
+        if (options.modem.empty() != options.dialNumber.empty())
+            return Fail("--modem and --dial go together");
+        if (!options.modemsFile.empty() && options.modem.empty()) return Fail("--modems needs --modem");
         if (serialSettingGiven && options.line != Options::LineKind::Serial)
             return Fail("--speed, --data, --parity, --stop and --flow need --line");
         return true;
@@ -183,6 +202,8 @@ const char* OptionsUsage() {
            "    --parity none|even|odd|mark|space   (none)\n"
            "    --stop 1|2             stop bits (1)\n"
            "    --flow none|rtscts|xonxoff          flow control (none)\n"
+           "    --modem NAME --dial NUMBER  dial NUMBER with the modem record NAME first\n"
+           "    --modems FILE          the modem list (the install directory's modem.lst)\n"
            "  --tcp HOST:PORT          a TCP connection\n"
            "    --telnet               speak the telnet protocol on it\n"
            "Terminal and host:\n"
@@ -194,7 +215,8 @@ const char* OptionsUsage() {
            "  --log FILE               keep the host's log here (default: the session\n"
            "                           directory, removed at exit)\n"
            "  --priority V             set the terminal's write-thread priority (class V/100,\n"
-           "                           delta V%100)\n";
+           "                           delta V%100)\n"
+           "  --version                print the version\n";
 }
 
 }  // namespace host

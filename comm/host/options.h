@@ -29,7 +29,11 @@ struct Options {
     std::string iniFile;               // empty = comm.ini here, else beside comm
     std::string logFile;               // empty = comm.log in the session directory
     std::optional<unsigned> priority;  // sent as TM_SET_PRIORITY once connected
+    std::string modem;                 // --modem: a record of the modem list, dialed on --line
+    std::string dialNumber;            // --dial
+    std::string modemsFile;            // --modems; empty = the install directory's modem.lst
     bool help = false;
+    bool version = false;
 };
 
 struct OptionsResult {

@@ -51,6 +51,7 @@ bool Session::Start() {
     }
     terminalName_ = options_.terminal;
     if (!(line_ = OpenLine())) return false;
+    if (!options_.modem.empty() && !DialModem()) return false;
     lineOpen_ = true;
     if (!directory_.Create(error)) {
         Fail(error);
@@ -95,6 +96,23 @@ std::unique_ptr<Line> Session::OpenLine() {
     }
     if (!line) Fail(error);
     return line;
+}
+
+bool Session::DialModem() {
+    std::string error;
+    std::string list = options_.modemsFile.empty() ? setup::DefaultModemList() : options_.modemsFile;
+    std::optional<setup::ModemRecord> modem = setup::FindModem(list, options_.modem, error);
+    if (!modem) {
+        Fail(error);
+        return false;
+    }
+    ModemDialer::Result result = ModemDialer(*line_, signals_.Descriptor()).Dial(*modem, options_.dialNumber);
+    if (!result.connected) {
+        Fail(result.failure);
+        return false;
+    }
+    modem_ = std::move(modem);
+    return true;
 }
 
 bool Session::StartTerminal(const std::string& program) {
@@ -265,6 +283,7 @@ void Session::CheckTerminal() {
 
 void Session::Finish() {
     terminal_.Stop(0);
+    if (line_ && modem_) ModemDialer(*line_).HangUp(*modem_);
     line_.reset();
     // The pipes go first: corelib would make the directory again for them.
     data_.Close();

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "host/host_signals.h"
 #include "host/line.h"
 #include "host/message_pipe_server.h"
+#include "host/modem_dialer.h"
 #include "host/options.h"
 #include "host/pipe_channel.h"
 #include "host/relay.h"
@@ -38,6 +40,7 @@ private:
 
     bool Start();
     std::unique_ptr<Line> OpenLine();
+    bool DialModem();
     bool StartTerminal(const std::string& program);
     enum { PollSignals, PollLine, PollData, PollMessages, PollCount };
     void Loop();
@@ -61,6 +64,7 @@ private:
     HostLog log_;
     SessionDirectory directory_;
     std::unique_ptr<Line> line_;
+    std::optional<setup::ModemRecord> modem_;  // dialed; hung up at the end
     PipeChannel data_{"CommPipe", PipeChannel::Kind::Bytes};
     MessagePipeServer messages_;
     Relay relay_;

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "corelib/profile.h"
+
 namespace setup {
 
 namespace {
@@ -167,6 +169,15 @@ std::optional<std::vector<ModemRecord>> ParseModemList(const std::string& bytes)
     }
     if (!in.AtEnd()) return std::nullopt;
     return records;
+}
+
+std::string DefaultModemList() {
+    ProfileFile user(HINI_USERPROFILE);
+    char dir[4096];
+    user.GetString("Kaltrix", "Install Dir", dir, sizeof dir, "");
+    std::string installDir = dir;
+    if (!installDir.empty() && installDir.back() != '/') installDir += '/';
+    return installDir + "modem.lst";
 }
 
 std::optional<ModemRecord> FindModem(const std::string& file, const std::string& name, std::string& error) {

@@ -43,6 +43,10 @@ std::string EncodeModemList(const std::vector<ModemRecord>& records);
 // string is not terminated where its length says, or bytes are left over.
 std::optional<std::vector<ModemRecord>> ParseModemList(const std::string& bytes);
 
+// The modem list the setup program wrote: "modem.lst" in the install
+// directory that the user profile names, else in the current directory.
+std::string DefaultModemList();
+
 // The record called `name` in the file, or nothing (with `error` saying why).
 std::optional<ModemRecord> FindModem(const std::string& file, const std::string& name, std::string& error);
 

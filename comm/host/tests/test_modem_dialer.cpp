@@ -124,7 +124,7 @@ TEST(ModemDialer, AnswersEndTheDialAsTheModemSays) {
         Pair pair;
         SocketLine line(pair.local);
         FakeModem modem(pair.remote, c.answer);
-        ModemDialer dialer(line, 20ms);
+        ModemDialer dialer(line, -1, 20ms);
         ModemDialer::Result result = dialer.Dial(Hayes(), "5551234");
         EXPECT_EQ(result.connected, c.connected) << c.name;
         EXPECT_EQ(result.failure, c.failure) << c.name;
@@ -140,7 +140,7 @@ TEST(ModemDialer, TildesPauseAndTheHangUpStringIsSent) {
     Pair pair;
     SocketLine line(pair.local);
     FakeModem modem(pair.remote, "");
-    ModemDialer dialer(line, 200ms);
+    ModemDialer dialer(line, -1, 200ms);
     dialer.HangUp(Hayes());
     EXPECT_EQ(modem.Received(), "+++ATH\r");
     EXPECT_GE(modem.LongestGap(), 550ms);  // three pauses between "+++" and "ATH"
@@ -150,7 +150,7 @@ TEST(ModemDialer, TheNullModemDialsNothing) {
     Pair pair;
     SocketLine line(pair.local);
     FakeModem modem(pair.remote, "");
-    ModemDialer dialer(line, 20ms);
+    ModemDialer dialer(line, -1, 20ms);
     EXPECT_TRUE(dialer.Dial(setup::BuiltInModems().back(), "5551234").connected);
     dialer.HangUp(setup::BuiltInModems().back());
     EXPECT_EQ(modem.Received(), "");

@@ -1,0 +1,159 @@
+// comm dialing a fake modem on the far end of a pseudo-terminal line: what
+// the modem receives byte for byte, the session after CONNECT, the one-line
+// failure otherwise, and the hang-up string at the end.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "comm_run.h"
+#include "serial_pty.h"
+#include "session_steps.h"
+#include "setup/modem_list.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Answers OK to each command line and `dialAnswer` (nothing when empty) to
+// the dial; the far end's greeting follows a CONNECT.
+class FakeModem {
+public:
+    FakeModem(int master, std::string dialAnswer) : master_(master), answer_(std::move(dialAnswer)) {
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~FakeModem() {
+        stop_ = true;
+        thread_.join();
+    }
+    std::string Received() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return received_;
+    }
+    bool WaitFor(const std::string& tail, std::chrono::milliseconds limit = 10s) {
+        for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+            std::string r = Received();
+            if (r.size() >= tail.size() && r.compare(r.size() - tail.size(), tail.size(), tail) == 0)
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+    std::chrono::milliseconds LongestGap() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return longestGap_;
+    }
+
+private:
+    void Serve() {
+        std::string command;
+        auto last = std::chrono::steady_clock::now();
+        while (!stop_) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            char c;
+            if (::read(master_, &c, 1) != 1) {
+                std::this_thread::sleep_for(20ms);  // the device is closed for now
+                continue;
+            }
+            auto now = std::chrono::steady_clock::now();
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!received_.empty())
+                    longestGap_ = std::max(longestGap_,
+                                           std::chrono::duration_cast<std::chrono::milliseconds>(now - last));
+                received_ += c;
+            }
+            last = now;
+            if (c != '\r') {
+                command += c;
+                continue;
+            }
+            std::string reply = command.rfind("ATD", 0) == 0 ? answer_ : std::string("\r\nOK\r\n");
+            if (!reply.empty() && ::write(master_, reply.data(), reply.size()) < 0) return;
+            command.clear();
+        }
+    }
+
+    int master_;
+    std::string answer_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::string received_;
+    std::chrono::milliseconds longestGap_{0};
+};
+
+// A modem list in the run's directory; the Hayes record answers within `timeout` seconds.
+std::string ModemList(CommRun& run, std::uint16_t timeout = 5) {
+    auto modems = setup::BuiltInModems();
+    modems[0].timeoutSeconds = timeout;
+    std::string path = run.Directory() + "/modem.lst";
+    std::ofstream(path, std::ios::binary) << setup::EncodeModemList(modems);
+    return path;
+}
+
+const std::string HayesDial = "AT&FE1V1X4&C1&D2&S0=0S7=60\rATDT5551234\r";
+
+TEST(HostDial, ConnectStartsTheSessionAndItsEndSendsTheHangUpString) {
+    SerialPty pty;
+    ASSERT_GE(pty.slave, 0);
+    FakeModem modem(pty.master, "\r\nCONNECT 33600\r\nWelcome to the board\r\n");
+    CommRun run;
+    Connect(run, {"--line", pty.device, "--modem", "Generic Hayes", "--dial", "5551234", "--modems",
+                  ModemList(run)});
+    EXPECT_EQ(modem.Received(), HayesDial);
+    // What the board sends after the connect line reaches the terminal.
+    EXPECT_EQ(ReadBytes(run.Data(), 23), "\nWelcome to the board\r\n");
+    ASSERT_TRUE(WriteBytes(run.Data(), "hello"));
+    ASSERT_TRUE(modem.WaitFor("hello"));
+    run.EndTerminal(0);
+    EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
+    ASSERT_TRUE(modem.WaitFor("+++ATH\r"));
+    EXPECT_EQ(modem.Received(), HayesDial + "hello+++ATH\r");
+    EXPECT_GE(modem.LongestGap(), 1400ms);  // "~~~": three half-second pauses before ATH
+}
+
+TEST(HostDial, FailuresEndWithTheModemsWordAndExitOne) {
+    struct Case {
+        const char* name;
+        const char* answer;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"busy", "\r\nBUSY\r\n", "comm: BUSY\n"},
+        {"no carrier", "\r\nNO CARRIER\r\n", "comm: NO CARRIER\n"},
+        {"silence", "", "comm: no answer from the modem\n"},
+    };
+    for (const Case& c : cases) {
+        SerialPty pty;
+        ASSERT_GE(pty.slave, 0);
+        FakeModem modem(pty.master, c.answer);
+        CommRun run;
+        run.Start({"--line", pty.device, "--modem", "Generic Hayes", "--dial", "5551234", "--modems",
+                   ModemList(run, 1)});
+        EXPECT_EQ(run.ExitCode(), 1) << c.name;
+        EXPECT_EQ(run.Stderr(), c.message) << c.name;
+        EXPECT_EQ(modem.Received(), HayesDial) << c.name;
+        EXPECT_TRUE(run.SessionDirectoriesGone()) << c.name;
+    }
+}
+
+TEST(HostDial, AnUnknownModemOrNumberIsRefused) {
+    SerialPty pty;
+    CommRun run;
+    run.Start(
+        {"--line", pty.device, "--modem", "Acme 9600", "--dial", "5551234", "--modems", ModemList(run)});
+    EXPECT_EQ(run.ExitCode(), 1);
+    EXPECT_NE(run.Stderr().find("no modem \"Acme 9600\""), std::string::npos) << run.Stderr();
+    CommRun injected;
+    injected.Start({"--line", pty.device, "--modem", "Generic Hayes", "--dial", "555\rATZ"});
+    EXPECT_EQ(injected.ExitCode(), 1);
+    EXPECT_NE(injected.Stderr().find("--dial wants a telephone number"), std::string::npos)
+        << injected.Stderr();
+}
+
+}  // namespace
