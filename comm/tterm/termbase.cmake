@@ -1,10 +1,11 @@
 # termbase: the shared screen model (Terminal) and the terminal's key object.
 add_library(termbase SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/terminal.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/term_key_object.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/term_key_object.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/host_requests.cpp)
 kaltrix_warnings(termbase)
 target_include_directories(termbase PUBLIC ${CMAKE_SOURCE_DIR}/comm)
-target_link_libraries(termbase PUBLIC corelib keyrun)
+target_link_libraries(termbase PUBLIC corelib keyrun termmessages)
 
 kaltrix_test(termbase_test_terminal
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_terminal.cpp

@@ -14,7 +14,6 @@
 #include "vio/vio.h"
 
 class VIOKeyObject;
-struct PipeMessage;
 template <class Target>
 class MemberThread;
 
@@ -112,9 +111,6 @@ private:
     void PauseOutput();
     void ResumeOutput();
     bool MoveSelectionEnd(const _KBDKEYINFO& key);
-    // A received message: the reply, if any, is sent.
-    void DispatchMessage(const unsigned char* record, unsigned long length);
-    void Send(const PipeMessage& message);
     // Asks the host for a clipboard exchange (copy or paste) and says whether
     // it agreed; the caller holds the message-pipe lock.
     bool ClipboardAccepts(std::uint32_t what, std::uint32_t count);
