@@ -15,17 +15,24 @@ namespace host {
 
 namespace {
 
-std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra) {
+bool Names(const std::string& pattern, const std::string& name) {
+    if (!pattern.empty() && pattern.back() == '*')
+        return name.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+    return name == pattern;
+}
+
+std::vector<std::string> MergedEnvironment(const ChildProcess::Setup& setup) {
     std::vector<std::string> merged;
     for (char** entry = environ; *entry; ++entry) {
         std::string text(*entry);
         std::string name = text.substr(0, text.find('='));
-        bool replaced = false;
-        for (const std::string& e : extra)
-            replaced = replaced || e.compare(0, name.size() + 1, name + "=") == 0;
-        if (!replaced) merged.push_back(std::move(text));
+        bool dropped = false;
+        for (const std::string& e : setup.environment)
+            dropped = dropped || e.compare(0, name.size() + 1, name + "=") == 0;
+        for (const std::string& pattern : setup.removed) dropped = dropped || Names(pattern, name);
+        if (!dropped) merged.push_back(std::move(text));
     }
-    merged.insert(merged.end(), extra.begin(), extra.end());
+    merged.insert(merged.end(), setup.environment.begin(), setup.environment.end());
     return merged;
 }
 
@@ -43,7 +50,7 @@ ChildProcess::~ChildProcess() { Stop(0); }
 int ChildProcess::Spawn(const Setup& setup) {
     if (setup.argv.empty()) return EINVAL;
     std::vector<std::string> argv = setup.argv;
-    std::vector<std::string> environment = MergedEnvironment(setup.environment);
+    std::vector<std::string> environment = MergedEnvironment(setup);
     std::vector<char*> argvPointers = Pointers(argv);
     std::vector<char*> envPointers = Pointers(environment);
 

@@ -15,6 +15,7 @@ public:
     struct Setup {
         std::vector<std::string> argv;         // argv[0] is looked up on PATH unless it holds a '/'
         std::vector<std::string> environment;  // NAME=value entries added to (or replacing in) ours
+        std::vector<std::string> removed;      // names taken out of ours; PREFIX_* takes all so named
         std::string controllingTty;            // set: a session of its own with this tty as 0, 1 and 2
     };
 

@@ -143,6 +143,16 @@ struct Parser {
                 return Fail("option --flow wants none, rtscts or xonxoff, not " + value);
             return true;
         }
+        if (is("--charset")) {
+            if (!Value("--charset", arg, value)) return false;
+            if (value == "cp437")
+                options.charset = Charset::Cp437;
+            else if (value == "utf-8" || value == "utf8")
+                options.charset = Charset::Utf8;
+            else
+                return Fail("option --charset wants cp437 or utf-8, not " + value);
+            return true;
+        }
         if (is("--term")) {
             if (!Value("--term", arg, value)) return false;
             if (value.empty()) return Fail("option --term needs a name");
@@ -206,6 +216,8 @@ const char* OptionsUsage() {
            "    --modems FILE          the modem list (the install directory's modem.lst)\n"
            "  --tcp HOST:PORT          a TCP connection\n"
            "    --telnet               speak the telnet protocol on it\n"
+           "  --charset cp437|utf-8    what the line speaks (a program: your locale's;\n"
+           "                           serial and TCP: cp437)\n"
            "Terminal and host:\n"
            "  --term NAME              terminal program (viovtterm): a display name of\n"
            "                           comm.ini's Terminals or one built in (\"VIO VT100\",\n"

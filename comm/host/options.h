@@ -17,6 +17,9 @@ struct SerialSettings {
     enum class Flow { None, RtsCts, XonXoff } flow = Flow::None;
 };
 
+// What the line speaks; the terminal's side is always code page 437.
+enum class Charset { Cp437, Utf8 };
+
 struct Options {
     enum class LineKind { Program, Serial, Tcp } line = LineKind::Program;
     std::vector<std::string> program;  // --exec words; empty = the user's shell
@@ -25,6 +28,7 @@ struct Options {
     std::string host;  // --tcp HOST:PORT
     std::string port;
     bool telnet = false;
+    std::optional<Charset> charset;  // --charset; unset = the line's default
     std::string terminal = "viovtterm";
     std::string iniFile;               // empty = comm.ini here, else beside comm
     std::string logFile;               // empty = comm.log in the session directory

@@ -13,7 +13,7 @@
 namespace host {
 
 std::unique_ptr<PtyLine> PtyLine::Start(const std::vector<std::string>& argv, const std::string& termType,
-                                        std::string& error) {
+                                        const EnvironmentChange& environment, std::string& error) {
     std::unique_ptr<PtyLine> line(new PtyLine);
     line->master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     char slave[128];
@@ -29,6 +29,8 @@ std::unique_ptr<PtyLine> PtyLine::Start(const std::vector<std::string>& argv, co
     const char* inheritedTerminfo = std::getenv("TERMINFO_DIRS");
     setup.environment = {"TERM=" + termType,
                          "TERMINFO_DIRS=" + TerminfoSearchPath(inheritedTerminfo ? inheritedTerminfo : "")};
+    setup.environment.insert(setup.environment.end(), environment.set.begin(), environment.set.end());
+    setup.removed = environment.removed;
     if (int rc = line->program_.Spawn(setup); rc != 0) {
         error = "cannot start " + argv[0] + ": " + strerror(rc);
         return nullptr;

@@ -10,15 +10,17 @@
 
 #include "host/child_process.h"
 #include "host/line.h"
+#include "host/line_program_environment.h"
 
 namespace host {
 
 class PtyLine : public Line {
 public:
-    // Runs argv with TERM set to the emulation it will talk to. Returns null
-    // and sets error when the pseudo-terminal or the program cannot be started.
+    // Runs argv with TERM set to the emulation it will talk to and the
+    // environment so changed. Returns null and sets error when the
+    // pseudo-terminal or the program cannot be started.
     static std::unique_ptr<PtyLine> Start(const std::vector<std::string>& argv, const std::string& termType,
-                                          std::string& error);
+                                          const EnvironmentChange& environment, std::string& error);
     ~PtyLine() override;
 
     int Descriptor() const override { return master_; }

@@ -1,6 +1,7 @@
 #include "host/relay.h"
 
 #include <string>
+#include <string_view>
 
 #include "host/line.h"
 #include "host/pipe_channel.h"
@@ -23,20 +24,26 @@ bool Drain(ByteQueue& queue, Endpoint& to) {
 
 }  // namespace
 
-Relay::Relay(bool telnet) : telnet_(telnet ? std::make_unique<TelnetFilter>() : nullptr) {}
+Relay::Relay(bool telnet, Charset charset)
+    : telnet_(telnet ? std::make_unique<TelnetFilter>() : nullptr),
+      utf8_(charset == Charset::Utf8 ? std::make_unique<Utf8Transcoder>() : nullptr) {}
 
 bool Relay::ReadLine(Line& line) {
     ssize_t n = line.Read(chunk_, sizeof chunk_);
     if (n == Line::Closed) return false;
     if (n <= 0) return true;
-    if (!telnet_) {
-        toTerminal_.Append(chunk_, static_cast<std::size_t>(n));
-        return true;
+    std::string_view data(chunk_, static_cast<std::size_t>(n));
+    std::string filtered, reply, decoded;
+    if (telnet_) {
+        telnet_->FromLine(data.data(), data.size(), filtered, reply);
+        toLine_.Append(reply.data(), reply.size());
+        data = filtered;
     }
-    std::string data, reply;
-    telnet_->FromLine(chunk_, static_cast<std::size_t>(n), data, reply);
+    if (utf8_) {
+        utf8_->FromLine(data.data(), data.size(), decoded);
+        data = decoded;
+    }
     toTerminal_.Append(data.data(), data.size());
-    toLine_.Append(reply.data(), reply.size());
     return true;
 }
 
@@ -46,13 +53,17 @@ bool Relay::ReadTerminal(PipeChannel& pipe) {
     ssize_t n = pipe.Read(chunk_, sizeof chunk_);
     if (n == PipeChannel::Closed) return false;
     if (n <= 0) return true;
-    if (!telnet_) {
-        toLine_.Append(chunk_, static_cast<std::size_t>(n));
-        return true;
+    std::string_view data(chunk_, static_cast<std::size_t>(n));
+    std::string encoded, escaped;
+    if (utf8_) {
+        Utf8Transcoder::ToLine(data.data(), data.size(), encoded);
+        data = encoded;
     }
-    std::string escaped;
-    telnet_->ToLine(chunk_, static_cast<std::size_t>(n), escaped);
-    toLine_.Append(escaped.data(), escaped.size());
+    if (telnet_) {
+        telnet_->ToLine(data.data(), data.size(), escaped);
+        data = escaped;
+    }
+    toLine_.Append(data.data(), data.size());
     return true;
 }
 

@@ -6,14 +6,19 @@
 // line is read only while both queues have room, or a server that asks
 // without end and never reads would grow the answers without bound. A queue
 // holds at most its limit and one read's worth more (twice that for bytes
-// to a telnet line, whose 0xFF bytes are doubled).
+// to a telnet line, whose 0xFF bytes are doubled, and three times that to a
+// UTF-8 line, where a byte of the upper half takes up to three). On a line
+// that speaks UTF-8 the transcoder sits between the filter and the queues:
+// the terminal's side is always code page 437.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 
 #include "host/byte_queue.h"
+#include "host/options.h"
 #include "host/telnet_filter.h"
+#include "host/utf8_transcoder.h"
 
 namespace host {
 
@@ -25,7 +30,7 @@ public:
     static constexpr std::size_t QueueLimit = 1 << 20;
     static constexpr std::size_t ReadChunk = 1 << 16;
 
-    explicit Relay(bool telnet);
+    Relay(bool telnet, Charset charset);
 
     bool WantLineRead() const { return !toTerminal_.Full() && !(telnet_ && toLine_.Full()); }
     bool WantLineWrite() const { return !toLine_.Empty(); }
@@ -44,6 +49,7 @@ private:
     ByteQueue toTerminal_{QueueLimit};
     ByteQueue toLine_{QueueLimit};
     std::unique_ptr<TelnetFilter> telnet_;
+    std::unique_ptr<Utf8Transcoder> utf8_;
     char chunk_[ReadChunk];
 };
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <poll.h>
 
+#include "host/line_charset.h"
+#include "host/line_program_environment.h"
 #include "host/pty_line.h"
 #include "host/serial_line.h"
 #include "host/tcp_line.h"
@@ -25,7 +27,10 @@ constexpr int ConnectPollMs = 20;
 }  // namespace
 
 Session::Session(const Options& options)
-    : options_(options), messages_(log_, options.priority), relay_(options.telnet) {}
+    : options_(options),
+      charset_(LineCharset(options)),
+      messages_(log_, options.priority),
+      relay_(options.telnet, charset_) {}
 
 Session::~Session() { Finish(); }
 
@@ -62,6 +67,7 @@ bool Session::Start() {
         Fail("cannot write the log " + logPath + ": " + strerror(errno));
         return false;
     }
+    log_.Write(std::string("the line speaks ") + (charset_ == Charset::Utf8 ? "UTF-8" : "code page 437"));
     // corelib finds the session's pipes through this, as the terminal will.
     setenv("KALTRIX_PIPE_DIR", directory_.Path().c_str(), 1);
     if (!data_.Create(error) || !messages_.Create(error)) {
@@ -84,7 +90,8 @@ std::unique_ptr<Line> Session::OpenLine() {
                 const char* shell = std::getenv("SHELL");
                 argv.push_back(shell && *shell ? shell : "/bin/sh");
             }
-            line = PtyLine::Start(argv, TerminalType(options_.terminal), error);
+            line = PtyLine::Start(argv, TerminalType(options_.terminal), LineProgramEnvironment(charset_),
+                                  error);
             break;
         }
         case Options::LineKind::Serial:

@@ -60,6 +60,7 @@ private:
     void Finish();
 
     const Options& options_;
+    Charset charset_;
     HostSignals signals_;
     HostLog log_;
     SessionDirectory directory_;

@@ -86,15 +86,20 @@ void CommRun::Start(const std::vector<std::string>& args, const std::vector<std:
                                      term.empty() ? BinDir() + "/host_fake_term" : term, "--log",
                                      dir_ + "/comm.log"};
     argv.insert(argv.end(), args.begin(), args.end());
+    // A later entry replaces an earlier one of the same name.
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry(*e);
-        if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("KALTRIX_PIPE_DIR=", 0) != 0)
-            env.push_back(entry);
-    }
-    env.push_back("XDG_RUNTIME_DIR=" + dir_ + "/runtime");
-    env.push_back("FAKE_TERM_DIR=" + dir_ + "/term");
-    env.insert(env.end(), environment.begin(), environment.end());
+    auto put = [&env](const std::string& entry) {
+        std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(env, [&name](const std::string& e) { return e.rfind(name, 0) == 0; });
+        env.push_back(entry);
+    };
+    for (char** e = environ; *e; ++e) put(*e);
+    std::erase_if(env, [](const std::string& e) { return e.rfind("KALTRIX_PIPE_DIR=", 0) == 0; });
+    put("XDG_RUNTIME_DIR=" + dir_ + "/runtime");
+    put("FAKE_TERM_DIR=" + dir_ + "/term");
+    // The line speaks code page 437, whatever the locale of the one who runs the tests.
+    put("LC_ALL=C");
+    for (const std::string& entry : environment) put(entry);
     std::vector<char*> argp, envp;
     for (std::string& a : argv) argp.push_back(a.data());
     argp.push_back(nullptr);

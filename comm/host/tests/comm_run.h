@@ -22,8 +22,9 @@ public:
     CommRun& operator=(const CommRun&) = delete;
 
     // Starts comm with --term (the fake terminal, or term when given), --log
-    // and these arguments, which may name another --term. With a tty, comm's standard streams are that
-    // terminal instead of /dev/null and the stderr file.
+    // and these arguments, which may name another --term, in the C locale
+    // with these environment entries in place of ours. With a tty, comm's
+    // standard streams are that terminal instead of /dev/null and the stderr file.
     void Start(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
                const std::string& term = "", const std::string& tty = "");
     // Waits for the fake terminal's report of the session's pipe directory.

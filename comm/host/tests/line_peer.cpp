@@ -3,7 +3,8 @@
 //   emit N         writes N pattern bytes and ends;
 //   echo N         writes "R" (ready), then sends back the N bytes it reads, and ends;
 //   hold PIDFILE   writes its pid to PIDFILE and "R", then reads until the line hangs up;
-//   winsize        writes "R", reads one byte, writes "ROWS COLUMNS TERM\n" of its terminal, and ends.
+//   winsize        writes "R", reads one byte, writes "ROWS COLUMNS TERM\n" of its terminal, and ends;
+//   environment F  writes its environment to F, one entry a line, then "R", and ends.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+extern char** environ;
 
 #include "pattern.h"
 
@@ -80,6 +83,14 @@ int WindowSize() {
     return WriteAll(text.data(), text.size()) && tcdrain(1) == 0 ? 0 : 1;
 }
 
+int Environment(const char* file) {
+    FILE* f = std::fopen(file, "w");
+    if (!f) return 1;
+    for (char** entry = environ; *entry; ++entry) std::fprintf(f, "%s\n", *entry);
+    std::fclose(f);
+    return WriteAll("R", 1) && tcdrain(1) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,5 +101,6 @@ int main(int argc, char** argv) {
     if (mode == "echo" && argc == 3) return Echo(std::strtoull(argv[2], nullptr, 10));
     if (mode == "hold" && argc == 3) return Hold(argv[2]);
     if (mode == "winsize") return WindowSize();
+    if (mode == "environment" && argc == 3) return Environment(argv[2]);
     return 2;
 }

@@ -14,6 +14,7 @@
 #include "host/host_port.h"
 #include "host/options.h"
 #include "host/telnet_filter.h"
+#include "host/utf8_transcoder.h"
 #include "host/terminal_table.h"
 #include "shared/term_messages.h"
 
@@ -87,6 +88,44 @@ TEST(HostTelnetFilter, OutgoingDataDoublesIacAndSendsABareCrAsCrNulUntilBinary) 
     }
 }
 
+TEST(HostUtf8Transcoder, EachCharacterFromTheLineIsOneCellOrNone) {
+    struct Case {
+        const char* what;
+        std::string in, cells;
+    } cases[] = {
+        {"text and escapes", "caf\xC3\xA9 \x1b[1mok", "caf\x82 \x1b[1mok"},
+        {"no cell: one stand-in", "\xE2\x82\xAC|\xE4\xB8\xAD|\xF0\x9F\x98\x80", "?|?|?"},
+        {"box drawing and blocks", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\xE2\x96\x88", "\xDA\xC4\xBF\xDB"},
+        {"no-break space", "\xC2\xA0", "\xFF"},
+        {"look-alikes", "\xE2\x80\x90\xE2\x80\x99\xE2\x80\x9C\xE2\x80\xA2", "-'\"\xF9"},
+        {"combining mark dropped", "e\xCC\x81\xEF\xBB\xBFx", "ex"},
+        {"C1 control is no control",
+         "\xC2\x9B"
+         "2J",
+         "?2J"},
+        {"raw byte", "\xE9t\xFF", "?t?"},
+        {"cut short by a control", "\xE2\x82\x1b[m", "??\x1b[m"},
+        {"overlong, surrogate, past U+10FFFF", "\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80", "?????????"},
+    };
+    for (const Case& c : cases) {
+        // Whole, and cut after every byte.
+        for (std::size_t cut : {c.in.size(), std::size_t{1}}) {
+            Utf8Transcoder transcoder;
+            std::string cells;
+            for (std::size_t at = 0; at < c.in.size(); at += cut)
+                transcoder.FromLine(c.in.data() + at, std::min(cut, c.in.size() - at), cells);
+            EXPECT_EQ(cells, c.cells) << c.what << ", pieces of " << cut;
+        }
+    }
+}
+
+TEST(HostUtf8Transcoder, TheTerminalsBytesGoToTheLineAsUtf8) {
+    std::string out;
+    std::string keys = "\x82\xFF\xC9\x1b[A\r";
+    Utf8Transcoder::ToLine(keys.data(), keys.size(), out);
+    EXPECT_EQ(out, "\xC3\xA9\xC2\xA0\xE2\x95\x94\x1b[A\r");
+}
+
 TEST(HostPipeMessage, RecordsAreLittleEndianAndZeroFilled) {
     EXPECT_EQ(PipeMessage::Short(TM_SET_PRIORITY, 0x01020304, 5).Encode(),
               Bytes({19, 0, 0, 0, 4, 3, 2, 1, 5, 0, 0, 0}));
@@ -139,10 +178,11 @@ TEST(HostOptions, LinesAndTheirSettings) {
     ASSERT_TRUE(r.options) << r.error;
     EXPECT_EQ(r.options->program, (std::vector<std::string>{"sh", "-c", "echo --line"}));
 
-    r = ParseOptions({"--tcp", "[::1]:2323", "--telnet"});
+    r = ParseOptions({"--charset", "utf-8", "--tcp", "[::1]:2323", "--telnet"});
     ASSERT_TRUE(r.options) << r.error;
     EXPECT_EQ(r.options->host, "::1");
     EXPECT_EQ(r.options->port, "2323");
+    EXPECT_EQ(r.options->charset, Charset::Utf8);
 
     for (std::vector<std::string> bad :
          std::vector<std::vector<std::string>>{{"--tcp", "host"},
@@ -155,6 +195,7 @@ TEST(HostOptions, LinesAndTheirSettings) {
                                                {"--bogus"},
                                                {"--line"},
                                                {"--priority", "99"},
+                                               {"--charset", "latin1"},
                                                {"--priority", "232"}}) {
         EXPECT_FALSE(ParseOptions(bad).options) << bad[0];
     }

@@ -93,6 +93,60 @@ TEST(HostSession, ProgramSeesTheTerminalsSizeAndTypeAndPriorityIsSent) {
     ExpectCleanEnd(run);
 }
 
+// The program on the line sees what the line speaks, and nothing of the
+// user's terminal.
+TEST(HostSession, ProgramsEnvironmentNamesTheLinesCharsetAndNotTheUsersTerminal) {
+    const std::vector<std::string> outer = {
+        "TERM_PROGRAM=tmux", "TERM_PROGRAM_VERSION=3.3a", "TMUX=/tmp/tmux-0/default,1,0",
+        "TMUX_PANE=%1",      "COLORTERM=truecolor",       "VTE_VERSION=7006",
+        "WINDOWID=4",        "KONSOLE_VERSION=230804",    "COLUMNS=200",
+        "LINES=60"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> args, environment, expected;
+    } cases[] = {
+        {"a UTF-8 user's locale is kept", {}, {"LANG=C.UTF-8", "LC_ALL="}, {"LANG=C.UTF-8", "LC_ALL="}},
+        {"a C user gets code page 437", {}, {"LANG=C"}, {"LANG=C", "LC_ALL=C"}},
+        {"code page 437 is the C locale", {"--charset", "cp437"}, {"LANG=C.UTF-8"}, {"LANG=C", "LC_ALL=C"}},
+        {"UTF-8 for a user without one",
+         {"--charset", "utf-8"},
+         {"LANG=C", "LC_ALL=C"},
+         {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"}},
+    };
+    for (const Case& c : cases) {
+        CommRun run;
+        std::string file = run.Directory() + "/environment";
+        std::vector<std::string> args = c.args, environment = outer;
+        args.insert(args.end(), {"--exec", Peer(), "environment", file});
+        environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+        run.Start(args, environment);
+        ASSERT_TRUE(run.WaitForTerminal()) << run.Stderr();
+        ASSERT_TRUE(run.ConnectData());
+        ASSERT_EQ(ReadBytes(run.Data(), 1), "R") << c.what;
+        std::string seen = "\n" + ReadFile(file);
+        for (const std::string& variable : outer) {
+            std::string name = variable.substr(0, variable.find('=') + 1);
+            EXPECT_EQ(seen.find("\n" + name), std::string::npos) << c.what << ": " << name << " leaked";
+        }
+        for (const std::string& variable : c.expected)
+            EXPECT_NE(seen.find("\n" + variable + "\n"), std::string::npos) << c.what << ": " << variable;
+        run.EndTerminal(0);
+        EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
+    }
+}
+
+// On a UTF-8 line the terminal's code page 437 goes out as UTF-8 and comes
+// back as code page 437: é is 0x82 on the terminal's side, two bytes on the line's.
+TEST(HostSession, Utf8LineTranscodesBothWays) {
+    CommRun run;
+    Connect(run, {"--charset", "utf-8", "--exec", Peer(), "echo", "6"});
+    ASSERT_EQ(ReadBytes(run.Data(), 1), "R");
+    ASSERT_TRUE(WriteBytes(run.Data(), "\x82\xC9!"));
+    EXPECT_EQ(ReadBytes(run.Data(), 3), "\x82\xC9!");
+    CloseLikeATerminal(run);
+    ExpectCleanEnd(run);
+}
+
 class HostClipboard : public testing::TestWithParam<std::size_t> {};
 
 // Copy a text (the terminal counts its NUL), then paste it back: the pieces

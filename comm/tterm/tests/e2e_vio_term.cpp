@@ -61,7 +61,8 @@ protected:
     // so the SIGCHLD of a pane process that ends just then is lost and
     // #{pane_dead_status} stays empty.
     void Start(const std::string& terminal, unsigned rows, const std::string& script,
-               const std::string& window = "t", bool keepWhenDead = false) {
+               const std::string& window = "t", bool keepWhenDead = false,
+               const std::vector<std::string>& commOptions = {}) {
         std::vector<std::string> args = {"new-session",        "-d", "-x",   "80", "-y",
                                          std::to_string(rows), "-s", window, "-c", dir_.string()};
         if (keepWhenDead)
@@ -71,7 +72,9 @@ protected:
                          "echo $code > \"$0.code\"",
                          window});
         args.insert(args.end(), {kBin + "/comm", "--log", (dir_ / (window + ".log")).string(), "--term",
-                                 kBin + "/" + terminal, "--exec", "/bin/sh", "-c", script});
+                                 kBin + "/" + terminal});
+        args.insert(args.end(), commOptions.begin(), commOptions.end());
+        args.insert(args.end(), {"--exec", "/bin/sh", "-c", script});
         if (keepWhenDead) args.insert(args.end(), {";", "set-option", "-t", window, "remain-on-exit", "on"});
         Tmux(args);
     }
@@ -170,12 +173,27 @@ TEST_F(VioPane, StreamAppearsAsTheEmulationDrawsIt) {
 TEST_F(VioPane, CodePage437AndPcColoursAreShown) {
     Start("viobbsterm", 25,
           "printf '\\311\\315\\273 \\260\\261\\262\\333 \\343\\344\\r\\n\\033[1;31mRED\\033[0;44mBLUE'; exec "
-          "sleep 30");
+          "sleep 30",
+          "t", false, {"--charset", "cp437"});
     EXPECT_TRUE(WaitFor([&] { return Line(0) == "╔═╗ ░▒▓█ πΣ"; })) << Line(0);
     std::vector<std::string> lines = Screen("t", true);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_NE(lines[1].find("91mRED"), std::string::npos) << "bold red is bright red: " << lines[1];
     EXPECT_NE(lines[1].find("44mBLUE"), std::string::npos) << lines[1];
+}
+
+// A UTF-8 line: each character is the cell that shows it, one stand-in for
+// one that has none; a pasted é reaches the program in UTF-8.
+TEST_F(VioPane, Utf8LineIsShownCellForCellAndPastesGoBackInUtf8) {
+    Start("viovtterm", 25,
+          "printf 'caf\\303\\251 \\342\\202\\254 \\342\\224\\214\\342\\224\\200\\342\\224\\220 "
+          "\\342\\200\\234q\\342\\200\\235 \\344\\270\\255!'; stty raw -echo; exec head -c 2 > pasted",
+          "t", false, {"--charset", "utf-8"});
+    EXPECT_TRUE(WaitFor([&] { return Line(0) == "café ? ┌─┐ \"q\" ?!"; })) << Line(0);
+    std::ofstream(dir_ / "paste", std::ios::binary) << "é";
+    Tmux({"load-buffer", "-b", "p", (dir_ / "paste").string()});
+    Tmux({"paste-buffer", "-b", "p", "-t", "t"});
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "pasted") == "é"; })) << ReadFile(dir_ / "pasted");
 }
 
 TEST_F(VioPane, StartsClearedWithTheCursorTopLeftAndShowsItsRows) {
