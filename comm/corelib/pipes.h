@@ -3,8 +3,10 @@
 //
 // Platform: Unix domain sockets named after the pipe in the session's pipe
 // directory: $KALTRIX_PIPE_DIR, else $XDG_RUNTIME_DIR/kaltrix, else
-// /tmp/kaltrix-$UID (created mode 0700; a directory of another owner is
-// refused, one open to others is closed to 0700). Byte pipes are SOCK_STREAM,
+// /tmp/kaltrix-$UID (created mode 0700; a link or a directory of another
+// owner is refused; a default one open to others is closed to 0700, while
+// the one KALTRIX_PIPE_DIR names keeps its mode and is refused when others
+// may write to it). Byte pipes are SOCK_STREAM,
 // message pipes (a NamedDuplexMessagePipe, or a pipe mode with
 // NP_TYPE_MESSAGE) SOCK_SEQPACKET; a client connects to whichever the server
 // made. Both ends accept only a peer of their own uid (SO_PEERCRED). A server

@@ -68,6 +68,8 @@ bool Session::Start() {
         return false;
     }
     log_.Write(std::string("the line speaks ") + (charset_ == Charset::Utf8 ? "UTF-8" : "code page 437"));
+    if (!directory_.Refusal().empty())
+        log_.Write(directory_.Refusal() + "; the session directory is " + directory_.Path());
     // corelib finds the session's pipes through this, as the terminal will.
     setenv("KALTRIX_PIPE_DIR", directory_.Path().c_str(), 1);
     if (!data_.Create(error) || !messages_.Create(error)) {

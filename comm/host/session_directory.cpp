@@ -14,11 +14,21 @@ namespace host {
 
 namespace {
 
-std::string BaseDirectory() {
+const char* RuntimeDirectory() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime) return std::string(runtime) + "/kaltrix";
+    return runtime && *runtime ? runtime : nullptr;
+}
+
+// Where the base lives: the user's runtime directory, else /tmp.
+std::string BaseParent() { return RuntimeDirectory() ? RuntimeDirectory() : "/tmp"; }
+
+std::string BaseDirectory() {
+    if (RuntimeDirectory()) return std::string(RuntimeDirectory()) + "/kaltrix";
     return "/tmp/kaltrix-" + std::to_string(getuid());
 }
+
+// The prefix of the private directories made when the base is refused.
+std::string FallbackPrefix() { return "kaltrix-" + std::to_string(getuid()) + "-"; }
 
 // The base may already exist; in /tmp anyone could have made it first.
 bool UsableBase(const std::string& base, std::string& error) {
@@ -68,14 +78,15 @@ bool Abandoned(const std::string& path) {
     return read && pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-void RemoveAbandoned(const std::string& base) {
-    DIR* dir = opendir(base.c_str());
+// The abandoned session directories in `parent` whose names start with `prefix`.
+void RemoveAbandoned(const std::string& parent, const std::string& prefix) {
+    DIR* dir = opendir(parent.c_str());
     if (!dir) return;
     std::vector<std::string> stale;
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        if (name.rfind("session-", 0) == 0 && Abandoned(base + "/" + name))
-            stale.push_back(base + "/" + name);
+        if (name.rfind(prefix, 0) == 0 && Abandoned(parent + "/" + name))
+            stale.push_back(parent + "/" + name);
     }
     closedir(dir);
     for (const std::string& path : stale) RemoveSession(path);
@@ -85,14 +96,23 @@ void RemoveAbandoned(const std::string& base) {
 
 bool SessionDirectory::Create(std::string& error) {
     std::string base = BaseDirectory();
-    if (!UsableBase(base, error)) return false;
-    RemoveAbandoned(base);
-    std::string pattern = base + "/session-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        error = "cannot create a session directory in " + base + ": " + strerror(errno);
+    refusal_.clear();
+    if (UsableBase(base, refusal_)) {
+        RemoveAbandoned(base, "session-");
+        return CreateIn(base + "/session-XXXXXX", error);
+    }
+    std::string parent = BaseParent();
+    RemoveAbandoned(parent, FallbackPrefix());
+    return CreateIn(parent + "/" + FallbackPrefix() + "XXXXXX", error);
+}
+
+bool SessionDirectory::CreateIn(const std::string& pattern, std::string& error) {
+    std::string path = pattern;
+    if (!mkdtemp(path.data())) {
+        error = "cannot create a session directory " + pattern + ": " + strerror(errno);
         return false;
     }
-    path_ = pattern;
+    path_ = path;
     if (std::FILE* f = std::fopen((path_ + "/host").c_str(), "we")) {
         std::fprintf(f, "%ld\n", static_cast<long>(getpid()));
         std::fclose(f);

@@ -238,6 +238,30 @@ TEST_F(PipeTest, PipeDirectoryFallsBackAndIsPrivate) {
     setenv("KALTRIX_PIPE_DIR", directory_.c_str(), 1);
 }
 
+// A directory the session names was made by someone else: its mode is never
+// changed, and one that others may write to is not used.
+TEST_F(PipeTest, NamedPipeDirectoryIsUsedAsItIsOrNotAtAll) {
+    struct Case {
+        mode_t mode;
+        bool used;
+    } cases[] = {{01777, false}, {0770, false}, {0755, true}, {0700, true}};
+    for (const Case& c : cases) {
+        std::string named = directory_ + "/named";
+        ASSERT_EQ(mkdir(named.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(named.c_str(), c.mode), 0);
+        setenv("KALTRIX_PIPE_DIR", named.c_str(), 1);
+        EXPECT_EQ(std::string(corelib::PipeDirectory()), c.used ? named : "") << std::oct << c.mode;
+        std::unique_ptr<NamedPipe> server(ServerOf());
+        EXPECT_EQ(server->rc, c.used ? 0u : ERROR_PATH_NOT_FOUND) << std::oct << c.mode;
+        server.reset();
+        struct stat info;
+        ASSERT_EQ(lstat(named.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        std::filesystem::remove_all(named);
+    }
+    setenv("KALTRIX_PIPE_DIR", directory_.c_str(), 1);
+}
+
 // The write loop's use: data and a close post the attached semaphore, and
 // the records are laid out as it reads them.
 TEST_F(PipeTest, SemaphoreStateAfterDataAndAfterClose) {

@@ -6,15 +6,18 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 
 #include "byte_string.h"
 #include "comm_run.h"
 #include "loopback_listener.h"
+#include "pattern.h"
 #include "session_steps.h"
 #include "host/clipboard.h"
 #include "host/host_log.h"
@@ -158,4 +161,52 @@ TEST(HostHostilePeer, TerminalThatNeverReadsItsPastesIsDropped) {
     EXPECT_EQ(run.Messages().GetStatus(), NP_STATE_CLOSING);
     run.EndTerminal(0);
     EXPECT_EQ(run.ExitCode(), 0) << run.Stderr() << run.Log();
+}
+
+// Someone who made the session base first (as a file, a link, or a directory
+// of their own) cannot stop comm: it takes a fresh private directory instead
+// and leaves what was planted as it was.
+TEST(HostHostileUser, PlantedSessionBaseIsRefusedForAFreshPrivateDirectory) {
+    enum class Plant { File, Link, StrangersDirectory };
+    for (Plant plant : {Plant::File, Plant::Link, Plant::StrangersDirectory}) {
+        if (plant == Plant::StrangersDirectory && geteuid() != 0) {
+            std::cout << "skipped: a directory of another user needs root to make" << std::endl;
+            continue;
+        }
+        CommRun run;
+        std::string runtime = run.Directory() + "/runtime", base = runtime + "/kaltrix";
+        std::string elsewhere = run.Directory() + "/elsewhere";
+        ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+        switch (plant) {
+            case Plant::File:
+                std::ofstream(base) << "planted\n";
+                break;
+            case Plant::Link:
+                ASSERT_EQ(symlink(elsewhere.c_str(), base.c_str()), 0);
+                break;
+            case Plant::StrangersDirectory:
+                ASSERT_EQ(mkdir(base.c_str(), 0777), 0);
+                ASSERT_EQ(chown(base.c_str(), 65534, 65534), 0);
+                break;
+        }
+        struct stat planted;
+        ASSERT_EQ(lstat(base.c_str(), &planted), 0);
+        Connect(run, {"--exec", Peer(), "emit", "1"});
+        EXPECT_EQ(run.pipeDirectory.rfind(runtime + "/kaltrix-" + std::to_string(getuid()) + "-", 0), 0u)
+            << run.pipeDirectory;
+        struct stat session;
+        ASSERT_EQ(lstat(run.pipeDirectory.c_str(), &session), 0);
+        EXPECT_TRUE(S_ISDIR(session.st_mode));
+        EXPECT_EQ(session.st_mode & 0777, 0700u);
+        EXPECT_EQ(ReadBytes(run.Data(), 1), Pattern(1));
+        CloseLikeATerminal(run);
+        EXPECT_EQ(run.ExitCode(), 0) << run.Stderr() << run.Log();
+        EXPECT_NE(run.Log().find("will not use " + base), std::string::npos) << run.Log();
+        EXPECT_NE(access(run.pipeDirectory.c_str(), F_OK), 0) << "the fresh directory is left behind";
+        struct stat after;
+        ASSERT_EQ(lstat(base.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, planted.st_mode);
+        EXPECT_EQ(after.st_uid, planted.st_uid);
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    }
 }
