@@ -1,0 +1,63 @@
+#include "window/application.h"
+
+#include "window/controls.h"
+#include "window/dispatcher.h"
+#include "window/message_queue.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <thread>
+
+namespace winlib {
+
+Application* theApplication = nullptr;
+
+namespace {
+
+std::thread::id guiThread;
+
+int defaultArgc = 1;
+char defaultName[] = "kaltrix";
+char* defaultArgv[] = {defaultName, nullptr};
+
+bool HasDisplay() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+void Initialise() {
+    // Without a display the programs still run, drawing into memory.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if ((platform == nullptr || *platform == '\0') && !HasDisplay())
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+Application::Application() : Application(defaultArgc, defaultArgv) {}
+
+Application::Application(int& argc, char** argv) {
+    Initialise();
+    guiThread = std::this_thread::get_id();
+    if (QApplication::instance() == nullptr) qt_ = std::make_unique<QApplication>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    new Dispatcher;
+    queue_ = std::make_unique<MessageQueue>();
+    RegisterStandardControls();
+}
+
+Application::~Application() {
+    queue_.reset();
+    delete Dispatcher::Instance();
+    if (theApplication == this) theApplication = nullptr;
+}
+
+int Application::Run() { return queue_->Run(); }
+
+bool OnGuiThread() { return std::this_thread::get_id() == guiThread; }
+
+}  // namespace winlib

@@ -1,0 +1,105 @@
+#include "window/frame.h"
+
+#include "window/class_widget.h"
+#include "window/controls.h"
+#include "window/dispatcher.h"
+#include "window/frame_parts.h"
+#include "window/window_calls.h"
+#include "window/window_table.h"
+
+#include <QVBoxLayout>
+
+namespace winlib {
+namespace {
+
+MRESULT FrameDefault(HWND frame, unsigned long msg, MPARAM mp1, MPARAM mp2) {
+    HWND client = WindowFromId(frame, FID_CLIENT);
+    switch (msg) {
+        case WM_CLOSE:
+        case WM_COMMAND:
+            if (client != 0) return SendMsg(client, msg, mp1, mp2);
+            break;
+        case WM_SETWINDOWPARAMS: {
+            MRESULT result = PlainDefault(frame, msg, mp1, mp2);
+            if (QWidget* widget = WidgetOf(frame))
+                widget->setWindowTitle(QString::fromStdString(FindWindow(frame)->text));
+            return result;
+        }
+        default:
+            break;
+    }
+    return PlainDefault(frame, msg, mp1, mp2);
+}
+
+QWidget* MakeFrame(WindowRecord& record, QWidget* parent) {
+    auto* frame = new ClassWidget(record.handle, parent);
+    frame->setFocusPolicy(Qt::NoFocus);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    frame->setWindowTitle(QString::fromStdString(record.text));
+    return frame;
+}
+
+}  // namespace
+
+void RegisterFrameClass() {
+    AddClass({.name = WC_FRAME,
+              .procedure = DefWindowProc,
+              .makeWidget = MakeFrame,
+              .defaultProcedure = FrameDefault});
+}
+
+HWND CreateStdWindow(const FrameSpec& spec, HWND* client) {
+    if (client != nullptr) *client = 0;
+    HWND frame = CreateWindow({.parent = spec.parent,
+                               .className = WC_FRAME,
+                               .text = spec.title,
+                               .style = spec.frameStyle & ~WS_VISIBLE,
+                               .x = spec.x,
+                               .y = spec.y,
+                               .cx = spec.cx,
+                               .cy = spec.cy,
+                               .owner = spec.owner,
+                               .id = spec.frameId});
+    if (frame == 0) return 0;
+    if (!AddFrameParts(frame, spec)) {
+        DestroyWindow(frame);
+        return 0;
+    }
+    if (spec.clientClass != nullptr) {
+        HWND made = CreateWindow({.parent = frame,
+                                  .className = spec.clientClass,
+                                  .style = spec.clientStyle | WS_VISIBLE,
+                                  .owner = frame,
+                                  .id = FID_CLIENT});
+        if (made == 0) {
+            DestroyWindow(frame);
+            return 0;
+        }
+        OnGui([&] {
+            WindowRecord* record = FindWindow(made);
+            record->placed = false;
+            WidgetOf(frame)->layout()->addWidget(record->widget);
+        });
+        if (client != nullptr) *client = made;
+    }
+    if (spec.frameStyle & WS_VISIBLE) ShowWindow(frame, true);
+    return frame;
+}
+
+HWND FrameClient(HWND frame) { return WindowFromId(frame, FID_CLIENT); }
+
+bool SetTaskListTitle(HWND frame, const char* title) { return SetWindowText(frame, title); }
+
+HWND FrameOf(HWND window) {
+    return OnGui([&]() -> HWND {
+        for (WindowRecord* record = FindWindow(window); record != nullptr;
+             record = FindWindow(record->parent))
+            if (record->windowClass != nullptr && record->windowClass->name == WC_FRAME)
+                return record->handle;
+        return 0;
+    });
+}
+
+}  // namespace winlib

@@ -1,0 +1,69 @@
+#include "window/message_queue.h"
+
+#include "window/application.h"
+#include "window/dispatcher.h"
+#include "window/window_table.h"
+
+#include <QEventLoop>
+
+namespace winlib {
+namespace {
+
+thread_local MessageQueue* current = nullptr;
+
+}  // namespace
+
+MessageQueue::MessageQueue() : previous_(current), onGuiThread_(OnGuiThread()) { current = this; }
+
+MessageQueue::~MessageQueue() {
+    if (current == this) current = previous_;
+    // Windows made under this loop outlive it on the application's.
+    MessageQueue* fallback = theApplication != nullptr && &theApplication->MainQueue() != this
+                                 ? &theApplication->MainQueue()
+                                 : nullptr;
+    OnGui([&] { ForgetQueue(this, fallback); });
+}
+
+MessageQueue* MessageQueue::Current() { return current; }
+
+int MessageQueue::Run() {
+    std::unique_lock lock(mutex_);
+    if (!onGuiThread_) {
+        quitArrived_.wait(lock, [this] { return quitPending_; });
+        quitPending_ = false;
+        return quitCode_;
+    }
+    if (quitPending_) {
+        quitPending_ = false;
+        return quitCode_;
+    }
+    QEventLoop loop;
+    loop_ = &loop;
+    lock.unlock();
+    int code = loop.exec();
+    lock.lock();
+    loop_ = nullptr;
+    quitPending_ = false;
+    return code;
+}
+
+void MessageQueue::Quit(int code) {
+    Dispatcher* dispatcher = Dispatcher::Instance();
+    if (onGuiThread_ && dispatcher != nullptr)
+        dispatcher->PostQuit(this, code);
+    else
+        QuitNow(code);
+}
+
+void MessageQueue::QuitNow(int code) {
+    std::lock_guard lock(mutex_);
+    quitCode_ = code;
+    if (loop_ != nullptr) {
+        loop_->exit(code);
+        return;
+    }
+    quitPending_ = true;
+    quitArrived_.notify_all();
+}
+
+}  // namespace winlib
