@@ -26,11 +26,14 @@ int main(int argc, char** argv) {
     UserTerminal userTerminal;
     int exitCode;
     std::string failure;
+    bool resetScreen;
     {
         Session session(*parsed.options);
         exitCode = session.Run();
         failure = session.Failure();
+        resetScreen = session.ScreenLeftTakenOver();
     }
+    if (resetScreen) userTerminal.ResetScreen();
     userTerminal.Restore();
     if (!failure.empty()) std::fprintf(stderr, "comm: %s\n", failure.c_str());
     return exitCode;

@@ -40,6 +40,10 @@ int Session::Run() {
     return failure_.empty() ? 0 : 1;
 }
 
+bool Session::ScreenLeftTakenOver() const {
+    return textModeTerminal_ && terminal_.Pid() > 0 && !terminal_.ExitedCleanly();
+}
+
 void Session::Fail(const std::string& message) {
     log_.Write(message);
     if (failure_.empty()) failure_ = message;
@@ -55,6 +59,7 @@ bool Session::Start() {
         return false;
     }
     terminalName_ = options_.terminal;
+    textModeTerminal_ = terminal->kind == TerminalEntry::TextMode;
     if (!(line_ = OpenLine())) return false;
     if (!options_.modem.empty() && !DialModem()) return false;
     lineOpen_ = true;

@@ -33,6 +33,9 @@ public:
     // Failure() tells why in one line.
     int Run();
     const std::string& Failure() const { return failure_; }
+    // A text-mode terminal program that did not end cleanly (killed, or
+    // ended with a failure) may have left the user's screen in its modes.
+    bool ScreenLeftTakenOver() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -71,6 +74,7 @@ private:
     Relay relay_;
     ChildProcess terminal_;
     std::string terminalName_;
+    bool textModeTerminal_ = false;
 
     Phase phase_ = Phase::Running;
     bool lineOpen_ = false;

@@ -275,8 +275,14 @@ TEST(HostSession, UsersTerminalIsRestoredAfterATerminalProgramDies) {
             if (n <= 0) break;
             shown.append(buffer, static_cast<std::size_t>(n));
         }
-        EXPECT_EQ(shown.rfind("comm: the terminal program ", 0), 0u) << shown;
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+        // The screen is given back first (the normal screen, on a new line),
+        // then comes the one line of the message.
+        std::size_t message = shown.find("comm: the terminal program ");
+        ASSERT_NE(message, std::string::npos) << shown;
+        std::string before = shown.substr(0, message), after = shown.substr(message);
+        EXPECT_NE(before.find("\x1b[?1049l"), std::string::npos) << before;
+        EXPECT_EQ(before.substr(before.size() - 2), "\r\n") << before;
+        EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 1) << after;
         EXPECT_TRUE(run.SessionDirectoriesGone());
     }
     close(master);

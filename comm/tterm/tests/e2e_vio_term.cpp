@@ -333,8 +333,11 @@ TEST_F(VioPane, QuitEndsTheTerminalCleanlyAndRestoresThePane) {
     }
 }
 
+// A crash signal the terminal catches, and SIGKILL, which it cannot: either
+// way the pane is given back before comm's message, which stands on a line
+// of its own.
 TEST_F(VioPane, ACrashSignalStillRestoresThePane) {
-    for (int sig : {SIGSEGV, SIGTERM}) {
+    for (int sig : {SIGSEGV, SIGTERM, SIGKILL}) {
         SCOPED_TRACE(sig);
         const std::string w = "crash" + std::to_string(sig);
         Start("viovtterm", 25, "exec sleep 30", w, true);
@@ -343,8 +346,17 @@ TEST_F(VioPane, ACrashSignalStillRestoresThePane) {
         ASSERT_GT(terminal, 0);
         kill(terminal, sig);
         EXPECT_NE(EndedWith(w), "0\n");
-        EXPECT_EQ(Show("#{alternate_on} #{mouse_any_flag} #{wrap_flag}", w), "0 0 1");
+        EXPECT_EQ(Show("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{wrap_flag}", w), "0 0 0 1");
         ExpectModesRestored(w);
+        std::vector<std::string> lines = Screen(w, true);
+        auto message = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("comm: the terminal program") != std::string::npos;
+        });
+        std::string shown;
+        for (const std::string& l : lines) shown += l + "\n";
+        ASSERT_NE(message, lines.end()) << shown << Log(w);
+        EXPECT_EQ(message->rfind("comm: the terminal program", 0), 0u)
+            << "plain, at the line's start: " << *message;
     }
 }
 
