@@ -4,7 +4,11 @@
 // over a pseudo-terminal pair and a socket pair (MB/s, CPU seconds per MiB
 // of both programs together, and the ratio), and over a pty pair paced to
 // 115200 bit/s by a relay (payload efficiency against 11520 bytes/s).
-#include "support.h"
+#include "testsupport/child.h"
+#include "testsupport/files.h"
+#include "testsupport/noisy_relay.h"
+#include "testsupport/pty_pair.h"
+#include "testsupport/temp_dir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-using namespace giomt_test;
+using namespace testsupport;
 
 namespace {
 

@@ -16,6 +16,7 @@
 
 #include "comm_run.h"
 #include "pattern.h"
+#include "testsupport/files.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ double Measure(CommRun& run, std::size_t size) {
 
 double ProgramRun(std::size_t size) {
     CommRun run;
-    run.Start({"--exec", BinDir() + "/host_line_peer", "emit", std::to_string(size)});
+    run.Start({"--exec", testsupport::Bin("host_line_peer"), "emit", std::to_string(size)});
     return Measure(run, size);
 }
 

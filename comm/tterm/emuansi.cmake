@@ -10,5 +10,5 @@ kaltrix_test(emuansi_test_ansubterm
   LIBS emuansi)
 kaltrix_test(emuansi_test_ansubterm_pipe
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_ansub_term_pipe.cpp
-  LIBS emuansi
+  LIBS emuansi kaltrix_testsupport
   TIMEOUT 60)

@@ -24,11 +24,12 @@ kaltrix_test(emuvt100_test_vt100_settings
   LIBS emuvt100 emuansibbs)
 kaltrix_test(emuvt100_test_vt100_pipe
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_vt100_pipe.cpp
-  LIBS emuvt100 emuansibbs
+  LIBS emuvt100 emuansibbs kaltrix_testsupport
   TIMEOUT 60)
 # The dumped screen of emubench against a real tmux pane.
 kaltrix_test(emuvt100_test_vt100_tmux
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_vt100_tmux.cpp
+  LIBS kaltrix_testsupport
   TIMEOUT 120)
 target_include_directories(emuvt100_test_vt100_tmux PRIVATE ${CMAKE_SOURCE_DIR}/comm)
 add_dependencies(emuvt100_test_vt100_tmux emubench)

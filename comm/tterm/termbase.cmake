@@ -12,5 +12,5 @@ kaltrix_test(termbase_test_terminal
   LIBS termbase)
 kaltrix_test(termbase_test_terminal_pipe
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_terminal_pipe.cpp
-  LIBS termbase
+  LIBS termbase kaltrix_testsupport
   TIMEOUT 60)

@@ -12,13 +12,14 @@ target_link_libraries(termvio PUBLIC corelib termbase keyrun vio termmessages)
 file(GLOB termvio_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_vio*.cpp)
 foreach(test_source ${termvio_tests})
   get_filename_component(test_name ${test_source} NAME_WE)
-  kaltrix_test(termvio_${test_name} SOURCES ${test_source} LIBS termvio emuansi TIMEOUT 60)
+  kaltrix_test(termvio_${test_name} SOURCES ${test_source} LIBS termvio emuansi kaltrix_testsupport TIMEOUT 60)
 endforeach()
 
 # End to end through comm in tmux panes: needs the host, both programs and the key files.
 if(TARGET comm OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
   kaltrix_test(termvio_e2e_vioterm
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_vio_term.cpp
+    LIBS kaltrix_testsupport
     TIMEOUT 120
     LABELS e2e)
   target_include_directories(termvio_e2e_vioterm PRIVATE ${CMAKE_SOURCE_DIR}/comm)

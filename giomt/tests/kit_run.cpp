@@ -28,7 +28,7 @@ bool RunKit(Kind kind, bool send, const std::vector<std::string>& files, const s
     return kind == Kind::Zmodem ? result > 0 : result == 0;
 }
 
-Watchdog::Watchdog(Child& child, int limitMs) {
+Watchdog::Watchdog(testsupport::Child& child, int limitMs) {
     thread_ = std::thread([this, &child, limitMs] {
         std::unique_lock<std::mutex> lock(mutex_);
         if (!done_.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return over_; }))

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "giomt/giomt.h"
-#include "support.h"
+#include "testsupport/child.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -23,7 +23,7 @@ bool RunKit(Kind kind, bool send, const std::vector<std::string>& files, const s
 
 class Watchdog {
 public:
-    Watchdog(Child& child, int limitMs);
+    Watchdog(testsupport::Child& child, int limitMs);
     ~Watchdog();
 
 private:

@@ -2,7 +2,12 @@
 // sides within seconds, whether the other side is the kit or lrzsz; and the
 // command-line program fails cleanly on a full disk and stops the sender.
 #include "kit_run.h"
-#include "support.h"
+#include "recorder.h"
+#include "testsupport/child.h"
+#include "testsupport/files.h"
+#include "testsupport/noisy_relay.h"
+#include "testsupport/pty_pair.h"
+#include "testsupport/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +16,7 @@
 #include <thread>
 
 using namespace giomt_test;
+using namespace testsupport;
 
 namespace {
 
@@ -108,11 +114,11 @@ TEST(GiomtCli, SendsABatchToRz) {
     int kitStatus = -1, rzStatus = -1;
     ASSERT_TRUE(kit.Wait(30000, kitStatus));
     ASSERT_TRUE(rz.Wait(30000, rzStatus));
-    EXPECT_EQ(kitStatus, 0) << ReadFileText(dir / "kit.log");
+    EXPECT_EQ(kitStatus, 0) << ReadFile(dir / "kit.log");
     EXPECT_EQ(rzStatus, 0);
-    EXPECT_TRUE(ReadFile(src + "/a") == ReadFile(dst + "/a"));
-    EXPECT_TRUE(ReadFile(src + "/b") == ReadFile(dst + "/b"));
-    EXPECT_NE(ReadFileText(dir / "kit.log").find("a: 100000 bytes"), std::string::npos);
+    EXPECT_TRUE(ReadBytes(src + "/a") == ReadBytes(dst + "/a"));
+    EXPECT_TRUE(ReadBytes(src + "/b") == ReadBytes(dst + "/b"));
+    EXPECT_NE(ReadFile(dir / "kit.log").find("a: 100000 bytes"), std::string::npos);
 }
 
 // The receiver cannot write past 64 KB (as on a full disk): it fails with a
@@ -134,7 +140,7 @@ TEST(GiomtCli, FullDiskFailsAndStopsTheSender) {
     ASSERT_TRUE(sz.Wait(10000, szStatus));
     EXPECT_EQ(kitStatus, 1);
     EXPECT_NE(szStatus, 0);
-    std::string log = ReadFileText(dir / "kit.log");
+    std::string log = ReadFile(dir / "kit.log");
     EXPECT_NE(log.find("giomt: transfer failed: File Write Error"), std::string::npos) << log;
 }
 

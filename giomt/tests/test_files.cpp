@@ -3,7 +3,12 @@
 // peer that try to leave the receive directory.
 #include "giomt/received_file.h"
 #include "kit_run.h"
-#include "support.h"
+#include "recorder.h"
+#include "testsupport/child.h"
+#include "testsupport/files.h"
+#include "testsupport/noisy_relay.h"
+#include "testsupport/pty_pair.h"
+#include "testsupport/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +16,7 @@
 #include <unistd.h>
 
 using namespace giomt_test;
+using namespace testsupport;
 
 namespace {
 
@@ -62,7 +68,7 @@ TEST(GiomtResume, ReceiverContinuesAPartialFile) {
     recorder.duplicateAnswer = XferAnswerResume;
     ASSERT_TRUE(Session(d, Kind::Zmodem, false, {"sz", "-b"}, {"data"}, recorder, XferOptionZResume));
     ASSERT_EQ(recorder.resumedAt, std::vector<uint32_t>{600000});
-    EXPECT_TRUE(ReadFile(d.dst + "/data") == Concat(kept, full, kept.size()));
+    EXPECT_TRUE(ReadBytes(d.dst + "/data") == Concat(kept, full, kept.size()));
 }
 
 TEST(GiomtResume, SenderContinuesWhereTheReceiverAsks) {
@@ -79,7 +85,7 @@ TEST(GiomtResume, SenderContinuesWhereTheReceiverAsks) {
     EXPECT_GT(offset, 290000u);
     EXPECT_LE(offset, kept.size());
     kept.resize(offset);
-    EXPECT_TRUE(ReadFile(d.dst + "/data") == Concat(kept, full, offset));
+    EXPECT_TRUE(ReadBytes(d.dst + "/data") == Concat(kept, full, offset));
 }
 
 struct DuplicateCase {
@@ -106,8 +112,8 @@ TEST_P(GiomtDuplicate, AnswerDecides) {
     Recorder recorder;
     recorder.duplicateAnswer = c.answer;
     EXPECT_TRUE(Session(d, c.kind, false, c.peer, {"old", "new"}, recorder, 0));
-    EXPECT_TRUE(ReadFile(d.dst + "/old") == (c.answer == XferAnswerSkip ? existing : incoming));
-    EXPECT_TRUE(ReadFile(d.dst + "/new") == other);
+    EXPECT_TRUE(ReadBytes(d.dst + "/old") == (c.answer == XferAnswerSkip ? existing : incoming));
+    EXPECT_TRUE(ReadBytes(d.dst + "/new") == other);
 }
 
 const DuplicateCase DuplicateCases[] = {
@@ -141,7 +147,7 @@ TEST(GiomtNames, FullPathFromSenderLandsInReceiveDirectory) {
     ASSERT_TRUE(Session(d, Kind::Zmodem, false, {"sz", "-b", "-f"}, {d.src + "/evil"}, recorder, 0));
     ASSERT_EQ(recorder.started.size(), 1u);
     EXPECT_EQ(recorder.started[0], d.dst + "/evil");
-    EXPECT_TRUE(ReadFile(d.dst + "/evil") == data);
+    EXPECT_TRUE(ReadBytes(d.dst + "/evil") == data);
 }
 
 // A link planted in the receive directory is never written through.
@@ -156,7 +162,7 @@ TEST(GiomtNames, LinkInReceiveDirectoryIsNotFollowed) {
     recorder.duplicateAnswer = XferAnswerWrite;
     EXPECT_FALSE(Session(d, Kind::Zmodem, false, {"sz", "-b"}, {"target"}, recorder, 0));
     EXPECT_TRUE(recorder.Saw(XferStatusCantOpen));
-    EXPECT_TRUE(ReadFile(outside) == original);
+    EXPECT_TRUE(ReadBytes(outside) == original);
 }
 
 }  // namespace

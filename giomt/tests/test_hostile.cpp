@@ -6,7 +6,12 @@
 #include "giomt/session.h"
 #include "giomt/zmodem_link.h"
 #include "kit_run.h"
-#include "support.h"
+#include "recorder.h"
+#include "testsupport/child.h"
+#include "testsupport/files.h"
+#include "testsupport/noisy_relay.h"
+#include "testsupport/pty_pair.h"
+#include "testsupport/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +22,7 @@
 #include <unistd.h>
 
 using namespace giomt_test;
+using namespace testsupport;
 
 namespace {
 
@@ -157,7 +163,7 @@ TEST(GiomtScriptedSender, Crc16SubpacketsArrive) {
     XferParams params = recorder.Params(pty.slave(), 0);
     EXPECT_TRUE(RunKit(Kind::Zmodem, false, {}, dst, params));
     feeder.join();
-    EXPECT_TRUE(ReadFile(dst + "/sixteen") == RandomBytes(size, 5));
+    EXPECT_TRUE(ReadBytes(dst + "/sixteen") == RandomBytes(size, 5));
 }
 
 }  // namespace

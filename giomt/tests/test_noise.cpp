@@ -2,7 +2,12 @@
 // with identical files, or fail with error codes and a failed result; a
 // damaged file is never reported as received.
 #include "kit_run.h"
-#include "support.h"
+#include "recorder.h"
+#include "testsupport/child.h"
+#include "testsupport/files.h"
+#include "testsupport/noisy_relay.h"
+#include "testsupport/pty_pair.h"
+#include "testsupport/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +17,7 @@
 #include <thread>
 
 using namespace giomt_test;
+using namespace testsupport;
 
 namespace {
 
@@ -67,7 +73,7 @@ TEST_P(GiomtNoise, IntactOrCleanFailure) {
     if (ok) {
         EXPECT_TRUE(recorder.Saw(XferStatusSucceeded));
         for (const auto& name : names)
-            EXPECT_TRUE(ReadFile(src + "/" + name) == ReadFile(dst + "/" + name)) << name;
+            EXPECT_TRUE(ReadBytes(src + "/" + name) == ReadBytes(dst + "/" + name)) << name;
     } else {
         EXPECT_TRUE(recorder.Saw(XferStatusFailed));
         EXPECT_FALSE(recorder.Saw(XferStatusSucceeded));
@@ -78,7 +84,7 @@ TEST_P(GiomtNoise, IntactOrCleanFailure) {
     for (int code : recorder.codes) codes += std::to_string(code) + " ";
     std::cout << c.name << (ok ? ": received" : ": failed") << ", codes " << codes << "\n";
     if (c.kind == Kind::Zmodem) {
-        EXPECT_TRUE(ok) << "codes: " << codes << " peer log: " << ReadFileText(dir / "peer.log");
+        EXPECT_TRUE(ok) << "codes: " << codes << " peer log: " << ReadFile(dir / "peer.log");
     }
 }
 

@@ -1,7 +1,12 @@
 // The kit against lrzsz over a pseudo-terminal, every protocol in both
 // directions, with the sizes around block and subpacket boundaries.
 #include "kit_run.h"
-#include "support.h"
+#include "recorder.h"
+#include "testsupport/child.h"
+#include "testsupport/files.h"
+#include "testsupport/noisy_relay.h"
+#include "testsupport/pty_pair.h"
+#include "testsupport/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +17,7 @@
 #include <vector>
 
 using namespace giomt_test;
+using namespace testsupport;
 
 namespace {
 
@@ -83,7 +89,7 @@ TEST_P(GiomtPeers, FilesArriveIntact) {
         for (size_t size : Sizes) {
             SCOPED_TRACE(size);
             RunSession(c, {FileName(size)}, src, dst, dir / "peer.log");
-            ExpectXmodemCopy(ReadFile(src + "/" + FileName(size)), ReadFile(dst + "/" + FileName(size)));
+            ExpectXmodemCopy(ReadBytes(src + "/" + FileName(size)), ReadBytes(dst + "/" + FileName(size)));
         }
         return;
     }
@@ -91,7 +97,7 @@ TEST_P(GiomtPeers, FilesArriveIntact) {
     for (const auto& name : names) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(Exists(dst + "/" + name));
-        EXPECT_TRUE(ReadFile(src + "/" + name) == ReadFile(dst + "/" + name));
+        EXPECT_TRUE(ReadBytes(src + "/" + name) == ReadBytes(dst + "/" + name));
     }
 }
 

@@ -1,5 +1,5 @@
 #include "corelib/ea_list.h"
-#include "corelib/tests/test_directory.h"
+#include "testsupport/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,6 @@ using Bytes = std::vector<unsigned char>;
 class EAFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = FreshTestDirectory("ealist");
         ASSERT_FALSE(dir.empty());
         file = (dir / "tagged.kob").string();
         std::ofstream(file) << "contents";
@@ -50,7 +49,8 @@ protected:
         return names;
     }
 
-    std::filesystem::path dir;
+    testsupport::TempDir scratch_{"ealist", testsupport::BuildTreeTempParent()};
+    std::filesystem::path dir = scratch_.path();
     std::string file;
 };
 

@@ -15,7 +15,7 @@
 
 #include "corelib/pipe_peer.h"
 #include "corelib/pipes.h"
-#include "corelib/tests/private_pipe_directory.h"
+#include "testsupport/temp_dir.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ char messagePipe[] = "CommMsgPipe";
 class PipeTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(pipes_.Made()); }
-    PrivatePipeDirectory pipes_{"kaltrix-pipetest"};
+    testsupport::PrivatePipeDirectory pipes_{"kaltrix-pipetest"};
     const std::string& directory_ = pipes_.Path();
 };
 
@@ -190,9 +190,9 @@ TEST_F(PipeTest, PeerCheckRejectsAnotherUid) {
 TEST_F(PipeTest, TwoPipeDirectoriesDoNotClash) {
     std::unique_ptr<NamedPipe> first(ServerOf());
     ASSERT_EQ(first->rc, 0u);
-    char otherPattern[] = "/tmp/kaltrix-pipetest-XXXXXX";
-    ASSERT_NE(mkdtemp(otherPattern), nullptr);
-    std::string other = otherPattern;
+    testsupport::TempDir otherDirectory("kaltrix-pipetest");
+    ASSERT_TRUE(otherDirectory.Made());
+    std::string other = otherDirectory.path().string();
     setenv("KALTRIX_PIPE_DIR", other.c_str(), 1);
     EXPECT_EQ(std::string(corelib::PipeDirectory()), other);
     {
@@ -205,7 +205,6 @@ TEST_F(PipeTest, TwoPipeDirectoriesDoNotClash) {
         EXPECT_EQ(second->ReadCharacter(), '2');
     }
     setenv("KALTRIX_PIPE_DIR", directory_.c_str(), 1);
-    std::filesystem::remove_all(other);
 }
 
 TEST_F(PipeTest, PipeDirectoryFallsBackAndIsPrivate) {

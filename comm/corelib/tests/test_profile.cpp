@@ -1,5 +1,5 @@
 #include "corelib/profile.h"
-#include "corelib/tests/test_directory.h"
+#include "testsupport/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -45,11 +45,9 @@ std::string Slurp(const fs::path& path) {
 class Profile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = FreshTestDirectory("profile");
         ASSERT_FALSE(dir.empty());
         path = (dir / "comm.ini").string();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Runs body in a child process; returns its wait status.
     template <class Body>
@@ -70,7 +68,8 @@ protected:
         return names;
     }
 
-    fs::path dir;
+    testsupport::TempDir scratch_{"profile", testsupport::BuildTreeTempParent()};
+    fs::path dir = scratch_.path();
     std::string path;
 };
 

@@ -1,34 +1,22 @@
 #include "corelib/resource.h"
 #include "corelib/string_obj.h"
-#include "corelib/tests/test_directory.h"
+#include "testsupport/files.h"
+#include "testsupport/program_run.h"
+#include "testsupport/temp_dir.h"
 
 #include "resources/ids.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <spawn.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 using corelib::GetResource;
 using corelib::ResourceItem;
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string SourceFile(const char* name) {
     return std::string(KALTRIX_SOURCE_DIR) + "/comm/corelib/tests/resources/" + name;
@@ -77,7 +65,7 @@ TEST(StringTable, BundleKeepsTheStringTableLayout) {
 }
 
 TEST(ModuleResources, BitmapsAreTheFilesAsGiven) {
-    std::string bitmap = Slurp(SourceFile("lamp.bmp"));
+    std::string bitmap = testsupport::ReadFile(SourceFile("lamp.bmp"));
     ASSERT_FALSE(bitmap.empty());
     EXPECT_EQ(Resource(0, corelib::RT_BITMAP, 501), bitmap);
     EXPECT_EQ(Resource(0, corelib::RT_POINTER, 1), bitmap);
@@ -182,7 +170,7 @@ TEST(ModuleResources, PluginIsFoundByNameAndByItsDlopenHandle) {
     EXPECT_EQ(Resource(module, corelib::RT_STRING, 1).substr(0, 2),
               std::string("\x52\x03", 2));  // code page 850
     EXPECT_EQ(Resource(reinterpret_cast<unsigned long>(plugin), corelib::RT_BITMAP, 32768),
-              Slurp(SourceFile("lamp.bmp")));
+              testsupport::ReadFile(SourceFile("lamp.bmp")));
     // The program's own strings are not the plug-in's.
     EXPECT_STREQ(StringObj(0, 0).text, "First string of bundle one");
     EXPECT_EQ(Resource(module, corelib::RT_BITMAP, 501), "<missing>");
@@ -195,34 +183,19 @@ TEST(ModuleResources, PluginIsFoundByNameAndByItsDlopenHandle) {
 // The compiler rejects bad sources with the place and the reason.
 class ResourceCompiler : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = FreshTestDirectory("rc");
-        ASSERT_FALSE(dir.empty());
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
     int Compile(const std::string& source, std::string& messages) {
-        std::string rc = (dir / "bad.rc").string(), out = (dir / "out.cpp").string(),
-                    log = (dir / "log.txt").string();
-        std::ofstream(rc) << source;
-        std::string compiler = std::string(KALTRIX_BIN_DIR) + "/kaltrix-rc";
-        std::vector<std::string> args = {compiler, "--module", "bad", rc, out};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t child = 0;
-        int status = -1;
-        if (posix_spawn(&child, compiler.c_str(), &actions, nullptr, argv.data(), environ) == 0)
-            waitpid(child, &status, 0);
-        posix_spawn_file_actions_destroy(&actions);
-        messages = Slurp(log);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::string rc = (dir / "bad.rc").string(), out = (dir / "out.cpp").string();
+        testsupport::WriteFile(rc, source);
+        testsupport::ProgramResult run = testsupport::RunProgram(
+            {testsupport::Bin("kaltrix-rc"), "--module", "bad", rc, out}, {.captureError = true});
+        messages = run.err;
+        return run.ExitCode();
     }
 
-    std::filesystem::path dir;
+    testsupport::TempDir scratch_{"rc", testsupport::BuildTreeTempParent()};
+    std::filesystem::path dir = scratch_.path();
 };
 
 TEST_F(ResourceCompiler, BadSourcesFailWithTheLine) {

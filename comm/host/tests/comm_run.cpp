@@ -1,6 +1,7 @@
 #include "comm_run.h"
 
-#include <cerrno>
+#include "testsupport/files.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -10,7 +11,6 @@
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -32,39 +32,9 @@ bool Readable(Pipes& pipe, int timeoutMs) {
     return poll(&p, 1, timeoutMs) > 0;
 }
 
-void RemoveTree(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return;
-    if (S_ISDIR(st.st_mode)) {
-        if (DIR* dir = opendir(path.c_str())) {
-            while (dirent* entry = readdir(dir)) {
-                std::string name = entry->d_name;
-                if (name != "." && name != "..") RemoveTree(path + "/" + name);
-            }
-            closedir(dir);
-        }
-        rmdir(path.c_str());
-    } else {
-        unlink(path.c_str());
-    }
-}
-
 }  // namespace
 
-std::string BinDir() { return KALTRIX_BIN_DIR; }
-
-bool ProcessGone(pid_t pid) { return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH; }
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 CommRun::CommRun() {
-    char pattern[] = "/tmp/commtest-XXXXXX";
-    dir_ = mkdtemp(pattern);
     mkdir((dir_ + "/runtime").c_str(), 0700);
     mkdir((dir_ + "/term").c_str(), 0700);
 }
@@ -77,13 +47,12 @@ CommRun::~CommRun() {
         int status;
         waitpid(commPid, &status, 0);
     }
-    RemoveTree(dir_);
 }
 
 void CommRun::Start(const std::vector<std::string>& args, const std::vector<std::string>& environment,
                     const std::string& term, const std::string& tty) {
-    std::vector<std::string> argv = {BinDir() + "/comm", "--term",
-                                     term.empty() ? BinDir() + "/host_fake_term" : term, "--log",
+    std::vector<std::string> argv = {testsupport::Bin("comm"), "--term",
+                                     term.empty() ? testsupport::Bin("host_fake_term") : term, "--log",
                                      dir_ + "/comm.log"};
     argv.insert(argv.end(), args.begin(), args.end());
     // A later entry replaces an earlier one of the same name.
@@ -202,8 +171,8 @@ int CommRun::ExitCode(int timeoutMs) {
     return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
-std::string CommRun::Stderr() const { return ReadFile(dir_ + "/stderr"); }
-std::string CommRun::Log() const { return ReadFile(dir_ + "/comm.log"); }
+std::string CommRun::Stderr() const { return testsupport::ReadFile(dir_ + "/stderr"); }
+std::string CommRun::Log() const { return testsupport::ReadFile(dir_ + "/comm.log"); }
 
 bool CommRun::SessionDirectoriesGone() const {
     DIR* dir = opendir((dir_ + "/runtime/kaltrix").c_str());

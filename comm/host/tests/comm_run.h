@@ -13,6 +13,7 @@
 
 #include "corelib/pipes.h"
 #include "shared/term_messages.h"
+#include "testsupport/temp_dir.h"
 
 class CommRun {
 public:
@@ -52,7 +53,8 @@ public:
     pid_t commPid = 0;
 
 private:
-    std::string dir_;
+    testsupport::TempDir directory_{"commtest"};
+    std::string dir_ = directory_.path().string();
     std::unique_ptr<NamedPipe> data_;
     std::unique_ptr<NamedDuplexMessagePipe> messages_;
     std::optional<int> status_;
@@ -63,7 +65,3 @@ std::string ReadBytes(Pipes& pipe, std::size_t count, int timeoutMs = 20000);
 bool WriteBytes(Pipes& pipe, const std::string& bytes);
 std::optional<PipeMessage> ReadRecord(Pipes& pipe, int timeoutMs = 10000, std::size_t* size = nullptr);
 bool SendRecord(Pipes& pipe, const PipeMessage& message);
-
-std::string BinDir();
-bool ProcessGone(pid_t pid);
-std::string ReadFile(const std::string& path);

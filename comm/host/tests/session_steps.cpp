@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-std::string Peer() { return BinDir() + "/host_line_peer"; }
+#include "testsupport/child.h"
+#include "testsupport/files.h"
+
+std::string Peer() { return testsupport::Bin("host_line_peer"); }
 
 void Connect(CommRun& run, const std::vector<std::string>& args, unsigned rows, unsigned columns) {
     run.Start(args);
@@ -23,7 +26,7 @@ void CloseLikeATerminal(CommRun& run) {
 void ExpectCleanEnd(CommRun& run) {
     EXPECT_EQ(run.ExitCode(), 0) << run.Stderr() << run.Log();
     EXPECT_TRUE(run.SessionDirectoriesGone());
-    EXPECT_TRUE(ProcessGone(run.terminalPid));
+    EXPECT_TRUE(testsupport::ProcessGone(run.terminalPid));
 }
 
 bool Transact(NamedDuplexMessagePipe& pipe, std::uint32_t what, std::uint32_t count) {

@@ -24,8 +24,11 @@
 #include "session_steps.h"
 #include "corelib/profile.h"
 #include "host/telnet_filter.h"
+#include "testsupport/child.h"
+#include "testsupport/files.h"
 
 using namespace host;
+using namespace testsupport;
 
 TEST(HostSession, ProgramOutputReachesTerminalAndItsEndClosesTheSession) {
     CommRun run;
@@ -292,7 +295,7 @@ TEST(HostSession, TerminalChosenByItsDisplayNameInCommIni) {
     CommRun run;
     std::string ini = run.Directory() + "/comm.ini";
     // As the installer writes it: the program with its old ".exe" ending.
-    std::string name = "Fake VT", program = BinDir() + "/host_fake_term.exe";
+    std::string name = "Fake VT", program = Bin("host_fake_term.exe");
     std::string table =
         Bytes({1, static_cast<int>(name.size() + 1), 0, static_cast<int>(program.size() + 1), 0, 0, 3});
     table += name + '\0' + program + '\0' + Bytes({24, 0, 80, 0, 24, 0, 80, 0});
@@ -305,7 +308,7 @@ TEST(HostSession, TerminalChosenByItsDisplayNameInCommIni) {
     EXPECT_EQ(ReadBytes(run.Data(), 3), Pattern(3));
     CloseLikeATerminal(run);
     ExpectCleanEnd(run);
-    EXPECT_NE(run.Log().find("terminal program " + BinDir() + "/host_fake_term started"), std::string::npos)
+    EXPECT_NE(run.Log().find("terminal program " + Bin("host_fake_term") + " started"), std::string::npos)
         << run.Log();
 }
 
@@ -316,13 +319,13 @@ TEST(HostSession, BuiltInDisplayNamesAndTheirOverride) {
         CommRun run;
         run.Start({"--exec", "/bin/true"}, {}, "VIO ANSI");
         EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
-        EXPECT_NE(run.Log().find("terminal program " + BinDir() + "/viobbsterm started"), std::string::npos)
+        EXPECT_NE(run.Log().find("terminal program " + Bin("viobbsterm") + " started"), std::string::npos)
             << run.Log();
         EXPECT_TRUE(run.SessionDirectoriesGone());
     }
     CommRun run;
     std::string ini = run.Directory() + "/comm.ini";
-    std::string name = "VIO ANSI", program = BinDir() + "/host_fake_term";
+    std::string name = "VIO ANSI", program = Bin("host_fake_term");
     std::string table =
         Bytes({1, static_cast<int>(name.size() + 1), 0, static_cast<int>(program.size() + 1), 0, 0, 3});
     table += name + '\0' + program + '\0' + Bytes({25, 0, 80, 0, 25, 0, 80, 0});

@@ -1,79 +1,37 @@
-// Shared fixtures of the key-program tests: a scratch directory, running the
-// real kmapc and kmaplink in it, and a key object that records its output.
+// Shared fixtures of the key-program tests: running the real kmapc and
+// kmaplink in a directory of the test's own, and a key object that records
+// its output.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "keys/keyrun.h"
 #include "keys/loadsave_binfile.h"
-
-extern char** environ;
+#include "testsupport/files.h"
+#include "testsupport/program_run.h"
+#include "testsupport/temp_dir.h"
 
 namespace keystest {
 
-struct ProgramResult {
-    int status = -1;
-    std::string out;  // standard output
-    std::string err;  // standard error
-};
+using testsupport::ProgramResult;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-inline std::string Drain(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(fd);
-    return text;
-}
-
-// Runs bin/<program> with args in directory cwd; stdout and stderr are
-// collected separately (stderr through a file, so neither pipe can block).
-inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                                const std::filesystem::path& cwd) {
-    const std::string path = std::string(KALTRIX_BIN_DIR) + "/" + program;
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    const std::filesystem::path err_file = cwd / ".stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t pid = 0;
-    ProgramResult result;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    result.out = Drain(out[0]);
-    EXPECT_EQ(spawned, 0) << path;
-    int status = 0;
-    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    result.err = ReadFile(err_file);
-    std::filesystem::remove(err_file);
+// Runs the build tree's bin/<program> with args in directory cwd; standard
+// output and standard error are collected apart.
+inline ProgramResult RunTool(const std::string& program, const std::vector<std::string>& args,
+                             const std::filesystem::path& cwd) {
+    std::vector<std::string> argv{testsupport::Bin(program)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ProgramResult result = testsupport::RunProgram(argv, {.cwd = cwd, .captureError = true});
+    EXPECT_TRUE(result.finished) << argv[0];
     return result;
 }
 
@@ -86,38 +44,18 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// A scratch directory, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "keystest-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
 // Compiles source as <base>.map in dir; returns kmapc's result.
-inline ProgramResult Compile(const ScratchDir& dir, const std::string& base, const std::string& source) {
+inline ProgramResult Compile(const TempDir& dir, const std::string& base, const std::string& source) {
     WriteFile(dir / (base + ".map"), source);
-    return RunProgram("kmapc", {base}, dir.path());
+    return RunTool("kmapc", {base}, dir.path());
 }
 
 // Compiles and links one map into <base>.key; fails the test on any error.
-inline void BuildKeyFile(const ScratchDir& dir, const std::string& base, const std::string& source) {
+inline void BuildKeyFile(const TempDir& dir, const std::string& base, const std::string& source) {
     const ProgramResult compiled = Compile(dir, base, source);
-    ASSERT_EQ(compiled.status, 0) << compiled.out;
-    const ProgramResult linked = RunProgram("kmaplink", {base}, dir.path());
-    ASSERT_EQ(linked.status, 0) << linked.out;
+    ASSERT_EQ(compiled.ExitCode(), 0) << compiled.out;
+    const ProgramResult linked = RunTool("kmaplink", {base}, dir.path());
+    ASSERT_EQ(linked.ExitCode(), 0) << linked.out;
 }
 
 // Runs the current directory change for the lifetime of the object, so a
@@ -201,8 +139,7 @@ struct LoadedProgram {
     }
 };
 
-inline void Load(LoadedProgram& loaded, const ScratchDir& dir, const char* base,
-                 short code = ACTION_LOAD_KOB) {
+inline void Load(LoadedProgram& loaded, const TempDir& dir, const char* base, short code = ACTION_LOAD_KOB) {
     loaded.binfile.SetDirectory(dir.path().string());
     loaded.binfile.SetFileName(base);
     file_action walk(code);

@@ -24,14 +24,14 @@ std::string ExampleBytes() {
 }  // namespace
 
 TEST(KeysBinaryFile, ExampleCompilesToTheFiftyNineBytes) {
-    ScratchDir dir;
+    TempDir dir;
     const ProgramResult result = Compile(dir, "example", kExampleMap);
-    ASSERT_EQ(result.status, 0) << result.out;
+    ASSERT_EQ(result.ExitCode(), 0) << result.out;
     EXPECT_EQ(ReadFile(dir / "example.kob"), ExampleBytes());
 }
 
 TEST(KeysBinaryFile, ExampleLoadsBackWithEveryField) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "example.kob", ExampleBytes());
     LoadedProgram l;
     Load(l, dir, "example");
@@ -72,7 +72,7 @@ TEST(KeysBinaryFile, ExampleLoadsBackWithEveryField) {
 }
 
 TEST(KeysBinaryFile, SaveAfterLoadReproducesEveryByte) {
-    ScratchDir dir;
+    TempDir dir;
     // Virtual keys, ExecuteRexx data, nested conditions and an empty
     // SendString (a byte no statement references) all go through the walk.
     const ProgramResult compiled = Compile(dir, "full",
@@ -84,7 +84,7 @@ TEST(KeysBinaryFile, SaveAfterLoadReproducesEveryByte) {
                                            "key VirtKey Second {ExecuteRexx(\"m.cmd\")}\n"
                                            "key ScanCode 59 {PressVirtKey(Second)}\n"
                                            "}\n}\n");
-    ASSERT_EQ(compiled.status, 0) << compiled.out;
+    ASSERT_EQ(compiled.ExitCode(), 0) << compiled.out;
     const std::string original = ReadFile(dir / "full.kob");
     LoadedProgram l;
     Load(l, dir, "full");
@@ -97,11 +97,11 @@ TEST(KeysBinaryFile, SaveAfterLoadReproducesEveryByte) {
 }
 
 TEST(KeysBinaryFile, ProgramWithoutBlocksIsHeaderAndNames) {
-    ScratchDir dir;
-    ASSERT_EQ(Compile(dir, "bare", "// nothing but declarations\nMode M 1\nVirtKey K\n").status, 0);
+    TempDir dir;
+    ASSERT_EQ(Compile(dir, "bare", "// nothing but declarations\nMode M 1\nVirtKey K\n").ExitCode(), 0);
     // 14 header bytes, "M\0" + offset + value, "K\0" + offset.
     EXPECT_EQ(ReadFile(dir / "bare.kob").size(), 14u + 2 + 4 + 2 + 2);
-    ASSERT_EQ(Compile(dir, "empty", "// nothing\n").status, 0);
+    ASSERT_EQ(Compile(dir, "empty", "// nothing\n").ExitCode(), 0);
     EXPECT_EQ(ReadFile(dir / "empty.kob"), std::string("\0\0\0\x3f\0\0\0\0\0\0\0\0\0\0", 14));
 }
 
@@ -142,7 +142,7 @@ std::vector<CraftedFile> CraftedFiles() {
 TEST(KeysBinaryFile, CraftedFilesAreRefusedWithAReason) {
     for (const CraftedFile& crafted : CraftedFiles()) {
         SCOPED_TRACE(crafted.what);
-        ScratchDir dir;
+        TempDir dir;
         WriteFile(dir / "bad.kob", crafted.bytes);
         LoadedProgram l;
         Load(l, dir, "bad");
@@ -154,7 +154,7 @@ TEST(KeysBinaryFile, CraftedFilesAreRefusedWithAReason) {
 }
 
 TEST(KeysBinaryFile, MissingFileIsReported) {
-    ScratchDir dir;
+    TempDir dir;
     LoadedProgram l;
     Load(l, dir, "absent", ACTION_LOAD_KEY);
     EXPECT_NE(l.status, 0);
@@ -162,7 +162,7 @@ TEST(KeysBinaryFile, MissingFileIsReported) {
 }
 
 TEST(KeysBinaryFile, CountsMustMatchTheFileSize) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "bad.kob", ExampleBytes() + "x");
     LoadedProgram l;
     Load(l, dir, "bad");
@@ -174,14 +174,14 @@ TEST(KeysBinaryFile, CountsMustMatchTheFileSize) {
 // object that then has to stay usable. Under AddressSanitizer this is the
 // fuzz run of the reader.
 TEST(KeysBinaryFile, DamagedFilesNeverCrashTheReader) {
-    ScratchDir dir;
+    TempDir dir;
     ASSERT_EQ(Compile(dir, "seed",
                       "Mode DECCKM 0\nMode LNM 1\nVirtKey Go\n"
                       "KeyBlock 1 {\nkey AsciiCode * AsciiValid 1 {SendChar(AsciiCode)}\n"
                       "key ScanCode 28 {PressVirtKey(Go)}\nkey VirtKey Go {SetModeValue(LNM, 0)}\n"
                       "KeyBlock DECCKM {\nkey ScanCode 72 {SendString(\"^[OA\")}\n"
                       "key ScanCode 73 {ExecuteRexx(\"x.cmd\")}\n}\n}\n")
-                  .status,
+                  .ExitCode(),
               0);
     std::vector<std::string> seeds{ExampleBytes(), ReadFile(dir / "seed.kob")};
     std::vector<std::string> cases;

@@ -27,7 +27,7 @@ public:
     }
 
 private:
-    ScratchDir empty_;
+    TempDir empty_;
     std::unique_ptr<RecordingKeyObject> keys_;
 };
 

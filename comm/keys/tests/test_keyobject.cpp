@@ -23,7 +23,7 @@ public:
     }
 
 private:
-    ScratchDir dir_;
+    TempDir dir_;
     std::unique_ptr<RecordingKeyObject> keys_;
 };
 
@@ -143,7 +143,7 @@ TEST(KeysRuntime, ActionsModesMacrosAndKeystrokeReport) {
 }
 
 TEST(KeysRuntime, WithoutAKeyProgramCharactersPassUnmapped) {
-    ScratchDir dir;
+    TempDir dir;
     InDirectory here(dir.path());
     WriteFile(dir / "broken.key", std::string("\0\0\0\x3f\x05\0", 6));
     for (const char* base : {"absent-terminal", "broken"}) {
@@ -162,9 +162,9 @@ TEST(KeysRuntime, WithoutAKeyProgramCharactersPassUnmapped) {
 }
 
 TEST(KeysRuntime, KeyFileIsFoundThroughKaltrixDataDir) {
-    ScratchDir data;
+    TempDir data;
     BuildKeyFile(data, "elsewhere", kExampleMap);
-    ScratchDir empty;
+    TempDir empty;
     InDirectory here(empty.path());
     setenv("KALTRIX_DATA_DIR", data.path().c_str(), 1);
     RecordingKeyObject keys("elsewhere");

@@ -135,9 +135,9 @@ std::vector<ErrorCase> ErrorCases() {
 TEST(KeysCompiler, EveryErrorHasItsMessagesAndStatusOne) {
     for (const ErrorCase& c : ErrorCases()) {
         SCOPED_TRACE(c.what);
-        ScratchDir dir;
+        TempDir dir;
         const ProgramResult result = Compile(dir, "t", c.source);
-        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.ExitCode(), 1);
         EXPECT_EQ(Lines(result.out), Join(kHeader, c.expected));
         EXPECT_FALSE(std::filesystem::exists(dir / "t.kob"));
     }
@@ -146,10 +146,10 @@ TEST(KeysCompiler, EveryErrorHasItsMessagesAndStatusOne) {
 TEST(KeysCompiler, FlagFieldErrorsNameTheirField) {
     for (const char* field : {"Shift", "Cntrl", "Alt", "AsciiValid", "ScanValid"}) {
         SCOPED_TRACE(field);
-        ScratchDir dir;
+        TempDir dir;
         const ProgramResult result =
             Compile(dir, "t", std::string("KeyBlock 1\nkey ScanCode 1 ") + field + " x {SendChar(1)}\n}\n");
-        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.ExitCode(), 1);
         EXPECT_EQ(Lines(result.out), Join(Join(kHeader, Level3(1, 1)),
                                           {std::string("ERROR in ") + field + " argument at line#: 2",
                                            std::string(field) + " argument should be a 0 or 1 or *"}));
@@ -157,24 +157,24 @@ TEST(KeysCompiler, FlagFieldErrorsNameTheirField) {
 }
 
 TEST(KeysCompiler, UsageAndSuccessMessages) {
-    ScratchDir dir;
-    const ProgramResult usage = RunProgram("kmapc", {}, dir.path());
-    EXPECT_EQ(usage.status, 1);
+    TempDir dir;
+    const ProgramResult usage = RunTool("kmapc", {}, dir.path());
+    EXPECT_EQ(usage.ExitCode(), 1);
     EXPECT_EQ(Lines(usage.out), (std::vector<std::string>{
                                     "Key Compiler Version 0.5", "Error",
                                     "Command line did not specify a file name base for the map and kob files",
                                     "Example:  kmapc vt100",
                                     "would read from vt100.map, and create binary kob file vt100.kob"}));
     const ProgramResult ok = Compile(dir, "t", kExampleMap);
-    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.ExitCode(), 0);
     EXPECT_EQ(Lines(ok.out), Join(Join(kHeader, Level3(1, 1)), {"Binary file created."}));
-    const ProgramResult missing = RunProgram("kmapc", {"nothing"}, dir.path());
-    EXPECT_EQ(missing.status, 1);
+    const ProgramResult missing = RunTool("kmapc", {"nothing"}, dir.path());
+    EXPECT_EQ(missing.ExitCode(), 1);
     EXPECT_EQ(Lines(missing.out).back(), "Cannot open map file: nothing.map");
 }
 
 TEST(KeysCompiler, DefinesSubstituteWholeTokensOnce) {
-    ScratchDir dir;
+    TempDir dir;
     const ProgramResult result = Compile(dir, "t",
                                          "#define UP 72\n"
                                          "#define UP 80\n"  // defines "72", and UP (valued "72") follows it
@@ -189,7 +189,7 @@ TEST(KeysCompiler, DefinesSubstituteWholeTokensOnce) {
                                          "KEYS NIN {SendChar(1)}\n"
                                          "KEYS UPS {SendChar(1)}\n"
                                          "}\n");
-    ASSERT_EQ(result.status, 0) << result.out;
+    ASSERT_EQ(result.ExitCode(), 0) << result.out;
     LoadedProgram p;
     Load(p, dir, "t");
     ASSERT_EQ(p.status, 0);
@@ -216,9 +216,9 @@ TEST(KeysCompiler, SendStringEscapes) {
     for (const Escape& e : escapes)
         source += std::string("key ScanCode 1 {SendString(\"") + e.source + "\")}\n";
     source += "}\n";
-    ScratchDir dir;
+    TempDir dir;
     const ProgramResult result = Compile(dir, "t", source);
-    ASSERT_EQ(result.status, 0) << result.out;
+    ASSERT_EQ(result.ExitCode(), 0) << result.out;
     LoadedProgram p;
     Load(p, dir, "t");
     ASSERT_EQ(p.status, 0) << p.binfile.error();
@@ -235,7 +235,7 @@ TEST(KeysCompiler, SendStringEscapes) {
 }
 
 TEST(KeysCompiler, BlocksNestAndOwnTheirStatements) {
-    ScratchDir dir;
+    TempDir dir;
     const ProgramResult result =
         Compile(dir, "t",
                 "Mode A 0\nMode B 1\n"
@@ -251,7 +251,7 @@ TEST(KeysCompiler, BlocksNestAndOwnTheirStatements) {
                 "  }\n"
                 "  key ScanCode 5 {SendChar(5)}\n"
                 "}\n");
-    ASSERT_EQ(result.status, 0) << result.out;
+    ASSERT_EQ(result.ExitCode(), 0) << result.out;
     LoadedProgram p;
     Load(p, dir, "t");
     ASSERT_EQ(p.status, 0);
@@ -281,7 +281,7 @@ TEST(KeysCompiler, BlocksNestAndOwnTheirStatements) {
 }
 
 TEST(KeysCompiler, StatementFieldsAndActions) {
-    ScratchDir dir;
+    TempDir dir;
     const ProgramResult result =
         Compile(dir, "t",
                 "VirtKey First\nVirtKey Second\n"
@@ -293,7 +293,7 @@ TEST(KeysCompiler, StatementFieldsAndActions) {
                 "key AsciiCode 7 {SendKeystroke}\n"
                 "key ScanCode 1 {ExecuteRexx(\"mac.cmd\")}\n"
                 "}\nMode Late 0\n");
-    ASSERT_EQ(result.status, 0) << result.out;
+    ASSERT_EQ(result.ExitCode(), 0) << result.out;
     LoadedProgram p;
     Load(p, dir, "t");
     ASSERT_EQ(p.status, 0);

@@ -7,10 +7,10 @@ using namespace keystest;
 
 namespace {
 
-void CompileAll(const ScratchDir& dir, const std::vector<std::pair<std::string, std::string>>& maps) {
+void CompileAll(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& maps) {
     for (const auto& [base, source] : maps) {
         const ProgramResult result = Compile(dir, base, source);
-        ASSERT_EQ(result.status, 0) << base << "\n" << result.out;
+        ASSERT_EQ(result.ExitCode(), 0) << base << "\n" << result.out;
     }
 }
 
@@ -24,19 +24,19 @@ std::vector<std::string> ModeNames(const LoadedProgram& p) {
 }  // namespace
 
 TEST(KeysLinker, OneInputIsConvertedToAKeyFile) {
-    ScratchDir dir;
+    TempDir dir;
     CompileAll(dir, {{"vt", kExampleMap}});
-    const ProgramResult result = RunProgram("kmaplink", {"vt"}, dir.path());
-    EXPECT_EQ(result.status, 0);
+    const ProgramResult result = RunTool("kmaplink", {"vt"}, dir.path());
+    EXPECT_EQ(result.ExitCode(), 0);
     EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"kob filename: vt.kob", "key filename: vt.key",
                                                            "vt.kob read in.", "Writing key file: vt.key"}));
     EXPECT_EQ(ReadFile(dir / "vt.key"), ReadFile(dir / "vt.kob"));
 }
 
 TEST(KeysLinker, UsageAndTwentyInputs) {
-    ScratchDir dir;
-    const ProgramResult usage = RunProgram("kmaplink", {}, dir.path());
-    EXPECT_EQ(usage.status, 1);
+    TempDir dir;
+    const ProgramResult usage = RunTool("kmaplink", {}, dir.path());
+    EXPECT_EQ(usage.ExitCode(), 1);
     EXPECT_EQ(
         Lines(usage.out),
         (std::vector<std::string>{
@@ -50,15 +50,15 @@ TEST(KeysLinker, UsageAndTwentyInputs) {
                    {{names.back(), "Mode SHARED " + std::to_string(i % 2) + "\nKeyBlock 1\nkey ScanCode " +
                                        std::to_string(i) + " {SendChar(" + std::to_string(i) + ")}\n}\n"}});
     }
-    const ProgramResult refused = RunProgram("kmaplink", names, dir.path());
-    EXPECT_EQ(refused.status, 1);
+    const ProgramResult refused = RunTool("kmaplink", names, dir.path());
+    EXPECT_EQ(refused.ExitCode(), 1);
     EXPECT_EQ(Lines(refused.out),
               (std::vector<std::string>{"Error, too many files to link together.", "Maximum number is: 20"}));
     EXPECT_FALSE(std::filesystem::exists(dir / "in20.key"));
 
     names.pop_back();
-    const ProgramResult accepted = RunProgram("kmaplink", names, dir.path());
-    ASSERT_EQ(accepted.status, 0) << accepted.out;
+    const ProgramResult accepted = RunTool("kmaplink", names, dir.path());
+    ASSERT_EQ(accepted.ExitCode(), 0) << accepted.out;
     const std::vector<std::string> lines = Lines(accepted.out);
     ASSERT_EQ(lines.size(), 20u + 1 + 20 + 1);
     EXPECT_EQ(lines[0], "kob filename: in0.kob");
@@ -75,7 +75,7 @@ TEST(KeysLinker, UsageAndTwentyInputs) {
 }
 
 TEST(KeysLinker, SharedModesAndVirtualKeysAreMergedAndRenumbered) {
-    ScratchDir dir;
+    TempDir dir;
     CompileAll(dir, {{"left",
                       "Mode DECCKM 0\nMode LNM 0\nVirtKey Go\n"
                       "KeyBlock DECCKM {\nkey ScanCode 72 {SendString(\"left\")}\n"
@@ -85,7 +85,7 @@ TEST(KeysLinker, SharedModesAndVirtualKeysAreMergedAndRenumbered) {
                       "KeyBlock DECCKM {\nKeyBlock OWN 0 {\nkey ScanCode 73 {PressVirtKey(Go)}\n}\n"
                       "key VirtKey Go {SetModeValue(DECCKM, 0)}\n"
                       "key VirtKey Mine {SetModeValue(OWN, 0)}\n}\n"}});
-    ASSERT_EQ(RunProgram("kmaplink", {"left", "right"}, dir.path()).status, 0);
+    ASSERT_EQ(RunTool("kmaplink", {"left", "right"}, dir.path()).ExitCode(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "left.key"));
     LoadedProgram p;
     Load(p, dir, "right", ACTION_LOAD_KEY);
@@ -115,18 +115,18 @@ TEST(KeysLinker, SharedModesAndVirtualKeysAreMergedAndRenumbered) {
 }
 
 TEST(KeysLinker, LaterInputsRunFirst) {
-    ScratchDir dir;
+    TempDir dir;
     CompileAll(dir,
                {{"base",
                  "KeyBlock 1\nkey AsciiCode * AsciiValid 1 {SendChar(AsciiCode)}\n"
                  "key ScanCode 72 {SendString(\"base\")}\n}\n"},
                 {"over", "Mode DECCKM 0\nKeyBlock DECCKM 1\nkey ScanCode 72 {SendString(\"over\")}\n}\n"}});
-    ASSERT_EQ(RunProgram("kmaplink", {"base", "over"}, dir.path()).status, 0);
+    ASSERT_EQ(RunTool("kmaplink", {"base", "over"}, dir.path()).ExitCode(), 0);
     LoadedProgram p;
     Load(p, dir, "over", ACTION_LOAD_KEY);
     ASSERT_EQ(p.status, 0);
     EXPECT_EQ(ModeNames(p), std::vector<std::string>{"DECCKM"});  // only the right had modes
-    ASSERT_EQ(RunProgram("kmaplink", {"over", "base"}, dir.path()).status, 0);
+    ASSERT_EQ(RunTool("kmaplink", {"over", "base"}, dir.path()).ExitCode(), 0);
     LoadedProgram reversed;
     Load(reversed, dir, "base", ACTION_LOAD_KEY);
     ASSERT_EQ(reversed.status, 0);
@@ -143,30 +143,30 @@ TEST(KeysLinker, LaterInputsRunFirst) {
 }
 
 TEST(KeysLinker, MacrosAreRegisteredWhenTheKeyFileIsWritten) {
-    ScratchDir dir;
+    TempDir dir;
     CompileAll(dir, {{"rx", "KeyBlock 1\nkey ScanCode 59 {ExecuteRexx(\"dial.cmd\")}\n}\n"}});
-    const ProgramResult missing = RunProgram("kmaplink", {"rx"}, dir.path());
-    EXPECT_EQ(missing.status, 1);
+    const ProgramResult missing = RunTool("kmaplink", {"rx"}, dir.path());
+    EXPECT_EQ(missing.ExitCode(), 1);
     EXPECT_EQ(missing.err, "Added dial to the macroSpace\nMacro Source File Missing\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "rx.key"));
 
     WriteFile(dir / "dial.cmd", "say 'dialling'\n");
-    const ProgramResult ok = RunProgram("kmaplink", {"rx"}, dir.path());
-    EXPECT_EQ(ok.status, 0);
+    const ProgramResult ok = RunTool("kmaplink", {"rx"}, dir.path());
+    EXPECT_EQ(ok.ExitCode(), 0);
     EXPECT_EQ(ok.err, "Added dial to the macroSpace\n");
 }
 
 TEST(KeysLinker, BrokenInputIsReportedAndNothingIsWritten) {
-    ScratchDir dir;
+    TempDir dir;
     CompileAll(dir, {{"good", kExampleMap}});
     WriteFile(dir / "bad.kob", ReadFile(dir / "good.kob").substr(0, 30));
-    const ProgramResult result = RunProgram("kmaplink", {"good", "bad"}, dir.path());
-    EXPECT_EQ(result.status, 1);
+    const ProgramResult result = RunTool("kmaplink", {"good", "bad"}, dir.path());
+    EXPECT_EQ(result.ExitCode(), 1);
     EXPECT_EQ(Lines(result.out).back(),
               "Error reading bad.kob: the counts in the header describe 59 bytes, the file has 30");
     EXPECT_FALSE(std::filesystem::exists(dir / "bad.key"));
-    const ProgramResult absent = RunProgram("kmaplink", {"nothing"}, dir.path());
-    EXPECT_EQ(absent.status, 1);
+    const ProgramResult absent = RunTool("kmaplink", {"nothing"}, dir.path());
+    EXPECT_EQ(absent.ExitCode(), 1);
     EXPECT_EQ(Lines(absent.out).back(),
               "Error reading nothing.kob: cannot open nothing.kob: No such file or directory");
 }

@@ -21,14 +21,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "corelib/tests/private_pipe_directory.h"
-#include "tterm/tests/run_program.h"
 #include "tterm/tests/tmux_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace testsupport;
 
 const std::string kBin = KALTRIX_BIN_DIR;
 
@@ -39,11 +38,6 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
         std::this_thread::sleep_for(50ms);
     }
     return done();
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class VioPane : public ::testing::Test {
@@ -365,7 +359,7 @@ TEST(VioNoHost, EndsAtOnceWithExitCode1) {
     ASSERT_TRUE(pipes.Made());
     for (const char* program : {"viovtterm", "viobbsterm"}) {
         auto start = std::chrono::steady_clock::now();
-        ProgramResult run = RunProgram({kBin + "/" + program}, 10s, true, true);
+        ProgramResult run = RunProgram({kBin + "/" + program}, {.captureError = true});
         int status = run.status;
         const std::string& out = run.out;
         auto took = std::chrono::steady_clock::now() - start;

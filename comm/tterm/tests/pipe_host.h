@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "corelib/pipes.h"
-#include "corelib/tests/private_pipe_directory.h"
+#include "testsupport/temp_dir.h"
 #include "tterm/terminal.h"
 
 class PipeHost {
@@ -57,7 +57,7 @@ public:
 
 private:
     char name_[9] = "CommPipe";
-    PrivatePipeDirectory directory_{"kaltrix-tterm"};
+    testsupport::PrivatePipeDirectory directory_{"kaltrix-tterm"};
     std::unique_ptr<NamedPipe> pipe_;
 };
 

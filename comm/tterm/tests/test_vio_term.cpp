@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "corelib/pipes.h"
-#include "corelib/tests/private_pipe_directory.h"
+#include "testsupport/temp_dir.h"
 #include "shared/term_messages.h"
 #include "tterm/tests/vio_fixture.h"
 
@@ -224,7 +224,7 @@ protected:
         message_->WriteBuf(record.data(), record.size());
     }
 
-    PrivatePipeDirectory pipes_{"termvio-test"};
+    testsupport::PrivatePipeDirectory pipes_{"termvio-test"};
     char messageName_[12] = "CommMsgPipe";
     char dataName_[9] = "CommPipe";
     NamedDuplexMessagePipe* message_ = nullptr;

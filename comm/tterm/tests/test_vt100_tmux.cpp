@@ -13,14 +13,14 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "tterm/tests/run_program.h"
 #include "tterm/tests/tmux_server.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using namespace testsupport;
 
-bool HaveTmux() { return RunProgram({"tmux", "-V"}, 5s).finished; }
+bool HaveTmux() { return RunProgram({"tmux", "-V"}, {.limit = 5s}).finished; }
 
 // Trailing blanks of every line removed, as in emubench's dumps.
 std::string TrimLines(const std::string& text) {
@@ -151,9 +151,8 @@ protected:
 
     // emubench's dump (`what`: --dump or --dump-attributes) after the stream.
     std::string EmubenchDump(const std::string& file, const char* what) {
-        ProgramResult dump = RunProgram({std::string(KALTRIX_BIN_DIR) + "/emubench", what, file}, 60s);
-        return dump.finished && WIFEXITED(dump.status) && WEXITSTATUS(dump.status) == 0 ? dump.out
-                                                                                        : "emubench failed";
+        ProgramResult dump = RunProgram({Bin("emubench"), what, file}, {.limit = 60s});
+        return dump.finished && dump.ExitCode() == 0 ? dump.out : "emubench failed";
     }
 
     TmuxServer tmux_{"kaltrix-tmux"};

@@ -4,49 +4,48 @@
 #pragma once
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "tterm/tests/run_program.h"
+#include "testsupport/files.h"
+#include "testsupport/program_run.h"
+#include "testsupport/temp_dir.h"
 
 class TmuxServer {
 public:
     // The directory is /tmp/<prefix>-XXXXXX; `configuration` is the text of
     // the server's configuration file (none when empty).
-    explicit TmuxServer(const std::string& prefix, const std::string& configuration = "") {
-        std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        directory_ = pattern;
+    explicit TmuxServer(const std::string& prefix, const std::string& configuration = "")
+        : directory_(prefix) {
+        if (!directory_.Made()) return;
         socket_ = (directory_ / "tmux.sock").string();
         if (!configuration.empty()) {
             configurationFile_ = (directory_ / "tmux.conf").string();
-            std::ofstream(configurationFile_) << configuration;
+            testsupport::WriteFile(configurationFile_, configuration);
         }
     }
     ~TmuxServer() {
-        if (directory_.empty()) return;
-        Run({"kill-server"}, std::chrono::seconds(5));
-        std::filesystem::remove_all(directory_);
+        if (directory_.Made()) Run({"kill-server"}, std::chrono::seconds(5));
     }
     TmuxServer(const TmuxServer&) = delete;
     TmuxServer& operator=(const TmuxServer&) = delete;
 
-    bool Made() const { return !directory_.empty(); }
-    const std::filesystem::path& Directory() const { return directory_; }
+    bool Made() const { return directory_.Made(); }
+    const std::filesystem::path& Directory() const { return directory_.path(); }
     const std::string& Socket() const { return socket_; }
 
-    // One tmux command to this server (the first one starts it).
-    ProgramResult Run(std::vector<std::string> args,
-                      std::chrono::milliseconds limit = std::chrono::seconds(10), bool capture = true) const {
+    // One tmux command to this server (the first one starts it); `capture`
+    // off for the command that starts the server, which keeps its output.
+    testsupport::ProgramResult Run(std::vector<std::string> args,
+                                   std::chrono::milliseconds limit = std::chrono::seconds(10),
+                                   bool capture = true) const {
         args.insert(args.begin(), {"tmux", "-S", socket_, "-f", configurationFile_});
-        return RunProgram(args, limit, capture);
+        return testsupport::RunProgram(args, {.limit = limit, .captureOutput = capture});
     }
 
 private:
-    std::filesystem::path directory_;
+    testsupport::TempDir directory_;
     std::string socket_;
     std::string configurationFile_ = "/dev/null";
 };
