@@ -12,7 +12,7 @@
 namespace testsupport {
 
 struct RunOptions {
-    std::filesystem::path cwd;  // empty: the test's own
+    std::filesystem::path cwd{};  // empty: the test's own
     std::chrono::milliseconds limit = std::chrono::seconds(10);
     // Off for a program whose daemon keeps its standard output open, which a
     // capture would wait for; that output goes to /dev/null.
