@@ -30,6 +30,7 @@ endif()
 if(TARGET comm OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
   kaltrix_test(termvio_e2e_terminfo
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_terminfo.cpp
+    LIBS kaltrix_testsupport
     TIMEOUT 60
     LABELS e2e)
   target_include_directories(termvio_e2e_terminfo PRIVATE ${CMAKE_SOURCE_DIR}/comm)
