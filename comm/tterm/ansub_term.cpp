@@ -84,10 +84,17 @@ void ANSUBTerm::WriteLoop() {
 void ANSUBTerm::ProcessChunk(unsigned char* chunk, unsigned length, unsigned int* escState) {
     unsigned i = 0;
     while (i < length) {
-        while (i < length && chunk[i] < 0x20) ProcessControl(chunk[i++], escState);
-        while (i < length && *escState != 0 && chunk[i] >= 0x20)
-            ProcessPotentialANSIescape(chunk[i++], escState);
-        if (i < length && chunk[i] >= 0x20 && *escState == 0) {
+        const unsigned char c = chunk[i];
+        if (controlString.Active()) {
+            if (controlString.Feed(c) == ControlString::Step::EndedByEscape) ProcessControl(27, escState);
+            ++i;
+        } else if (c < 0x20) {
+            ProcessControl(c, escState);
+            ++i;
+        } else if (*escState != 0) {
+            ProcessPotentialANSIescape(c, escState);
+            ++i;
+        } else {
             unsigned j = i + 1;
             while (j < length && chunk[j] >= 0x20) ++j;
             ProcessDsp(chunk + i, j - i);
@@ -163,7 +170,12 @@ void ANSUBTerm::MoveToLineColumn(int line, int column) {
 void ANSUBTerm::ProcessPotentialANSIescape(unsigned char c, unsigned int* escState) {
     const bool stored = StoreSequenceChar(c, escState);
     if (*escState == 2) {
-        if (c != '[') *escState = 0;
+        if (c != '[') {
+            *escState = 0;
+            if (const ControlString::Kind kind = ControlString::Introduced(c);
+                kind != ControlString::Kind::None)
+                controlString.Begin(kind);
+        }
         return;
     }
     if (!IsLetter(c) || *escState < 3) return;

@@ -17,8 +17,12 @@
 // most 20 values; further fields are ignored. A number is read like atoi
 // (leading blanks, a sign, digits) but saturates at 999999, so no field can
 // overflow the arithmetic on lines and columns.
+//
+// Control strings (OSC, DCS, APC, PM, SOS) are consumed whole, up to their
+// BEL or ST, whatever their length; see control_string.h.
 #pragma once
 
+#include "tterm/control_string.h"
 #include "tterm/terminal.h"
 
 class ANSUBTerm : public virtual Terminal {
@@ -87,6 +91,9 @@ protected:
         int values[MaxAttributeValues + 1] = {};
     };
     Sequence sequence;
+    // The control string being consumed, shared with the derived emulations'
+    // block walks.
+    ControlString controlString;
 
     // Stores c as the character of the next escape state. Returns false when
     // the sequence has no room for it: the sequence is then marked as

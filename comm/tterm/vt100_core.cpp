@@ -153,7 +153,10 @@ void VT100Core::WriteBlock(const unsigned char* block, unsigned length) {
     unsigned i = 0;
     while (i < length) {
         unsigned char c = block[i];
-        if (c < 0x20) {
+        if (controlString.Active()) {
+            if (controlString.Feed(c) == ControlString::Step::EndedByEscape) ProcessControl(27, &escState_);
+            ++i;
+        } else if (c < 0x20) {
             ProcessControl(c, &escState_);
             ++i;
         } else if (escState_ != 0) {
@@ -218,6 +221,12 @@ void VT100Core::ProcessControl(unsigned char c, unsigned int* escState) {
 
 void VT100Core::ProcessPotentialVT100escape(unsigned char c, unsigned int* escState) {
     if (*escState == 1) {
+        if (const ControlString::Kind kind = ControlString::Introduced(c);
+            kind != ControlString::Kind::None) {
+            *escState = 0;
+            controlString.Begin(kind);
+            return;
+        }
         switch (c) {
             case '[':
                 escapeClass_ = EscapeClass::Control;

@@ -1,7 +1,8 @@
-// Full-screen programs through both text-mode terminals: comm gives the
-// program a TERM whose terminfo entry says what the emulation does, so that
-// `clear`, less paging back and dialog's boxes leave the same text on the
-// screen as in a plain tmux pane running the same program.
+// Programs through both text-mode terminals leave the same text on the screen
+// as in a plain tmux pane running the same program: comm gives the program a
+// TERM whose terminfo entry says what the emulation does, so that `clear`,
+// less paging back and dialog's boxes draw right, and the control strings
+// that shells send with every prompt (window titles) show nothing.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,6 +32,7 @@ const ScreenCase kCases[] = {
     {"LessPagesBack",
      "i=1; while [ $i -le 200 ]; do echo line $i of the file; i=$((i+1)); done > numbers; exec less numbers",
      {"Space", "Space", "Space", "b", "k", "k"}},
+    {"ControlStrings", "printf 'A\\033]0;my title\\007B\\033P1$r\\033\\\\C\\n'; exec sleep 30", {}},
     {"DialogBox",
      "exec dialog --no-shadow --msgbox 'The terminal draws this box as the program describes it.' 10 44",
      {}},

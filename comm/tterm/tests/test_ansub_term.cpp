@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tterm/ansub_term.h"
+#include "tterm/tests/control_string_cases.h"
 #include "tterm/tests/screen_fixture.h"
 
 namespace {
@@ -121,6 +122,36 @@ TEST(AnsubStream, SplittingCancellingAndNonSequences) {
           "aaaaaaa",
           "bbbbbbbbbb", "cccccccccc", "dddddddddd", "eeeeeeeeee"}},
     });
+}
+
+TEST(AnsubStream, ControlStringsAreConsumedWholeWhateverTheCut) {
+    for (int mode : {0, 100})
+        for (const screen_fixture::ScreenCase& c : ControlStringCases())
+            for (std::size_t cut = 0; cut < c.bytes.size(); ++cut) {
+                Engine t(mode);
+                t.ClearAll();
+                t.Feed(c.bytes, {cut});
+                ASSERT_EQ(Lines(t), c.lines) << c.name << ", mode " << mode << ", cut at " << cut;
+                ASSERT_EQ(Cursor(t), c.cursor) << c.name << ", mode " << mode << ", cut at " << cut;
+            }
+}
+
+TEST(AnsubControlString, KeepsItsTextUpToTheCapacityAndMarksTheRest) {
+    ControlString title;
+    title.Begin(ControlString::Introduced(']'));
+    for (char c : std::string("0;my title")) EXPECT_EQ(title.Feed(c), ControlString::Step::Continue);
+    EXPECT_EQ(title.Feed(7), ControlString::Step::Ended);
+    EXPECT_FALSE(title.Active());
+    EXPECT_EQ(title.LastKind(), ControlString::Kind::Osc);
+    EXPECT_EQ(title.Text(), "0;my title");
+
+    ControlString request;
+    request.Begin(ControlString::Introduced('P'));
+    for (std::size_t i = 0; i <= ControlString::Capacity; ++i) request.Feed('x');
+    EXPECT_EQ(request.Feed(27), ControlString::Step::EndedByEscape);
+    EXPECT_EQ(request.LastKind(), ControlString::Kind::Dcs);
+    EXPECT_TRUE(request.Overflowed());
+    EXPECT_EQ(request.Text(), "");
 }
 
 TEST(AnsubText, RunsWrapAtTheRightEdge) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "keys/keyrun.h"
+#include "tterm/tests/control_string_cases.h"
 #include "tterm/tests/screen_fixture.h"
 #include "tterm/vt100_term.h"
 
@@ -208,6 +209,8 @@ TEST_P(EmuStreamToScreen, SameScreenWhateverTheCut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EmuVt100, EmuStreamToScreen, ::testing::ValuesIn(kCases), screen_fixture::CaseName);
+INSTANTIATE_TEST_SUITE_P(EmuVt100ControlStrings, EmuStreamToScreen, ::testing::ValuesIn(ControlStringCases()),
+                         screen_fixture::CaseName);
 
 TEST(EmuVt100Attributes, FlagsApplyAndColoursDoNotInDialectZero) {
     auto t = Play("\x1b[1mA\x1b[7mB\x1b[0mC\x1b[4mD\x1b[24;31mE\x1b[5mF\x1b[m");
