@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "corelib/pipes.h"
 #include "corelib/semaphore.h"
@@ -20,9 +21,28 @@ char dataPipeName[] = "CommPipe";
 
 bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white)
-// onto PC colour numbers.
-constexpr unsigned ansiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// 38:5:n, 38:2:r:g:b, and 38:2:space:r:g:b with its colour space left out.
+ExtendedColour ReadColonColour(std::string_view field) {
+    int values[6];
+    int count = 0;
+    while (count < 6) {
+        const std::size_t colon = field.find(':');
+        const std::string_view part = field.substr(0, colon);
+        // The number ends at the colon, the ";" or the end of the string.
+        values[count++] = part.empty()
+                              ? ANSUBTerm::MissingParameter
+                              : ANSUBTerm::ReadNumber(reinterpret_cast<const unsigned char*>(part.data()));
+        if (colon == std::string_view::npos) break;
+        field.remove_prefix(colon + 1);
+    }
+    if (count == 6 && values[1] == 2) {
+        values[2] = values[3];
+        values[3] = values[4];
+        values[4] = values[5];
+        count = 5;
+    }
+    return ReadExtendedColour(values, count, ANSUBTerm::MissingParameter);
+}
 
 }  // namespace
 
@@ -296,11 +316,37 @@ void ANSUBTerm::EraseInLine(unsigned char* params, int paramLen) {
 void ANSUBTerm::CharacterAttributes(unsigned char* params, int paramLen) {
     if (paramLen == 0) {
         ApplyAttribute(0);
-    } else {
-        const int count = FlexiParseEscapeSequenceData(params, sequence.values);
-        for (int i = 1; i <= count; ++i) ApplyAttribute(sequence.values[i]);
+        UpdateAttribute();
+        return;
+    }
+    const int count = FlexiParseEscapeSequenceData(params, sequence.values);
+    // The fields of the string, in step with the values: a colon field keeps
+    // its sub-parameters there.
+    const char* field = reinterpret_cast<const char*>(params);
+    for (int i = 1; i <= count; ++i) {
+        const char* end = std::strchr(field, ';');
+        const std::string_view text(field, end ? static_cast<std::size_t>(end - field) : std::strlen(field));
+        field = end ? end + 1 : field + text.size();
+        const int value = sequence.values[i];
+        if (value != 38 && value != 48) {
+            ApplyAttribute(value);
+        } else if (text.find(':') != std::string_view::npos) {
+            ApplyExtendedColour(ReadColonColour(text));
+        } else {
+            const ExtendedColour colour =
+                ReadExtendedColour(sequence.values + i, count - i + 1, MissingParameter);
+            ApplyExtendedColour(colour);
+            i += colour.consumed - 1;
+        }
     }
     UpdateAttribute();
+}
+
+// Only the dialect that shows colours takes them; the other consumes them.
+void ANSUBTerm::ApplyExtendedColour(const ExtendedColour& colour) {
+    if (!colour.given || emulationMode != 100) return;
+    (colour.foreground ? foreground : background) = colour.pcColour;
+    UpdateColourAttribute();
 }
 
 void ANSUBTerm::ApplyAttribute(int value) {
@@ -352,10 +398,10 @@ void ANSUBTerm::ApplyAttribute(int value) {
             break;
     }
     if (sum >= 130 && sum <= 137) {
-        foreground = ansiToPc[sum - 130];
+        foreground = AnsiToPcColour(static_cast<unsigned>(sum - 130));
         UpdateColourAttribute();
     } else if (sum >= 140 && sum <= 147) {
-        background = ansiToPc[sum - 140];
+        background = AnsiToPcColour(static_cast<unsigned>(sum - 140));
         UpdateColourAttribute();
     }
 }

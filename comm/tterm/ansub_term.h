@@ -18,11 +18,16 @@
 // (leading blanks, a sign, digits) but saturates at 999999, so no field can
 // overflow the arithmetic on lines and columns.
 //
+// Extended colours (38 and 48 with 5;n or 2;r;g;b, or their colon forms)
+// are one attribute each: the nearest PC colour in dialect 100, nothing in
+// dialect 0, which shows no colours; see extended_colour.h.
+//
 // Control strings (OSC, DCS, APC, PM, SOS) are consumed whole, up to their
 // BEL or ST, whatever their length; see control_string.h.
 #pragma once
 
 #include "tterm/control_string.h"
+#include "tterm/extended_colour.h"
 #include "tterm/terminal.h"
 
 class ANSUBTerm : public virtual Terminal {
@@ -115,5 +120,6 @@ private:
     void EraseInLine(unsigned char* params, int paramLen);
     void CharacterAttributes(unsigned char* params, int paramLen);
     void ApplyAttribute(int value);
+    void ApplyExtendedColour(const ExtendedColour& colour);
     void DeviceStatusReport(unsigned char* params, int paramLen);
 };

@@ -1,7 +1,8 @@
 # emuansi: the ANSI escape-sequence engine (ANSUBTerm).
 add_library(emuansi SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/ansub_term.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/control_string.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/control_string.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/extended_colour.cpp)
 kaltrix_warnings(emuansi)
 target_include_directories(emuansi PUBLIC ${CMAKE_SOURCE_DIR}/comm)
 target_link_libraries(emuansi PUBLIC corelib termbase)

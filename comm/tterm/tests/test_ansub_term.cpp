@@ -241,6 +241,23 @@ TEST(AnsubAttributes, DialectsPickTheirOwnParameters) {
         {"the 21st value is ignored", 0, "[" + std::string(20, ';') + "5m", 0x07},
         {"the 20th value applies", 0, "[" + std::string(19, ';') + "5m", 0x87},
         {"huge value is ignored", 100, "[99999999999999999999999m", 0x07},
+        // Extended colours: one attribute each, the nearest PC colour.
+        {"38;5;196m mode 100 is red", 100, "[38;5;196m", 0x04},
+        {"38;5;196m mode 0 is consumed: no blink from its 5", 0, "[38;5;196m", 0x07},
+        {"38;2;1;2;5m mode 0 is consumed: no bold, no blink", 0, "[38;2;1;2;5m", 0x07},
+        {"38;5;9m is bright red", 100, "[38;5;9m", 0x0C},
+        {"48;5;21m is a blue background", 100, "[48;5;21m", 0x17},
+        {"48;5;231m white background is light grey", 100, "[48;5;231m", 0x77},
+        {"38;2;255;255;0m is yellow", 100, "[38;2;255;255;0m", 0x0E},
+        {"48;2;255;255;0m background has no yellow: brown", 100, "[48;2;255;255;0m", 0x67},
+        {"38;5;240m grey is dark grey", 100, "[38;5;240m", 0x08},
+        {"attributes after the colour apply", 100, "[38;5;196;1;5m", 0x8C},
+        {"38;5 without its number is consumed", 100, "[31;38;5m", 0x04},
+        {"38;5;300m out of range is consumed", 100, "[38;5;300;1m", 0x0F},
+        {"colon form 38:5:196", 100, "[38:5:196;1m", 0x0C},
+        {"colon form with a colour space", 100, "[38:2::0:170:0m", 0x02},
+        {"colon form 48:2:r:g:b", 100, "[48:2:170:0:170m", 0x57},
+        {"colon form in mode 0 is consumed", 0, "[38:5:1m", 0x07},
     };
     for (const Case& c : cases) {
         Engine t(c.mode);
