@@ -80,12 +80,12 @@ TEST_P(FullScreenProgram, DrawsAsInAPlainPane) {
     ASSERT_TRUE(tmux_.Made());
     const Combination& c = GetParam();
     const std::string log = (tmux_.Directory() / "comm.log").string();
-    // The program speaks the terminal's own characters under comm; in the
-    // plain pane it speaks UTF-8, as tmux's capture shows its line drawing
-    // only then as the characters drawn.
+    // Under comm the program speaks the line's character set, which comm
+    // turns into the terminal's cells; the plain pane speaks UTF-8, as tmux's
+    // capture shows its line drawing only then as the characters drawn.
     Start("ours", c.terminal->rows,
-          {kBin + "/comm", "--log", log, "--term", kBin + "/" + c.terminal->program, "--exec", "/usr/bin/env",
-           "LC_ALL=C", "/bin/sh", "-c", c.screen->script});
+          {kBin + "/comm", "--log", log, "--term", kBin + "/" + c.terminal->program, "--exec", "/bin/sh",
+           "-c", c.screen->script});
     Start("plain", c.terminal->rows, {"/usr/bin/env", "LC_ALL=C.UTF-8", "/bin/sh", "-c", c.screen->script});
     // Both programs up before the keys: the reference shows its first screen.
     std::this_thread::sleep_for(1500ms);
