@@ -1,6 +1,8 @@
 #include "vio/input_decoder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "vio/cp437.h"
 #include "vio/scan_codes.h"
@@ -8,6 +10,8 @@
 namespace {
 
 constexpr std::size_t kMaxSequence = 32;  // longer escape sequences are garbage
+constexpr unsigned kPasteStart = 200;     // ESC [ 200 ~ opens a bracketed paste
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 // Key-position scan codes of the printable characters, unshifted and shifted.
 struct KeyRow {
@@ -56,6 +60,8 @@ KBDKEYINFO Record(unsigned char ch, unsigned char scanCode, unsigned char status
     k.time = now;
     return k;
 }
+
+KBDKEYINFO EscKey(std::uint32_t now) { return Record(0x1B, scan::Esc, 0, 0, now); }
 
 void PushKey(const KBDKEYINFO& key, std::vector<VioInput>& out) {
     VioInput in{};
@@ -210,21 +216,20 @@ void InputDecoder::Feed(const char* bytes, std::size_t count, std::uint32_t now,
 }
 
 void InputDecoder::Flush(std::uint32_t now, std::vector<VioInput>& out) {
-    if (pending_.size() == 1 && pending_[0] == 0x1B) {
-        KBDKEYINFO k = DecodeByteKey(0x1B);
-        k.time = now;
-        PushKey(k, out);
-    } else if (pending_.size() == 2 && pending_[0] == 0x1B) {
-        // ESC [ and ESC O that were not followed by more: Alt+[ and Alt+O.
-        KBDKEYINFO k = DecodeByteKey(static_cast<unsigned char>(pending_[1]));
-        PushKey(
-            Record(0, k.chScan, KBD_STATUS_EXTENDED, static_cast<unsigned short>(k.fsState | KBD_ALT), now),
-            out);
+    if (pasting_) return;  // the paste goes on when its next bytes come
+    if (!pending_.empty() && pending_.size() <= 2 && pending_[0] == 0x1B) {
+        PushKey(EscKey(now), out);
+        if (pending_.size() == 2) {
+            KBDKEYINFO k = DecodeByteKey(static_cast<unsigned char>(pending_[1]));
+            k.time = now;
+            PushKey(k, out);
+        }
     }
     pending_.clear();
 }
 
 std::size_t InputDecoder::DecodeOne(std::uint32_t now, std::vector<VioInput>& out) {
+    if (pasting_) return DecodePasted(now, out);
     unsigned char b = static_cast<unsigned char>(pending_[0]);
     if (b == 0x1B) return DecodeEscape(now, out);
     if (b >= 0x80) return DecodeUtf8(now, out);
@@ -241,24 +246,18 @@ std::size_t InputDecoder::DecodeEscape(std::uint32_t now, std::vector<VioInput>&
     if (b1 == 'O') {
         if (pending_.size() < 3) return 0;
         char f = pending_[2];
-        if (int key = FinalKey(f); key >= 0)
+        if (int key = FinalKey(f); key >= 0) {
             PushExtended(key, 1, now, out);
-        else if (f == 'M')
+            return 3;
+        }
+        if (f == 'M') {
             PushKey(Record(0x0D, scan::Enter, 0, 0, now), out);
-        return 3;
+            return 3;
+        }
     }
-    if (b1 == 0x1B) {
-        // ESC ESC: the first is the Esc key, the second starts anew.
-        PushKey(Record(0x1B, scan::Esc, 0, 0, now), out);
-        return 1;
-    }
-    if (b1 >= 0x80) return 1;  // ESC before UTF-8 text: drop the ESC
-    KBDKEYINFO k = DecodeByteKey(b1);
-    unsigned char code = k.chScan;
-    if (code >= scan::Digit1 && code <= 0x0D && !(k.fsState & KBD_CTRL))
-        code = static_cast<unsigned char>(code - 2 + scan::AltDigit1);
-    PushKey(Record(0, code, KBD_STATUS_EXTENDED, static_cast<unsigned short>(k.fsState | KBD_ALT), now), out);
-    return 2;
+    // No sequence starts here: the Esc key, and what follows is read anew.
+    PushKey(EscKey(now), out);
+    return 1;
 }
 
 std::size_t InputDecoder::DecodeCsi(std::uint32_t now, std::vector<VioInput>& out) {
@@ -292,7 +291,12 @@ std::size_t InputDecoder::DecodeCsi(std::uint32_t now, std::vector<VioInput>& ou
     if (i >= pending_.size()) return 0;
     char f = pending_[i];
     std::size_t used = i + 1;
-    if (f < 0x40 || f > 0x7E) return used;  // not a sequence: drop what was read
+    if (f < 0x40 || f > 0x7E) {
+        if (i > 2) return used;  // a broken sequence: drop what was read
+        // ESC [ and a key that continues no sequence: Esc, then the rest anew.
+        PushKey(EscKey(now), out);
+        return 1;
+    }
     unsigned nparams = any ? count + 1 : 0;
     if (mouse) {
         if ((f == 'M' || f == 'm') && nparams >= 3)
@@ -300,7 +304,9 @@ std::size_t InputDecoder::DecodeCsi(std::uint32_t now, std::vector<VioInput>& ou
         return used;
     }
     unsigned modifier = nparams >= 2 ? params[1] : 1;
-    if (f == '~') {
+    if (f == '~' && params[0] == kPasteStart) {
+        pasting_ = true;
+    } else if (f == '~') {
         if (int key = TildeKey(params[0]); key >= 0) PushExtended(key, modifier, now, out);
     } else if (f == 'Z') {
         PushKey(Record(0, scan::Tab, KBD_STATUS_EXTENDED, KBD_SHIFT_LEFT, now), out);
@@ -321,9 +327,25 @@ std::size_t InputDecoder::DecodeUtf8(std::uint32_t now, std::vector<VioInput>& o
         if ((c & 0xC0) != 0x80) return k;  // broken sequence: drop it, keep what follows
         u = (u << 6) | (c & 0x3F);
     }
-    if (int c = cp437::FromUnicode(u); c >= 0)
-        PushKey(Record(static_cast<unsigned char>(c), 0, 0, 0, now), out);
+    if (int c = cp437::FromUnicode(u); c >= 0) PushText(static_cast<unsigned char>(c), now, out);
     return length;
+}
+
+std::size_t InputDecoder::DecodePasted(std::uint32_t now, std::vector<VioInput>& out) {
+    std::size_t compared = std::min(pending_.size(), kPasteEnd.size());
+    if (std::string_view(pending_).substr(0, compared) == kPasteEnd.substr(0, compared)) {
+        if (compared < kPasteEnd.size()) return 0;  // perhaps the end: wait for the rest
+        pasting_ = false;
+        return compared;
+    }
+    unsigned char b = static_cast<unsigned char>(pending_[0]);
+    if (b >= 0x80) return DecodeUtf8(now, out);
+    PushText(b, now, out);
+    return 1;
+}
+
+void InputDecoder::PushText(unsigned char c, std::uint32_t now, std::vector<VioInput>& out) const {
+    PushKey(pasting_ ? Record(c, 0, KBD_STATUS_PASTED, 0, now) : Record(c, 0, 0, 0, now), out);
 }
 
 void InputDecoder::Mouse(unsigned code, unsigned x, unsigned y, bool release, std::uint32_t now,

@@ -17,13 +17,20 @@ namespace {
 constexpr const char* kDefaultScrollLockKey = "F12";
 constexpr const char* kDefaultQuitKey = "C-] q";
 constexpr int kEscapeWaitMs = 30;  // how long a lone ESC waits for the rest of a sequence
-constexpr std::size_t kQueueLimit = 512;
+// Keys waiting for the program: beyond this many the terminal is not read
+// until the program has taken half of them, so a paste of any size waits in
+// the terminal's own buffers instead of being lost. Until then every key is
+// looked at as it comes, so the quit key works while the program is stuck.
+constexpr std::size_t kKeyQueueLimit = std::size_t{1} << 18;
+constexpr std::size_t kMouseQueueLimit = 512;
+// What the wake pipe carries.
+constexpr char kWakeQuit = 'q', kWakeResize = 'w', kWakeRoom = 'r';
 
 int wakeWrite = -1;  // written by the resize signal and by the destructor
 
 extern "C" void OnWindowChange(int) {
     int saved = errno;
-    char c = 'w';
+    char c = kWakeResize;
     if (wakeWrite >= 0 && write(wakeWrite, &c, 1) < 0) {}
     errno = saved;
 }
@@ -54,7 +61,7 @@ InputReader::InputReader(ShadowScreen& screen) : screen_(screen), start_(std::ch
 
 InputReader::~InputReader() {
     if (thread_.joinable()) {
-        char c = 'q';
+        char c = kWakeQuit;
         if (write(wakeWrite, &c, 1) < 0) {}
         thread_.join();
     }
@@ -74,9 +81,9 @@ std::uint32_t InputReader::Now() const {
 
 void InputReader::Loop() {
     std::vector<VioInput> decoded;
-    char buffer[512];
+    char buffer[4096];
     for (;;) {
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+        pollfd fds[2] = {{KeysHaveRoom() ? STDIN_FILENO : -1, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
         int n = poll(fds, 2, decoder_.Pending() ? kEscapeWaitMs : -1);
         if (n < 0 && errno != EINTR) break;
         decoded.clear();
@@ -85,8 +92,8 @@ void InputReader::Loop() {
             char c;
             bool resized = false;
             while (read(wakeRead_, &c, 1) == 1) {
-                if (c == 'q') return;
-                resized = true;
+                if (c == kWakeQuit) return;
+                if (c == kWakeResize) resized = true;
             }
             winsize size{};
             if (resized && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0)
@@ -106,18 +113,32 @@ void InputReader::Loop() {
                 HandleKey(in.key);
                 continue;
             }
+            const MOUEVENTINFO& event = in.mouse;
             std::lock_guard lock(mutex_);
-            if (mouseOpen_ && (in.mouse.fs == 0 || (in.mouse.fs & mouseMask_)) &&
-                mouse_.size() < kQueueLimit) {
-                mouse_.push_back(in.mouse);
+            if (mouseOpen_ && (event.fs == 0 || (event.fs & mouseMask_)) &&
+                mouse_.size() < kMouseQueueLimit) {
+                mouse_.push_back(event);
                 arrived_.notify_all();
             }
         }
     }
 }
 
+bool InputReader::KeysHaveRoom() {
+    std::lock_guard lock(mutex_);
+    inputWaits_ = keys_.size() >= kKeyQueueLimit;
+    return !inputWaits_;
+}
+
 void InputReader::HandleKey(KBDKEYINFO key) {
     screen_.ClearHint();
+    if (key.fbStatus & KBD_STATUS_PASTED) {
+        // Pasted text is never one of the reader's own keys.
+        if (quitPrefixHeld_) Deliver(heldKey_);
+        quitPrefixHeld_ = false;
+        Deliver(key);
+        return;
+    }
     if (quitPrefixHeld_) {
         quitPrefixHeld_ = false;
         if (quit_.Matches(key, 1)) {
@@ -153,7 +174,7 @@ void InputReader::Deliver(KBDKEYINFO key) {
     else
         key.fsState &= static_cast<unsigned short>(~KBD_SCROLL_LOCK);
     std::lock_guard lock(mutex_);
-    if (keys_.size() < kQueueLimit) keys_.push_back(key);
+    keys_.push_back(key);
     arrived_.notify_all();
 }
 
@@ -184,7 +205,14 @@ unsigned InputReader::Take(std::deque<T>& queue, T* item, unsigned long timeoutM
 }
 
 unsigned InputReader::ReadKey(KBDKEYINFO* key, unsigned long timeoutMs) {
-    return Take(keys_, key, timeoutMs);
+    unsigned result = Take(keys_, key, timeoutMs);
+    std::lock_guard lock(mutex_);
+    if (inputWaits_ && keys_.size() <= kKeyQueueLimit / 2) {
+        inputWaits_ = false;
+        char c = kWakeRoom;
+        if (write(wakeWrite, &c, 1) < 0) {}
+    }
+    return result;
 }
 
 unsigned InputReader::ReadMouse(MOUEVENTINFO* event, unsigned long timeoutMs) {

@@ -32,6 +32,8 @@ public:
 
 private:
     void Loop();
+    // False, and the reader marked as waiting, while the key queue is full.
+    bool KeysHaveRoom();
     void HandleKey(KBDKEYINFO key);
     void Deliver(KBDKEYINFO key);
     void Quit();
@@ -49,6 +51,7 @@ private:
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::deque<KBDKEYINFO> keys_;
+    bool inputWaits_ = false;  // the terminal is not read until the program takes keys
     std::deque<MOUEVENTINFO> mouse_;
     bool mouseOpen_ = false;
     unsigned short mouseMask_ = 0;

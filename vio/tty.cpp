@@ -13,9 +13,11 @@ namespace {
 // harmless when it was never on.
 constexpr char kLeave[] =
     "\x1b[?1002l\x1b[?1006l\x1b[?1000l"  // mouse reports
+    "\x1b[?2004l"                        // bracketed paste
     "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h"   // colours, cursor shape and visibility, margins
     "\x1b[?1049l";                       // back to the normal screen and its cursor
-constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J\x1b[H";
+// Pastes come bracketed, so their text is told from typed keys.
+constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[0m\x1b[2J\x1b[H";
 
 struct termios savedModes;
 volatile sig_atomic_t inputTaken = 0;

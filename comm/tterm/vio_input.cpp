@@ -112,6 +112,11 @@ void VIOTerm::ReadLoop() {
             ProcessPaste();
             continue;
         }
+        if (key.fbStatus & KBD_STATUS_PASTED) {
+            // Pasted text goes to the line as it was pasted, past the key program.
+            SendByteToHost(static_cast<char>(key.chChar));
+            continue;
+        }
         flags.Shift = (key.fsState & KBD_SHIFT_LEFT) ? 1 : 0;
         flags.Cntrl = (key.fsState & KBD_CTRL) ? 1 : 0;
         if (keyObject) keyObject->soft_key(key.chChar, key.chScan, flags);

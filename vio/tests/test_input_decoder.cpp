@@ -2,6 +2,7 @@
 // events they must become.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,13 +78,6 @@ const KeyCase kKeys[] = {
     {"Alt+F12", "\x1b[24;3~", 0, 0x8C, X, AL},
     {"Shift+F12", "\x1b[24;2~", 0, 0x88, X, SH},
     {"Shift+Tab", "\x1b[Z", 0, 0x0F, X, SH},
-    {"Alt+letter", "\x1bx", 0, 0x2D, X, AL},
-    {"Alt+1",
-     "\x1b"
-     "1",
-     0, 0x78, X, AL},
-    {"Alt+=", "\x1b=", 0, 0x83, X, AL},
-    {"Alt+[ alone", "\x1b[", 0, 0x1A, X, AL},
     {"keypad Enter application mode", "\x1bOM", 0x0D, 0x1C, 0, 0},
     {"UTF-8 e acute to code page 437", "\xc3\xa9", 0x82, 0, 0, 0},
 };
@@ -131,6 +125,85 @@ TEST(InputDecoder, TwoEscapesAreEscThenWhatFollows) {
     EXPECT_EQ(out[1].key.chScan, scan::Up);
 }
 
+// The characters of the keys decoded, and whether any of them was pasted or
+// carried Alt.
+struct Decoded {
+    std::string characters;
+    bool pasted = false, alt = false;
+};
+Decoded Characters(const std::vector<VioInput>& out) {
+    Decoded d;
+    for (const VioInput& in : out) {
+        d.characters += static_cast<char>(in.key.chChar);
+        d.pasted = d.pasted || (in.key.fbStatus & KBD_STATUS_PASTED);
+        d.alt = d.alt || (in.key.fsState & KBD_ALT);
+    }
+    return d;
+}
+
+TEST(InputDecoder, EscThenAKeyThatStartsNoSequenceIsEscAndThatKey) {
+    struct Case {
+        const char* name;
+        std::string bytes, characters;
+    } cases[] = {
+        {"vim's Esc :q", "\x1b:q", "\x1b:q"},
+        {"Alt+b",
+         "\x1b"
+         "b",
+         "\x1b"
+         "b"},
+        {"Alt+x", "\x1bx", "\x1bx"},
+        {"Alt+.", "\x1b.", "\x1b."},
+        {"Esc /", "\x1b/", "\x1b/"},
+        {"Esc A",
+         "\x1b"
+         "A",
+         "\x1b"
+         "A"},
+        {"Alt+1",
+         "\x1b"
+         "1",
+         "\x1b"
+         "1"},
+        {"Esc Enter", "\x1b\r", "\x1b\r"},
+        {"Esc Esc", "\x1b\x1b", "\x1b\x1b"},
+        {"vim's Esc O and text", "\x1bOhi", "\x1bOhi"},
+        {"Esc [ alone", "\x1b[", "\x1b["},
+        {"Esc O alone", "\x1bO", "\x1bO"},
+        {"Esc [ Enter", "\x1b[\r", "\x1b[\r"},
+        {"Alt+e acute", "\x1b\xc3\xa9", "\x1b\x82"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded d = Characters(Decode(c.bytes));
+        EXPECT_EQ(d.characters, c.characters);
+        EXPECT_FALSE(d.alt);
+        EXPECT_FALSE(d.pasted);
+    }
+}
+
+TEST(InputDecoder, BracketedPasteIsTextByteForByteWhateverThePieces) {
+    const std::string text = "a\x1b[A\r\n\x7f\x1dq\x1b[201\xc3\xa9\t";
+    const std::string bytes = "\x1b[200~" + text + "\x1b[201~z";
+    for (std::size_t piece : {bytes.size(), std::size_t{1}, std::size_t{5}}) {
+        SCOPED_TRACE(piece);
+        InputDecoder d;
+        std::vector<VioInput> out;
+        for (std::size_t at = 0; at < bytes.size(); at += piece) {
+            d.Feed(bytes.data() + at, std::min(piece, bytes.size() - at), 1, out);
+            if (at + piece >= 6) d.Flush(2, out);  // a pause inside the paste ends nothing
+        }
+        ASSERT_FALSE(out.empty());
+        std::vector<VioInput> pasted(out.begin(), out.end() - 1);
+        Decoded p = Characters(pasted);
+        EXPECT_EQ(p.characters, "a\x1b[A\r\n\x7f\x1dq\x1b[201\x82\t");
+        for (const VioInput& in : pasted) EXPECT_TRUE(in.key.fbStatus & KBD_STATUS_PASTED);
+        EXPECT_EQ(out.back().key.chChar, 'z');
+        EXPECT_FALSE(out.back().key.fbStatus & KBD_STATUS_PASTED) << "typed after the paste";
+        EXPECT_FALSE(d.Pending());
+    }
+}
+
 TEST(InputDecoder, SgrMouseDragThenSecondButtonThenRelease) {
     // Left press at column 5 row 3, drag, right press while held, releases.
     std::vector<VioInput> out = Decode(
@@ -155,7 +228,7 @@ TEST(KeySetting, NamesMatchTheKeysTheTerminalSends) {
     struct Case {
         const char* setting;
         std::string typed;
-    } cases[] = {{"F12", "\x1b[24~"}, {"S-F5", "\x1b[15;2~"}, {"C-]", "\x1d"}, {"M-x", "\x1bx"},
+    } cases[] = {{"F12", "\x1b[24~"}, {"S-F5", "\x1b[15;2~"}, {"C-]", "\x1d"}, {"M-F1", "\x1b[1;3P"},
                  {"q", "q"},          {"C-M-F1", "\x1b[1;7P"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
@@ -178,7 +251,7 @@ TEST(KeySetting, TwoKeySequenceAndBadNames) {
     EXPECT_TRUE(quit.Matches(Decode("\x1d")[0].key, 0));
     EXPECT_TRUE(quit.Matches(Decode("q")[0].key, 1));
     EXPECT_FALSE(quit.Matches(Decode("Q")[0].key, 1));
-    for (const char* bad : {"", "F13", "F0", "Fx", "C-1", "S-q", "a b c", "banana"}) {
+    for (const char* bad : {"", "F13", "F0", "Fx", "C-1", "S-q", "M-x", "a b c", "banana"}) {
         SCOPED_TRACE(bad);
         KeySetting s;
         EXPECT_FALSE(s.Parse(bad));

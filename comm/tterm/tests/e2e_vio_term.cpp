@@ -354,6 +354,99 @@ TEST_F(VioPane, ACrashSignalStillRestoresThePane) {
     }
 }
 
+// Lines of text, numbered, cut to the given size and ending with a newline.
+std::string NumberedText(std::size_t size) {
+    std::string text;
+    for (int n = 1; text.size() < size; ++n)
+        text += "line " + std::to_string(n) + ": the quick brown fox jumps over the lazy dog\n";
+    text.resize(size - 1);
+    return text + '\n';
+}
+
+// Every 7-bit byte over and over: pasted text is not keys.
+std::string EverySevenBitByte(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 128);
+    return bytes;
+}
+
+TEST_F(VioPane, APasteOfAnySizeReachesTheLineByteForByte) {
+    struct Case {
+        const char* name;
+        std::string text;
+        // Bracketed pastes go to a raw line as they are; plain ones to a
+        // line-edited `cat`, their newlines sent as Enter by tmux.
+        bool bracketed;
+    } cases[] = {
+        {"20,016 bytes of text", NumberedText(20016), false},
+        {"100 KB of text", NumberedText(100 * 1024), false},
+        {"100 KB of every 7-bit byte, bracketed", EverySevenBitByte(100 * 1024), true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string w = "paste" + std::to_string(n++);
+        const fs::path source = dir_ / (w + ".source"), pasted = dir_ / (w + ".pasted");
+        std::ofstream(source, std::ios::binary) << c.text;
+        std::string script = c.bracketed
+                                 ? "stty raw -echo -iexten; head -c " + std::to_string(c.text.size()) +
+                                       " > " + pasted.string() + "; exec sleep 30"
+                                 : "cat > " + pasted.string() + "; exec sleep 30";
+        Start("viovtterm", 25, script, w);
+        ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", w) == "1"; }));
+        Tmux({"load-buffer", "-b", w, source.string()});
+        std::vector<std::string> paste = {"paste-buffer", "-b", w, "-t", w};
+        if (c.bracketed) paste.insert(paste.end(), {"-p", "-r"});
+        Tmux(paste);
+        EXPECT_TRUE(
+            WaitFor([&] { return fs::exists(pasted) && fs::file_size(pasted) >= c.text.size(); }, 30s));
+        std::string got = ReadFile(pasted);
+        EXPECT_EQ(got.size(), c.text.size());
+        auto differ = std::mismatch(got.begin(), got.end(), c.text.begin(), c.text.end());
+        EXPECT_TRUE(got == c.text) << "first difference at byte " << (differ.first - got.begin());
+    }
+}
+
+TEST_F(VioPane, EscOrAltWithAKeyReachesTheLineAsEscAndThatKey) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> hex;
+        std::string line;
+    } cases[] = {
+        {"vim's Esc :q", {"1b", "3a", "71"}, "\x1b:q"},
+        {"Esc j", {"1b", "6a"}, "\x1bj"},
+        {"Esc x", {"1b", "78"}, "\x1bx"},
+        {"Esc /", {"1b", "2f"}, "\x1b/"},
+        {"Esc A",
+         {"1b", "41"},
+         "\x1b"
+         "A"},
+        {"bash's M-b",
+         {"1b", "62"},
+         "\x1b"
+         "b"},
+        {"bash's M-.", {"1b", "2e"}, "\x1b."},
+        {"Esc then Enter", {"1b", "0d"}, "\x1b\r"},
+        {"Esc then O and text, as vim gets it", {"1b", "4f", "68", "69"}, "\x1bOhi"},
+        {"a lone Esc, after a short wait", {"1b"}, "\x1b"},
+    };
+    const fs::path typed = dir_ / "typed";
+    Start("viovtterm", 25, "stty raw -echo; exec cat > " + typed.string());
+    ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}") == "1"; }));
+    std::string expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> keys = {"send-keys", "-t", "t", "-H"};
+        keys.insert(keys.end(), c.hex.begin(), c.hex.end());
+        Tmux(keys);
+        expected += c.line;
+        WaitFor([&] { return ReadFile(typed).size() >= expected.size(); });
+        std::string got = ReadFile(typed);
+        EXPECT_EQ(got.substr(std::min(got.size(), expected.size() - c.line.size())), c.line);
+        expected = got;
+    }
+}
+
 TEST(VioNoHost, EndsAtOnceWithExitCode1) {
     PrivatePipeDirectory pipes("termvio-nohost");
     ASSERT_TRUE(pipes.Made());
