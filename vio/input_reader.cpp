@@ -113,7 +113,8 @@ void InputReader::Loop() {
                 HandleKey(in.key);
                 continue;
             }
-            const MOUEVENTINFO& event = in.mouse;
+            MOUEVENTINFO event = in.mouse;
+            screen_.ViewToScreen(&event.row, &event.col);
             std::lock_guard lock(mutex_);
             if (mouseOpen_ && (event.fs == 0 || (event.fs & mouseMask_)) &&
                 mouse_.size() < kMouseQueueLimit) {

@@ -70,7 +70,7 @@ void ShadowScreen::Changed() {
 
 void ShadowScreen::MarkRows(unsigned first, unsigned last) {
     for (unsigned r = first; r <= last && r < rows_; ++r) dirtyRows_[r] = 1;
-    if (!hint_.empty() && first <= viewRows_ - 1 && last >= viewRows_ - 1) ClearHintLocked();
+    if (!hint_.empty() && first <= HintRow() && last >= HintRow()) ClearHintLocked();
     Changed();
 }
 
@@ -130,8 +130,10 @@ unsigned ShadowScreen::Scroll(unsigned top, unsigned left, unsigned bottom, unsi
 unsigned ShadowScreen::SetCursor(unsigned row, unsigned column) {
     std::lock_guard lock(mutex_);
     if (row >= rows_ || column >= columns_) return 1;
+    bool moved = row != cursorRow_ || column != cursorColumn_;
     cursorRow_ = row;
     cursorColumn_ = column;
+    if (moved) FollowCursor();
     Changed();
     return 0;
 }
@@ -165,6 +167,43 @@ void ShadowScreen::Size(unsigned* rows, unsigned* columns) {
     *columns = viewColumns_;
 }
 
+bool ShadowScreen::MoveView(int rows, int columns) {
+    std::lock_guard lock(mutex_);
+    long top = std::max(0L, static_cast<long>(viewTop_) + rows);
+    long left = std::max(0L, static_cast<long>(viewLeft_) + columns);
+    return PlaceView(static_cast<unsigned>(top), static_cast<unsigned>(left));
+}
+
+void ShadowScreen::ViewToScreen(unsigned short* row, unsigned short* column) {
+    std::lock_guard lock(mutex_);
+    *row = static_cast<unsigned short>(*row + viewTop_);
+    *column = static_cast<unsigned short>(*column + viewLeft_);
+}
+
+void ShadowScreen::FollowCursor() {
+    unsigned top = viewTop_, left = viewLeft_;
+    if (cursorRow_ < top)
+        top = cursorRow_;
+    else if (cursorRow_ >= top + viewRows_)
+        top = cursorRow_ + 1 - viewRows_;
+    if (cursorColumn_ < left)
+        left = cursorColumn_;
+    else if (cursorColumn_ >= left + viewColumns_)
+        left = cursorColumn_ + 1 - viewColumns_;
+    PlaceView(top, left);
+}
+
+bool ShadowScreen::PlaceView(unsigned top, unsigned left) {
+    top = std::min(top, rows_ - viewRows_);
+    left = std::min(left, columns_ - viewColumns_);
+    if (top == viewTop_ && left == viewLeft_) return false;
+    viewTop_ = top;
+    viewLeft_ = left;
+    dirtyRows_.assign(rows_, 1);
+    Changed();
+    return true;
+}
+
 void ShadowScreen::Resize(unsigned rows, unsigned columns) {
     std::lock_guard lock(mutex_);
     if (rows == 0 || columns == 0) return;
@@ -180,6 +219,9 @@ void ShadowScreen::Resize(unsigned rows, unsigned columns) {
     }
     viewRows_ = rows;
     viewColumns_ = columns;
+    viewTop_ = std::min(viewTop_, rows_ - viewRows_);
+    viewLeft_ = std::min(viewLeft_, columns_ - viewColumns_);
+    FollowCursor();
     shown_ = cells_;
     dirtyRows_.assign(rows_, 1);
     shownValid_ = false;
@@ -196,7 +238,7 @@ void ShadowScreen::ShowHint(const std::string& text) {
     std::lock_guard lock(mutex_);
     hint_ = text.substr(0, viewColumns_);
     hintUntil_ = std::chrono::steady_clock::now() + kHintTime;
-    dirtyRows_[viewRows_ - 1] = 1;
+    dirtyRows_[HintRow()] = 1;
     Changed();
 }
 
@@ -208,14 +250,14 @@ void ShadowScreen::ClearHint() {
 void ShadowScreen::ClearHintLocked() {
     if (hint_.empty()) return;
     hint_.clear();
-    dirtyRows_[viewRows_ - 1] = 1;
+    dirtyRows_[HintRow()] = 1;
     Changed();
 }
 
 VIOCELL ShadowScreen::Wanted(unsigned row, unsigned column) const {
     if (!hint_.empty() && row == viewRows_ - 1)
         return VIOCELL{column < hint_.size() ? hint_[column] : ' ', kHintAttribute};
-    return cells_[static_cast<std::size_t>(row) * columns_ + column];
+    return cells_[static_cast<std::size_t>(viewTop_ + row) * columns_ + viewLeft_ + column];
 }
 
 std::string ShadowScreen::Render() {
@@ -223,10 +265,10 @@ std::string ShadowScreen::Render() {
     if (!shownValid_) out += "\x1b[0m\x1b[2J";
     int attribute = -1;
     char utf8[4];
-    const unsigned rows = std::min(rows_, viewRows_), columns = std::min(columns_, viewColumns_);
-    for (unsigned r = 0; r < rows; ++r) {
-        if (!dirtyRows_[r]) continue;
-        dirtyRows_[r] = 0;
+    const unsigned columns = viewColumns_;
+    for (unsigned r = 0; r < viewRows_; ++r) {
+        if (!dirtyRows_[viewTop_ + r]) continue;
+        dirtyRows_[viewTop_ + r] = 0;
         VIOCELL* shownRow = &shown_[static_cast<std::size_t>(r) * columns_];
         unsigned first = columns, last = 0;
         for (unsigned c = 0; c < columns; ++c) {
@@ -261,17 +303,23 @@ std::string ShadowScreen::Render() {
     }
     // Cursor: hidden by attribute -1; a start line in the upper half of the
     // cell is a block, else an underline.
+    const bool cursorInView = cursorRow_ >= viewTop_ && cursorRow_ < viewTop_ + viewRows_ &&
+                              cursorColumn_ >= viewLeft_ && cursorColumn_ < viewLeft_ + viewColumns_;
+    const unsigned cursorRow = cursorRow_ - viewTop_, cursorColumn = cursorColumn_ - viewLeft_;
     std::string cursor;
-    if (cursorType_.attr == 0xFFFF) {
+    if (cursorType_.attr == 0xFFFF || !cursorInView) {
         cursor = "\x1b[?25l";
     } else {
         int start = cursorType_.yStart < 0 ? -cursorType_.yStart : cursorType_.yStart * 100 / 16;
         cursor = start < 50 ? "\x1b[2 q\x1b[?25h" : "\x1b[4 q\x1b[?25h";
     }
-    if (!out.empty() || cursorRow_ != shownCursorRow_ || cursorColumn_ != shownCursorColumn_) {
-        AppendMove(out, cursorRow_, cursorColumn_);
-        shownCursorRow_ = cursorRow_;
-        shownCursorColumn_ = cursorColumn_;
+    if (cursorInView &&
+        (!out.empty() || cursorRow != shownCursorRow_ || cursorColumn != shownCursorColumn_)) {
+        AppendMove(out, cursorRow, cursorColumn);
+        shownCursorRow_ = cursorRow;
+        shownCursorColumn_ = cursorColumn;
+    } else if (!cursorInView) {
+        shownCursorRow_ = shownCursorColumn_ = ~0u;  // drawn again when it comes back
     }
     if (cursor != shownCursor_) {
         out += cursor;

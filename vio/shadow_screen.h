@@ -2,6 +2,9 @@
 // the user's terminal up to date with it: changed runs of cells, the cursor
 // and the terminal modes, drawn at most once every few milliseconds, so a
 // writer only ever copies cells under the lock.
+//
+// A user's terminal smaller than the screen is a window onto it: the view
+// follows the cursor whenever the cursor moves, and can be moved by hand.
 #pragma once
 
 #include <chrono>
@@ -34,6 +37,11 @@ public:
     VIOCURSORINFO GetCursorType();
     void SetMouseReports(bool on);
     void Size(unsigned* rows, unsigned* columns);
+    // Moves the view by rows (down) and columns (right), within the screen;
+    // false when it is already at that edge.
+    bool MoveView(int rows, int columns);
+    // A position on the user's terminal as a position on the screen.
+    void ViewToScreen(unsigned short* row, unsigned short* column);
     // The user's terminal changed size: everything is drawn again.
     void Resize(unsigned rows, unsigned columns);
     void Beep();
@@ -50,16 +58,24 @@ private:
     void Changed();
     void MarkRows(unsigned first, unsigned last);
     void ClearHintLocked();
+    // The cell wanted at a position of the user's terminal.
     VIOCELL Wanted(unsigned row, unsigned column) const;
+    // Moves the view so it shows the cursor; called with mutex_ held.
+    void FollowCursor();
+    // Moves the view to the given top-left screen cell, within the screen;
+    // called with mutex_ held.
+    bool PlaceView(unsigned top, unsigned left);
+    unsigned HintRow() const { return viewTop_ + viewRows_ - 1; }
 
     std::mutex mutex_;
     std::mutex outputMutex_;  // one frame at a time on the terminal
     std::condition_variable changed_;
-    unsigned rows_, columns_;     // the cells held
-    std::vector<VIOCELL> cells_;  // what the program wrote
-    std::vector<VIOCELL> shown_;  // what the terminal shows
-    std::vector<char> dirtyRows_;
-    unsigned viewRows_, viewColumns_;  // the part the user's terminal shows
+    unsigned rows_, columns_;              // the cells held
+    std::vector<VIOCELL> cells_;           // what the program wrote
+    std::vector<VIOCELL> shown_;           // what the terminal shows, by terminal position
+    std::vector<char> dirtyRows_;          // by screen row
+    unsigned viewRows_, viewColumns_;      // the size of the user's terminal
+    unsigned viewTop_ = 0, viewLeft_ = 0;  // the screen cell at its top-left
     bool dirty_ = false;
     bool shownValid_ = false;  // false: the terminal's contents are unknown
     unsigned cursorRow_ = 0, cursorColumn_ = 0;

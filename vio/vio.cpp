@@ -127,6 +127,7 @@ unsigned VioGetCurType(VIOCURSORINFO* info) {
     return 0;
 }
 void VioGetSize(unsigned* rows, unsigned* columns) { T().screen->Size(rows, columns); }
+unsigned VioMoveView(int rows, int columns) { return T().screen->MoveView(rows, columns) ? 0 : 1; }
 void VioShowHint(const char* text) { T().screen->ShowHint(text); }
 void VioBeep() { T().screen->Beep(); }
 void VioFlush() {

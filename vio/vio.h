@@ -89,6 +89,10 @@ unsigned VioSetCurType(const VIOCURSORINFO& info);
 unsigned VioGetCurType(VIOCURSORINFO* info);
 // Screen size in cells: the user's terminal, 25 x 80 without one.
 void VioGetSize(unsigned* rows, unsigned* columns);
+// A user's terminal smaller than the screen shows the part around the
+// cursor; this moves that part by rows (down) and columns (right). Returns 1
+// when it is already at that edge.
+unsigned VioMoveView(int rows, int columns);
 // Shows a hint on the bottom line until the first key, the first change of
 // that line, or a few seconds pass; the cells below it are not changed.
 void VioShowHint(const char* text);

@@ -346,20 +346,29 @@ unsigned OffsetBack(unsigned offset, unsigned n) {
 
 }  // namespace
 
-void VIOTerm::MoveView(unsigned& offset, unsigned to) {
-    if (to == offset) return;
+bool VIOTerm::MoveView(unsigned& offset, unsigned to) {
+    if (to == offset) return false;
     offset = to;
     UpdateScreen();
+    return true;
 }
 
+// At the edge of the buffer, a user's terminal smaller than the screen moves
+// its view of the screen instead.
 void VIOTerm::ShiftRight(unsigned n) {
-    MoveView(columnOffset, OffsetForward(columnOffset, n, total.column - visible.column));
+    if (!MoveView(columnOffset, OffsetForward(columnOffset, n, total.column - visible.column)))
+        VioMoveView(0, static_cast<int>(n));
 }
 
-void VIOTerm::ShiftLeft(unsigned n) { MoveView(columnOffset, OffsetBack(columnOffset, n)); }
+void VIOTerm::ShiftLeft(unsigned n) {
+    if (!MoveView(columnOffset, OffsetBack(columnOffset, n))) VioMoveView(0, -static_cast<int>(n));
+}
 
 void VIOTerm::ShiftUp(unsigned n) {
-    MoveView(rowOffset, OffsetForward(rowOffset, n, total.row - visible.row));
+    if (!MoveView(rowOffset, OffsetForward(rowOffset, n, total.row - visible.row)))
+        VioMoveView(-static_cast<int>(n), 0);
 }
 
-void VIOTerm::ShiftDown(unsigned n) { MoveView(rowOffset, OffsetBack(rowOffset, n)); }
+void VIOTerm::ShiftDown(unsigned n) {
+    if (!MoveView(rowOffset, OffsetBack(rowOffset, n))) VioMoveView(static_cast<int>(n), 0);
+}

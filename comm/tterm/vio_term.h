@@ -92,7 +92,7 @@ private:
     // Brings (row, column) into the window; true when the window moved (and was redrawn).
     bool BringIntoView(unsigned row, unsigned column);
     // Sets one of the window's offsets, redrawing only when it changes.
-    void MoveView(unsigned& offset, unsigned to);
+    bool MoveView(unsigned& offset, unsigned to);
     // Screen row of buffer row r (may lie outside the window).
     unsigned ScreenRow(unsigned row) const;
     void DrawCells(unsigned row, unsigned column, unsigned count);

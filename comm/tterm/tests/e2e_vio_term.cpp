@@ -447,6 +447,31 @@ TEST_F(VioPane, EscOrAltWithAKeyReachesTheLineAsEscAndThatKey) {
     }
 }
 
+TEST_F(VioPane, ASmallerWindowFollowsTheCursorAndAltArrowsMoveIt) {
+    Start("viovtterm", 25,
+          "stty -echo; read start; for i in $(seq 1 23); do printf 'L%02d\\r\\n' $i; done; printf 'L24'; "
+          "read right; printf '\\033[24;70HX'; read back; printf '\\rY'; exec sleep 30");
+    ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}") == "1"; }));
+    Tmux({"resize-window", "-t", "t", "-x", "60", "-y", "20"});
+    Keys({"Enter"});
+    // The last 20 of the 24 rows, the cursor after L24 on the window's bottom row.
+    ASSERT_TRUE(WaitFor([&] { return Line(19) == "L24"; })) << Line(19);
+    EXPECT_EQ(Line(0), "L05");
+    EXPECT_EQ(Show("#{cursor_x},#{cursor_y},#{cursor_flag}"), "3,19,1");
+    // Alt+Up shows the row above; the cursor's row is then out of sight.
+    Keys({"M-Up"});
+    EXPECT_TRUE(WaitFor([&] { return Line(0) == "L04" && Line(19) == "L23"; })) << Line(0);
+    EXPECT_EQ(Show("#{cursor_flag}"), "0");
+    // Output moves the cursor to column 71: the view follows it to the right.
+    Keys({"Enter"});
+    EXPECT_TRUE(WaitFor([&] { return Show("#{cursor_x},#{cursor_y},#{cursor_flag}") == "59,19,1"; }))
+        << Show("#{cursor_x},#{cursor_y},#{cursor_flag}");
+    EXPECT_EQ(Line(19).substr(Line(19).size() - 1), "X") << Line(19);
+    Keys({"Enter"});
+    EXPECT_TRUE(WaitFor([&] { return Line(19) == "Y24"; })) << Line(19);
+    EXPECT_EQ(Show("#{cursor_x},#{cursor_y}"), "1,19");
+}
+
 TEST(VioNoHost, EndsAtOnceWithExitCode1) {
     PrivatePipeDirectory pipes("termvio-nohost");
     ASSERT_TRUE(pipes.Made());
