@@ -125,14 +125,21 @@ unsigned long Pipes::Read(char* buffer, unsigned long length, bool wait) {
 }
 
 unsigned long Pipes::Write(const char* buffer, unsigned long length) {
+    static const std::function<bool()> always = [] { return true; };
+    return Write(buffer, length, always);
+}
+
+unsigned long Pipes::Write(const char* buffer, unsigned long length,
+                           const std::function<bool()>& keepWaiting) {
     bytesWritten = 0;
     if (Fd() < 0) return ERROR_INVALID_HANDLE;
     while (bytesWritten < length) {
-        ssize_t sent = send(Fd(), buffer + bytesWritten, length - bytesWritten, MSG_NOSIGNAL);
+        ssize_t sent = send(Fd(), buffer + bytesWritten, length - bytesWritten, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && errno == EINTR) continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!keepWaiting || !keepWaiting()) return ERROR_NO_DATA;
             pollfd room{Fd(), POLLOUT, 0};
-            poll(&room, 1, 100);
+            poll(&room, 1, 50);
             continue;
         }
         if (sent < 0) return SocketError(errno);
@@ -142,6 +149,12 @@ unsigned long Pipes::Write(const char* buffer, unsigned long length) {
 }
 
 unsigned long Pipes::WriteCharacter(char c) { return rc = Write(&c, 1); }
+
+unsigned long Pipes::WriteBufWhile(const char* buffer, unsigned long length,
+                                   const std::function<bool()>& keepWaiting) {
+    if (!buffer) return rc = ERROR_INVALID_PARAMETER;
+    return rc = Write(buffer, length, keepWaiting);
+}
 
 unsigned long Pipes::WriteBuf(char* buffer, unsigned long length) {
     if (!buffer) return rc = ERROR_INVALID_PARAMETER;

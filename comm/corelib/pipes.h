@@ -14,11 +14,10 @@
 // A handle is the socket descriptor + 1 (0 = none; a server's handle is its
 // connected client, 0 until Connect). Descriptors are never inherited.
 // Writes are whole (short writes and EINTR resumed, no SIGPIPE) and block
-// even in no-wait mode, which governs reads (232 when nothing is waiting) and
-// Connect (233 when no client waits). A message read mode read into a buffer
-// shorter than the message returns 234 and keeps the rest for the next read.
-// When the peer has gone, a write returns 1 at once; reads still deliver
-// (with 0) the bytes it sent before it left, and GetStatus reports connected
+// even in no-wait mode (WriteBufWhile waits only as long as its caller says), which governs reads (232 when
+// nothing is waiting) and Connect (233 when no client waits). A message read mode read into a buffer shorter
+// than the message returns 234 and keeps the rest for the next read. When the peer has gone, a write returns
+// 1 at once; reads still deliver (with 0) the bytes it sent before it left, and GetStatus reports connected
 // until they are read; after that reads return 1. "Bytes waiting" is FIONREAD;
 // WaitForRead waits until the output queue is empty (SIOCOUTQ). The buffer
 // sizes are the kernel's (larger than asked). An attached event semaphore is
@@ -28,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <sys/types.h>
 #include <vector>
 
@@ -80,6 +80,12 @@ public:
 
     unsigned long WriteCharacter(char c);
     unsigned long WriteBuf(char* buffer, unsigned long length);
+    // WriteBuf of `length` bytes that waits for room only while keepWaiting()
+    // says so (asked whenever the pipe is full, at least every 50 ms while it
+    // stays so; an empty one never waits). What has not gone by then is
+    // dropped: bytesWritten tells how much went, and the code is ERROR_NO_DATA.
+    unsigned long WriteBufWhile(const char* buffer, unsigned long length,
+                                const std::function<bool()>& keepWaiting);
     char ReadCharacter();
     unsigned long ReadBuf(char* buffer, unsigned long length);
     unsigned long GetCharWaitRead();
@@ -110,6 +116,7 @@ protected:
     bool NoWait() const { return noWait_; }
     unsigned long Read(char* buffer, unsigned long length, bool wait);
     unsigned long Write(const char* buffer, unsigned long length);
+    unsigned long Write(const char* buffer, unsigned long length, const std::function<bool()>& keepWaiting);
     bool PeerGone() const;
     unsigned long Waiting() const;
 

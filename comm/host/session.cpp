@@ -183,10 +183,13 @@ void Session::FillPollSet(pollfd (&fds)[PollCount]) const {
         if (lineHungUp_ && !(events & POLLIN)) events = 0;
         if (events) fds[PollLine] = {line_->Descriptor(), events, 0};
     }
-    if (data_.Connected() && phase_ != Phase::Closing) {
+    if (data_.Connected()) {
         short events = 0;
-        if (relaying && relay_.WantTerminalRead()) events |= POLLIN;
-        if (relay_.WantTerminalWrite()) events |= POLLOUT;
+        // Once the line has closed, what the terminal still sends is read and
+        // dropped: a terminal held in a write to us could neither take the
+        // line's last bytes nor end when asked.
+        if (!relaying || relay_.WantTerminalRead()) events |= POLLIN;
+        if (phase_ != Phase::Closing && relay_.WantTerminalWrite()) events |= POLLOUT;
         if (events) fds[PollData] = {data_.Descriptor(), events, 0};
     }
     if (messages_.Connected())
@@ -230,7 +233,7 @@ void Session::ServiceData(const pollfd& p) {
     if (p.revents & POLLOUT) ok = relay_.WriteTerminal(data_);
     if (ok && (p.events & POLLIN) && (p.revents & (POLLIN | POLLHUP | POLLERR)))
         ok = relay_.ReadTerminal(data_);
-    if (!lineWritable_) relay_.DropLineOutput();
+    if (!lineWritable_ || phase_ != Phase::Running) relay_.DropLineOutput();
     if (ok) return;
     data_.Close();
     if (phase_ == Phase::Closing) return;

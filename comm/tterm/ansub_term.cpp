@@ -486,7 +486,7 @@ void ANSUBTerm::ProcessDsp(unsigned char* text, unsigned int length) {
 void ANSUBTerm::ReportToHost(char* text) {
     std::string report = "\x1b";
     if (text != nullptr) report += text;
-    SendToHost(report.data(), static_cast<int>(report.size()));
+    AnswerHost(report.data(), static_cast<int>(report.size()));
 }
 
 void ANSUBTerm::SetAnsubEmulationMode(int mode) { emulationMode = mode; }

@@ -22,6 +22,9 @@ MutexSemaphore* NewMutex() { return new MutexSemaphore(nullptr, Semaphore::Creat
 
 char messagePipeName[] = "CommMsgPipe";
 
+// How long an answer waits for a key or a paste to finish its write.
+constexpr unsigned long AnswerMutexWaitMs = 100;
+
 }  // namespace
 
 Terminal::Terminal(ScreenSize& visibleSize, ScreenSize& totalSize, unsigned history)
@@ -162,11 +165,19 @@ void Terminal::SendToHost(char* text, int length) {
     const unsigned long count = length == 0 ? std::strlen(text) : static_cast<unsigned long>(length);
     if (count == 0) return;
     pipeWriteMutex->Request();
-    dataPipe->WriteBuf(text, count);
+    dataPipe->WriteBufWhile(text, count, [this] { return running != 0; });
     pipeWriteMutex->Release();
 }
 
 void Terminal::SendByteToHost(char c) { SendToHost(&c, 1); }
+
+void Terminal::AnswerHost(const char* text, int length) {
+    if (dataPipe == nullptr || text == nullptr || length < 0) return;
+    const unsigned long count = length == 0 ? std::strlen(text) : static_cast<unsigned long>(length);
+    if (count == 0 || corelib::RequestMutexSem(pipeWriteMutex->handle, AnswerMutexWaitMs) != 0) return;
+    dataPipe->WriteBufWhile(text, count, {});
+    pipeWriteMutex->Release();
+}
 
 // --- attributes -----------------------------------------------------------------
 

@@ -134,9 +134,16 @@ public:
 
     // Line output to the host through the data pipe, under the pipe-write
     // mutex; length 0 means up to the terminating zero. Nothing is sent while
-    // there is no data pipe.
+    // there is no data pipe. Keys and pastes wait for room in the pipe while
+    // the terminal runs, and no longer, so a host that has stopped reading
+    // never holds up the terminal's end.
     void SendToHost(char* text, int length);
     void SendByteToHost(char c);
+    // The emulation's answers to the host (answerback, reports) never wait:
+    // one that finds the pipe full, or the pipe-write mutex held for long, is
+    // dropped, so a line that asks without end and never reads cannot stop
+    // the screen.
+    void AnswerHost(const char* text, int length);
 
     // Attributes and colours. UpdateColourAttribute() derives the colour
     // attribute from foreground and background and then the current

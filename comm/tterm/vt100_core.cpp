@@ -206,7 +206,7 @@ void VT100Core::ProcessControl(unsigned char c, unsigned int* escState) {
             Beep(1000, bellLength);
             return;
         case 5:
-            SendToHost(kAnswerback, 0);
+            AnswerHost(kAnswerback, 0);
             return;
         case 14:
             shift_ = 1;

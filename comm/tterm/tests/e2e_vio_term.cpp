@@ -327,6 +327,39 @@ TEST_F(VioPane, QuitEndsTheTerminalCleanlyAndRestoresThePane) {
     }
 }
 
+// A program that sets its tty raw and asks for the answerback and the cursor
+// position without end, never reading the answers: they back up towards the
+// line, and still the quit key ends the session at once.
+TEST_F(VioPane, QuitKeyEndsTheSessionWhileTheLineIsStuck) {
+    const std::string w = "stuck";
+    Start("viovtterm", 25, "stty raw -echo; while :; do printf '\\005\\033[6n'; done", w, true);
+    ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", w) == "1"; }));
+    // Long enough for the answers to fill every queue on their way.
+    std::this_thread::sleep_for(2s);
+    auto pressed = std::chrono::steady_clock::now();
+    Keys({"C-]", "q"}, w);
+    ASSERT_EQ(EndedWith(w), "0\n") << Log(w);
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 3s) << Log(w);
+    ExpectModesRestored(w);
+}
+
+// The same program, ending after a flood of such requests: the session ends
+// with it, instead of waiting for a terminal that cannot take the last bytes.
+TEST_F(VioPane, SessionEndsPromptlyAfterAFloodOfUnreadAnswers) {
+    const std::string w = "flood";
+    Start("viovtterm", 25,
+          "stty raw -echo; i=0; while [ $i -lt 100000 ]; do printf '\\005\\033[6n'; i=$((i+1)); done; "
+          "date +%s%N > flood.end",
+          w, true);
+    ASSERT_EQ(EndedWith(w), "0\n") << Log(w);
+    auto ended = std::chrono::system_clock::now();
+    std::string floodEnd = ReadFile(dir_ / "flood.end");
+    ASSERT_FALSE(floodEnd.empty());
+    auto floodEnded = std::chrono::system_clock::time_point(std::chrono::nanoseconds(std::stoll(floodEnd)));
+    EXPECT_LT(ended - floodEnded, 3s) << Log(w);
+    EXPECT_EQ(Log(w).find("stopping it"), std::string::npos) << Log(w);
+}
+
 // A crash signal the terminal catches, and SIGKILL, which it cannot: either
 // way the pane is given back before comm's message, which stands on a line
 // of its own.

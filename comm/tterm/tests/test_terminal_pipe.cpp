@@ -1,8 +1,12 @@
-// termbase's host output: SendToHost and the key object's Write reach the
-// host through the data pipe; the message pipe waits unopened for the front end.
+// termbase's host output: SendToHost, the answers and the key object's Write
+// reach the host through the data pipe, and none of them waits on a host that
+// has stopped reading for ever; the message pipe waits unopened for the front
+// end.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
 
 #include "corelib/pipes.h"
@@ -52,6 +56,23 @@ TEST_F(HostOutput, SendingAfterTheHostLeftIsHarmless) {
     term_.SendToHost(const_cast<char*>("lost"), 0);
     term_.SendByteToHost('x');
     EXPECT_NE(term_.dataPipe->rc, 0u);
+}
+
+// A host that has stopped reading: answers are dropped at once, and a key
+// waits for room only until the terminal stops.
+TEST_F(HostOutput, AHostThatStopsReadingHoldsTheTerminalNoLonger) {
+    const std::string answer(4096, 'a');
+    int sent = 0;
+    while (sent < 10000 &&
+           (term_.AnswerHost(answer.data(), static_cast<int>(answer.size())), term_.dataPipe->rc == 0))
+        ++sent;
+    ASSERT_LT(sent, 10000) << "the pipe never filled";
+    EXPECT_EQ(term_.dataPipe->rc, ERROR_NO_DATA);
+    auto key = std::async(std::launch::async, [this] { term_.SendByteToHost('k'); });
+    EXPECT_EQ(key.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "a key is not dropped while the terminal runs";
+    term_.Stop();
+    EXPECT_EQ(key.wait_for(std::chrono::seconds(2)), std::future_status::ready);
 }
 
 TEST(TerminalPipes, MessagePipeIsCreatedButNotOpened) {
