@@ -1,6 +1,7 @@
 #include "window/base_window.h"
 
 #include "window/application.h"
+#include "window/dialog_template.h"
 #include "window/dispatcher.h"
 #include "window/window_table.h"
 
@@ -25,6 +26,15 @@ BaseWindow::BaseWindow(const char* className, unsigned long classStyle, HWND par
       classStyle_(classStyle),
       dataSize_(dataSize),
       parent_(parent) {}
+
+BaseWindow::BaseWindow(WinEventHandler* handler, unsigned long module, unsigned long dialogId, HWND owner,
+                       HWND parent)
+    : parent_(parent) {
+    BuildDialog(parent, owner, BaseWindowProcedure, module, dialogId, nullptr, [&](HWND dialog) {
+        Attach(dialog);
+        InstallHandler(handler);
+    });
+}
 
 BaseWindow::~BaseWindow() {
     if (window_ == 0) return;

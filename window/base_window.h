@@ -25,6 +25,11 @@ class BaseWindow {
 public:
     // A window of a private class.
     BaseWindow(const char* className, unsigned long classStyle, HWND parent, unsigned long dataSize = 0);
+    // A dialog window from template `dialogId` of `module`'s resources, not
+    // shown; `handler` is installed before WM_INITDLG. Window() is 0 when
+    // the template is missing or damaged.
+    BaseWindow(WinEventHandler* handler, unsigned long module, unsigned long dialogId, HWND owner,
+               HWND parent = HWND_DESKTOP);
     // Detaches and destroys the window; its WM_DESTROY gets the default
     // processing, since the derived parts are gone by then.
     virtual ~BaseWindow();

@@ -2,6 +2,7 @@
 
 #include "window/control_support.h"
 #include "window/frame.h"
+#include "window/menu_builder.h"
 
 namespace winlib {
 
@@ -9,6 +10,7 @@ void RegisterStandardControls() {
     for (WindowClass windowClass : {ButtonClass(), StaticClass(), EntryFieldClass(), ListBoxClass()})
         AddClass(std::move(windowClass));
     RegisterFrameClass();
+    RegisterMenuClass();
 }
 
 }  // namespace winlib

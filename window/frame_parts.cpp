@@ -1,10 +1,14 @@
 #include "window/frame_parts.h"
 
 #include "corelib/resource.h"
+#include "window/accelerators.h"
 #include "window/dispatcher.h"
+#include "window/menu_builder.h"
 #include "window/window_table.h"
 
 #include <QIcon>
+#include <QLayout>
+#include <QMenuBar>
 #include <QPixmap>
 
 namespace winlib {
@@ -27,6 +31,19 @@ bool AddFrameParts(HWND frame, const FrameSpec& spec) {
     return OnGui([&] {
         // An icon is decoration: a missing one leaves the platform's.
         if (spec.frameFlags & FCF_ICON) AddIcon(frame, spec.module, spec.resourceId);
+        if (spec.frameFlags & FCF_MENU) {
+            HWND bar = LoadMenuBar(frame, spec.module, spec.resourceId);
+            if (bar == 0) return false;
+            WindowRecord* record = FindWindow(bar);
+            record->id = FID_MENU;
+            record->placed = false;
+            WidgetOf(frame)->layout()->setMenuBar(record->widget);
+            record->widget->show();
+        }
+        if (spec.frameFlags & FCF_ACCELTABLE) {
+            HACCEL table = LoadAccelTable(spec.module, spec.resourceId);
+            if (table == 0 || !SetAccelTable(frame, table)) return false;
+        }
         return true;
     });
 }

@@ -46,17 +46,22 @@
 //
 // Parts: application.h, message_queue.h, window_calls.h, base_window.h,
 // event_handler.h, presentation_space.h, bitmaps.h, controls.h, frame.h,
-// drag_drop.h, font_names.h, messages.h, styles.h, types.h.
+// menu.h, accelerators.h, dialog.h, message_box.h, drag_drop.h,
+// font_names.h, messages.h, styles.h, types.h.
 #pragma once
 
+#include "window/accelerators.h"
 #include "window/application.h"
 #include "window/base_window.h"
 #include "window/bitmaps.h"
 #include "window/controls.h"
+#include "window/dialog.h"
 #include "window/drag_drop.h"
 #include "window/event_handler.h"
 #include "window/font_names.h"
 #include "window/frame.h"
+#include "window/menu.h"
+#include "window/message_box.h"
 #include "window/message_queue.h"
 #include "window/messages.h"
 #include "window/presentation_space.h"
