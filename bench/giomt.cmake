@@ -1,5 +1,5 @@
-# giomt_bench: Zmodem throughput of the kit against lrzsz, whole programs on
-# a pseudo-terminal, a socket pair and a line paced to 115200 bit/s.
+# giomt_bench: Zmodem and ZedZap of the kit against lrzsz, whole programs on
+# a socket pair, a pseudo-terminal, a distant line and a noisy 115200 bit/s one.
 add_executable(giomt_bench ${CMAKE_CURRENT_LIST_DIR}/giomt_bench.cpp)
 target_link_libraries(giomt_bench PRIVATE giomt kaltrix_testsupport)
 kaltrix_warnings(giomt_bench)

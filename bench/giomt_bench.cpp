@@ -1,15 +1,22 @@
-// Zmodem throughput of the kit (giomt sending to giomt, ZedZap) against
-// lrzsz at its fastest (sz -b -8 to rz -b), measured side by side in one run:
-//   giomt_bench [MiB] [paced KiB]
-// over a pseudo-terminal pair and a socket pair (MB/s, CPU seconds per MiB
-// of both programs together, and the ratio), and over a pty pair paced to
-// 115200 bit/s by a relay (payload efficiency against 11520 bytes/s).
+// Zmodem throughput of the kit (giomt sending to giomt) against lrzsz (sz to
+// rz), measured side by side in one run, whole programs on each line:
+//   giomt_bench [MiB] [runs] [noisy KiB]
+// - fast lines (a socket pair, a pseudo-terminal pair): MiB of random data,
+//   plain Zmodem against `sz -b` and ZedZap against `sz -b -8`; the median of
+//   `runs` runs each, MB/s, CPU seconds per MiB of both programs together;
+// - a socket line with 20 ms of latency each way, once as it is and once with
+//   the kit told a wrong nominal speed (2400 bit/s);
+// - a noisy line: 115200 bit/s, a bit flipped in one byte of 10^4, 4 KB
+//   socket buffers, noisy KiB of data, one run for each of three seeds, with
+//   the bytes the line carried.
+// The ratio is lrzsz's time over the kit's: above 1 the kit is faster.
 #include "testsupport/child.h"
 #include "testsupport/files.h"
 #include "testsupport/noisy_relay.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -24,26 +31,98 @@ using namespace testsupport;
 namespace {
 
 struct Pair {
-    const char* name;
+    std::string name;
     std::vector<std::string> sender;
     std::vector<std::string> receiver;
+};
+
+Pair Kit(const std::string& protocol, const std::string& speed = "") {
+    Pair pair{"kit", {Bin("giomt"), "send", "--protocol", protocol}, {}};
+    if (!speed.empty()) pair.sender.insert(pair.sender.end(), {"--speed", speed});
+    pair.sender.push_back("data");
+    pair.receiver = {Bin("giomt"), "recv", "--protocol", protocol, "--overwrite", "--dir", "."};
+    if (!speed.empty()) pair.receiver.insert(pair.receiver.end(), {"--speed", speed});
+    return pair;
+}
+
+Pair Lrzsz(bool zedzap) {
+    Pair pair{zedzap ? "sz -8" : "sz", {"sz", "-b"}, {"rz", "-b", "-y"}};
+    if (zedzap) pair.sender.push_back("-8");
+    pair.sender.push_back("data");
+    return pair;
+}
+
+// What a line between the two programs is made of.
+struct LineSpec {
+    bool pty = false;
+    int delayMs = 0;
+    uint32_t bytesPerSecond = 0;
+    double flipRate = 0;
+    int socketBuffer = 0;  // bytes, 0: the system's default
+    uint32_t seed = 1;
+    bool Relayed() const { return delayMs || bytesPerSecond || flipRate > 0; }
+};
+
+// The two ends of a line, with a relay between them when the line is
+// slowed or damaged.
+class BenchLine {
+public:
+    explicit BenchLine(const LineSpec& spec) {
+        if (spec.pty && !spec.Relayed()) {
+            pty_ = std::make_unique<PtyPair>();
+            senderEnd_ = pty_->slave();
+            receiverEnd_ = pty_->master();
+            return;
+        }
+        int near[2], far[2];
+        socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, near);
+        fds_ = {near[0], near[1]};
+        senderEnd_ = near[0];
+        receiverEnd_ = near[1];
+        if (spec.Relayed()) {
+            socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, far);
+            fds_.insert(fds_.end(), {far[0], far[1]});
+            receiverEnd_ = far[0];
+        }
+        if (spec.socketBuffer)
+            for (int fd : fds_)
+                for (int option : {SO_SNDBUF, SO_RCVBUF})
+                    setsockopt(fd, SOL_SOCKET, option, &spec.socketBuffer, sizeof spec.socketBuffer);
+        if (spec.Relayed())
+            relay_ = std::make_unique<NoisyRelay>(near[1], far[1], spec.flipRate, 0.0, spec.seed,
+                                                  spec.bytesPerSecond, spec.delayMs);
+    }
+    ~BenchLine() {
+        relay_.reset();
+        for (int fd : fds_) close(fd);
+    }
+    int senderEnd() const { return senderEnd_; }
+    int receiverEnd() const { return receiverEnd_; }
+    uint64_t carried() const { return relay_ ? relay_->carried() : 0; }
+
+private:
+    std::unique_ptr<PtyPair> pty_;
+    std::vector<int> fds_;
+    std::unique_ptr<NoisyRelay> relay_;
+    int senderEnd_ = -1;
+    int receiverEnd_ = -1;
 };
 
 struct Result {
     double seconds = 0;
     double cpu = 0;
+    uint64_t lineBytes = 0;
     bool ok = false;
 };
 
-// Runs the sender on one end and the receiver on the other; a and b are the
-// two ends of the line (each becomes a program's standard input and output).
-Result RunPair(const Pair& pair, int a, int b, const std::string& src, const std::string& dst, size_t size,
-               const std::string& logDir) {
+Result RunPair(const Pair& pair, const LineSpec& spec, const std::string& src, const std::string& dst,
+               size_t size, const std::string& logDir) {
     std::string out = dst + "/data";
     unlink(out.c_str());
+    BenchLine line(spec);
     int64_t start = NowMs();
-    Child receiver(pair.receiver, {dst, logDir + "/receiver.log", b, -1, 0});
-    Child sender(pair.sender, {src, logDir + "/sender.log", a, -1, 0});
+    Child receiver(pair.receiver, {dst, logDir + "/receiver.log", line.receiverEnd(), -1, 0});
+    Child sender(pair.sender, {src, logDir + "/sender.log", line.senderEnd(), -1, 0});
     Result r;
     int s1 = -1, s2 = -1;
     // The transfer is over when the sender leaves: lrzsz's receiver may then
@@ -52,72 +131,101 @@ Result RunPair(const Pair& pair, int a, int b, const std::string& src, const std
     r.seconds = static_cast<double>(NowMs() - start) / 1000.0;
     ended = receiver.Wait(60000, s2) && ended;
     r.cpu = sender.CpuSeconds() + receiver.CpuSeconds();
+    r.lineBytes = line.carried();
     struct stat st {};
     r.ok =
         ended && s1 == 0 && s2 == 0 && stat(out.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) == size;
     return r;
 }
 
-void Report(const char* line, const char* who, const Result& r, size_t size) {
-    double mib = static_cast<double>(size) / (1 << 20);
-    printf("%-12s %-7s %8.2f s %9.1f MB/s %8.4f CPU s/MiB %s\n", line, who, r.seconds,
-           static_cast<double>(size) / 1e6 / r.seconds, r.cpu / mib, r.ok ? "" : "FAILED");
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
+
+struct Bench {
+    std::string src, dst, logs;
+    int runs;
+
+    // Runs both pairs in turn `runs` times; prints each side's median and the ratio.
+    void Compare(const char* line, const LineSpec& spec, const Pair& kit, const Pair& lrzsz,
+                 size_t size) const {
+        std::vector<double> seconds[2], cpu[2];
+        bool ok[2] = {true, true};
+        for (int run = 0; run < runs; ++run) {
+            int side = 0;
+            for (const Pair* pair : {&kit, &lrzsz}) {
+                Result r = RunPair(*pair, spec, src, dst, size, logs);
+                seconds[side].push_back(r.seconds);
+                cpu[side].push_back(r.cpu);
+                ok[side] = ok[side] && r.ok;
+                ++side;
+            }
+        }
+        double mib = static_cast<double>(size) / (1 << 20);
+        const Pair* pairs[2] = {&kit, &lrzsz};
+        printf("%-26s", line);
+        for (int side = 0; side < 2; ++side)
+            printf(" %-6s %8.1f MB/s %7.4f CPU s/MiB%s", pairs[side]->name.c_str(),
+                   static_cast<double>(size) / 1e6 / Median(seconds[side]), Median(cpu[side]) / mib,
+                   ok[side] ? "" : " FAILED");
+        printf("  ratio %.2f\n", Median(seconds[1]) / Median(seconds[0]));
+        fflush(stdout);
+    }
+
+    // One run of each pair: seconds and the bytes the line carried.
+    void CompareOnce(const char* line, const LineSpec& spec, const Pair& kit, const Pair& lrzsz,
+                     size_t size) const {
+        Result r[2] = {RunPair(kit, spec, src, dst, size, logs), RunPair(lrzsz, spec, src, dst, size, logs)};
+        const Pair* pairs[2] = {&kit, &lrzsz};
+        printf("%-26s", line);
+        for (int side = 0; side < 2; ++side)
+            printf(" %-6s %7.2f s %7.1f KB on the line%s", pairs[side]->name.c_str(), r[side].seconds,
+                   static_cast<double>(r[side].lineBytes) / 1e3, r[side].ok ? "" : " FAILED");
+        printf("  ratio %.2f\n", r[1].seconds / r[0].seconds);
+        fflush(stdout);
+    }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     size_t mib = argc > 1 ? static_cast<size_t>(atoi(argv[1])) : 64;
-    size_t pacedKiB = argc > 2 ? static_cast<size_t>(atoi(argv[2])) : 256;
+    int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    size_t noisyKiB = argc > 3 ? static_cast<size_t>(atoi(argv[3])) : 256;
     TempDir dir;
-    std::string src = dir / "src", dst = dir / "dst";
-    mkdir(src.c_str(), 0755);
-    mkdir(dst.c_str(), 0755);
+    Bench bench{dir / "src", dir / "dst", dir.path(), runs};
+    mkdir(bench.src.c_str(), 0755);
+    mkdir(bench.dst.c_str(), 0755);
     size_t size = mib << 20;
-    WriteFile(src + "/data", RandomBytes(size, 1));
+    WriteFile(bench.src + "/data", RandomBytes(size, 1));
 
-    const Pair kit{"kit",
-                   {Bin("giomt"), "send", "--protocol", "zedzap", "data"},
-                   {Bin("giomt"), "recv", "--protocol", "zedzap", "--overwrite", "--dir", "."}};
-    const Pair lrzsz{"lrzsz", {"sz", "-b", "-8", "data"}, {"rz", "-b", "-y"}};
-
-    printf("Zmodem, %zu MiB of random data\n", mib);
-    for (const char* line : {"pty", "socketpair"}) {
-        Result results[2];
-        int i = 0;
-        for (const Pair* pair : {&kit, &lrzsz}) {
-            int a = -1, b = -1;
-            std::unique_ptr<PtyPair> pty;
-            int sv[2] = {-1, -1};
-            if (std::string(line) == "pty") {
-                pty = std::make_unique<PtyPair>();
-                a = pty->slave();
-                b = pty->master();
-            } else {
-                socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv);
-                a = sv[0];
-                b = sv[1];
-            }
-            results[i] = RunPair(*pair, a, b, src, dst, size, dir.path());
-            Report(line, pair->name, results[i], size);
-            for (int fd : sv)
-                if (fd >= 0) close(fd);
-            ++i;
-        }
-        printf("%-12s ratio kit/lrzsz: speed %.2f, CPU %.2f\n", line, results[1].seconds / results[0].seconds,
-               results[0].cpu / results[1].cpu);
+    printf("%zu MiB of random data, median of %d runs\n", mib, runs);
+    LineSpec socket, pty, distant;
+    pty.pty = true;
+    distant.delayMs = 20;
+    for (bool zedzap : {false, true}) {
+        Pair kit = Kit(zedzap ? "zedzap" : "zmodem");
+        Pair lrzsz = Lrzsz(zedzap);
+        std::string protocol = zedzap ? "ZedZap" : "Zmodem";
+        bench.Compare((protocol + " socketpair").c_str(), socket, kit, lrzsz, size);
+        bench.Compare((protocol + " pty").c_str(), pty, kit, lrzsz, size);
+        bench.Compare((protocol + " socket +20 ms").c_str(), distant, kit, lrzsz, size);
+        bench.Compare((protocol + " +20 ms, told 2400").c_str(), distant,
+                      Kit(zedzap ? "zedzap" : "zmodem", "2400"), lrzsz, size);
     }
 
-    // 115200 bit/s: 11520 bytes a second each way through a pacing relay.
-    size_t pacedSize = pacedKiB << 10;
-    WriteFile(src + "/data", RandomBytes(pacedSize, 2));
-    printf("Zmodem, %zu KiB on a line paced to 115200 bit/s\n", pacedKiB);
-    for (const Pair* pair : {&kit, &lrzsz}) {
-        PtyPair near, far;
-        NoisyRelay relay(near.master(), far.master(), 0.0, 0.0, 1, 11520);
-        Result r = RunPair(*pair, near.slave(), far.slave(), src, dst, pacedSize, dir.path());
-        printf("%-12s %-7s %8.2f s  efficiency %5.1f %% %s\n", "115200", pair->name, r.seconds,
-               100.0 * static_cast<double>(pacedSize) / (r.seconds * 11520.0), r.ok ? "" : "FAILED");
+    size_t noisySize = noisyKiB << 10;
+    WriteFile(bench.src + "/data", RandomBytes(noisySize, 2));
+    printf("%zu KiB at 115200 bit/s, bit flips at 1e-4, 4 KB socket buffers\n", noisyKiB);
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        LineSpec noisy;
+        noisy.bytesPerSecond = 11520;
+        noisy.flipRate = 1e-4;
+        noisy.socketBuffer = 4096;
+        noisy.seed = seed;
+        std::string name = "Zmodem noisy, seed " + std::to_string(seed);
+        bench.CompareOnce(name.c_str(), noisy, Kit("zmodem"), Lrzsz(false), noisySize);
     }
     return 0;
 }
