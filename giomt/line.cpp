@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace giomt {
@@ -134,8 +135,14 @@ bool Line::Flush() {
         if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) break;
     }
     bool complete = done == queued_;
+    written_ += done;
     queued_ = 0;
     return complete;
+}
+
+long Line::Unsent() const {
+    int unsent = 0;
+    return ioctl(outFd_, TIOCOUTQ, &unsent) == 0 ? unsent : -1;
 }
 
 void Line::SendCancel() {

@@ -64,6 +64,12 @@ public:
     uint8_t* Reserve(size_t length);
     void Commit(size_t used);
     size_t Queued() const { return queued_; }
+    // Bytes handed to the line since it was opened.
+    uint64_t Written() const { return written_; }
+    // What the system still holds of our writes, not yet carried on, as it
+    // counts it (a socket counts its bookkeeping too); -1 when the descriptor
+    // cannot tell (a pseudo-terminal holds nothing).
+    long Unsent() const;
     // Sends everything collected; false when the line is gone or stuck.
     bool Flush();
     // The cancel sequence (8 CAN, then 8 backspaces), sent at once.
@@ -87,6 +93,7 @@ private:
     size_t queued_ = 0;
     size_t capacity_ = 0;
     size_t reserved_ = 0;
+    uint64_t written_ = 0;
     void Grow(size_t more);
 
     struct SavedMode {

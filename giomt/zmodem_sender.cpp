@@ -12,10 +12,18 @@ namespace {
 constexpr size_t PacketSize = 1024;
 constexpr size_t ZedZapPacketSize = 8192;
 constexpr size_t MinPacket = 64;
-constexpr uint32_t MaxWindow = 64 * 1024;
 constexpr uint32_t MinWindow = 8 * 1024;
-// Subpackets are collected up to this much before a write.
-constexpr size_t WriteChunk = 32 * 1024;
+constexpr uint32_t MaxWindow = 16 << 20;
+// Subpackets are collected for a write up to what the line carries in this
+// time, at most MaxWriteChunk.
+constexpr int WriteChunkMs = 20;
+constexpr size_t MaxWriteChunk = 128 * 1024;
+// Before a write, the system may still hold this much of the line's time (at
+// least two subpackets); the wait for it to drain looks in this often, and
+// gives up after WaitForRoomMs on a line that does not move.
+constexpr int HeldMs = 50;
+constexpr int RoomCheckMs = 5;
+constexpr int WaitForRoomMs = 1000;
 constexpr int FinTries = 4;
 constexpr int FinWaitMs = 3000;
 constexpr int StaleInitMs = 1000;
@@ -25,11 +33,36 @@ ZSender::ZSender(Session& session)
     : s_(session),
       link_(session),
       packet_((session.options & XferOptionZedZap) ? ZedZapPacketSize : PacketSize) {
-    // About two seconds of the line, so a reposition never throws much away.
-    uint32_t perTwoSeconds = session.line.BytesPerSecond() * 2;
-    window_ = std::clamp(perTwoSeconds, MinWindow, MaxWindow);
-    window_ = std::max<uint32_t>(window_, static_cast<uint32_t>(4 * packet_));
     data_.resize(ZedZapPacketSize);
+}
+
+uint32_t ZSender::LineBytesPerSecond() const {
+    uint32_t measured = meter_.BytesPerSecond();
+    return measured ? measured : s_.line.BytesPerSecond();
+}
+
+size_t ZSender::WriteChunk() const {
+    size_t chunk = static_cast<size_t>(static_cast<uint64_t>(LineBytesPerSecond()) * WriteChunkMs / 1000);
+    return std::clamp(chunk, packet_, MaxWriteChunk);
+}
+
+uint32_t ZSender::TwoSecondsOfLine() const {
+    uint64_t twoSeconds = 2 * static_cast<uint64_t>(LineBytesPerSecond());
+    uint64_t least = std::max<uint64_t>(MinWindow, 4 * packet_);
+    return static_cast<uint32_t>(std::clamp<uint64_t>(twoSeconds, least, MaxWindow));
+}
+
+void ZSender::WaitForRoom() {
+    // Until the line has been measured its nominal speed may be far off.
+    if (!meter_.BytesPerSecond()) return;
+    uint64_t held = static_cast<uint64_t>(meter_.BytesPerSecond()) * HeldMs / 1000;
+    long allowed = static_cast<long>(std::max<uint64_t>(held, 2 * packet_));
+    int64_t giveUpAt = NowMs() + WaitForRoomMs;
+    while (!s_.line.IsClosed() && NowMs() < giveUpAt) {
+        long unsent = s_.line.Unsent();
+        if (unsent < 0 || unsent <= allowed) return;
+        if (s_.line.Fill(RoomCheckMs)) return;
+    }
 }
 
 // A header's type; a recoverable read result (negative, counted as an
@@ -147,6 +180,7 @@ int ZSender::Apply(int type, const ZHeader& h, Stream& stream) {
             s_.Error(XferStatusRetryPacket);
             if (s_.TooManyErrors()) return s_.GiveUp();
             stream.tx = stream.acked = stream.lastMark = h.Position();
+            stream.window = TwoSecondsOfLine();
             stream.needHeader = true;
             stream.frameOpen = false;
             return 0;
@@ -171,6 +205,7 @@ int ZSender::Apply(int type, const ZHeader& h, Stream& stream) {
 int ZSender::SendData(SentFile& file, uint32_t start) {
     Stream stream;
     stream.tx = stream.acked = stream.lastMark = start;
+    meter_.Restart(s_.line.Written());
     ZHeader h;
     // The back channel is read after each write, not for every subpacket.
     bool checkBack = true;
@@ -178,6 +213,8 @@ int ZSender::SendData(SentFile& file, uint32_t start) {
         if (s_.AbortRequested()) {
             return s_.UserAbort();
         }
+        // Little in flight: a ZRPOS then throws little away.
+        if (checkBack) WaitForRoom();
         // Answers that came in while we sent: a header starts with ZPAD or
         // ZDLE; anything else on the back channel is noise.
         while (s_.line.Available() || (checkBack && s_.line.Pending())) {
@@ -193,10 +230,12 @@ int ZSender::SendData(SentFile& file, uint32_t start) {
         }
         // Too far ahead of the receiver: wait, and when its answers are
         // lost, end the frame with ZCRCW so that it must answer.
-        while (stream.tx - stream.acked >= window_ ||
+        bool waited = false;
+        while ((stream.window && stream.tx - stream.acked >= stream.window) ||
                (receiverBuffer_ && !stream.needHeader && !stream.frameOpen)) {
+            waited = true;
             link_.Flush();
-            int type = ReadAnswer(h, s_.AnswerMs(window_));
+            int type = ReadAnswer(h, s_.AnswerMs(TwoSecondsOfLine()));
             if (type < -10) return -type;
             if (type >= 0) {
                 int r = Apply(type, h, stream);
@@ -213,6 +252,8 @@ int ZSender::SendData(SentFile& file, uint32_t start) {
             stream.frameOpen = false;
             stream.needHeader = true;
         }
+        // Time spent waiting for an answer says nothing of the line's speed.
+        if (waited) meter_.Restart(s_.line.Written());
         if (stream.needHeader) {
             link_.SendBinary(ZHeader::At(z::DATA, stream.tx));
             stream.needHeader = false;
@@ -231,16 +272,17 @@ int ZSender::SendData(SentFile& file, uint32_t start) {
             end = z::CRCE;
         else if (receiverBuffer_ && stream.tx + n - stream.acked >= receiverBuffer_)
             end = z::CRCW;
-        else if (stream.tx + n - stream.lastMark >= window_ / 2)
+        else if (stream.window && stream.tx + n - stream.lastMark >= stream.window / 2)
             end = z::CRCQ;
         link_.SendData(data_.data(), n, end);
         stream.tx += static_cast<uint32_t>(n);
         if (end == z::CRCQ) stream.lastMark = stream.tx;
         if (end == z::CRCW || end == z::CRCE) stream.frameOpen = false;
         s_.Progress(XferStatusSentPosition, stream.tx);
-        checkBack = end == z::CRCE || end == z::CRCW || s_.line.Queued() >= WriteChunk;
-        if (checkBack && !link_.Flush()) {
-            return s_.RemoteAbort();
+        checkBack = end == z::CRCE || end == z::CRCW || s_.line.Queued() >= WriteChunk();
+        if (checkBack) {
+            if (!link_.Flush()) return s_.RemoteAbort();
+            meter_.Update(s_.line.Written());
         }
         if (!atEnd) continue;
 
@@ -249,7 +291,7 @@ int ZSender::SendData(SentFile& file, uint32_t start) {
             link_.SendBinary(ZHeader::At(z::EOF_, stream.tx));
             link_.Flush();
             for (;;) {
-                int type = ReadAnswer(h, s_.AnswerMs(window_));
+                int type = ReadAnswer(h, s_.AnswerMs(TwoSecondsOfLine()));
                 if (type < -10) return -type;
                 if (type < 0) break;  // send ZEOF again
                 if (type == z::RINIT) {

@@ -1,11 +1,16 @@
-// The sending side of Zmodem and ZedZap: file headers, streamed data with
-// repositioning on the receiver's ZRPOS, a window of unacknowledged data
-// kept small (ZCRCQ marks answered by ZACK) so that a reposition wastes
-// little, and the ZFIN/"OO" close.
+// The sending side of Zmodem and ZedZap: file headers, data streamed without
+// waiting for answers (unless the receiver names a buffer size), repositioning
+// on the receiver's ZRPOS, and the ZFIN/"OO" close. Writes are collected only
+// as long as the line takes a moment to carry them, so that little is in
+// flight when a ZRPOS comes; once one has come, the sender stays at most about
+// two seconds of the line ahead of what the receiver confirmed (ZCRCQ marks
+// answered by ZACK), so a lost ZRPOS stops the stream instead of feeding a
+// receiver that waits for a header.
 #pragma once
 
 #include "giomt/giomt.h"
 #include "giomt/session.h"
+#include "giomt/throughput_meter.h"
 #include "giomt/zmodem_link.h"
 
 #include <cstdint>
@@ -29,6 +34,7 @@ private:
         uint32_t tx = 0;         // next byte to send
         uint32_t acked = 0;      // the receiver has confirmed up to here
         uint32_t lastMark = 0;   // where the last ZCRCQ was sent
+        uint32_t window = 0;     // how far to run ahead of acked; 0: no limit
         bool needHeader = true;  // a ZDATA header must open the next subpacket
         bool frameOpen = false;  // a frame is open (not ended by ZCRCE/ZCRCW)
     };
@@ -37,8 +43,18 @@ private:
     ZLink link_;
     uint32_t receiverBuffer_ = 0;
     size_t packet_;
-    uint32_t window_;
+    ThroughputMeter meter_;
     std::vector<uint8_t> data_;
+
+    // What the line carries: measured once data flows, else its nominal speed.
+    uint32_t LineBytesPerSecond() const;
+    // How much is collected before a write.
+    size_t WriteChunk() const;
+    // The window after a reposition, also the measure of data in flight.
+    uint32_t TwoSecondsOfLine() const;
+    // Waits while the system holds more of our writes than the line carries
+    // in a moment, or until an answer comes in.
+    void WaitForRoom();
 
     int Initiate();
     int SendFile(XferFileNode* node, SentFile& file);
