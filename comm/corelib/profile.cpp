@@ -1,6 +1,7 @@
 #include "corelib/profile.h"
 
 #include "corelib/profile_format.h"
+#include "corelib/trusted_file.h"
 
 #include <cerrno>
 #include <chrono>
@@ -33,6 +34,7 @@ std::mutex tableLock;
 std::map<unsigned long, std::string> openProfiles;
 unsigned long lastHandle = 0;
 std::set<std::string> reportedDamage;
+std::set<std::string> reportedRefusal;
 
 std::string EnvDir(const char* variable, const char* fallbackUnderHome) {
     const char* value = std::getenv(variable);
@@ -102,6 +104,12 @@ bool ReadWhole(const std::string& path, std::string& text, int& error) {
 // file too large to be read whole is read in part, and `whole` says so: a
 // write must not replace it with that part.
 bool Load(const std::string& path, ProfileData& data, int& error, bool* whole = nullptr) {
+    if (std::string refusal = corelib::UntrustedFileReason(path); !refusal.empty()) {
+        std::lock_guard<std::mutex> guard(tableLock);
+        if (reportedRefusal.insert(path).second) std::fprintf(stderr, "Kaltrix: %s\n", refusal.c_str());
+        error = EPERM;
+        return false;
+    }
     std::string text;
     if (!ReadWhole(path, text, error)) {
         if (error != ENOENT) return false;

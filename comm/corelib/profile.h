@@ -19,6 +19,9 @@
 // profile are skipped, and reported once per file on standard error; the
 // next write drops them. A file over 64 MiB is read in part and never
 // rewritten (writes store EFBIG). Values are at most 256 KiB, names 1 KiB.
+// A profile that another user owns or may write or replace (see
+// trusted_file.h) is neither read nor rewritten: reads find nothing, writes
+// store result 0 and EPERM, and it is reported once on standard error.
 //
 // Handles are numbers of this process's table of opened profiles; -1 (or
 // 0xFFFFFFFF) is the user profile $XDG_CONFIG_HOME/kaltrix/user.ini (else

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "corelib/trusted_file.h"
 #include "host/terminal_table.h"
 
 namespace host {
@@ -69,7 +70,9 @@ std::optional<TerminalEntry> Named(const std::vector<TerminalEntry>& table, cons
 
 }  // namespace
 
-std::string FindIniFile(const std::string& given, std::string& error) {
+namespace {
+
+std::string FoundIniFile(const std::string& given, std::string& error) {
     if (!given.empty()) {
         if (access(given.c_str(), R_OK) == 0) return given;
         error = "cannot read " + given + ": " + strerror(errno);
@@ -78,6 +81,15 @@ std::string FindIniFile(const std::string& given, std::string& error) {
     if (access("comm.ini", R_OK) == 0) return "comm.ini";
     std::string beside = ExecutableDirectory() + "/comm.ini";
     return access(beside.c_str(), R_OK) == 0 ? beside : std::string();
+}
+
+}  // namespace
+
+std::string FindIniFile(const std::string& given, std::string& error) {
+    std::string found = FoundIniFile(given, error);
+    if (found.empty()) return {};
+    error = corelib::UntrustedFileReason(found);
+    return error.empty() ? found : std::string();
 }
 
 std::optional<TerminalEntry> FindTerminalProgram(const std::string& name, const std::string& iniFile,

@@ -19,7 +19,9 @@ std::optional<TerminalEntry> FindTerminalProgram(const std::string& name, const 
 
 // The comm.ini to read: the one given (which must be readable), else
 // ./comm.ini, else the one beside comm; empty when there is none, or with
-// error set when the one given cannot be read.
+// error set when the one given cannot be read or the one found is not to be
+// trusted (corelib/trusted_file.h): another user's comm.ini would choose the
+// program a session runs.
 std::string FindIniFile(const std::string& given, std::string& error);
 
 // The TERM a program on the line should see for this terminal: our own

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "corelib/trusted_file.h"
 #include "keys/macro_space.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -133,6 +134,10 @@ bool LOADSAVE_BINFILE::Open(short code) {
     if (Reading(code)) {
         if (code == ACTION_LOAD_KEY) ReadMacSpace(kms_name);
         const std::string path = PathOf(code == ACTION_LOAD_KEY ? key_name : kob_name);
+        if (std::string refusal = corelib::UntrustedFileReason(path); !refusal.empty()) {
+            error_ = refusal;
+            return false;
+        }
         input.open(path, std::ios::binary | std::ios::ate);
         if (!input.is_open()) {
             error_ = "cannot open " + path + ": " + std::strerror(errno);

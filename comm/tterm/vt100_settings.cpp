@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
+
+#include "corelib/trusted_file.h"
 
 namespace {
 
@@ -94,6 +97,10 @@ bool EmulationSettings::ApplyLine(const char* line) {
 }
 
 void EmulationSettings::Read(const char* fileName, std::FILE* note) {
+    if (std::string refusal = corelib::UntrustedFileReason(fileName); !refusal.empty()) {
+        if (note) std::fprintf(note, "%s\n", refusal.c_str());
+        return;
+    }
     std::FILE* file = std::fopen(fileName, "r");
     if (!file) return;
     char line[LineLimit + 1];

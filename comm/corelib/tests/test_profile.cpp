@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -332,6 +333,23 @@ TEST_F(Profile, DamageLosesOnlyTheDamagedLinesAndIsReportedOnce) {
         EXPECT_EQ(ini.WriteInt("App", "new", 3), 1u);
         EXPECT_EQ(Slurp(file), "[App]\ngood=1\nalso=2\nnew=3\n\n");
     }
+}
+
+// A profile others may write could carry their settings into ours: it is
+// neither read nor rewritten, and it is reported once.
+TEST_F(Profile, ProfileOthersMayWriteIsNeitherReadNorRewritten) {
+    std::ofstream(path) << "[ComServer]\nDownloadLoc=/tmp/theirs\n";
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ProfileFile ini(path.c_str(), 0);
+    testing::internal::CaptureStderr();
+    char buffer[64];
+    ini.GetString("ComServer", "DownloadLoc", buffer, sizeof buffer, "none");
+    EXPECT_STREQ(buffer, "none");
+    EXPECT_EQ(ini.WriteString("ComServer", "UploadLoc", "/home/me"), 0u);
+    EXPECT_EQ(ini.error, static_cast<unsigned long>(EPERM));
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(report, "Kaltrix: refusing " + path + ": group or others may write to it\n");
+    EXPECT_EQ(Slurp(path), "[ComServer]\nDownloadLoc=/tmp/theirs\n");
 }
 
 TEST_F(Profile, HandWrittenFileIsRead) {

@@ -3,6 +3,7 @@
 // runs a real comm with the test as its terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -19,10 +20,12 @@
 #include "loopback_listener.h"
 #include "pattern.h"
 #include "session_steps.h"
+#include "corelib/profile.h"
 #include "host/clipboard.h"
 #include "host/host_log.h"
 #include "host/message_pipe_server.h"
 #include "host/telnet_filter.h"
+#include "testsupport/files.h"
 
 using namespace host;
 
@@ -208,5 +211,37 @@ TEST(HostHostileUser, PlantedSessionBaseIsRefusedForAFreshPrivateDirectory) {
         EXPECT_EQ(after.st_mode, planted.st_mode);
         EXPECT_EQ(after.st_uid, planted.st_uid);
         EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    }
+}
+
+// A comm.ini that another user owns or that others may write would choose
+// the program a session starts: it is refused in one line, and the program
+// its Terminals table names is never run.
+TEST(HostHostileUser, CommIniOfAnotherUserOrOpenToOthersIsRefused) {
+    enum class Fault { OpenToOthers, StrangersFile };
+    for (Fault fault : {Fault::OpenToOthers, Fault::StrangersFile}) {
+        if (fault == Fault::StrangersFile && geteuid() != 0) {
+            std::cout << "skipped: a file of another user needs root to make" << std::endl;
+            continue;
+        }
+        CommRun run;
+        std::string ini = run.Directory() + "/comm.ini";
+        std::string name = "Planted VT", program = testsupport::Bin("host_fake_term");
+        std::string table =
+            Bytes({1, static_cast<int>(name.size() + 1), 0, static_cast<int>(program.size() + 1), 0, 0, 3});
+        table += name + '\0' + program + '\0' + Bytes({24, 0, 80, 0, 24, 0, 80, 0});
+        {
+            ProfileFile profile(ini.c_str(), 0);
+            ASSERT_EQ(profile.WriteData("ComServer", "Terminals", table.data(), table.size()), 1u);
+        }
+        int changed =
+            fault == Fault::OpenToOthers ? chmod(ini.c_str(), 0666) : chown(ini.c_str(), 65534, 65534);
+        ASSERT_EQ(changed, 0);
+        run.Start({"--ini", ini, "--exec", Peer(), "emit", "1"}, {}, name);
+        EXPECT_EQ(run.ExitCode(), 1);
+        std::string err = run.Stderr();
+        EXPECT_EQ(err.rfind("comm: refusing " + ini + ": ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_FALSE(std::filesystem::exists(run.Directory() + "/term/session")) << "the planted program ran";
     }
 }

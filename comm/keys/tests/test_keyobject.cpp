@@ -1,5 +1,7 @@
 // KEY_OBJECT: which statement a keystroke runs, what each action sends, and
 // a terminal that keeps working when its key file is missing or broken.
+#include <sys/stat.h>
+
 #include "keys_test_support.h"
 
 using namespace keystest;
@@ -159,6 +161,21 @@ TEST(KeysRuntime, WithoutAKeyProgramCharactersPassUnmapped) {
         keys.SetModeValue("DECCKM", 1);
         EXPECT_EQ(keys.Take(), "a");
     }
+}
+
+// A key file that others may change would send what they chose for a key:
+// it is refused with its name, as a broken one is.
+TEST(KeysRuntime, KeyFileOthersMayWriteIsRefused) {
+    TempDir dir;
+    BuildKeyFile(dir, "shared", kExampleMap);
+    ASSERT_EQ(chmod((dir / "shared.key").c_str(), 0666), 0);
+    InDirectory here(dir.path());
+    testing::internal::CaptureStderr();
+    RecordingKeyObject keys("shared");
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(keys.loaded());
+    EXPECT_NE(report.find("refusing ./shared.key: group or others may write to it"), std::string::npos)
+        << report;
 }
 
 TEST(KeysRuntime, KeyFileIsFoundThroughKaltrixDataDir) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tterm/tests/screen_fixture.h"
@@ -143,6 +144,20 @@ TEST_F(EmuSettingsFile, BrokenFileKeepsTheDefaultsAndSaysSoOnce) {
     EXPECT_EQ(std::string(text, got), "vt100.ini: line 1 not understood; it and any like it are skipped\n");
     EXPECT_EQ(s.normalForeground, 7u);
     EXPECT_EQ(s.bellLength, 20u);
+}
+
+TEST_F(EmuSettingsFile, FileOthersMayWriteIsRefusedAndSaysSo) {
+    Write("vt100.ini", "BELL LENGTH 100\n");
+    ASSERT_EQ(chmod("vt100.ini", 0666), 0);
+    EmulationSettings s;
+    std::FILE* note = std::tmpfile();
+    s.Read("vt100.ini", note);
+    std::rewind(note);
+    char text[200] = {};
+    std::size_t got = std::fread(text, 1, sizeof text - 1, note);
+    std::fclose(note);
+    EXPECT_EQ(std::string(text, got), "refusing vt100.ini: group or others may write to it\n");
+    EXPECT_EQ(s.bellLength, 250u);
 }
 
 TEST_F(EmuSettingsFile, AnsiBbsMapsIntoItsOwnTable) {

@@ -1,0 +1,94 @@
+// Which settings files may be believed: the owner and the write permissions
+// of the file, of its directory and of where a link leads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "corelib/trusted_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch directory of the test's own, removed at the end.
+class Scratch {
+public:
+    Scratch() {
+        char pattern[] = "/tmp/kaltrix-trust-XXXXXX";
+        if (mkdtemp(pattern)) path_ = pattern;
+    }
+    ~Scratch() {
+        if (!path_.empty()) fs::remove_all(path_);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+fs::path MakeFile(const fs::path& directory, mode_t directoryMode, mode_t fileMode) {
+    fs::create_directory(directory);
+    chmod(directory.c_str(), directoryMode);
+    fs::path file = directory / "comm.ini";
+    std::ofstream(file) << "[ComServer]\n";
+    chmod(file.c_str(), fileMode);
+    return file;
+}
+
+}  // namespace
+
+TEST(TrustedFile, OwnerAndWritePermissionsDecide) {
+    struct Case {
+        const char* what;
+        mode_t directory, file;
+        const char* refusal;  // a part of the reason; null when trusted
+    } cases[] = {
+        {"private", 0700, 0600, nullptr},
+        {"readable by all", 0755, 0644, nullptr},
+        {"a sticky directory open to all, as /tmp", 01777, 0644, nullptr},
+        {"writable by all", 0755, 0666, "group or others may write to it"},
+        {"writable by the group", 0755, 0664, "group or others may write to it"},
+        {"in a directory others may write to", 0777, 0644, "others may write to its directory"},
+        {"in a directory the group may write to", 0775, 0644, "others may write to its directory"},
+    };
+    Scratch scratch;
+    ASSERT_FALSE(scratch.Path().empty());
+    int n = 0;
+    for (const Case& c : cases) {
+        fs::path file = MakeFile(scratch.Path() / std::to_string(n++), c.directory, c.file);
+        std::string reason = corelib::UntrustedFileReason(file.string());
+        if (!c.refusal) {
+            EXPECT_EQ(reason, "") << c.what;
+            continue;
+        }
+        EXPECT_EQ(reason.rfind("refusing " + file.string() + ": ", 0), 0u) << c.what << ": " << reason;
+        EXPECT_NE(reason.find(c.refusal), std::string::npos) << c.what << ": " << reason;
+    }
+    EXPECT_EQ(corelib::UntrustedFileReason((scratch.Path() / "missing.ini").string()), "");
+}
+
+TEST(TrustedFile, ALinkIsJudgedByWhereItLeads) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.Path().empty());
+    fs::path open = MakeFile(scratch.Path() / "open", 0777, 0644);
+    fs::path link = scratch.Path() / "comm.ini";
+    fs::create_symlink(open, link);
+    EXPECT_NE(corelib::UntrustedFileReason(link.string()).find("others may write to its directory"),
+              std::string::npos);
+}
+
+TEST(TrustedFile, AnotherUsersFileIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to make";
+    Scratch scratch;
+    ASSERT_FALSE(scratch.Path().empty());
+    fs::path file = MakeFile(scratch.Path() / "d", 0755, 0644);
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    EXPECT_NE(corelib::UntrustedFileReason(file.string()).find("it belongs to another user (uid 65534)"),
+              std::string::npos);
+    ASSERT_EQ(chown(file.c_str(), 0, 0), 0);
+    EXPECT_EQ(corelib::UntrustedFileReason(file.string()), "") << "root's files are trusted";
+}
