@@ -9,11 +9,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KALTRIX_BUILD_DIR:-$top/build}
 (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300)
 
-# The programs whose tests feed random and damaged input to the escape-sequence
-# engines, the key-file reader and the key decoder.
-hostile_targets=(emuansi_test_ansubterm emuvt100_test_vt100 emuansibbs_test_ansibbs keys_test_binfile vio_test_inputdecoder)
-hostile_tests='^(Ansub|EmuVt100|EmuAnsiBbs|EmuBbs|KeysBinaryFile|InputDecoder)'
+# The tests that feed random and damaged input to the escape-sequence engines,
+# the key-file reader and the key decoder carry the CTest label "hostile";
+# the target hostile_tests builds their programs.
 asan=${build}-asan
 cmake -S "$top" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKALTRIX_SANITIZE=ON >/dev/null
-cmake --build "$asan" --parallel "$(nproc)" --target "${hostile_targets[@]}"
-(cd "$asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -R "$hostile_tests")
+cmake --build "$asan" --parallel "$(nproc)" --target hostile_tests
+(cd "$asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -L '^hostile$')

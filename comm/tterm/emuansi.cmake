@@ -9,7 +9,8 @@ target_link_libraries(emuansi PUBLIC corelib termbase)
 
 kaltrix_test(emuansi_test_ansubterm
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_ansub_term.cpp
-  LIBS emuansi)
+  LIBS emuansi
+  LABELS hostile)
 kaltrix_test(emuansi_test_ansubterm_pipe
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_ansub_term_pipe.cpp
   LIBS emuansi kaltrix_testsupport

@@ -8,4 +8,5 @@ target_link_libraries(emuansibbs PUBLIC corelib termbase emuansi emuvtcore)
 
 kaltrix_test(emuansibbs_test_ansibbs
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_ansibbs.cpp
-  LIBS emuansibbs)
+  LIBS emuansibbs kaltrix_testsupport
+  LABELS hostile)

@@ -17,7 +17,8 @@ target_link_libraries(emuvt100 PUBLIC corelib termbase emuansi keyrun emuvtcore)
 
 kaltrix_test(emuvt100_test_vt100
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_vt100.cpp
-  LIBS emuvt100)
+  LIBS emuvt100 kaltrix_testsupport
+  LABELS hostile)
 add_dependencies(emuvt100_test_vt100 keymaps)
 kaltrix_test(emuvt100_test_vt100_settings
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_vt100_settings.cpp

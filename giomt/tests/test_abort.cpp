@@ -6,6 +6,7 @@
 #include "testsupport/child.h"
 #include "testsupport/files.h"
 #include "testsupport/noisy_relay.h"
+#include "testsupport/param_name.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 
@@ -93,10 +94,7 @@ const AbortCase AbortCases[] = {
     {"YmodemSenderAbortsRb", Kind::Ymodem, true, {"rb", "-b"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Peers, GiomtAbort, ::testing::ValuesIn(AbortCases),
-                         [](const ::testing::TestParamInfo<AbortCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Peers, GiomtAbort, ::testing::ValuesIn(AbortCases), testsupport::ParamName());
 
 TEST(GiomtCli, SendsABatchToRz) {
     TempDir dir;

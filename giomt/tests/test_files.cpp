@@ -7,6 +7,7 @@
 #include "testsupport/child.h"
 #include "testsupport/files.h"
 #include "testsupport/noisy_relay.h"
+#include "testsupport/param_name.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 
@@ -124,9 +125,7 @@ const DuplicateCase DuplicateCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lrzsz, GiomtDuplicate, ::testing::ValuesIn(DuplicateCases),
-                         [](const ::testing::TestParamInfo<DuplicateCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testsupport::ParamName());
 
 TEST(GiomtNames, PeerNamesStayInTheDirectory) {
     using giomt::ReceivedFile;

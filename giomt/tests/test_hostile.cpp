@@ -10,6 +10,7 @@
 #include "testsupport/child.h"
 #include "testsupport/files.h"
 #include "testsupport/noisy_relay.h"
+#include "testsupport/param_name.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 
@@ -137,10 +138,7 @@ const HostileCase Cases[] = {
      XferStatusCantOpen},
 };
 
-INSTANTIATE_TEST_SUITE_P(Line, GiomtHostile, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<HostileCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Line, GiomtHostile, ::testing::ValuesIn(Cases), testsupport::ParamName());
 
 // The CRC-16 form of subpackets (sent when a receiver cannot do CRC-32),
 // read by the kit's receiver.

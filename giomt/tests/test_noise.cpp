@@ -6,6 +6,7 @@
 #include "testsupport/child.h"
 #include "testsupport/files.h"
 #include "testsupport/noisy_relay.h"
+#include "testsupport/param_name.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 
@@ -99,9 +100,6 @@ const NoiseCase Cases[] = {
     {"YmodemFromSbHeavy", Kind::Ymodem, false, 1e-4, 60000, 18, {"sb", "-b"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lrzsz, GiomtNoise, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<NoiseCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Lrzsz, GiomtNoise, ::testing::ValuesIn(Cases), testsupport::ParamName());
 
 }  // namespace

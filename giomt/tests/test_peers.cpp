@@ -5,6 +5,7 @@
 #include "testsupport/child.h"
 #include "testsupport/files.h"
 #include "testsupport/noisy_relay.h"
+#include "testsupport/param_name.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 
@@ -118,9 +119,6 @@ const PeerCase Cases[] = {
     {"ZmodemFromSzEscapingAllCrc16", Kind::Zmodem, false, 0, {"sz", "-b", "-e", "-o"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lrzsz, GiomtPeers, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<PeerCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Lrzsz, GiomtPeers, ::testing::ValuesIn(Cases), testsupport::ParamName());
 
 }  // namespace

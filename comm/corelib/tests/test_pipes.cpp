@@ -15,6 +15,7 @@
 
 #include "corelib/pipe_peer.h"
 #include "corelib/pipes.h"
+#include "testsupport/param_name.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
@@ -349,6 +350,7 @@ TEST_F(PipeTest, OneWatcherThreadServesAllPipesAndEndsWithTheLast) {
 }
 
 struct MessageCase {
+    const char* name;
     unsigned long requestSize;
     unsigned long replySize;
 };
@@ -394,7 +396,10 @@ TEST_P(MessagePipeTest, TransactCarriesWholeRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShortAndLong, MessagePipeTest,
-                         ::testing::Values(MessageCase{12, 12}, MessageCase{12, 912}, MessageCase{912, 12}));
+                         ::testing::Values(MessageCase{"ShortToShort", 12, 12},
+                                           MessageCase{"ShortToLong", 12, 912},
+                                           MessageCase{"LongToShort", 912, 12}),
+                         testsupport::ParamName());
 
 TEST_F(PipeTest, AShortMessageReadKeepsTheRest) {
     NamedDuplexMessagePipe server(messagePipe, 1, NP_ACCESS_DUPLEX, NP_READMODE_MESSAGE, 1024, 1024, 1000);

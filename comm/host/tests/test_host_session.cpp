@@ -26,6 +26,7 @@
 #include "host/telnet_filter.h"
 #include "testsupport/child.h"
 #include "testsupport/files.h"
+#include "testsupport/param_name.h"
 
 using namespace host;
 using namespace testsupport;
@@ -172,7 +173,8 @@ TEST_P(HostClipboard, CopyThenPasteReturnsTheText) {
     EXPECT_TRUE(ProcessGone(std::stoi(ReadFile(run.Directory() + "/peer.pid"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(HostSizes, HostClipboard, testing::Values(0, 1, 899, 900, 901, 5000));
+INSTANTIATE_TEST_SUITE_P(HostSizes, HostClipboard, testing::Values(0, 1, 899, 900, 901, 5000),
+                         testsupport::ParamName());
 
 // A terminal that stops reading its data pipe (its output paused) while the
 // line floods it still gets its clipboard answered, and then every byte.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/param_name.h"
 #include "tterm/tests/tmux_server.h"
 
 namespace {
@@ -48,12 +49,14 @@ constexpr TextTerminal kTerminals[] = {{"viovtterm", 24}, {"viobbsterm", 25}};
 struct Combination {
     const TextTerminal* terminal;
     const ScreenCase* screen;
+    std::string name;
 };
 
 std::vector<Combination> Combinations() {
     std::vector<Combination> all;
     for (const TextTerminal& terminal : kTerminals)
-        for (const ScreenCase& c : kCases) all.push_back({&terminal, &c});
+        for (const ScreenCase& c : kCases)
+            all.push_back({&terminal, &c, std::string(terminal.program) + "_" + c.name});
     return all;
 }
 
@@ -111,8 +114,6 @@ TEST_P(FullScreenProgram, DrawsAsInAPlainPane) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTerminals, FullScreenProgram, ::testing::ValuesIn(Combinations()),
-                         [](const ::testing::TestParamInfo<Combination>& info) {
-                             return std::string(info.param.terminal->program) + "_" + info.param.screen->name;
-                         });
+                         testsupport::ParamName());
 
 }  // namespace

@@ -101,13 +101,6 @@ struct ScreenCase {
 };
 
 // A case's name as a test name: letters and digits kept, anything else '_'.
-inline std::string CaseName(const ::testing::TestParamInfo<ScreenCase>& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-}
-
 // The cursor as 1-based line (from the top) and column.
 inline Position Cursor(const Terminal& t) { return {t.total.row - t.cursor.row, t.cursor.column + 1}; }
 

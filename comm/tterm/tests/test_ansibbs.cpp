@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/param_name.h"
 #include "tterm/tests/control_string_cases.h"
 #include "tterm/tests/screen_fixture.h"
 #include "tterm/ansibbs_term.h"
@@ -76,9 +77,9 @@ TEST_P(EmuBbsStreamToScreen, ScreenAndCursorWhateverTheCut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EmuAnsiBbs, EmuBbsStreamToScreen, ::testing::ValuesIn(kCases),
-                         screen_fixture::CaseName);
+                         testsupport::ParamName());
 INSTANTIATE_TEST_SUITE_P(EmuAnsiBbsControlStrings, EmuBbsStreamToScreen,
-                         ::testing::ValuesIn(ControlStringCases()), screen_fixture::CaseName);
+                         ::testing::ValuesIn(ControlStringCases()), testsupport::ParamName());
 
 TEST(EmuBbsAttributes, ColoursBoldAndReset) {
     auto t = Play("\x1b[1;31;44mA\x1b[mB\x1b[32;8mC\x1b[0;5;47;30mD\x1b[7mE\x1b[4mF");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "corelib/semaphore.h"
+#include "testsupport/returns_within.h"
 #include "tterm/ansub_term.h"
 #include "tterm/tests/pipe_host.h"
 #include "tterm/tests/screen_fixture.h"
@@ -76,8 +77,8 @@ TEST_F(StandAloneEngine, TheLoopEndsWhenTheHostGoesAway) {
 TEST_F(StandAloneEngine, DestroyingTheTerminalEndsItsLoop) {
     term_->StartWriteThread();
     host_.Send("x");
-    term_.reset();  // must return: the destructor ends the blocked read
-    SUCCEED();
+    EXPECT_TRUE(testsupport::ReturnsWithin(5s, [term = std::move(term_)]() mutable { term.reset(); }))
+        << "the destructor ends the blocked read";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "keys/keyrun.h"
+#include "testsupport/param_name.h"
 #include "tterm/tests/control_string_cases.h"
 #include "tterm/tests/screen_fixture.h"
 #include "tterm/vt100_term.h"
@@ -208,9 +209,9 @@ TEST_P(EmuStreamToScreen, SameScreenWhateverTheCut) {
     EXPECT_EQ(Cursor(*t), c.cursor);
 }
 
-INSTANTIATE_TEST_SUITE_P(EmuVt100, EmuStreamToScreen, ::testing::ValuesIn(kCases), screen_fixture::CaseName);
+INSTANTIATE_TEST_SUITE_P(EmuVt100, EmuStreamToScreen, ::testing::ValuesIn(kCases), testsupport::ParamName());
 INSTANTIATE_TEST_SUITE_P(EmuVt100ControlStrings, EmuStreamToScreen, ::testing::ValuesIn(ControlStringCases()),
-                         screen_fixture::CaseName);
+                         testsupport::ParamName());
 
 TEST(EmuVt100Attributes, FlagsApplyAndColoursDoNotInDialectZero) {
     auto t = Play("\x1b[1mA\x1b[7mB\x1b[0mC\x1b[4mD\x1b[24;31mE\x1b[5mF\x1b[m");

@@ -11,6 +11,7 @@
 
 #include "corelib/pipes.h"
 #include "corelib/semaphore.h"
+#include "testsupport/returns_within.h"
 #include "tterm/ansibbs_term.h"
 #include "tterm/tests/pipe_host.h"
 #include "tterm/tests/screen_fixture.h"
@@ -100,15 +101,15 @@ TEST_F(EmuVt100OverPipe, AClosedOutputGateHoldsTheOutput) {
 TEST_F(EmuVt100OverPipe, DestroyingAPausedTerminalEndsItsLoop) {
     term_->outputGate->Reset();
     ASSERT_TRUE(host_.Send("x"));
-    term_.reset();
-    SUCCEED();
+    EXPECT_TRUE(testsupport::ReturnsWithin(5s, [term = std::move(term_)]() mutable { term.reset(); }))
+        << "the destructor returns although output is paused";
 }
 
 TEST_F(EmuVt100OverPipe, DestroyingAnIdleTerminalEndsItsLoop) {
     ASSERT_TRUE(host_.Send("x"));
     EXPECT_TRUE(ShowsLine(1, "x"));
-    term_.reset();  // must return although no byte is coming
-    SUCCEED();
+    EXPECT_TRUE(testsupport::ReturnsWithin(5s, [term = std::move(term_)]() mutable { term.reset(); }))
+        << "the destructor returns although no byte is coming";
 }
 
 TEST_F(EmuBbsOverPipe, PositionReportAndAnswerback) {
