@@ -96,7 +96,8 @@ short LOADSAVE_BINFILE::action(KEYPROG_HEADER** header, KEYPROG_BIN** bin, file_
     if (Writing(code) && (*header == nullptr || *bin == nullptr))
         return Fail("there is no key program to write", header, bin);
 
-    if (code == ACTION_SAVE_KEY) AddAllKeyProgramRexx(*header, *bin);
+    if (code == ACTION_SAVE_KEY && AddAllKeyProgramRexx(*header, *bin) != 0)
+        return Fail("a macro of the key program cannot be registered", header, bin);
     if (!Open(code)) return Fail(error_, header, bin);
 
     if (Creating(code)) {

@@ -8,7 +8,9 @@
 struct KEYPROG_HEADER;
 struct KEYPROG_BIN;
 
-void AddAllKeyProgramRexx(KEYPROG_HEADER* header, KEYPROG_BIN* bin);
-void AddMacFnc(char* file);
+// Both register with a message on standard error and return 0, or the
+// failed registration's result code (the first failure ends the walk).
+int AddAllKeyProgramRexx(KEYPROG_HEADER* header, KEYPROG_BIN* bin);
+int AddMacFnc(char* file);
 void WriteMacSpace(char* file);
 void ReadMacSpace(char* file);

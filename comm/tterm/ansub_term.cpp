@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
 
 #include "corelib/pipes.h"
+#include "corelib/return_codes.h"
 #include "corelib/semaphore.h"
 #include "corelib/thread.h"
 
@@ -52,7 +52,10 @@ ANSUBTerm::ANSUBTerm(int mode, ScreenSize& visible, ScreenSize& total)
     dataPipe = new (std::nothrow) NamedPipe(dataPipeName, 0, 0x4082, 1, 1024, 1024, 1000);
     pipeEvent = new (std::nothrow) EventSemaphore(nullptr, Semaphore::Create, 0, SEM_INDEFINITE_WAIT);
     writeThread = new (std::nothrow) WriteThread(this, &ANSUBTerm::WriteLoop, Thread::DefaultStackSize);
-    if (dataPipe == nullptr || pipeEvent == nullptr || writeThread == nullptr) std::exit(1);
+    if (dataPipe == nullptr || pipeEvent == nullptr || writeThread == nullptr) {
+        rc = ERROR_NOT_ENOUGH_MEMORY;
+        return;
+    }
     dataPipe->SetEventSemaphore(*pipeEvent, 0);
     dataPipe->Open();
 }

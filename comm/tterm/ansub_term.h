@@ -41,7 +41,8 @@ public:
 
     // mode 1: stand-alone, with its own "CommPipe" client (opened here, with
     // the pipe event semaphore attached) and write thread (not started); any
-    // other mode leaves both to the caller.
+    // other mode leaves both to the caller. What could not be made is told
+    // in rc, which the program checks before it starts the terminal.
     ANSUBTerm(int mode, ScreenSize& visible, ScreenSize& total);
     // Stand-alone: stops the write thread (clearing the running flag and
     // closing the pipe) and waits for it.
@@ -77,6 +78,9 @@ public:
     static int ReadNumber(const unsigned char* text);
 
     Thread* writeThread = nullptr;
+    // 0 when construction made all the terminal needs; ERROR_NOT_ENOUGH_MEMORY
+    // when its pipe, an event semaphore or its write thread could not be made.
+    unsigned long rc = 0;
     int constructionMode;
     int emulationMode = 0;
     unsigned int wrapAroundMode = 0;

@@ -1,6 +1,6 @@
 // The start and the end of a text-mode terminal program, shared by viovtterm
 // and viobbsterm: build the terminal object, open the data pipe (exit code 1
-// without one, and a line on standard error that says why), clear the
+// when either fails, and a line on standard error that says why), clear the
 // screen, start the threads, run the keyboard loop.
 #pragma once
 
@@ -33,6 +33,10 @@ int RunTextTerminal(unsigned rows, unsigned columns) {
     ScreenSize visible{rows, columns};
     ScreenSize virtualSize{rows, columns};
     Program terminal(visible, virtualSize);
+    if (terminal.rc != 0) {
+        std::fprintf(stderr, "%s: cannot start the terminal: out of memory\n", program_invocation_short_name);
+        return 1;
+    }
     if (!terminal.dataPipe || terminal.dataPipe->Open() != 0) {
         const char* directory = corelib::PipeDirectory();
         std::fprintf(stderr, "%s: cannot open the data pipe \"CommPipe\" in %s: %s\n",

@@ -1,11 +1,11 @@
 #include "tterm/vt100_core.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "corelib/pipes.h"
+#include "corelib/return_codes.h"
 #include "corelib/semaphore.h"
 #include "tterm/vt100_settings.h"
 
@@ -23,16 +23,11 @@ constexpr unsigned char kLineDrawing[32] = {
     196, 196, 196, 95, 95, 195, 180, 193, 194, 179, 243, 242, 20,  216, 156, 250,
 };
 
-template <class T>
-T* MustMake(T* object) {
-    if (!object) std::exit(1);
-    return object;
-}
-
+// Null when it cannot be made.
 EventSemaphore* PostedEvent(unsigned long attributes) {
-    auto* event = MustMake(new (std::nothrow) EventSemaphore(static_cast<char*>(nullptr), Semaphore::Create,
-                                                             attributes, SEM_INDEFINITE_WAIT));
-    event->Post();
+    auto* event = new (std::nothrow)
+        EventSemaphore(static_cast<char*>(nullptr), Semaphore::Create, attributes, SEM_INDEFINITE_WAIT);
+    if (event) event->Post();
     return event;
 }
 
@@ -43,17 +38,21 @@ bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 VT100Core::VT100Core(int mode, ScreenSize& visible, ScreenSize& total)
     : Terminal(visible, total, 0), ANSUBTerm(mode, visible, total) {
+    if (rc != 0) return;
     // Stand-alone construction of the engine has made and opened a pipe already.
-    if (!dataPipe)
-        dataPipe = MustMake(new (std::nothrow) NamedPipe(kDataPipeName, 0, 0x4082, 1, 1024, 1024, 1000));
-    ownThread_.reset(
-        MustMake(new (std::nothrow) MemberThread<VT100Core>(this, &VT100Core::WriteLoop, WriteThreadStack)));
+    if (!dataPipe) dataPipe = new (std::nothrow) NamedPipe(kDataPipeName, 0, 0x4082, 1, 1024, 1024, 1000);
+    ownThread_.reset(new (std::nothrow)
+                         MemberThread<VT100Core>(this, &VT100Core::WriteLoop, WriteThreadStack));
     thread_ = ownThread_.get();
     // The pipe event is posted by this process's own pipe watcher, so none of
     // the three needs to be visible to other processes.
     if (!outputGate) outputGate = PostedEvent(0);
     if (!pipeEvent) pipeEvent = PostedEvent(0);
     if (!thirdEvent) thirdEvent = PostedEvent(0);
+    if (!dataPipe || !thread_ || !outputGate || !pipeEvent || !thirdEvent) {
+        rc = ERROR_NOT_ENOUGH_MEMORY;
+        return;
+    }
 
     SetMaxLine(static_cast<int>(this->total.row));
     VirtAnsiSetMargins(1, this->total.column, 1, this->total.row);

@@ -148,6 +148,9 @@ TEST(KeysLinker, MacrosAreRegisteredWhenTheKeyFileIsWritten) {
     const ProgramResult missing = RunTool("kmaplink", {"rx"}, dir.path());
     EXPECT_EQ(missing.ExitCode(), 1);
     EXPECT_EQ(missing.err, "Added dial to the macroSpace\nMacro Source File Missing\n");
+    EXPECT_NE(missing.out.find("Error writing rx.key: a macro of the key program cannot be registered"),
+              std::string::npos)
+        << missing.out;
     EXPECT_FALSE(std::filesystem::exists(dir / "rx.key"));
 
     WriteFile(dir / "dial.cmd", "say 'dialling'\n");
