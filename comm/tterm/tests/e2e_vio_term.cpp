@@ -406,14 +406,16 @@ std::string EverySevenBitByte(std::size_t size) {
 TEST_F(VioPane, APasteOfAnySizeReachesTheLineByteForByte) {
     struct Case {
         const char* name;
+        const char* terminal;
         std::string text;
         // Bracketed pastes go to a raw line as they are; plain ones to a
-        // line-edited `cat`, their newlines sent as Enter by tmux.
+        // line-edited `cat` with echo, their newlines sent as Enter by tmux.
         bool bracketed;
     } cases[] = {
-        {"20,016 bytes of text", NumberedText(20016), false},
-        {"100 KB of text", NumberedText(100 * 1024), false},
-        {"100 KB of every 7-bit byte, bracketed", EverySevenBitByte(100 * 1024), true},
+        {"20,016 bytes of text", "viovtterm", NumberedText(20016), false},
+        {"20,016 bytes of text through the ANSI-BBS terminal", "viobbsterm", NumberedText(20016), false},
+        {"100 KB of text", "viovtterm", NumberedText(100 * 1024), false},
+        {"100 KB of every 7-bit byte, bracketed", "viovtterm", EverySevenBitByte(100 * 1024), true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -425,7 +427,7 @@ TEST_F(VioPane, APasteOfAnySizeReachesTheLineByteForByte) {
                                  ? "stty raw -echo -iexten; head -c " + std::to_string(c.text.size()) +
                                        " > " + pasted.string() + "; exec sleep 30"
                                  : "cat > " + pasted.string() + "; exec sleep 30";
-        Start("viovtterm", 25, script, w);
+        Start(c.terminal, 25, script, w);
         ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", w) == "1"; }));
         Tmux({"load-buffer", "-b", w, source.string()});
         std::vector<std::string> paste = {"paste-buffer", "-b", w, "-t", w};
