@@ -482,6 +482,25 @@ TEST_F(VioPane, EscOrAltWithAKeyReachesTheLineAsEscAndThatKey) {
     }
 }
 
+// The programs that depend on it most: vim's Esc and a command typed at
+// once, bash's Alt+b.
+TEST_F(VioPane, VimAndBashGetEscAndAltAsTyped) {
+    Start("viovtterm", 25, "vim -u NONE -N -n vimmed; echo $? > vim.code; exec sleep 30", "vim");
+    Start("viovtterm", 25, "exec env -i TERM=$TERM PS1='$ ' bash --norc --noprofile -i", "bash");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("vimmed", "vim"); })) << Line(24, "vim");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("$", "bash"); }));
+    Keys({"i", "h", "e", "l", "l", "o"}, "vim");
+    Tmux({"send-keys", "-t", "vim", "-H", "1b", "3a", "77", "71", "0d"});  // Esc :wq Enter
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "vim.code") == "0\n"; }));
+    EXPECT_EQ(ReadFile(dir_ / "vimmed"), "hello\n");
+    Tmux({"send-keys", "-t", "bash", "-l", "echo a b"});
+    Tmux({"send-keys", "-t", "bash", "-H", "1b", "62", "78", "0d"});  // Alt+b x Enter
+    EXPECT_TRUE(WaitFor([&] {
+        std::vector<std::string> lines = Screen("bash");
+        return std::find(lines.begin(), lines.end(), "a xb") != lines.end();
+    })) << ScreenHas("echo a xb", "bash");
+}
+
 TEST_F(VioPane, ASmallerWindowFollowsTheCursorAndAltArrowsMoveIt) {
     Start("viovtterm", 25,
           "stty -echo; read start; for i in $(seq 1 23); do printf 'L%02d\\r\\n' $i; done; printf 'L24'; "
