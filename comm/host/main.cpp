@@ -1,10 +1,13 @@
 // comm: the host of a terminal session (see session.h).
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "host/options.h"
 #include "host/session.h"
+#include "host/terminal_program.h"
 #include "host/user_terminal.h"
 
 using namespace host;
@@ -22,6 +25,12 @@ int main(int argc, char** argv) {
     if (parsed.options->version) {
         std::puts("comm (Kaltrix) " KALTRIX_VERSION);
         return 0;
+    }
+    if (!parsed.options->terminalGiven) {
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        parsed.options->terminal =
+            DefaultTerminal((x11 && *x11) || (wayland && *wayland), isatty(STDIN_FILENO));
     }
     UserTerminal userTerminal;
     int exitCode;

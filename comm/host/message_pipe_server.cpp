@@ -93,9 +93,15 @@ void MessagePipeServer::Handle(const PipeMessage& message) {
             log_.Write("terminal front end \"" + message.Text() + "\"");
             break;
         case TM_SIZE:
+        case TM_WINDOW_SIZE:
             if (onSize && message.p1 > 0 && message.p2 > 0 && message.p1 < 65536 && message.p2 < 65536)
                 onSize(message.p1, message.p2);
-            log_.Write("terminal size " + std::to_string(message.p1) + " x " + std::to_string(message.p2));
+            log_.Write(
+                std::string(message.code == TM_SIZE ? "terminal size " : "terminal window resized to ") +
+                std::to_string(message.p1) + " x " + std::to_string(message.p2));
+            break;
+        case TM_SHOW_REXX_CONTROL:
+            log_.Write("terminal asks for the REXX control");
             break;
         default:
             log_.Write("message pipe: ignored record code " + std::to_string(message.code));

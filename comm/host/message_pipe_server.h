@@ -43,7 +43,7 @@ public:
     void SendClose();
     void Close() { channel_.Close(); }
     bool CloseAcknowledged() const { return closeAcknowledged_; }
-    // Called when the terminal reports its size.
+    // Called when the terminal reports its size, and when its window is resized.
     std::function<void(unsigned rows, unsigned columns)> onSize;
 
 private:

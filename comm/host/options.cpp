@@ -157,6 +157,7 @@ struct Parser {
             if (!Value("--term", arg, value)) return false;
             if (value.empty()) return Fail("option --term needs a name");
             options.terminal = value;
+            options.terminalGiven = true;
             return true;
         }
         if (is("--ini")) return Value("--ini", arg, options.iniFile);
@@ -219,7 +220,8 @@ const char* OptionsUsage() {
            "  --charset cp437|utf-8    what the line speaks (a program: your locale's;\n"
            "                           serial and TCP: cp437)\n"
            "Terminal and host:\n"
-           "  --term NAME              terminal program (viovtterm): a display name of\n"
+           "  --term NAME              terminal program (viovtterm; pmvtterm when started\n"
+           "                           without a terminal and a display is there): a display name of\n"
            "                           comm.ini's Terminals or one built in (\"VIO VT100\",\n"
            "                           \"VIO ANSI\", \"PM VT100\", \"PM ANSI\"), or a program\n"
            "                           beside comm or on PATH\n"

@@ -30,6 +30,7 @@ struct Options {
     bool telnet = false;
     std::optional<Charset> charset;  // --charset; unset = the line's default
     std::string terminal = "viovtterm";
+    bool terminalGiven = false;        // --term; otherwise main picks DefaultTerminal()
     std::string iniFile;               // empty = comm.ini here, else beside comm
     std::string logFile;               // empty = comm.log in the session directory
     std::optional<unsigned> priority;  // sent as TM_SET_PRIORITY once connected

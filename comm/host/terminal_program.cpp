@@ -134,4 +134,8 @@ std::string TerminalType(const std::string& name) {
                : "kaltrix-vt100";
 }
 
+std::string DefaultTerminal(bool displayPresent, bool standardInputIsTerminal) {
+    return displayPresent && !standardInputIsTerminal ? "pmvtterm" : "viovtterm";
+}
+
 }  // namespace host

@@ -29,4 +29,9 @@ std::string FindIniFile(const std::string& given, std::string& error);
 // pmbbsterm, "VIO ANSI", "PM ANSI"), "kaltrix-vt100" for the others.
 std::string TerminalType(const std::string& name);
 
+// The terminal a session starts without --term: the windowed VT100 terminal
+// when comm was started without a terminal on its standard input (from a
+// desktop entry) and a display is there, else the text-mode one.
+std::string DefaultTerminal(bool displayPresent, bool standardInputIsTerminal);
+
 }  // namespace host

@@ -26,6 +26,16 @@ inline constexpr std::uint32_t TM_QUERY_SIZE = 17;
 inline constexpr std::uint32_t TM_SIZE = 18;
 inline constexpr std::uint32_t TM_SET_PRIORITY = 19;
 
+// Records of our own, above the codes of the original set.
+// Terminal to host, short: the user resized the terminal's window; p1 = total
+// rows, p2 = total columns of the buffer now. The host gives the line's
+// window that size (a program on a pseudo-terminal sees it), as it does for
+// the TM_SIZE answer.
+inline constexpr std::uint32_t TM_WINDOW_SIZE = 101;
+// Terminal to host, short, no fields: the user asked for the REXX control
+// window ("Show REXX Control").
+inline constexpr std::uint32_t TM_SHOW_REXX_CONTROL = 102;
+
 // TM_CLIPBOARD's p1.
 inline constexpr std::uint32_t CLIPBOARD_COPY = 1;
 inline constexpr std::uint32_t CLIPBOARD_PASTE = 2;

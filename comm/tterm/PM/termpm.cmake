@@ -1,0 +1,33 @@
+# termpm: the terminal window (PMTerm) over winlib and Qt.
+add_library(termpm SHARED
+  ${CMAKE_CURRENT_SOURCE_DIR}/block_glyphs.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/cell_view.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/display_frame.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/error_file.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/keystroke.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/pm_client_window.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/pm_commands.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/pm_input.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/pm_messages.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/pm_options.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/pm_settings.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/pm_term.cpp)
+kaltrix_warnings(termpm)
+target_include_directories(termpm PUBLIC ${CMAKE_SOURCE_DIR}/comm ${CMAKE_SOURCE_DIR})
+target_link_libraries(termpm PUBLIC corelib termbase keyrun termmessages winlib Qt6::Widgets PRIVATE vio)
+
+# The programs' resources: one source each, made from the parts they share.
+set(PM_RESOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/resources)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/pm_common.rc ${CMAKE_CURRENT_SOURCE_DIR}/pmbbsterm_menus.rc)
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/pm_common.rc pm_common_rc)
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/pmbbsterm_menus.rc pmbbsterm_menus_rc)
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/pmvtterm.rc CONTENT "${pm_common_rc}" @ONLY)
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/pmbbsterm.rc CONTENT "${pm_common_rc}${pmbbsterm_menus_rc}" @ONLY)
+
+file(GLOB termpm_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.cpp)
+foreach(test_source ${termpm_tests})
+  get_filename_component(test_name ${test_source} NAME_WE)
+  kaltrix_test(termpm_${test_name} SOURCES ${test_source} LIBS termpm emuansi emuvt100 emuansibbs vio kaltrix_testsupport TIMEOUT 60)
+  kaltrix_resources(termpm_${test_name} ${CMAKE_CURRENT_BINARY_DIR}/pmbbsterm.rc)
+endforeach()
