@@ -35,6 +35,20 @@ bool ReadSome(int& fd, std::string& into) {
     return false;
 }
 
+// The test's environment with `changes` ("NAME=value") set or replaced.
+std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& changes) {
+    std::vector<std::string> all;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string e = *entry;
+        std::string name = e.substr(0, e.find('='));
+        bool replaced = false;
+        for (const std::string& c : changes) replaced = replaced || c.substr(0, c.find('=')) == name;
+        if (!replaced) all.push_back(e);
+    }
+    all.insert(all.end(), changes.begin(), changes.end());
+    return all;
+}
+
 }  // namespace
 
 int ProgramResult::ExitCode() const { return finished && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
@@ -63,8 +77,12 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const RunOptions&
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    std::vector<std::string> environment = ChangedEnvironment(options.environment);
+    std::vector<char*> envp;
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     for (int fd : {out[1], err[1]})
         if (fd >= 0) close(fd);

@@ -18,6 +18,8 @@ struct RunOptions {
     // capture would wait for; that output goes to /dev/null.
     bool captureOutput = true;
     bool captureError = false;  // off: standard error goes to /dev/null
+    // "NAME=value" entries set (or replaced) in the program's environment.
+    std::vector<std::string> environment{};
 };
 
 struct ProgramResult {

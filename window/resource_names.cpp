@@ -37,6 +37,7 @@ const std::map<std::string, long>& Names() {
         {"DT_RIGHT", DT_RIGHT},
         {"DT_TOP", DT_TOP},
         {"DT_VCENTER", DT_VCENTER},
+        {"DT_WORDBREAK", DT_WORDBREAK},
         {"DT_BOTTOM", DT_BOTTOM},
         {"ES_LEFT", ES_LEFT},
         {"ES_CENTER", ES_CENTER},

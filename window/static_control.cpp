@@ -34,6 +34,7 @@ QWidget* MakeStatic(WindowRecord& record, QWidget* parent) {
     } else {
         auto* label = new QLabel(parent);
         label->setAlignment(LabelAlignment(record.style));
+        label->setWordWrap((record.style & DT_WORDBREAK) != 0);
         widget = label;
     }
     ShowText(widget, record.text);

@@ -69,6 +69,7 @@ enum : unsigned {
     DT_TOP = 0x0000,
     DT_VCENTER = 0x0400,
     DT_BOTTOM = 0x0800,
+    DT_WORDBREAK = 0x4000,  // static texts: wrap at word boundaries
 };
 
 // Frame creation flags.

@@ -1,6 +1,8 @@
-// installer: prepares the suite installed in the current directory. With
-// --yes it runs the three jobs without asking and without a display.
+// installer: prepares the suite installed in the current directory: its
+// dialog asks and runs the three jobs; with --yes they run without asking
+// and without a display.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -8,12 +10,13 @@
 
 #include "setup/desktop_entries.h"
 #include "setup/server_profile.h"
+#include "setup/setup_dialog.h"
 #include "setup/setup_jobs.h"
 
 namespace {
 
 constexpr const char* Usage =
-    "usage: installer --yes [--overwrite-modems]\n"
+    "usage: installer [--yes [--overwrite-modems]]\n"
     "  Run from the directory the suite is installed in: writes modem.lst (kept when it\n"
     "  exists, unless --overwrite-modems), comm.ini and the user profile's install\n"
     "  directory, and the desktop folder \"Farlight\" with its program entries.\n";
@@ -27,6 +30,33 @@ bool Exists(const char* path) {
 void Report(std::vector<std::string>& problems) {
     for (const std::string& p : problems) std::fprintf(stderr, "installer: %s\n", p.c_str());
     problems.clear();
+}
+
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform && *platform;
+}
+
+int RunDialog(int& argc, char** argv) {
+    winlib::Application app(argc, argv);
+    winlib::theApplication = &app;
+    std::vector<std::string> problems;
+    {
+        setup::SetupDialog dialog;
+        if (dialog.Window() == 0) {
+            std::fputs("installer: cannot build the setup dialog\n", stderr);
+            return 1;
+        }
+        dialog.Show();
+        app.Run();
+        problems = dialog.Problems();
+    }
+    Report(problems);
+    return 0;
 }
 
 int RunUnattended(bool overwriteModems) {
@@ -64,9 +94,14 @@ int main(int argc, char** argv) {
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 1;
         }
     }
-    if (!yes) {
+    if (yes) return RunUnattended(overwriteModems);
+    if (overwriteModems) {
         std::fputs(Usage, stderr);
         return 1;
     }
-    return RunUnattended(overwriteModems);
+    if (!HasDisplay()) {
+        std::fputs("installer: no display for the setup dialog; run installer --yes\n", stderr);
+        return 1;
+    }
+    return RunDialog(argc, argv);
 }

@@ -2,10 +2,13 @@
 // package unpacked into a clean root and removed again.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "testsupport/program_run.h"
+#include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -13,48 +16,30 @@ namespace {
 
 struct Output {
     int code = -1;
-    std::string text;  // stdout and stderr together
+    std::string text;  // stdout and stderr
 };
 
-// Runs a program (no shell) with a time limit.
-Output RunProgram(std::vector<std::string> args, const fs::path& scratch, const std::string& cwd = "") {
-    fs::path out = scratch / "output";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if ((!cwd.empty() && ::chdir(cwd.c_str()) != 0) || !std::freopen(out.c_str(), "w", stdout) ||
-            ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0)
-            ::_exit(127);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::alarm(240);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    std::ifstream in(out);
-    Output result;
-    result.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+Output RunProgram(const std::vector<std::string>& args, const fs::path& cwd = {}) {
+    testsupport::RunOptions options;
+    options.cwd = cwd;
+    options.captureError = true;
+    options.limit = std::chrono::seconds(240);
+    testsupport::ProgramResult result = testsupport::RunProgram(args, options);
+    return {result.ExitCode(), result.out + result.err};
 }
 
 class InstalledSuite : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kaltrix-install-XXXXXX";
-        scratch_ = ::mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(scratch_); }
-    fs::path scratch_;
+    void SetUp() override { ASSERT_TRUE(temp_.Made()); }
+    testsupport::TempDir temp_{"kaltrix-install"};
+    const fs::path scratch_ = temp_.path();
 };
 
 // Every program starts from the prefix with its libraries found through the
 // run path, finds its key files there, and the manual pages read.
 TEST_F(InstalledSuite, RunsFromAnyPrefixWithoutLibraryPaths) {
     fs::path prefix = scratch_ / "opt with blank";
-    Output install = RunProgram({"cmake", "--install", KALTRIX_BUILD_DIR, "--prefix", prefix.string()}, scratch_);
+    Output install = RunProgram({"cmake", "--install", KALTRIX_BUILD_DIR, "--prefix", prefix.string()});
     ASSERT_EQ(install.code, 0) << install.text;
     for (const char* file :
          {"bin/comm", "bin/viovtterm", "bin/viobbsterm", "bin/kmapc", "bin/kmaplink", "bin/giomt",
@@ -65,16 +50,16 @@ TEST_F(InstalledSuite, RunsFromAnyPrefixWithoutLibraryPaths) {
         EXPECT_EQ(entry.path().string().find("/tests/"), std::string::npos) << entry.path();
 
     ::unsetenv("LD_LIBRARY_PATH");
-    Output version = RunProgram({(prefix / "bin/comm").string(), "--version"}, scratch_);
+    Output version = RunProgram({(prefix / "bin/comm").string(), "--version"});
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.text.rfind("comm (Kaltrix) ", 0), 0u) << version.text;
     for (const auto& program : fs::directory_iterator(prefix / "bin")) {
-        Output run = RunProgram({program.path().string(), "--help"}, scratch_, scratch_.string());
+        Output run = RunProgram({program.path().string(), "--help"});
         EXPECT_EQ(run.text.find("error while loading shared libraries"), std::string::npos)
             << program.path() << ": " << run.text;
     }
     for (const char* page : {"comm", "kmapc", "kmaplink", "giomt", "installer"}) {
-        Output man = RunProgram({"man", "-M", (prefix / "share/man").string(), "-P", "cat", page}, scratch_);
+        Output man = RunProgram({"man", "-M", (prefix / "share/man").string(), "-P", "cat", page});
         EXPECT_EQ(man.code, 0) << page << ": " << man.text;
     }
 }
@@ -82,7 +67,7 @@ TEST_F(InstalledSuite, RunsFromAnyPrefixWithoutLibraryPaths) {
 // cpack builds the package; dpkg installs it into an empty root, comm runs
 // from there, and removing it leaves only dpkg's own records.
 TEST_F(InstalledSuite, DebianPackageInstallsAndRemovesCleanly) {
-    Output pack = RunProgram({"cpack", "-G", "DEB", "-B", (scratch_ / "pkg").string()}, scratch_, KALTRIX_BUILD_DIR);
+    Output pack = RunProgram({"cpack", "-G", "DEB", "-B", (scratch_ / "pkg").string()}, KALTRIX_BUILD_DIR);
     ASSERT_EQ(pack.code, 0) << pack.text;
     fs::path deb;
     for (const auto& e : fs::directory_iterator(scratch_ / "pkg"))
@@ -100,13 +85,13 @@ TEST_F(InstalledSuite, DebianPackageInstallsAndRemovesCleanly) {
         all.insert(all.end(), more.begin(), more.end());
         return all;
     };
-    Output install = RunProgram(with({"-i", deb.string()}), scratch_);
+    Output install = RunProgram(with({"-i", deb.string()}));
     ASSERT_EQ(install.code, 0) << install.text;
-    Output version = RunProgram({(root / "usr/bin/comm").string(), "--version"}, scratch_);
+    Output version = RunProgram({(root / "usr/bin/comm").string(), "--version"});
     EXPECT_EQ(version.code, 0) << version.text;
     EXPECT_TRUE(fs::exists(root / "usr/share/man/man1/comm.1"));
 
-    Output remove = RunProgram(with({"-r", "kaltrix"}), scratch_);
+    Output remove = RunProgram(with({"-r", "kaltrix"}));
     ASSERT_EQ(remove.code, 0) << remove.text;
     std::vector<std::string> left;
     for (const auto& e : fs::recursive_directory_iterator(root)) {

@@ -2,16 +2,17 @@
 // own home so the user profile and the desktop are the test's.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "corelib/profile.h"
 #include "setup/desktop_entries.h"
 #include "setup/modem_list.h"
 #include "setup/server_profile.h"
+#include "testsupport/files.h"
+#include "testsupport/program_run.h"
+#include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -20,13 +21,10 @@ namespace {
 class Installer : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kaltrix-setup-XXXXXX";
-        root_ = ::mkdtemp(pattern);
-        dir_ = root_ / "Kaltrix suite";  // a blank in the install directory's name
+        ASSERT_TRUE(root_.Made());
         fs::create_directories(dir_);
         fs::create_directories(root_ / "home");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     // Runs the installer in the install directory; its exit code, stdout and stderr.
     int Run(std::vector<std::string> args) {
@@ -35,33 +33,19 @@ protected:
     }
 
     // Runs a program (no shell) in the install directory with the test's home.
-    int Spawn(std::vector<std::string> args) {
-        std::string out = (root_ / "out").string(), err = (root_ / "err").string();
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setenv("HOME", (root_ / "home").c_str(), 1);
-            ::setenv("XDG_CONFIG_HOME", (root_ / "home/.config").c_str(), 1);
-            if (::chdir(dir_.c_str()) != 0 || !std::freopen(out.c_str(), "w", stdout) ||
-                !std::freopen(err.c_str(), "w", stderr))
-                ::_exit(127);
-            std::vector<char*> argv;
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::alarm(30);
-            ::execvp(argv[0], argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        stdout_ = Read(out);
-        stderr_ = Read(err);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int Spawn(const std::vector<std::string>& args) {
+        testsupport::RunOptions options;
+        options.cwd = dir_;
+        options.captureError = true;
+        options.environment = {"HOME=" + (root_ / "home").string(),
+                               "XDG_CONFIG_HOME=" + (root_ / "home/.config").string()};
+        testsupport::ProgramResult result = testsupport::RunProgram(args, options);
+        stdout_ = result.out;
+        stderr_ = result.err;
+        return result.ExitCode();
     }
 
-    static std::string Read(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    static std::string Read(const fs::path& file) { return testsupport::ReadFile(file); }
 
     std::string Value(const char* app, const char* key) {
         ProfileFile ini((dir_ / "comm.ini").c_str(), 0);
@@ -74,7 +58,8 @@ protected:
     std::string InstallDir() const { return dir_.string() + "/"; }
     fs::path Folder() const { return root_ / "home/Desktop/Farlight"; }
 
-    fs::path root_, dir_;
+    testsupport::TempDir root_{"kaltrix-setup"};
+    fs::path dir_ = root_ / "Kaltrix suite";  // a blank in the install directory's name
     std::string stdout_, stderr_;
 };
 
