@@ -26,7 +26,7 @@ constexpr std::size_t kMouseQueueLimit = 512;
 // What the wake pipe carries.
 constexpr char kWakeQuit = 'q', kWakeResize = 'w', kWakeRoom = 'r';
 
-int wakeWrite = -1;  // written by the resize signal and by the destructor
+int wakeWrite = -1;  // written by the resize signal, by a reader of keys that made room, by the destructor
 
 extern "C" void OnWindowChange(int) {
     int saved = errno;
