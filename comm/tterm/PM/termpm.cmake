@@ -31,3 +31,12 @@ foreach(test_source ${termpm_tests})
   kaltrix_test(termpm_${test_name} SOURCES ${test_source} LIBS termpm emuansi emuvt100 emuansibbs vio kaltrix_testsupport TIMEOUT 60)
   kaltrix_resources(termpm_${test_name} ${CMAKE_CURRENT_BINARY_DIR}/pmbbsterm.rc)
 endforeach()
+
+# End to end through comm on a virtual X display: needs the host, both
+# programs and the key files.
+kaltrix_test(termpm_e2e_pm_term
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_pm_term.cpp
+  LIBS kaltrix_testsupport Qt6::Gui
+  TIMEOUT 120
+  LABELS e2e)
+add_dependencies(termpm_e2e_pm_term comm pmvtterm pmbbsterm keymaps)

@@ -1,0 +1,257 @@
+// The windowed terminals end to end: comm runs a program on a
+// pseudo-terminal and starts pmvtterm or pmbbsterm on a virtual X display
+// of the test's own (Xvfb); what the program writes must appear in the
+// window, keys typed into it (xdotool) must reach the program through the
+// key program, a paste from the desktop clipboard (xclip) must reach it
+// unchanged, resizing the window must reach it as the line's new size, and
+// the session must end with exit code 0 when the program ends or the window
+// is closed.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "testsupport/child.h"
+#include "testsupport/files.h"
+#include "testsupport/program_run.h"
+#include "testsupport/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::Bin;
+using testsupport::ReadFile;
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return done();
+}
+
+testsupport::ChildOptions Options(int lineFd = -1, int passFd = -1) {
+    testsupport::ChildOptions options;
+    options.lineFd = lineFd;
+    options.passFd = passFd;
+    return options;
+}
+
+// A virtual X display for one test; DISPLAY names it while it lives.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        server_ = std::make_unique<testsupport::Child>(
+            std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
+                                     "tcp"},
+            Options(-1, fds[1]));
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return;
+        name_ = ":" + number;
+        setenv("DISPLAY", name_.c_str(), 1);
+    }
+    ~VirtualDisplay() { unsetenv("DISPLAY"); }
+    bool Ready() const { return !name_.empty(); }
+
+private:
+    std::unique_ptr<testsupport::Child> server_;
+    std::string name_;
+};
+
+class PMSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(display_.Ready()) << "Xvfb did not start";
+        ASSERT_TRUE(dir_.Made());
+        nullFd_ = open("/dev/null", O_RDWR | O_CLOEXEC);
+    }
+    void TearDown() override {
+        comm_.reset();
+        clipboardOwner_.reset();
+        if (nullFd_ >= 0) close(nullFd_);
+    }
+
+    // comm with its standard input and output on /dev/null (as from a
+    // desktop entry), the program a shell script run in the test directory.
+    void Start(const std::vector<std::string>& terminal, const std::string& script) {
+        std::vector<std::string> argv = {Bin("comm"), "--log", (dir_ / "comm.log").string()};
+        argv.insert(argv.end(), terminal.begin(), terminal.end());
+        argv.insert(argv.end(), {"--exec", "/bin/sh", "-c", script});
+        testsupport::ChildOptions options = Options(nullFd_);
+        options.cwd = dir_.path().string();
+        options.log = (dir_ / "comm.err").string();
+        comm_ = std::make_unique<testsupport::Child>(argv, options);
+    }
+    std::string Tool(const std::vector<std::string>& argv) {
+        testsupport::RunOptions options;
+        options.limit = 10s;
+        return testsupport::RunProgram(argv, options).out;
+    }
+    // The terminal's window, once it is there.
+    std::string Window(const std::string& name) {
+        std::string id;
+        WaitFor([&] {
+            std::istringstream found(
+                Tool({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}));
+            found >> id;
+            return !id.empty();
+        });
+        return id;
+    }
+    void Focus(const std::string& window) {
+        Tool({"xdotool", "windowfocus", "--sync", window});
+        std::this_thread::sleep_for(200ms);
+    }
+    void Keys(const std::vector<std::string>& keys) {
+        for (const std::string& key : keys) {
+            Tool({"xdotool", "key", "--delay", "30", key});
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    bool Ready(const std::string& flag = "ready") {
+        return WaitFor([&] { return testsupport::Exists(dir_ / flag); });
+    }
+    // comm's exit code once it has ended within the limit.
+    std::optional<int> Ended(std::chrono::milliseconds limit = 15s) {
+        int status = -1;
+        if (!comm_->Wait(static_cast<int>(limit.count()), status)) return std::nullopt;
+        return status;
+    }
+    std::string Log() { return ReadFile(dir_ / "comm.log") + ReadFile(dir_ / "comm.err"); }
+    QImage Grab(const std::string& window) {
+        const std::string file = (dir_ / "grab.png").string();
+        Tool({"import", "-window", window, file});
+        return QImage(QString::fromStdString(file));
+    }
+
+    VirtualDisplay display_;
+    testsupport::TempDir dir_{"termpm-e2e"};
+    int nullFd_ = -1;
+    std::unique_ptr<testsupport::Child> comm_;
+    std::unique_ptr<testsupport::Child> clipboardOwner_;
+};
+
+TEST_F(PMSession, AnAnsiScreenShowsAsCellsAndTheProgramsEndClosesTheWindow) {
+    // Row 3 (from 1): "Box" then a red block over columns 11-15; a box below.
+    Start({"--term", "PM ANSI"},
+          "printf '\\033[2J\\033[3;1HBox\\033[3;11H\\033[41m     \\033[0m\\033[5;1H"
+          "\\342\\224\\214\\342\\224\\200\\342\\224\\220\\r\\n\\342\\224\\224\\342\\224\\200\\342\\224\\230\\"
+          "r\\n'; "
+          "touch ready; while [ ! -e done ]; do sleep 0.1; done");
+    ASSERT_TRUE(Ready());
+    const std::string window = Window("pmbbsterm");
+    ASSERT_FALSE(window.empty()) << Log();
+    std::this_thread::sleep_for(500ms);
+
+    // The picture: the red cells are where the model has them.
+    const QImage image = Grab(window);
+    ASSERT_FALSE(image.isNull());
+    const int cell = image.width() / 80;
+    QRect red;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(0xAA, 0, 0)) red |= QRect(x, y, 1, 1);
+    EXPECT_EQ(red.left(), 10 * cell);
+    EXPECT_EQ(red.width(), 5 * cell);
+    EXPECT_EQ(red.top(), 2 * red.height()) << "the third row";
+
+    // The model: everything selected and copied to the desktop clipboard.
+    Focus(window);
+    Keys({"ctrl+slash", "ctrl+Insert"});
+    std::string copied;
+    WaitFor([&] {
+        copied = Tool({"xclip", "-o", "-selection", "clipboard"});
+        return !copied.empty();
+    });
+    std::istringstream lines(copied);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_GE(rows.size(), 6u) << copied;
+    EXPECT_EQ(rows[2], "Box");
+    EXPECT_EQ(rows[4], "\u250c\u2500\u2510");
+    EXPECT_EQ(rows[5], "\u2514\u2500\u2518");
+
+    testsupport::WriteFile(dir_ / "done", "");
+    EXPECT_EQ(Ended(), 0) << Log();
+    EXPECT_TRUE(Tool({"xdotool", "search", "--name", "^pmbbsterm$"}).empty()) << "the window has closed";
+}
+
+TEST_F(PMSession, TypedKeysReachTheProgramThroughTheKeyProgram) {
+    // Cursor keys in application mode (DECCKM), so Up is ESC O A.
+    Start({"--term", "pmvtterm"},
+          "stty raw -echo; printf '\\033[?1h'; sleep 0.5; touch ready; head -c 7 > keys.out");
+    ASSERT_TRUE(Ready());
+    const std::string window = Window("pmvtterm");
+    ASSERT_FALSE(window.empty()) << Log();
+    Focus(window);
+    Keys({"a", "b", "Up", "BackSpace", "Return"});
+    EXPECT_EQ(Ended(), 0) << Log();
+    EXPECT_EQ(ReadFile(dir_ / "keys.out"), "ab\x1bOA\x7f\r");
+}
+
+TEST_F(PMSession, APasteFromTheDesktopClipboardReachesTheLineUnchanged) {
+    std::string text;
+    for (int i = 0; text.size() < 5000; ++i)
+        text += "line " + std::to_string(i) + " of the paste ~!@#$%^&*() ";
+    text.resize(5000);
+    testsupport::WriteFile(dir_ / "clip.txt", text);
+    clipboardOwner_ = std::make_unique<testsupport::Child>(
+        std::vector<std::string>{"xclip", "-quiet", "-selection", "clipboard", "-i",
+                                 (dir_ / "clip.txt").string()},
+        Options());
+    Start({"--term", "pmvtterm"}, "stty raw -echo; touch ready; head -c 5000 > paste.out");
+    ASSERT_TRUE(Ready());
+    const std::string window = Window("pmvtterm");
+    ASSERT_FALSE(window.empty()) << Log();
+    Focus(window);
+    Keys({"shift+Insert"});
+    EXPECT_EQ(Ended(), 0) << Log();
+    EXPECT_EQ(ReadFile(dir_ / "paste.out"), text);
+}
+
+TEST_F(PMSession, ResizingTheWindowResizesTheLine) {
+    Start({"--term", "pmvtterm"},
+          "trap 'stty size > size.out' WINCH; touch ready; while [ ! -e done ]; do sleep 0.1; done");
+    ASSERT_TRUE(Ready());
+    const std::string window = Window("pmvtterm");
+    ASSERT_FALSE(window.empty()) << Log();
+    const QImage before = Grab(window);
+    const int cellWidth = before.width() / 80;
+    Tool({"xdotool", "windowsize", "--sync", window, std::to_string(cellWidth * 100),
+          std::to_string(before.height() / 24 * 30)});
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "size.out").find(" 100") != std::string::npos; }))
+        << ReadFile(dir_ / "size.out") << Log();
+    testsupport::WriteFile(dir_ / "done", "");
+    EXPECT_EQ(Ended(), 0) << Log();
+}
+
+TEST_F(PMSession, AltXEndsTheSessionAndADesktopStartGetsTheWindowedTerminal) {
+    Start({}, "touch ready; sleep 60");
+    ASSERT_TRUE(Ready());
+    const std::string window = Window("pmvtterm");
+    ASSERT_FALSE(window.empty()) << "without --term and without a terminal, comm starts pmvtterm\n" << Log();
+    Focus(window);
+    Keys({"alt+x"});
+    EXPECT_EQ(Ended(), 0) << Log();
+}
+
+}  // namespace
