@@ -2,4 +2,4 @@
 # emulations' write loop reads it, and message-pipe transactions per second.
 add_executable(pipe_bench ${CMAKE_CURRENT_SOURCE_DIR}/pipe_bench.cpp)
 kaltrix_warnings(pipe_bench)
-target_link_libraries(pipe_bench PRIVATE corelib)
+target_link_libraries(pipe_bench PRIVATE corelib kaltrix_testsupport)

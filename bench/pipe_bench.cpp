@@ -6,11 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "corelib/pipes.h"
+#include "testsupport/temp_dir.h"
 
 namespace {
 
@@ -78,12 +78,10 @@ double TransactionsPerSecond(int count) {
 
 int main(int argc, char** argv) {
     unsigned long megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 256;
-    char pattern[] = "/tmp/kaltrix-pipebench-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    setenv("KALTRIX_PIPE_DIR", pattern, 1);
+    testsupport::PrivatePipeDirectory pipes("kaltrix-pipebench");
+    if (!pipes.Made()) return 1;
     double throughput = DataPipeMBs(megabytes);
     double transactions = TransactionsPerSecond(20000);
-    std::filesystem::remove_all(pattern);
     std::printf("data pipe, semaphore-driven 800-byte reads: %.0f MB/s\n", throughput);
     std::printf("message pipe, 12-byte transactions: %.0f per second\n", transactions);
     return throughput > 0 && transactions > 0 ? 0 : 1;

@@ -22,7 +22,7 @@ kaltrix_test(emuvt100_test_vt100
 add_dependencies(emuvt100_test_vt100 keymaps)
 kaltrix_test(emuvt100_test_vt100_settings
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_vt100_settings.cpp
-  LIBS emuvt100 emuansibbs)
+  LIBS emuvt100 emuansibbs kaltrix_testsupport)
 kaltrix_test(emuvt100_test_vt100_pipe
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_vt100_pipe.cpp
   LIBS emuvt100 emuansibbs kaltrix_testsupport

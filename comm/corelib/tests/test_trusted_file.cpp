@@ -9,26 +9,11 @@
 #include <unistd.h>
 
 #include "corelib/trusted_file.h"
+#include "testsupport/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A scratch directory of the test's own, removed at the end.
-class Scratch {
-public:
-    Scratch() {
-        char pattern[] = "/tmp/kaltrix-trust-XXXXXX";
-        if (mkdtemp(pattern)) path_ = pattern;
-    }
-    ~Scratch() {
-        if (!path_.empty()) fs::remove_all(path_);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 fs::path MakeFile(const fs::path& directory, mode_t directoryMode, mode_t fileMode) {
     fs::create_directory(directory);
@@ -55,11 +40,11 @@ TEST(TrustedFile, OwnerAndWritePermissionsDecide) {
         {"in a directory others may write to", 0777, 0644, "others may write to its directory"},
         {"in a directory the group may write to", 0775, 0644, "others may write to its directory"},
     };
-    Scratch scratch;
-    ASSERT_FALSE(scratch.Path().empty());
+    testsupport::TempDir scratch{"kaltrix-trust"};
+    ASSERT_FALSE(scratch.path().empty());
     int n = 0;
     for (const Case& c : cases) {
-        fs::path file = MakeFile(scratch.Path() / std::to_string(n++), c.directory, c.file);
+        fs::path file = MakeFile(scratch.path() / std::to_string(n++), c.directory, c.file);
         std::string reason = corelib::UntrustedFileReason(file.string());
         if (!c.refusal) {
             EXPECT_EQ(reason, "") << c.what;
@@ -68,14 +53,14 @@ TEST(TrustedFile, OwnerAndWritePermissionsDecide) {
         EXPECT_EQ(reason.rfind("refusing " + file.string() + ": ", 0), 0u) << c.what << ": " << reason;
         EXPECT_NE(reason.find(c.refusal), std::string::npos) << c.what << ": " << reason;
     }
-    EXPECT_EQ(corelib::UntrustedFileReason((scratch.Path() / "missing.ini").string()), "");
+    EXPECT_EQ(corelib::UntrustedFileReason((scratch.path() / "missing.ini").string()), "");
 }
 
 TEST(TrustedFile, ALinkIsJudgedByWhereItLeads) {
-    Scratch scratch;
-    ASSERT_FALSE(scratch.Path().empty());
-    fs::path open = MakeFile(scratch.Path() / "open", 0777, 0644);
-    fs::path link = scratch.Path() / "comm.ini";
+    testsupport::TempDir scratch{"kaltrix-trust"};
+    ASSERT_FALSE(scratch.path().empty());
+    fs::path open = MakeFile(scratch.path() / "open", 0777, 0644);
+    fs::path link = scratch.path() / "comm.ini";
     fs::create_symlink(open, link);
     EXPECT_NE(corelib::UntrustedFileReason(link.string()).find("others may write to its directory"),
               std::string::npos);
@@ -83,9 +68,9 @@ TEST(TrustedFile, ALinkIsJudgedByWhereItLeads) {
 
 TEST(TrustedFile, AnotherUsersFileIsRefused) {
     if (geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to make";
-    Scratch scratch;
-    ASSERT_FALSE(scratch.Path().empty());
-    fs::path file = MakeFile(scratch.Path() / "d", 0755, 0644);
+    testsupport::TempDir scratch{"kaltrix-trust"};
+    ASSERT_FALSE(scratch.path().empty());
+    fs::path file = MakeFile(scratch.path() / "d", 0755, 0644);
     ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
     EXPECT_NE(corelib::UntrustedFileReason(file.string()).find("it belongs to another user (uid 65534)"),
               std::string::npos);

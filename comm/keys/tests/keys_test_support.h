@@ -14,11 +14,13 @@
 #include "keys/keyrun.h"
 #include "keys/loadsave_binfile.h"
 #include "testsupport/files.h"
+#include "testsupport/in_directory.h"
 #include "testsupport/program_run.h"
 #include "testsupport/temp_dir.h"
 
 namespace keystest {
 
+using testsupport::InDirectory;
 using testsupport::ProgramResult;
 using testsupport::ReadFile;
 using testsupport::TempDir;
@@ -57,19 +59,6 @@ inline void BuildKeyFile(const TempDir& dir, const std::string& base, const std:
     const ProgramResult linked = RunTool("kmaplink", {base}, dir.path());
     ASSERT_EQ(linked.ExitCode(), 0) << linked.out;
 }
-
-// Runs the current directory change for the lifetime of the object, so a
-// KEY_OBJECT finds <base>.key in the scratch directory first.
-class InDirectory {
-public:
-    explicit InDirectory(const std::filesystem::path& dir) : saved_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir);
-    }
-    ~InDirectory() { std::filesystem::current_path(saved_); }
-
-private:
-    std::filesystem::path saved_;
-};
 
 // Sends standard error to /dev/null for the lifetime of the object.
 class QuietStandardError {

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "testsupport/in_directory.h"
+#include "testsupport/temp_dir.h"
 #include "tterm/tests/screen_fixture.h"
 #include "tterm/ansibbs_term.h"
 #include "tterm/vt100_settings.h"
@@ -81,20 +83,12 @@ TEST(EmuSettingsLine, TheSampleFilesParseCleanly) {
 // file, and removes it afterwards.
 class EmuSettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kaltrix-emu-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
-    }
+    void SetUp() override { ASSERT_TRUE(scratch_.Made()); }
     void Write(const char* name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
 
-    std::filesystem::path dir_, old_;
+    testsupport::TempDir scratch_{"kaltrix-emu"};
+    const std::filesystem::path dir_ = scratch_.path();
+    testsupport::InDirectory here_{dir_};
 };
 
 using Vt100 = screen_fixture::ModelTerminal<VT100Term>;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
-#include <unistd.h>
 
+#include "testsupport/in_directory.h"
+#include "testsupport/temp_dir.h"
 #include "tterm/ansub_term.h"
 #include "tterm/vio_term.h"
 
@@ -19,19 +21,18 @@ namespace vio_fixture {
 class TerminalFiles : public ::testing::Environment {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/termvio-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        ASSERT_EQ(chdir(directory_.c_str()), 0);
+        directory_ = std::make_unique<testsupport::TempDir>("termvio-files");
+        ASSERT_TRUE(directory_->Made());
+        here_ = std::make_unique<testsupport::InDirectory>(directory_->path());
     }
     void TearDown() override {
-        unlink("VIOError.log");
-        unlink("VT100.log");
-        if (chdir("/") == 0) rmdir(directory_.c_str());
+        here_.reset();
+        directory_.reset();
     }
 
 private:
-    std::string directory_;
+    std::unique_ptr<testsupport::TempDir> directory_;
+    std::unique_ptr<testsupport::InDirectory> here_;
 };
 
 inline char termName[] = "vt100";
