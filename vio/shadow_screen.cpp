@@ -70,7 +70,7 @@ void ShadowScreen::Changed() {
 
 void ShadowScreen::MarkRows(unsigned first, unsigned last) {
     for (unsigned r = first; r <= last && r < rows_; ++r) dirtyRows_[r] = 1;
-    if (!hint_.empty() && first <= HintRow() && last >= HintRow()) ClearHintLocked();
+    if (!hint_.empty() && !hintStays_ && first <= HintRow() && last >= HintRow()) ClearHintLocked();
     Changed();
 }
 
@@ -234,10 +234,11 @@ void ShadowScreen::Beep() {
     Changed();
 }
 
-void ShadowScreen::ShowHint(const std::string& text) {
+void ShadowScreen::ShowHint(const std::string& text, bool stays) {
     std::lock_guard lock(mutex_);
     hint_ = text.substr(0, viewColumns_);
     hintUntil_ = std::chrono::steady_clock::now() + kHintTime;
+    hintStays_ = stays;
     dirtyRows_[HintRow()] = 1;
     Changed();
 }
@@ -343,7 +344,7 @@ void ShadowScreen::Flush() {
 void ShadowScreen::FlushLoop() {
     std::unique_lock lock(mutex_);
     while (!stop_) {
-        if (!hint_.empty()) {
+        if (!hint_.empty() && !hintStays_) {
             if (changed_.wait_until(lock, hintUntil_, [this] { return dirty_ || stop_; }) == false)
                 ClearHintLocked();
         } else {

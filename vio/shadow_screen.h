@@ -45,7 +45,9 @@ public:
     // The user's terminal changed size: everything is drawn again.
     void Resize(unsigned rows, unsigned columns);
     void Beep();
-    void ShowHint(const std::string& text);
+    // A hint goes at the first key, a change of its line or after a few
+    // seconds; one that stays goes only at the first key.
+    void ShowHint(const std::string& text, bool stays = false);
     void ClearHint();
     // Draws what is pending now.
     void Flush();
@@ -86,6 +88,7 @@ private:
     bool bell_ = false;
     std::string hint_;
     std::chrono::steady_clock::time_point hintUntil_;
+    bool hintStays_ = false;
     const bool draw_;
     bool stop_ = false;
     std::thread flusher_;

@@ -129,6 +129,7 @@ unsigned VioGetCurType(VIOCURSORINFO* info) {
 void VioGetSize(unsigned* rows, unsigned* columns) { T().screen->Size(rows, columns); }
 unsigned VioMoveView(int rows, int columns) { return T().screen->MoveView(rows, columns) ? 0 : 1; }
 void VioShowHint(const char* text) { T().screen->ShowHint(text); }
+void VioShowNotice(const char* text) { T().screen->ShowHint(text, true); }
 void VioBeep() { T().screen->Beep(); }
 void VioFlush() {
     if (S().TakenOver()) S().screen->Flush();

@@ -96,6 +96,8 @@ unsigned VioMoveView(int rows, int columns);
 // Shows a hint on the bottom line until the first key, the first change of
 // that line, or a few seconds pass; the cells below it are not changed.
 void VioShowHint(const char* text);
+// Shows a notice where a hint goes, until the first key.
+void VioShowNotice(const char* text);
 // Sounds the terminal's bell with the next frame.
 void VioBeep();
 // Draws everything that is pending now (the flusher does this on its own).

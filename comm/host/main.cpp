@@ -34,16 +34,20 @@ int main(int argc, char** argv) {
     }
     UserTerminal userTerminal;
     int exitCode;
-    std::string failure;
+    std::string failure, notice;
     bool resetScreen;
     {
         Session session(*parsed.options);
         exitCode = session.Run();
         failure = session.Failure();
+        notice = session.EndNotice();
         resetScreen = session.ScreenLeftTakenOver();
     }
     if (resetScreen) userTerminal.ResetScreen();
     userTerminal.Restore();
-    if (!failure.empty()) std::fprintf(stderr, "comm: %s\n", failure.c_str());
+    if (!failure.empty())
+        std::fprintf(stderr, "comm: %s\n", failure.c_str());
+    else if (!notice.empty())
+        std::fprintf(stderr, "comm: %s\n", notice.c_str());
     return exitCode;
 }

@@ -1,5 +1,7 @@
 #include "host/message_pipe_server.h"
 
+#include <algorithm>
+
 #include "host/host_log.h"
 
 namespace host {
@@ -62,6 +64,12 @@ void MessagePipeServer::DropUnreadTerminal() {
 }
 
 void MessagePipeServer::SendClose() { Queue(PipeMessage::Short(TM_CLOSE)); }
+
+void MessagePipeServer::SendLineClosed(const std::string& notice) {
+    // The data's last byte stays zero: the notice arrives NUL-terminated.
+    std::size_t length = std::min(notice.size(), PipeMessage::DataSize - 1);
+    Queue(PipeMessage::Long(TM_LINE_CLOSED, 0, 0, notice.data(), length));
+}
 
 void MessagePipeServer::Handle(const PipeMessage& message) {
     if (clipboard_.Copying()) {

@@ -41,6 +41,8 @@ public:
     bool OnWritable();
 
     void SendClose();
+    // Tells the terminal that the line has closed, with the notice to show.
+    void SendLineClosed(const std::string& notice);
     void Close() { channel_.Close(); }
     bool CloseAcknowledged() const { return closeAcknowledged_; }
     // Called when the terminal reports its size, and when its window is resized.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <poll.h>
 
+#include "host/host_port.h"
 #include "host/line_charset.h"
 #include "host/line_program_environment.h"
 #include "host/pty_line.h"
@@ -169,6 +170,7 @@ void Session::ConnectPipes() {
         messages_.SendClose();
         closeSent_ = true;
     }
+    if (phase_ == Phase::Holding && !lineClosedSent_ && messages_.Connected()) SendLineClosed();
 }
 
 void Session::FillPollSet(pollfd (&fds)[PollCount]) const {
@@ -210,7 +212,8 @@ int Session::PollTimeout() const {
 void Session::HandleSignals() {
     signals_.Read();
     if (signals_.TakeChildEnded()) CheckTerminal();
-    if (signals_.QuitRequested() && (phase_ == Phase::Running || phase_ == Phase::Draining))
+    if (signals_.QuitRequested() &&
+        (phase_ == Phase::Running || phase_ == Phase::Draining || phase_ == Phase::Holding))
         BeginClosing("asked to quit");
 }
 
@@ -252,8 +255,13 @@ void Session::ServiceMessages(const pollfd& p) {
 }
 
 void Session::CheckDeadlines() {
-    if (phase_ == Phase::Draining && (!relay_.WantTerminalWrite() || Clock::now() >= deadline_))
-        BeginClosing("the line has closed");
+    if (phase_ == Phase::Draining && (!relay_.WantTerminalWrite() || Clock::now() >= deadline_)) {
+        // A program's end ends its session; a board's last words stay on the screen.
+        if (options_.line == Options::LineKind::Program)
+            BeginClosing("the line has closed");
+        else
+            HoldUntilAKey();
+    }
     if (phase_ != Phase::Closing) return;
     CheckTerminal();
     if (phase_ == Phase::Closing && Clock::now() >= deadline_) {
@@ -266,8 +274,12 @@ void Session::CheckDeadlines() {
 
 void Session::LineEnded() {
     lineOpen_ = false;
+    lineWritable_ = false;
     std::string error = line_->Error();
-    if (!error.empty()) Fail(error);
+    if (!error.empty())
+        Fail(error);
+    else if (options_.line != Options::LineKind::Program)
+        endNotice_ = LineName() + " was closed by the far end";
     log_.Write("the line has closed");
     phase_ = Phase::Draining;
     deadline_ = Clock::now() + DrainTime;
@@ -282,6 +294,25 @@ void Session::BeginClosing(const std::string& why) {
         messages_.SendClose();
         closeSent_ = true;
     }
+}
+
+void Session::HoldUntilAKey() {
+    log_.Write("the line has closed; the terminal shows it until a key is pressed");
+    phase_ = Phase::Holding;
+    if (messages_.Connected()) SendLineClosed();
+}
+
+void Session::SendLineClosed() {
+    messages_.SendLineClosed(options_.line == Options::LineKind::Tcp
+                                 ? "Connection closed - press a key to end the session"
+                                 : "Line closed - press a key to end the session");
+    lineClosedSent_ = true;
+}
+
+std::string Session::LineName() const {
+    if (options_.line == Options::LineKind::Tcp)
+        return "the connection to " + JoinHostPort(options_.host, options_.port);
+    return "the line " + options_.device;
 }
 
 void Session::CheckTerminal() {

@@ -33,13 +33,19 @@ public:
     // Failure() tells why in one line.
     int Run();
     const std::string& Failure() const { return failure_; }
+    // Why a session that did not fail ended, when the user should hear it
+    // (the far end closed the line); empty otherwise.
+    const std::string& EndNotice() const { return endNotice_; }
     // A text-mode terminal program that did not end cleanly (killed, or
     // ended with a failure) may have left the user's screen in its modes.
     bool ScreenLeftTakenOver() const;
 
 private:
     using Clock = std::chrono::steady_clock;
-    enum class Phase { Running, Draining, Closing, Done };
+    // Draining: the line has closed, the terminal takes what it still holds;
+    // Holding: a serial or TCP line has closed, and the terminal shows so
+    // until the user presses a key and it ends.
+    enum class Phase { Running, Draining, Holding, Closing, Done };
 
     bool Start();
     std::unique_ptr<Line> OpenLine();
@@ -59,6 +65,9 @@ private:
     void Fail(const std::string& message);
     void LineEnded();
     void BeginClosing(const std::string& why);
+    void HoldUntilAKey();
+    void SendLineClosed();
+    std::string LineName() const;
     void CheckTerminal();
     void Finish();
 
@@ -81,9 +90,11 @@ private:
     bool lineWritable_ = true;
     bool lineHungUp_ = false;
     bool closeSent_ = false;
+    bool lineClosedSent_ = false;
     bool terminalLeft_ = false;  // it closed its data pipe before it was asked to end
     Clock::time_point deadline_{};
     std::string failure_;
+    std::string endNotice_;
 };
 
 }  // namespace host

@@ -35,6 +35,11 @@ inline constexpr std::uint32_t TM_WINDOW_SIZE = 101;
 // Terminal to host, short, no fields: the user asked for the REXX control
 // window ("Show REXX Control").
 inline constexpr std::uint32_t TM_SHOW_REXX_CONTROL = 102;
+// Host to terminal, long: the line has closed (a serial or TCP line whose far
+// end hung up); data = a notice, NUL-terminated, that the terminal shows on
+// its bottom line, the screen otherwise left as it is, until a key is
+// pressed; it then ends as its quit key ends it. p1 and p2 are not used.
+inline constexpr std::uint32_t TM_LINE_CLOSED = 103;
 
 // TM_CLIPBOARD's p1.
 inline constexpr std::uint32_t CLIPBOARD_COPY = 1;

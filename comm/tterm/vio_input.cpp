@@ -70,6 +70,11 @@ void VIOTerm::ReadLoop() {
     _KBDKEYINFO key{};
     while (running) {
         if (myKbdCharIn(&key) != 0) break;
+        // Once the line has closed, any key ends the terminal as the quit key does.
+        if (lineClosed) {
+            Stop();
+            break;
+        }
         // A Scroll Lock change alone is no keystroke.
         if (key.fbStatus & KBD_STATUS_SHIFT_REPORT) continue;
         FLAGS flags{};

@@ -22,9 +22,17 @@ void VIOTerm::StartMessageThread() { messageThread->Start(); }
 
 void VIOTerm::MessageLoop() {
     std::FILE* log = std::fopen("VT100.log", "w");
-    RunHostMessageLoop(
-        *this, [this](const PipeMessage& request) { AnswerHostRequest(*this, GetFrontEndName(), request); });
+    RunHostMessageLoop(*this, [this](const PipeMessage& request) {
+        if (AnswerHostRequest(*this, GetFrontEndName(), request) == HostRequest::Other &&
+            request.code == TM_LINE_CLOSED)
+            ShowLineClosed(request.Text());
+    });
     if (log) std::fclose(log);
+}
+
+void VIOTerm::ShowLineClosed(const std::string& notice) {
+    VioShowNotice(notice.c_str());
+    lineClosed = true;
 }
 
 std::string VIOTerm::SelectionText() const {

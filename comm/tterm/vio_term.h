@@ -6,6 +6,7 @@
 // the one virtual Terminal and names the front end.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -75,6 +76,9 @@ public:
     void MessageLoop();
     void CopySelectToBuff();
     void ProcessPaste();
+    // The host's word that the line has closed: the notice stays on the
+    // bottom line and the next key ends the terminal.
+    void ShowLineClosed(const std::string& notice);
 
     static VIOTerm* ThisInst;
 
@@ -85,6 +89,7 @@ protected:
     ScreenSize selectEnd{0, 0};
     unsigned short mouseHandle = 0;
     unsigned char colours[5] = {0x07, 0x0E, 0x0D, 0x70, 0x0C};
+    std::atomic<bool> lineClosed{false};  // set by the message thread, read by the keyboard loop
 
 private:
     // Bounds check of a position; a rejected one is logged with the text.

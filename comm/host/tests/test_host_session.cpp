@@ -457,6 +457,29 @@ TEST(HostSession, SerialLineSettingsReachTheDevice) {
     }
 }
 
+// A serial line that hangs up is held on the screen too; a quit signal still
+// ends the session then, and the hang-up is what it reports.
+TEST(HostSession, SerialLineThatHangsUpIsHeldUntilTheTerminalGoes) {
+    SerialPty pty;
+    ASSERT_GE(pty.slave, 0);
+    CommRun run;
+    Connect(run, {"--line", pty.device});
+    close(pty.slave);
+    close(pty.master);
+    pty.slave = pty.master = -1;
+    std::optional<PipeMessage> closed = ReadRecord(run.Messages());
+    ASSERT_TRUE(closed) << run.Log();
+    EXPECT_EQ(closed->code, TM_LINE_CLOSED);
+    EXPECT_EQ(closed->Text(), "Line closed - press a key to end the session");
+    kill(run.commPid, SIGTERM);
+    CloseLikeATerminal(run);
+    EXPECT_EQ(run.ExitCode(), 1);
+    std::string err = run.Stderr();
+    EXPECT_EQ(err.rfind("comm: " + pty.device + ": ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(run.SessionDirectoriesGone());
+}
+
 TEST(HostSession, TcpLineBothWaysAndTheFarEndClosing) {
     Listener listener;
     CommRun run;
@@ -473,10 +496,21 @@ TEST(HostSession, TcpLineBothWaysAndTheFarEndClosing) {
     EXPECT_TRUE(listener.Receive(up.size()) == up);
     sender.join();
     writer.join();
+    // The far end's last words come, then its close: the terminal is told to
+    // show it, and the session ends once the terminal does (on a key), with
+    // one line that says why.
+    ASSERT_TRUE(listener.Send("Sorry, all lines are busy\r\n"));
     close(listener.peer);
     listener.peer = -1;
-    CloseLikeATerminal(run);
+    EXPECT_EQ(ReadBytes(run.Data(), 27), "Sorry, all lines are busy\r\n");
+    std::optional<PipeMessage> closed = ReadRecord(run.Messages());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->code, TM_LINE_CLOSED);
+    EXPECT_EQ(closed->Text(), "Connection closed - press a key to end the session");
+    EXPECT_FALSE(run.Wait(500)) << "comm ended before the terminal did";
+    run.EndTerminal(0);
     ExpectCleanEnd(run);
+    EXPECT_EQ(run.Stderr(), "comm: the connection to " + listener.Address() + " was closed by the far end\n");
 }
 
 TEST(HostSession, RefusedTcpConnectionIsAClearFailure) {

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/tests/loopback_listener.h"
 #include "tterm/tests/tmux_server.h"
 
 namespace {
@@ -45,30 +46,39 @@ protected:
     void SetUp() override { ASSERT_TRUE(tmux_.Made()); }
 
     std::string Tmux(const std::vector<std::string>& args) { return tmux_.Run(args).out; }
-    // A pane of the given size running `comm` with the terminal and a shell
-    // script as its line; a pane kept after its end (to read its modes) is
-    // the only thing that outlives a test process killed before its tear-down.
+    // A pane of the given size running `comm` with the terminal, these
+    // options and a shell script as its line.
+    void Start(const std::string& terminal, unsigned rows, const std::string& script,
+               const std::string& window = "t", bool keepWhenDead = false,
+               const std::vector<std::string>& commOptions = {}) {
+        std::vector<std::string> options = commOptions;
+        options.insert(options.end(), {"--exec", "/bin/sh", "-c", script});
+        StartComm(terminal, rows, options, window, keepWhenDead);
+    }
+    // A pane of the given size running `comm` with the terminal and these
+    // options; a pane kept after its end (to read its modes) is the only
+    // thing that outlives a test process killed before its tear-down.
     // Such a pane runs comm under a shell that writes the pane's tty modes
     // before and after (<window>.before, <window>.after) and then comm's exit
     // code (<window>.code): tmux 3.3a built with libutempter sets SIGCHLD to
     // its default while it removes the pane's utmp record on the tty's close,
     // so the SIGCHLD of a pane process that ends just then is lost and
-    // #{pane_dead_status} stays empty.
-    void Start(const std::string& terminal, unsigned rows, const std::string& script,
-               const std::string& window = "t", bool keepWhenDead = false,
-               const std::vector<std::string>& commOptions = {}) {
+    // #{pane_dead_status} stays empty. The shell stays a moment after comm:
+    // what comm printed last is on the pane only while it lives (tmux 3.3a
+    // shows a dead pane without it).
+    void StartComm(const std::string& terminal, unsigned rows, const std::vector<std::string>& options,
+                   const std::string& window, bool keepWhenDead) {
         std::vector<std::string> args = {"new-session",        "-d", "-x",   "80", "-y",
                                          std::to_string(rows), "-s", window, "-c", dir_.string()};
         if (keepWhenDead)
             args.insert(args.end(),
                         {"/bin/sh", "-c",
                          "stty -g > \"$0.before\"; \"$@\"; code=$?; { stty -g; stty -a; } > \"$0.after\"; "
-                         "echo $code > \"$0.code\"",
+                         "echo $code > \"$0.code\"; sleep 0.3",
                          window});
         args.insert(args.end(), {kBin + "/comm", "--log", (dir_ / (window + ".log")).string(), "--term",
                                  kBin + "/" + terminal});
-        args.insert(args.end(), commOptions.begin(), commOptions.end());
-        args.insert(args.end(), {"--exec", "/bin/sh", "-c", script});
+        args.insert(args.end(), options.begin(), options.end());
         if (keepWhenDead) args.insert(args.end(), {";", "set-option", "-t", window, "remain-on-exit", "on"});
         Tmux(args);
     }
@@ -360,6 +370,28 @@ TEST_F(VioPane, SessionEndsPromptlyAfterAFloodOfUnreadAnswers) {
     EXPECT_EQ(Log(w).find("stopping it"), std::string::npos) << Log(w);
 }
 
+// A board that says its last words and hangs up: they stay on the screen,
+// with a notice on the bottom line, until a key; comm then ends and says why.
+TEST_F(VioPane, AClosedLineStaysOnTheScreenUntilAKey) {
+    Listener board;
+    StartComm("viobbsterm", 25, {"--tcp", board.Address()}, "board", true);
+    ASSERT_TRUE(board.Accept());
+    ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", "board") == "1"; }));
+    ASSERT_TRUE(board.Send("\x1b[2J\x1b[HSorry, all lines are busy\r\n"));
+    close(board.peer);
+    board.peer = -1;
+    const std::string notice = "Connection closed - press a key to end the session";
+    EXPECT_TRUE(WaitFor([&] { return Line(24, "board").rfind(notice, 0) == 0; })) << Line(24, "board");
+    EXPECT_EQ(Line(0, "board"), "Sorry, all lines are busy");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(Show("#{pane_dead} #{alternate_on}", "board"), "0 1") << "the session waits for a key";
+    Keys({"x"}, "board");
+    const std::string why = "comm: the connection to " + board.Address() + " was closed by the far end";
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas(why, "board"); })) << Line(0, "board");
+    ASSERT_EQ(EndedWith("board"), "0\n") << Log("board");
+    ExpectModesRestored("board");
+}
+
 // A crash signal the terminal catches, and SIGKILL, which it cannot: either
 // way the pane is given back before comm's message, which stands on a line
 // of its own.
@@ -372,18 +404,17 @@ TEST_F(VioPane, ACrashSignalStillRestoresThePane) {
         pid_t terminal = TerminalPid(w);
         ASSERT_GT(terminal, 0);
         kill(terminal, sig);
+        // The message starts a line of its own, in plain colours.
+        std::string message;
+        WaitFor([&] {
+            for (const std::string& l : Screen(w, true))
+                if (l.find("comm: the terminal program") != std::string::npos) message = l;
+            return !message.empty();
+        });
+        EXPECT_EQ(message.rfind("comm: the terminal program", 0), 0u) << "at the line's start: " << message;
         EXPECT_NE(EndedWith(w), "0\n");
         EXPECT_EQ(Show("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{wrap_flag}", w), "0 0 0 1");
         ExpectModesRestored(w);
-        std::vector<std::string> lines = Screen(w, true);
-        auto message = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
-            return l.find("comm: the terminal program") != std::string::npos;
-        });
-        std::string shown;
-        for (const std::string& l : lines) shown += l + "\n";
-        ASSERT_NE(message, lines.end()) << shown << Log(w);
-        EXPECT_EQ(message->rfind("comm: the terminal program", 0), 0u)
-            << "plain, at the line's start: " << *message;
     }
 }
 
