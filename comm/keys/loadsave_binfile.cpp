@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "corelib/replace_file.h"
 #include "corelib/trusted_file.h"
 #include "keys/macro_space.h"
 
@@ -69,9 +70,9 @@ std::string LOADSAVE_BINFILE::PathOf(const char* name) const {
 short LOADSAVE_BINFILE::Fail(std::string why, KEYPROG_HEADER** header, KEYPROG_BIN** bin) {
     error_ = std::move(why);
     if (input.is_open()) input.close();
-    if (output.is_open()) {
-        output.close();
-        std::remove(writing_.c_str());
+    if (writing_) {
+        writing_ = false;
+        output.str({});
     }
     if (fa) {
         fa->source = nullptr;
@@ -153,13 +154,9 @@ bool LOADSAVE_BINFILE::Open(short code) {
         fa->source = &input;
     } else if (Writing(code)) {
         if (code == ACTION_SAVE_KEY) WriteMacSpace(kms_name);
-        const std::string path = PathOf(code == ACTION_SAVE_KEY ? key_name : kob_name);
-        writing_ = path + ".part";
-        output.open(writing_, std::ios::binary | std::ios::trunc);
-        if (!output.is_open()) {
-            error_ = "cannot create " + writing_ + ": " + std::strerror(errno);
-            return false;
-        }
+        output.str({});
+        output.clear();
+        writing_ = true;
         fa->sink = &output;
     }
     return true;
@@ -170,21 +167,17 @@ bool LOADSAVE_BINFILE::Close(short code) {
         input.close();
         fa->source = nullptr;
     } else if (Writing(code)) {
-        output.flush();
-        const bool written = output.good();
-        output.close();
         fa->sink = nullptr;
+        writing_ = false;
         const std::string path = PathOf(code == ACTION_SAVE_KEY ? key_name : kob_name);
-        if (!written || output.fail()) {
-            std::remove(writing_.c_str());
-            error_ = "cannot write " + path;
+        const bool collected = output.good();
+        const std::string bytes = output.str();
+        output.str({});
+        if (!collected) {
+            error_ = "cannot write " + path + ": out of memory";
             return false;
         }
-        if (std::rename(writing_.c_str(), path.c_str()) != 0) {
-            error_ = "cannot replace " + path + ": " + std::strerror(errno);
-            std::remove(writing_.c_str());
-            return false;
-        }
+        if (!corelib::ReplaceFile(path, bytes, error_)) return false;
     }
     return true;
 }

@@ -6,11 +6,13 @@
 // must add up to the file's size exactly before anything is allocated, and
 // every index and offset must point inside the program. A file that fails
 // is refused whole (action returns nonzero, header and bin stay null) and
-// error() says why. Writing goes to a temporary file that replaces the
-// target only when every byte is out.
+// error() says why. Writing collects the program in memory and then replaces
+// the target whole through a new file of its own (corelib/replace_file.h),
+// never through a name that someone else may have planted.
 #pragma once
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "keys/element_functions.h"
@@ -74,7 +76,7 @@ private:
     short number_of_keyblocks = 0;
     float keycomp_version = 0;
     std::ifstream input;
-    std::ofstream output;
+    std::ostringstream output;
     KEYPROG_HEADER* keyprog_header = nullptr;
     KEYPROG_BIN* keyprog_bin = nullptr;
     file_action* fa = nullptr;
@@ -86,6 +88,6 @@ private:
 
     std::string directory_;
     std::string error_;
-    std::string writing_;  // temporary file of a save walk
+    bool writing_ = false;  // a save walk is under way
     std::streamoff file_size_ = 0;
 };

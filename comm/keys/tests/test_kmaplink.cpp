@@ -173,3 +173,34 @@ TEST(KeysLinker, BrokenInputIsReportedAndNothingIsWritten) {
     EXPECT_EQ(Lines(absent.out).back(),
               "Error reading nothing.kob: cannot open nothing.kob: No such file or directory");
 }
+
+// Someone who may write the directory plants links under the names a
+// temporary output once had: neither kmapc nor kmaplink writes through them,
+// both still write their outputs, and no temporary file is left. As root the
+// links and the directory belong to another user (nobody), as they would in
+// the attack.
+TEST(KeysOutputs, PlantedLinksAreNeverFollowed) {
+    TempDir dir;
+    WriteFile(dir / "victim", "precious");
+    WriteFile(dir / "vt.map", kExampleMap);
+    for (const char* planted : {"vt.kob.part", "vt.key.part"}) {
+        std::filesystem::create_symlink(dir / "victim", dir / planted);
+        if (geteuid() == 0) {
+            ASSERT_EQ(lchown((dir / planted).c_str(), 65534, 65534), 0);
+        }
+    }
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+    }
+    EXPECT_EQ(RunTool("kmapc", {"vt"}, dir.path()).ExitCode(), 0);
+    EXPECT_EQ(RunTool("kmaplink", {"vt"}, dir.path()).ExitCode(), 0);
+    EXPECT_EQ(ReadFile(dir / "victim"), "precious");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir / "vt.key")));
+    EXPECT_EQ(ReadFile(dir / "vt.key"), ReadFile(dir / "vt.kob"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"victim", "vt.key", "vt.key.part", "vt.kob", "vt.kob.part",
+                                               "vt.map"}));
+}
