@@ -1,7 +1,6 @@
 // VIOTerm's message thread (the host's requests) and the clipboard exchanges
 // of copy and paste.
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -21,13 +20,11 @@ constexpr unsigned long kStateWaitMessage = 0x0100;
 void VIOTerm::StartMessageThread() { messageThread->Start(); }
 
 void VIOTerm::MessageLoop() {
-    std::FILE* log = std::fopen("VT100.log", "w");
     RunHostMessageLoop(*this, [this](const PipeMessage& request) {
         if (AnswerHostRequest(*this, GetFrontEndName(), request) == HostRequest::Other &&
             request.code == TM_LINE_CLOSED)
             ShowLineClosed(request.Text());
     });
-    if (log) std::fclose(log);
 }
 
 void VIOTerm::ShowLineClosed(const std::string& notice) {

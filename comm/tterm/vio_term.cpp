@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cerrno>
 #include <mutex>
+#include <string>
 
+#include "corelib/append_log.h"
 #include "corelib/thread.h"
 #include "tterm/vio_key_object.h"
 
@@ -17,23 +20,23 @@ namespace {
 constexpr unsigned long kThreadStack = 16384;
 constexpr unsigned short kMouseEvents = 0x7E;  // button presses and motion with a button held
 
-// "VIOError.log" in the current directory, emptied once per process when the
-// first terminal is made, and shared by every terminal of the process.
+// "VIOError.log" in the current directory, shared by every terminal of the
+// process; appended to, and made only when a position is rejected. A log
+// that cannot be written (a link, another user's file) is named on standard
+// error when the program ends, once the screen is the user's again.
 class ErrorLog {
 public:
-    ErrorLog() : file_(std::fopen("VIOError.log", "w")) {}
     ~ErrorLog() {
-        if (file_) std::fclose(file_);
+        if (!log_.error().empty())
+            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, log_.error().c_str());
     }
     void Add(const char* text, unsigned row, unsigned column) {
         std::lock_guard lock(mutex_);
-        if (!file_) return;
-        std::fprintf(file_, "%s%u , %u\n", text, row, column);
-        std::fflush(file_);
+        log_.Append(std::string(text) + std::to_string(row) + " , " + std::to_string(column) + "\n");
     }
 
 private:
-    std::FILE* file_;
+    corelib::AppendLog log_{"VIOError.log"};
     std::mutex mutex_;
 };
 ErrorLog& TheErrorLog() {
@@ -59,7 +62,6 @@ VIOCURSORINFO CursorShape(bool hidden) {
 VIOTerm::VIOTerm(ScreenSize& visibleSize, ScreenSize& virtualSize, char* termName)
     : Terminal(visibleSize, virtualSize, 0) {
     ThisInst = this;
-    TheErrorLog();
     keyObject = new VIOKeyObject(*this, termName, this);
     messageThread = new MemberThread<VIOTerm>(this, &VIOTerm::MessageLoop, kThreadStack);
     mouseThread = new MemberThread<VIOTerm>(this, &VIOTerm::ProcessMouse, kThreadStack);

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "host/tests/loopback_listener.h"
+#include "testsupport/files.h"
+#include "testsupport/temp_dir.h"
 #include "tterm/tests/tmux_server.h"
 
 namespace {
@@ -575,6 +577,24 @@ TEST(VioNoHost, EndsAtOnceWithExitCode1) {
         EXPECT_NE(run.err.find(std::string(program) + ": cannot open the data pipe"), std::string::npos)
             << run.err;
         EXPECT_NE(run.err.find("no such pipe"), std::string::npos) << run.err;
+    }
+}
+
+// The terminals' logs are made only when there is something to log, and
+// never through a link: a terminal that starts and ends leaves no empty
+// VIOError.log, and one planted as a link to another file leaves that file
+// as it was.
+TEST(VioLogs, NoEmptyLogAndAPlantedLinkIsNotFollowed) {
+    PrivatePipeDirectory pipes("termvio-logs");
+    ASSERT_TRUE(pipes.Made());
+    for (const char* program : {"viovtterm", "viobbsterm"}) {
+        TempDir clean("termvio-clean"), planted("termvio-planted");
+        WriteFile(planted / "victim", "precious");
+        fs::create_symlink(planted / "victim", planted / "VIOError.log");
+        for (const TempDir* dir : {&clean, &planted})
+            EXPECT_EQ(RunProgram({kBin + "/" + program}, {.cwd = dir->path()}).ExitCode(), 1) << program;
+        EXPECT_TRUE(fs::is_empty(clean.path())) << program;
+        EXPECT_EQ(ReadFile(planted / "victim"), "precious") << program;
     }
 }
 

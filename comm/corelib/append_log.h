@@ -1,0 +1,33 @@
+// A log that the suite appends to (VIOError.log, the windowed programs'
+// error files): opened only when its first line comes, so that none is left
+// behind empty, and then only as a regular file of the user's own, never
+// through a link (corelib/open_regular_file.h). A missing log is created
+// with mode 0666 less the umask. Callers serialise their own lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace corelib {
+
+class AppendLog {
+public:
+    explicit AppendLog(std::string path);
+    ~AppendLog();
+    AppendLog(const AppendLog&) = delete;
+    AppendLog& operator=(const AppendLog&) = delete;
+
+    // False when the log cannot be written; error() then says why, and the
+    // later lines are dropped without trying again.
+    bool Append(std::string_view text);
+    const std::string& error() const { return error_; }
+
+private:
+    bool Open();
+
+    std::string path_;
+    int fd_ = -1;
+    std::string error_;
+};
+
+}  // namespace corelib
