@@ -177,8 +177,9 @@ TEST(KeysLinker, BrokenInputIsReportedAndNothingIsWritten) {
 // Someone who may write the directory plants links under the names a
 // temporary output once had: neither kmapc nor kmaplink writes through them,
 // both still write their outputs, and no temporary file is left. As root the
-// links and the directory belong to another user (nobody), as they would in
-// the attack.
+// links belong to another user (nobody), as they would in the attack; the
+// directory stays the user's, as the programs refuse to read from one that
+// others may write to.
 TEST(KeysOutputs, PlantedLinksAreNeverFollowed) {
     TempDir dir;
     WriteFile(dir / "victim", "precious");
@@ -188,9 +189,6 @@ TEST(KeysOutputs, PlantedLinksAreNeverFollowed) {
         if (geteuid() == 0) {
             ASSERT_EQ(lchown((dir / planted).c_str(), 65534, 65534), 0);
         }
-    }
-    if (geteuid() == 0) {
-        ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
     }
     EXPECT_EQ(RunTool("kmapc", {"vt"}, dir.path()).ExitCode(), 0);
     EXPECT_EQ(RunTool("kmaplink", {"vt"}, dir.path()).ExitCode(), 0);
