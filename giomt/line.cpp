@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -142,6 +143,9 @@ bool Line::Flush() {
 
 long Line::Unsent() const {
     int unsent = 0;
+    // A TCP socket's whole queue holds what is sent and not yet acknowledged
+    // too: that is a round trip of the line, which must stay in flight.
+    if (ioctl(outFd_, SIOCOUTQNSD, &unsent) == 0) return unsent;
     return ioctl(outFd_, TIOCOUTQ, &unsent) == 0 ? unsent : -1;
 }
 

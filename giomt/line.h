@@ -66,9 +66,9 @@ public:
     size_t Queued() const { return queued_; }
     // Bytes handed to the line since it was opened.
     uint64_t Written() const { return written_; }
-    // What the system still holds of our writes, not yet carried on, as it
-    // counts it (a socket counts its bookkeeping too); -1 when the descriptor
-    // cannot tell (a pseudo-terminal holds nothing).
+    // What the system still holds of our writes, not yet sent on, as it
+    // counts it (a local socket counts its bookkeeping too); -1 when the
+    // descriptor cannot tell (a pseudo-terminal holds nothing).
     long Unsent() const;
     // Sends everything collected; false when the line is gone or stuck.
     bool Flush();

@@ -14,14 +14,15 @@
 namespace testsupport {
 
 NoisyRelay::NoisyRelay(int a, int b, double flipRate, double dropRate, uint32_t seed, uint32_t bytesPerSecond,
-                       int delayMs)
+                       int delayMs, std::vector<uint8_t>* keptFromA)
     : a_(a),
       b_(b),
       flipRate_(flipRate),
       dropRate_(dropRate),
       seed_(seed),
       bytesPerSecond_(bytesPerSecond),
-      delayMs_(delayMs) {
+      delayMs_(delayMs),
+      keptFromA_(keptFromA) {
     if (pipe2(stop_, O_CLOEXEC) != 0) return;
     for (int fd : {a_, b_}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     thread_ = std::thread([this] { Run(); });
@@ -103,6 +104,7 @@ void NoisyRelay::Run() {
                     if (got == 0 || (errno != EAGAIN && errno != EINTR)) way.open = false;
                     continue;
                 }
+                if (keptFromA_ && way.from == a_) keptFromA_->insert(keptFromA_->end(), chunk, chunk + got);
                 Batch batch{NowMs() + delayMs_, {}};
                 batch.bytes.reserve(static_cast<size_t>(got));
                 for (ssize_t k = 0; k < got; ++k) {

@@ -7,13 +7,16 @@
 #include <atomic>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 namespace testsupport {
 
 class NoisyRelay {
 public:
+    // keptFromA, when given, receives a copy of what a sent (as sent, before
+    // any damage); read it once the relay is gone.
     NoisyRelay(int a, int b, double flipRate, double dropRate, uint32_t seed, uint32_t bytesPerSecond = 0,
-               int delayMs = 0);
+               int delayMs = 0, std::vector<uint8_t>* keptFromA = nullptr);
     ~NoisyRelay();
     NoisyRelay(const NoisyRelay&) = delete;
     NoisyRelay& operator=(const NoisyRelay&) = delete;
@@ -27,6 +30,7 @@ private:
     uint32_t seed_;
     uint32_t bytesPerSecond_;
     int delayMs_;
+    std::vector<uint8_t>* keptFromA_;
     int stop_[2] = {-1, -1};
     std::atomic<uint64_t> damaged_{0};
     std::atomic<uint64_t> carried_{0};
