@@ -208,12 +208,26 @@ unsigned InputReader::Take(std::deque<T>& queue, T* item, unsigned long timeoutM
 unsigned InputReader::ReadKey(KBDKEYINFO* key, unsigned long timeoutMs) {
     unsigned result = Take(keys_, key, timeoutMs);
     std::lock_guard lock(mutex_);
-    if (inputWaits_ && keys_.size() <= kKeyQueueLimit / 2) {
-        inputWaits_ = false;
-        char c = kWakeRoom;
-        if (write(wakeWrite, &c, 1) < 0) {}
-    }
+    WakeIfRoom();
     return result;
+}
+
+unsigned InputReader::ReadPasted(char* text, unsigned size) {
+    std::lock_guard lock(mutex_);
+    unsigned count = 0;
+    for (; count < size && !keys_.empty() && (keys_.front().fbStatus & KBD_STATUS_PASTED); ++count) {
+        text[count] = static_cast<char>(keys_.front().chChar);
+        keys_.pop_front();
+    }
+    WakeIfRoom();
+    return count;
+}
+
+void InputReader::WakeIfRoom() {
+    if (!inputWaits_ || keys_.size() > kKeyQueueLimit / 2) return;
+    inputWaits_ = false;
+    char c = kWakeRoom;
+    if (write(wakeWrite, &c, 1) < 0) {}
 }
 
 unsigned InputReader::ReadMouse(MOUEVENTINFO* event, unsigned long timeoutMs) {

@@ -24,6 +24,7 @@ public:
     InputReader& operator=(const InputReader&) = delete;
 
     unsigned ReadKey(KBDKEYINFO* key, unsigned long timeoutMs);
+    unsigned ReadPasted(char* text, unsigned size);
     unsigned ReadMouse(MOUEVENTINFO* event, unsigned long timeoutMs);
     void SetMouse(bool open, unsigned short mask);
     void SetQuitHandler(void (*handler)());
@@ -34,6 +35,9 @@ private:
     void Loop();
     // False, and the reader marked as waiting, while the key queue is full.
     bool KeysHaveRoom();
+    // Lets the reader go on once the program has taken enough keys; called
+    // with mutex_ held.
+    void WakeIfRoom();
     void HandleKey(KBDKEYINFO key);
     void Deliver(KBDKEYINFO key);
     void Quit();

@@ -136,6 +136,7 @@ void VioFlush() {
 }
 
 unsigned KbdCharIn(KBDKEYINFO* key, unsigned long timeoutMs) { return T().input->ReadKey(key, timeoutMs); }
+unsigned KbdReadPasted(char* text, unsigned size) { return T().input->ReadPasted(text, size); }
 unsigned KbdGetStatus(KBDINFO* info) {
     *info = S().keyboard;
     return 0;

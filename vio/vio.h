@@ -105,6 +105,9 @@ void VioFlush();
 
 // Keyboard. KbdCharIn returns 0 and fbStatus 0 when no key came in time.
 unsigned KbdCharIn(KBDKEYINFO* key, unsigned long timeoutMs);
+// Takes the pasted characters (KBD_STATUS_PASTED) that come next, up to
+// size, without waiting; returns how many it took.
+unsigned KbdReadPasted(char* text, unsigned size);
 unsigned KbdGetStatus(KBDINFO* info);
 unsigned KbdSetStatus(const KBDINFO* info);
 // The quit key calls this once (from the input thread).

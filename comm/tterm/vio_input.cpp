@@ -14,6 +14,7 @@
 namespace {
 
 constexpr unsigned long kKeyPollMs = 100;
+constexpr unsigned kPastePiece = 4096;
 constexpr unsigned short kEitherShift = KBD_SHIFT_LEFT | KBD_SHIFT_RIGHT;
 
 // Set by the signal, taken by the keyboard loop: a signal handler cannot take
@@ -46,6 +47,14 @@ void VIOTerm::PauseOutput() {
 void VIOTerm::ResumeOutput() {
     if (screenMutex) screenMutex->Release();
     if (outputGate) outputGate->Post();
+}
+
+// Pasted text goes to the line as it was pasted, past the key program.
+void VIOTerm::SendPasted(char first) {
+    char text[kPastePiece];
+    text[0] = first;
+    unsigned length = 1 + KbdReadPasted(text + 1, sizeof text - 1);
+    SendToHost(text, static_cast<int>(length));
 }
 
 int VIOTerm::myKbdCharIn(_KBDKEYINFO* key) {
@@ -118,8 +127,7 @@ void VIOTerm::ReadLoop() {
             continue;
         }
         if (key.fbStatus & KBD_STATUS_PASTED) {
-            // Pasted text goes to the line as it was pasted, past the key program.
-            SendByteToHost(static_cast<char>(key.chChar));
+            SendPasted(static_cast<char>(key.chChar));
             continue;
         }
         flags.Shift = (key.fsState & KBD_SHIFT_LEFT) ? 1 : 0;

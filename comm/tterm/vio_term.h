@@ -113,6 +113,8 @@ private:
     bool NextMouseEvent(MOUEVENTINFO& event, bool wait);
     // The break byte, sent from a thread once the signal has noted it.
     void SendPendingBreak();
+    // Sends a pasted character and the rest of the paste already read, in pieces.
+    void SendPasted(char first);
     void PauseOutput();
     void ResumeOutput();
     bool MoveSelectionEnd(const _KBDKEYINFO& key);
