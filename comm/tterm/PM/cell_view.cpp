@@ -106,13 +106,12 @@ QColor CellView::Background(unsigned index) const {
 
 void CellView::Blink() {
     blinkOn_ = !blinkOn_;
-    bool blinking = shown_.cursorShown;
     for (const Character& cell : shown_.cells)
-        if (cell.attribute & kBlinkBit) {
-            blinking = true;
-            break;
-        }
-    if (blinking) update();
+        if (cell.attribute & kBlinkBit) return update();
+    // Only the cursor blinks: repaint its cell alone.
+    if (shown_.cursorShown)
+        update(QRect(static_cast<int>(shown_.cursorColumn) * cell_.width(),
+                     static_cast<int>(shown_.cursorRow) * cell_.height(), cell_.width(), cell_.height()));
 }
 
 void CellView::paintEvent(QPaintEvent* event) {
@@ -154,9 +153,14 @@ void CellView::PaintRow(QPainter& painter, unsigned row) {
         if (selection_.Contains(row, column)) std::swap(l.foreground, l.background);
         return l;
     };
-    for (unsigned column = 0; column < shown_.columns; ++column) {
-        const QRect box(static_cast<int>(column) * cell_.width(), y, cell_.width(), cell_.height());
-        painter.fillRect(box, look(column).background);
+    // Backgrounds in runs of one colour.
+    for (unsigned column = 0; column < shown_.columns;) {
+        const QColor background = look(column).background;
+        const unsigned first = column;
+        while (column < shown_.columns && look(column).background == background) ++column;
+        painter.fillRect(QRect(static_cast<int>(first) * cell_.width(), y,
+                               static_cast<int>(column - first) * cell_.width(), cell_.height()),
+                         background);
     }
     // Text: runs of plain ASCII in one colour go out as one string (the
     // font's advance is the cell width); every other glyph on its own cell.

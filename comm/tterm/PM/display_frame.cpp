@@ -52,7 +52,8 @@ void DisplayFrame::SetCursor(unsigned row, unsigned column, bool shown) {
 
 void DisplayFrame::Scrolled(unsigned lines, int jumpLimit) {
     std::unique_lock lock(mutex_);
-    const unsigned limit = jumpLimit < 0 ? 1 : jumpLimit == 0 ? std::max(1u, frame_.rows) : jumpLimit;
+    if (jumpLimit == 0) return;
+    const unsigned limit = jumpLimit < 0 ? 1u : static_cast<unsigned>(jumpLimit);
     scrolled_ += lines;
     if (scrolled_ < limit || hold_ || !request_) return;
     const std::uint64_t wanted = generation_;

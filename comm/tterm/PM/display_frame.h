@@ -11,8 +11,9 @@
 // Jump limit: the most lines the screen may scroll between two repaints.
 // Once the scrolls since the last repaint reach it, the scrolling thread waits
 // until the window has painted (at most a quarter of a second), so fast
-// output scrolls by visibly instead of jumping a page at a time. A negative
-// limit shows every scrolled line; 0 allows one screenful.
+// output scrolls by visibly instead of jumping ahead. A negative limit shows
+// every scrolled line (smooth scrolling); 0 sets no limit: the screen jumps
+// as far as the line has sent by the next repaint (jump scrolling).
 #pragma once
 
 #include <condition_variable>
