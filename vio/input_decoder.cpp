@@ -224,6 +224,9 @@ void InputDecoder::Flush(std::uint32_t now, std::vector<VioInput>& out) {
             k.time = now;
             PushKey(k, out);
         }
+    } else if (!pending_.empty() && static_cast<unsigned char>(pending_[0]) >= 0x80) {
+        // A UTF-8 character that never ended: its bytes are code page 437 ones.
+        for (char c : pending_) PushText(static_cast<unsigned char>(c), now, out);
     }
     pending_.clear();
 }
@@ -319,12 +322,21 @@ std::size_t InputDecoder::DecodeCsi(std::uint32_t now, std::vector<VioInput>& ou
 std::size_t InputDecoder::DecodeUtf8(std::uint32_t now, std::vector<VioInput>& out) {
     unsigned char b = static_cast<unsigned char>(pending_[0]);
     std::size_t length = b >= 0xF8 ? 0 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-    if (length == 0) return 1;
+    // A byte that starts no UTF-8 character, or a broken one, is a code page
+    // 437 character of its own (a terminal that sends raw bytes); what
+    // follows it is read anew.
+    if (length == 0) {
+        PushText(b, now, out);
+        return 1;
+    }
     char32_t u = b & (0x3F >> (length - 1));
     for (std::size_t k = 1; k < length; ++k) {
         if (k >= pending_.size()) return 0;
         unsigned char c = static_cast<unsigned char>(pending_[k]);
-        if ((c & 0xC0) != 0x80) return k;  // broken sequence: drop it, keep what follows
+        if ((c & 0xC0) != 0x80) {
+            PushText(b, now, out);
+            return 1;
+        }
         u = (u << 6) | (c & 0x3F);
     }
     if (int c = cp437::FromUnicode(u); c >= 0) PushText(static_cast<unsigned char>(c), now, out);

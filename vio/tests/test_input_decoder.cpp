@@ -204,6 +204,27 @@ TEST(InputDecoder, BracketedPasteIsTextByteForByteWhateverThePieces) {
     }
 }
 
+// A terminal that sends raw bytes (a code page 437 or Latin-1 one) loses none
+// of them: a byte that is not UTF-8 is the code page 437 character it names.
+TEST(InputDecoder, BytesThatAreNoUtf8AreCodePage437Characters) {
+    struct Case {
+        const char* name;
+        std::string bytes, characters;
+        bool pasted;
+    } cases[] = {
+        {"a lone byte of the upper half", "\xe9", "\xe9", false},
+        {"one that starts nothing", "\xff!", "\xff!", false},
+        {"a broken sequence, then text", "\xe9t\x82", "\xe9t\x82", false},
+        {"in a bracketed paste", "\x1b[200~\xe9\xff\xc3\xa9\x1b[201~", "\xe9\xff\x82", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded d = Characters(Decode(c.bytes));
+        EXPECT_EQ(d.characters, c.characters);
+        EXPECT_EQ(d.pasted, c.pasted);
+    }
+}
+
 TEST(InputDecoder, SgrMouseDragThenSecondButtonThenRelease) {
     // Left press at column 5 row 3, drag, right press while held, releases.
     std::vector<VioInput> out = Decode(

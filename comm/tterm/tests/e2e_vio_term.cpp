@@ -189,17 +189,39 @@ TEST_F(VioPane, CodePage437AndPcColoursAreShown) {
 }
 
 // A UTF-8 line: each character is the cell that shows it, one stand-in for
-// one that has none; a pasted é reaches the program in UTF-8.
-TEST_F(VioPane, Utf8LineIsShownCellForCellAndPastesGoBackInUtf8) {
+// one that has none.
+TEST_F(VioPane, Utf8LineIsShownCellForCell) {
     Start("viovtterm", 25,
           "printf 'caf\\303\\251 \\342\\202\\254 \\342\\224\\214\\342\\224\\200\\342\\224\\220 "
-          "\\342\\200\\234q\\342\\200\\235 \\344\\270\\255!'; stty raw -echo; exec head -c 2 > pasted",
+          "\\342\\200\\234q\\342\\200\\235 \\344\\270\\255!'; exec sleep 30",
           "t", false, {"--charset", "utf-8"});
     EXPECT_TRUE(WaitFor([&] { return Line(0) == "café ? ┌─┐ \"q\" ?!"; })) << Line(0);
-    std::ofstream(dir_ / "paste", std::ios::binary) << "é";
-    Tmux({"load-buffer", "-b", "p", (dir_ / "paste").string()});
-    Tmux({"paste-buffer", "-b", "p", "-t", "t"});
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "pasted") == "é"; })) << ReadFile(dir_ / "pasted");
+}
+
+// What the user pastes reaches the program in the line's character set: é as
+// UTF-8 on a UTF-8 line; raw bytes, which are no UTF-8, as they are on a
+// code page 437 line.
+TEST_F(VioPane, PastesReachTheProgramInTheLinesCharacterSet) {
+    struct Case {
+        const char* charset;
+        std::string pasted, received;
+    } cases[] = {
+        {"utf-8", "\xc3\xa9", "\xc3\xa9"},
+        {"cp437", "\xe9\xff", "\xe9\xff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.charset);
+        const std::string w = std::string("paste-") + c.charset;
+        const fs::path source = dir_ / (w + ".source"), received = dir_ / (w + ".received");
+        std::ofstream(source, std::ios::binary) << c.pasted;
+        Start("viovtterm", 25,
+              "stty raw -echo; exec head -c " + std::to_string(c.received.size()) + " > " + received.string(),
+              w, false, {"--charset", c.charset});
+        ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", w) == "1"; }));
+        Tmux({"load-buffer", "-b", w, source.string()});
+        Tmux({"paste-buffer", "-b", w, "-t", w});
+        EXPECT_TRUE(WaitFor([&] { return ReadFile(received) == c.received; })) << ReadFile(received);
+    }
 }
 
 TEST_F(VioPane, StartsClearedWithTheCursorTopLeftAndShowsItsRows) {
