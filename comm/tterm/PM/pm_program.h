@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "tterm/PM/error_file.h"
+#include "tterm/PM/led_button.h"
 #include "tterm/PM/pm_options.h"
 #include "tterm/PM/pm_term.h"
 #include "window/window.h"
@@ -18,6 +19,7 @@ int RunWindowTerminal(int argc, char** argv, const char* errorFile) {
     winlib::Initialise();
     winlib::Application application(argc, argv);
     winlib::theApplication = &application;
+    InstallLED(application.AnchorBlock());
     PMSizes sizes = ReadSizeOptions(argc, argv);
     int code = 0;
     {

@@ -1,9 +1,12 @@
 // pmbbsterm: the windowed ANSI-BBS terminal.
 #include "corelib/thread.h"
 #include "tterm/PM/pm_program.h"
+#include "tterm/PM/pmbbsterm_stat_bar.h"
 #include "tterm/ansibbs_term.h"
 
 namespace {
+
+StatusBar* MakeStatusBar(unsigned long parent, int id) { return new pmbbstermStatBar(parent, id); }
 
 constexpr unsigned long kWriteThreadStack = 16384;
 
@@ -11,8 +14,8 @@ class WindowBbsTerm : public PMTerm, public ASNIbbsTerm {
 public:
     WindowBbsTerm(ScreenSize& physical, ScreenSize& virtualSize)
         : Terminal(physical, virtualSize, 500),
-          PMTerm("pmbbsterm", &statusBar, physical, virtualSize, "pmbbsterm", nullptr, "ansibbs", "comm.ini",
-                 1),
+          PMTerm("pmbbsterm", &statusBar, physical, virtualSize, "pmbbsterm", MakeStatusBar, "ansibbs",
+                 "comm.ini", 1),
           ASNIbbsTerm(2, physical, virtualSize),
           writeThread(this, &PMTerm::WriteOperation, kWriteThreadStack) {
         SetNormalColours(normalForeground, normalBackground);
@@ -24,8 +27,17 @@ public:
         StopWriteThread();
         writeThread.Join();
         ReplaceWriteThread(previousWriteThread);
+        delete statusBar;
     }
     const char* GetFrontEndName() override { return "pmbbsterm"; }
+
+    // The emulation's LEDs are the status bar's.
+    void SetLED(int led) override {
+        if (statusBar != nullptr) statusBar->SetLED(led);
+    }
+    void ResetLED(int led) override {
+        if (statusBar != nullptr) statusBar->ResetLED(led);
+    }
 
 protected:
     void EmulationWriteLoop() override { ASNIbbsTerm::WriteLoop(); }

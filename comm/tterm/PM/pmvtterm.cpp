@@ -1,9 +1,12 @@
 // pmvtterm: the windowed VT100 terminal.
 #include "corelib/thread.h"
 #include "tterm/PM/pm_program.h"
+#include "tterm/PM/status_bar.h"
 #include "tterm/vt100_term.h"
 
 namespace {
+
+StatusBar* MakeStatusBar(unsigned long parent, int id) { return new StatusBar(parent, id); }
 
 constexpr unsigned long kWriteThreadStack = 32768;
 
@@ -11,7 +14,8 @@ class WindowVtTerm : public PMTerm, public VT100Term {
 public:
     WindowVtTerm(ScreenSize& physical, ScreenSize& virtualSize)
         : Terminal(physical, virtualSize, 500),
-          PMTerm("pmvtterm", &statusBar, physical, virtualSize, "pmvtterm", nullptr, "VT100", "comm.ini", 0),
+          PMTerm("pmvtterm", &statusBar, physical, virtualSize, "pmvtterm", MakeStatusBar, "VT100",
+                 "comm.ini", 0),
           VT100Term(2, physical, virtualSize),
           writeThread(this, &PMTerm::WriteOperation, kWriteThreadStack) {
         SetNormalColours(normalForeground, normalBackground);
@@ -22,8 +26,17 @@ public:
         StopWriteThread();
         writeThread.Join();
         ReplaceWriteThread(previousWriteThread);
+        delete statusBar;
     }
     const char* GetFrontEndName() override { return "pmvtterm"; }
+
+    // The emulation's LEDs are the status bar's.
+    void SetLED(int led) override {
+        if (statusBar != nullptr) statusBar->SetLED(led);
+    }
+    void ResetLED(int led) override {
+        if (statusBar != nullptr) statusBar->ResetLED(led);
+    }
 
 protected:
     void EmulationWriteLoop() override { VT100Term::WriteLoop(); }

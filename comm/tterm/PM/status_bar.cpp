@@ -88,7 +88,13 @@ void StatusBar::CreateButtons() {
 
 void StatusBar::SendLed(int n, bool on) {
     if (n < 1 || n > 4) return;
-    SendMsg(leds_[static_cast<std::size_t>(n - 1)], BM_SETCHECK, on ? 1 : 0);
+    HWND led = leds_[static_cast<std::size_t>(n - 1)];
+    // The emulation switches LEDs from its write thread, which the window
+    // thread may be waiting for as it closes: from there the change is posted.
+    if (OnGuiThread())
+        SendMsg(led, BM_SETCHECK, on ? 1 : 0);
+    else
+        PostMsg(led, BM_SETCHECK, on ? 1 : 0);
 }
 
 void StatusBar::SetLED(int n) { SendLed(n, true); }

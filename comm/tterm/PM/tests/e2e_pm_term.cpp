@@ -244,6 +244,48 @@ TEST_F(PMSession, ResizingTheWindowResizesTheLine) {
     EXPECT_EQ(Ended(), 0) << Log();
 }
 
+// The lit lamps of the status bar's LEDs: the bounds of their bright green.
+QRect LitLamps(const QImage& image) {
+    QRect lit;
+    for (int y = image.height() - 40; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QColor c = image.pixelColor(x, std::max(y, 0));
+            if (c.green() > 200 && c.red() < 100 && c.blue() < 100) lit |= QRect(x, y, 1, 1);
+        }
+    return lit;
+}
+
+TEST_F(PMSession, TheHostsLedSequencesLightTheStatusBarsLeds) {
+    Start({"--term", "pmvtterm"},
+          "touch ready; while [ ! -e one ]; do sleep 0.1; done; printf '\\033[1q'; touch lit1; "
+          "while [ ! -e four ]; do sleep 0.1; done; printf '\\033[0;4q'; touch lit4; "
+          "while [ ! -e done ]; do sleep 0.1; done");
+    ASSERT_TRUE(Ready());
+    const std::string window = Window("pmvtterm");
+    ASSERT_FALSE(window.empty()) << Log();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(LitLamps(Grab(window)).isEmpty()) << "all LEDs start off";
+
+    testsupport::WriteFile(dir_ / "one", "");
+    ASSERT_TRUE(Ready("lit1"));
+    QRect first;
+    ASSERT_TRUE(WaitFor([&] { return !(first = LitLamps(Grab(window))).isEmpty(); }));
+    EXPECT_LE(first.width(), 15) << "one lamp";
+
+    testsupport::WriteFile(dir_ / "four", "");
+    ASSERT_TRUE(Ready("lit4"));
+    QRect fourth;
+    ASSERT_TRUE(WaitFor([&] {
+        fourth = LitLamps(Grab(window));
+        return !fourth.isEmpty() && fourth != first;
+    }));
+    EXPECT_LE(fourth.width(), 15) << "LED 1 went off with ESC [0q, only LED 4 is lit";
+    EXPECT_GT(fourth.left(), first.right() + 2 * 15) << "LED 4 is the rightmost, three lamps on from LED 1";
+
+    testsupport::WriteFile(dir_ / "done", "");
+    EXPECT_EQ(Ended(), 0) << Log();
+}
+
 TEST_F(PMSession, AltXEndsTheSessionAndADesktopStartGetsTheWindowedTerminal) {
     Start({}, "touch ready; sleep 60");
     ASSERT_TRUE(Ready());
