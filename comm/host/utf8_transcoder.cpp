@@ -1,5 +1,7 @@
 #include "host/utf8_transcoder.h"
 
+#include <array>
+
 #include "vio/cp437.h"
 
 namespace host {
@@ -44,10 +46,24 @@ int LookAlike(char32_t u) {
     }
 }
 
+// Every character of the upper half of code page 437 lies below U+2600; this
+// table gives each character there its cell (0 for none), so a character
+// costs one look-up.
+constexpr char32_t TableEnd = 0x2600;
+const std::array<unsigned char, TableEnd>& CellTable() {
+    static const std::array<unsigned char, TableEnd> table = [] {
+        std::array<unsigned char, TableEnd> t{};
+        for (int c = 0x80; c < 0x100; ++c)
+            if (char32_t u = cp437::ToUnicode(static_cast<unsigned char>(c)); u < TableEnd)
+                t[u] = static_cast<unsigned char>(c);
+        return t;
+    }();
+    return table;
+}
+
 void PutCell(char32_t u, std::string& out) {
     if (TakesNoCell(u)) return;
-    int cell = cp437::FromUnicode(u);
-    if (cell < 0) cell = LookAlike(u);
+    int cell = u < TableEnd && CellTable()[u] ? CellTable()[u] : LookAlike(u);
     out.push_back(cell < 0 ? Utf8Transcoder::StandIn : static_cast<char>(cell));
 }
 
