@@ -7,6 +7,7 @@
 #include "testsupport/child.h"
 #include "testsupport/files.h"
 #include "testsupport/noisy_relay.h"
+#include "testsupport/param_name.h"
 #include "testsupport/pty_pair.h"
 #include "testsupport/temp_dir.h"
 
@@ -87,9 +88,6 @@ const StreamCase Cases[] = {
     {"ZedZapDistant", XferOptionZedZap, 20},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rz, GiomtStreaming, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<StreamCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Rz, GiomtStreaming, ::testing::ValuesIn(Cases), testsupport::ParamName());
 
 }  // namespace

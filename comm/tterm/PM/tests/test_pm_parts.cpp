@@ -6,12 +6,12 @@
 #include <QImage>
 #include <QPainter>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <ostream>
 #include <thread>
 #include <vector>
 
+#include "testsupport/param_name.h"
 #include "tterm/PM/block_glyphs.h"
 #include "tterm/PM/display_frame.h"
 #include "tterm/PM/keystroke.h"
@@ -21,6 +21,7 @@
 namespace {
 
 struct OptionCase {
+    const char* name;
     std::vector<const char*> args;
     ScreenSize physical, virtualSize;
     int jumpLimit;  // starting from 0
@@ -46,20 +47,23 @@ TEST_P(PMOptions, SizesAreClampedAndTheJumpLimitFollowsBothPasses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PMOptions,
-    ::testing::Values(OptionCase{{}, {24, 80}, {24, 80}, 0},
-                      OptionCase{{"-PR", "5", "-PC", "1000"}, {10, 400}, {24, 80}, 0},
-                      OptionCase{{"-VR", "50"}, {24, 80}, {50, 80}, 0},
-                      OptionCase{{"-VC", "132", "-PR", "30", "-PC", "-7"}, {30, 10}, {24, 132}, 0},
-                      OptionCase{{"-PR", "abc"}, {10, 80}, {24, 80}, 0},
-                      OptionCase{{"-PR", "99999999999999999999"}, {400, 80}, {24, 80}, 0},
-                      OptionCase{{"-VR"}, {24, 80}, {24, 80}, 0},
-                      OptionCase{{"-vr", "50", "-Pr", "30"}, {24, 80}, {24, 80}, 0},
-                      OptionCase{{"stray", "-PR", "40", "-x"}, {40, 80}, {24, 80}, 0},
-                      OptionCase{{"-nojump", "-jlim", "7"}, {24, 80}, {24, 80}, -1},
-                      OptionCase{{"-jlim", "7", "-nojump"}, {24, 80}, {24, 80}, -1},
-                      OptionCase{{"-jlim", "7"}, {24, 80}, {24, 80}, 7},
-                      OptionCase{{"-jlim"}, {24, 80}, {24, 80}, 0},
-                      OptionCase{{"-NOJUMP", "-JLIM", "3"}, {24, 80}, {24, 80}, 0}));
+    ::testing::Values(
+        OptionCase{"None", {}, {24, 80}, {24, 80}, 0},
+        OptionCase{"PhysicalSizeClampedIntoRange", {"-PR", "5", "-PC", "1000"}, {10, 400}, {24, 80}, 0},
+        OptionCase{"VirtualRows", {"-VR", "50"}, {24, 80}, {50, 80}, 0},
+        OptionCase{
+            "NegativeColumnsTakeTheLeast", {"-VC", "132", "-PR", "30", "-PC", "-7"}, {30, 10}, {24, 132}, 0},
+        OptionCase{"NotANumberTakesTheLeast", {"-PR", "abc"}, {10, 80}, {24, 80}, 0},
+        OptionCase{"HugeNumberTakesTheMost", {"-PR", "99999999999999999999"}, {400, 80}, {24, 80}, 0},
+        OptionCase{"MissingValueIsIgnored", {"-VR"}, {24, 80}, {24, 80}, 0},
+        OptionCase{"SizeOptionsAreCaseSensitive", {"-vr", "50", "-Pr", "30"}, {24, 80}, {24, 80}, 0},
+        OptionCase{"StrayWordsAreIgnored", {"stray", "-PR", "40", "-x"}, {40, 80}, {24, 80}, 0},
+        OptionCase{"NoJumpBeforeJumpLimit", {"-nojump", "-jlim", "7"}, {24, 80}, {24, 80}, -1},
+        OptionCase{"NoJumpAfterJumpLimit", {"-jlim", "7", "-nojump"}, {24, 80}, {24, 80}, -1},
+        OptionCase{"JumpLimit", {"-jlim", "7"}, {24, 80}, {24, 80}, 7},
+        OptionCase{"JumpLimitWithoutValue", {"-jlim"}, {24, 80}, {24, 80}, 0},
+        OptionCase{"JumpOptionsAreCaseSensitive", {"-NOJUMP", "-JLIM", "3"}, {24, 80}, {24, 80}, 0}),
+    testsupport::ParamName());
 
 // --- keys ---
 
@@ -106,12 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"F12", Qt::Key_F12, Qt::NoModifier, "", 96, 0, scan::F12, false},
         KeyCase{"keypad 7", Qt::Key_7, Qt::KeypadModifier, "7", 79, '7', 0x47, true},
         KeyCase{"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, "\r", 104, 0x0D, 0xE0, true}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+    testsupport::ParamName());
 
 TEST(PMKeystroke, AModifierAloneIsNoKeystroke) {
     EXPECT_FALSE(KeystrokeFromQt(Qt::Key_Shift, Qt::ShiftModifier, "", 50).valid);
