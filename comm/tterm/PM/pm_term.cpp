@@ -13,6 +13,7 @@
 #include "corelib/thread.h"
 #include "shared/term_messages.h"
 #include "tterm/PM/pm_client_window.h"
+#include "tterm/PM/status_bar.h"
 #include "tterm/term_key_object.h"
 #include "window/window.h"
 
@@ -22,7 +23,6 @@ constexpr unsigned long kMessageThreadStack = 16384;
 constexpr unsigned kOutside = ~0u;
 constexpr unsigned long kResources = 1;  // the program's icon, menu and accelerators
 constexpr int kStatusBarId = 0x1100;
-constexpr int kStatusBarHeight = 35;
 
 unsigned Limited(unsigned cells) { return std::clamp(cells, PMTerm::MinimumSize, PMTerm::MaximumSize); }
 
@@ -360,7 +360,7 @@ void PMTerm::Beep(unsigned frequency, unsigned milliseconds) {
 
 void PMTerm::AddStatusBar(winlib::HWND client) {
     *statusBar_ = statusBarFactory_ ? statusBarFactory_(client, kStatusBarId) : nullptr;
-    const winlib::HWND bar = *statusBar_ ? winlib::WindowFromId(client, kStatusBarId) : 0;
-    barHeight_ = bar ? kStatusBarHeight : 0;
-    client_->SetContents(view_, bar, barHeight_);
+    StatusBar* bar = *statusBar_;
+    barHeight_ = bar ? static_cast<int>(bar->Height()) : 0;
+    client_->SetContents(view_, bar ? bar->Window() : 0, barHeight_);
 }

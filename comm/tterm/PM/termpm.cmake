@@ -14,7 +14,7 @@ add_library(termpm SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_term.cpp)
 kaltrix_warnings(termpm)
 target_include_directories(termpm PUBLIC ${CMAKE_SOURCE_DIR}/comm ${CMAKE_SOURCE_DIR})
-target_link_libraries(termpm PUBLIC corelib termbase keyrun termmessages winlib Qt6::Widgets PRIVATE vio)
+target_link_libraries(termpm PUBLIC corelib termbase keyrun termmessages winlib termstat Qt6::Widgets PRIVATE vio)
 
 # The programs' resources: one source each, made from the parts they share.
 set(PM_RESOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/resources)

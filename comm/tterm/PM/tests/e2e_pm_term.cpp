@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <poll.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +25,7 @@
 #include "testsupport/files.h"
 #include "testsupport/program_run.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/virtual_display.h"
 
 namespace {
 
@@ -42,45 +42,17 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
     return done();
 }
 
-testsupport::ChildOptions Options(int lineFd = -1, int passFd = -1) {
+testsupport::ChildOptions Options(int lineFd = -1) {
     testsupport::ChildOptions options;
     options.lineFd = lineFd;
-    options.passFd = passFd;
     return options;
 }
-
-// A virtual X display for one test; DISPLAY names it while it lives.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return;
-        server_ = std::make_unique<testsupport::Child>(
-            std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
-                                     "tcp"},
-            Options(-1, fds[1]));
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return;
-        name_ = ":" + number;
-        setenv("DISPLAY", name_.c_str(), 1);
-    }
-    ~VirtualDisplay() { unsetenv("DISPLAY"); }
-    bool Ready() const { return !name_.empty(); }
-
-private:
-    std::unique_ptr<testsupport::Child> server_;
-    std::string name_;
-};
 
 class PMSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(display_.Ready()) << "Xvfb did not start";
+        ASSERT_TRUE(display_.Started()) << "Xvfb did not start";
+        setenv("DISPLAY", display_.Name().c_str(), 1);
         ASSERT_TRUE(dir_.Made());
         nullFd_ = open("/dev/null", O_RDWR | O_CLOEXEC);
     }
@@ -88,6 +60,7 @@ protected:
         comm_.reset();
         clipboardOwner_.reset();
         if (nullFd_ >= 0) close(nullFd_);
+        unsetenv("DISPLAY");
     }
 
     // comm with its standard input and output on /dev/null (as from a
@@ -143,7 +116,7 @@ protected:
         return QImage(QString::fromStdString(file));
     }
 
-    VirtualDisplay display_;
+    testsupport::VirtualDisplay display_{"1280x1024x24"};
     testsupport::TempDir dir_{"termpm-e2e"};
     int nullFd_ = -1;
     std::unique_ptr<testsupport::Child> comm_;
