@@ -497,6 +497,20 @@ TEST_F(VioPane, APasteOfAnySizeReachesTheLineByteForByte) {
     }
 }
 
+TEST_F(VioPane, APasteReachesATcpLineWhole) {
+    Listener board;
+    StartComm("viobbsterm", 25, {"--tcp", board.Address()}, "board", false);
+    ASSERT_TRUE(board.Accept());
+    ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", "board") == "1"; }));
+    const std::string text = EverySevenBitByte(100 * 1024);
+    std::ofstream(dir_ / "board.source", std::ios::binary) << text;
+    Tmux({"load-buffer", "-b", "board", (dir_ / "board.source").string()});
+    Tmux({"paste-buffer", "-b", "board", "-t", "board", "-p", "-r"});
+    std::string got = board.Receive(text.size());
+    EXPECT_EQ(got.size(), text.size());
+    EXPECT_TRUE(got == text);
+}
+
 TEST_F(VioPane, EscOrAltWithAKeyReachesTheLineAsEscAndThatKey) {
     struct Case {
         const char* name;
