@@ -21,18 +21,16 @@ using Clock = std::chrono::steady_clock;
 // that holds the pipe.
 constexpr auto kDrainAfterEnd = std::chrono::seconds(1);
 
-// Reads what one end has; closes it at its end. False once it is closed.
-bool ReadSome(int& fd, std::string& into) {
+// Reads what one end has; at its end (or an error) closes it and sets fd to -1.
+void ReadSome(int& fd, std::string& into) {
     char buffer[4096];
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n > 0) {
         into.append(buffer, static_cast<std::size_t>(n));
-        return true;
+    } else if (n == 0 || errno != EINTR) {
+        close(fd);
+        fd = -1;
     }
-    if (n < 0 && errno == EINTR) return true;
-    close(fd);
-    fd = -1;
-    return false;
 }
 
 // The test's environment with `changes` ("NAME=value") set or replaced.

@@ -14,8 +14,9 @@ namespace testsupport {
 struct RunOptions {
     std::filesystem::path cwd{};  // empty: the test's own
     std::chrono::milliseconds limit = std::chrono::seconds(10);
-    // Off for a program whose daemon keeps its standard output open, which a
-    // capture would wait for; that output goes to /dev/null.
+    // Off for a program whose daemon keeps its standard output open (a
+    // capture reads on for a second after the program ended); that output
+    // goes to /dev/null.
     bool captureOutput = true;
     bool captureError = false;  // off: standard error goes to /dev/null
     // "NAME=value" entries set (or replaced) in the program's environment.
