@@ -49,14 +49,21 @@ constexpr TextTerminal kTerminals[] = {{"viovtterm", 24}, {"viobbsterm", 25}};
 struct Combination {
     const TextTerminal* terminal;
     const ScreenCase* screen;
+    const char* charset;  // the line's
     std::string name;
 };
 
+// Every screen on a UTF-8 line; line drawing on a code page 437 line too,
+// where the terminal's own characters go as they are.
 std::vector<Combination> Combinations() {
     std::vector<Combination> all;
     for (const TextTerminal& terminal : kTerminals)
-        for (const ScreenCase& c : kCases)
-            all.push_back({&terminal, &c, std::string(terminal.program) + "_" + c.name});
+        for (const ScreenCase& c : kCases) {
+            all.push_back({&terminal, &c, "utf-8", std::string(terminal.program) + "_" + c.name});
+            if (std::string(c.name) == "DialogBox")
+                all.push_back(
+                    {&terminal, &c, "cp437", std::string(terminal.program) + "_" + c.name + "_cp437"});
+        }
     return all;
 }
 
@@ -87,8 +94,8 @@ TEST_P(FullScreenProgram, DrawsAsInAPlainPane) {
     // turns into the terminal's cells; the plain pane speaks UTF-8, as tmux's
     // capture shows its line drawing only then as the characters drawn.
     Start("ours", c.terminal->rows,
-          {kBin + "/comm", "--log", log, "--term", kBin + "/" + c.terminal->program, "--exec", "/bin/sh",
-           "-c", c.screen->script});
+          {kBin + "/comm", "--log", log, "--term", kBin + "/" + c.terminal->program, "--charset", c.charset,
+           "--exec", "/bin/sh", "-c", c.screen->script});
     Start("plain", c.terminal->rows, {"/usr/bin/env", "LC_ALL=C.UTF-8", "/bin/sh", "-c", c.screen->script});
     // Both programs up before the keys: the reference shows its first screen.
     std::this_thread::sleep_for(1500ms);
