@@ -9,11 +9,16 @@
 #include <chrono>
 #include <ostream>
 #include <thread>
+#include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 #include "testsupport/param_name.h"
 #include "tterm/PM/block_glyphs.h"
+#include "testsupport/files.h"
+#include "testsupport/temp_dir.h"
 #include "tterm/PM/display_frame.h"
+#include "tterm/PM/error_file.h"
 #include "tterm/PM/keystroke.h"
 #include "tterm/PM/pm_options.h"
 #include "vio/scan_codes.h"
@@ -210,6 +215,27 @@ TEST(PMDisplayFrame, HeldWaitsLetTheScrollingThreadOn) {
     frame.SetCells(0, 0, &cell, 1);
     frame.Scrolled(5, -1);  // every line would wait
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+}
+
+// --- the error file ---
+
+// Standard error goes to the error file, appended; a name that is a link is
+// not followed and standard error stays where it was.
+TEST(PMErrorFile, StandardErrorIsAppendedToARegularFileAndNeverThroughALink) {
+    testsupport::TempDir dir("termpm-errors");
+    const int saved = dup(STDERR_FILENO);
+    ASSERT_GE(saved, 0);
+    testsupport::WriteFile(dir / "victim", "keep");
+    std::filesystem::create_symlink(dir / "victim", dir / "linked.Err");
+    EXPECT_FALSE(RedirectStandardErrorTo((dir / "linked.Err").c_str()));
+    testsupport::WriteFile(dir / "old.Err", "earlier run\n");
+    const bool moved = RedirectStandardErrorTo((dir / "old.Err").c_str());
+    if (moved) (void)!write(STDERR_FILENO, "this run\n", 9);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(testsupport::ReadFile(dir / "old.Err"), "earlier run\nthis run\n");
+    EXPECT_EQ(testsupport::ReadFile(dir / "victim"), "keep");
 }
 
 }  // namespace
