@@ -68,24 +68,31 @@ HWND CreateStdWindow(const FrameSpec& spec, HWND* client) {
         return 0;
     }
     if (spec.clientClass != nullptr) {
-        HWND made = CreateWindow({.parent = frame,
-                                  .className = spec.clientClass,
-                                  .style = spec.clientStyle | WS_VISIBLE,
-                                  .owner = frame,
-                                  .id = FID_CLIENT});
+        HWND made = AddFrameClient(frame, spec.clientClass, spec.clientStyle);
         if (made == 0) {
             DestroyWindow(frame);
             return 0;
         }
-        OnGui([&] {
-            WindowRecord* record = FindWindow(made);
-            record->placed = false;
-            WidgetOf(frame)->layout()->addWidget(record->widget);
-        });
         if (client != nullptr) *client = made;
     }
     if (spec.frameStyle & WS_VISIBLE) ShowWindow(frame, true);
     return frame;
+}
+
+HWND AddFrameClient(HWND frame, const char* className, unsigned long style) {
+    if (FrameClient(frame) != 0) return 0;
+    HWND client = CreateWindow({.parent = frame,
+                                .className = className,
+                                .style = style | WS_VISIBLE,
+                                .owner = frame,
+                                .id = FID_CLIENT});
+    if (client == 0) return 0;
+    OnGui([&] {
+        WindowRecord* record = FindWindow(client);
+        record->placed = false;  // the frame's layout sizes it
+        if (QLayout* layout = WidgetOf(frame)->layout()) layout->addWidget(record->widget);
+    });
+    return client;
 }
 
 HWND FrameClient(HWND frame) { return WindowFromId(frame, FID_CLIENT); }

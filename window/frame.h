@@ -29,6 +29,10 @@ struct FrameSpec {
 // Creates the frame and its client; `client` (may be null) receives the
 // client's handle. 0 when the frame or its client cannot be made.
 HWND CreateStdWindow(const FrameSpec& spec, HWND* client);
+// Puts a client of a registered class into a frame made without one (a
+// BaseWindow attaches to each: the frame form and the client form); 0 when
+// the frame has a client already or the class is unknown.
+HWND AddFrameClient(HWND frame, const char* className, unsigned long style);
 HWND FrameClient(HWND frame);
 // The task-list entry of a frame is its title.
 bool SetTaskListTitle(HWND frame, const char* title);

@@ -256,3 +256,58 @@ TEST_F(WindowCore, DestroyingAParentTakesItsChildren) {
 
 }  // namespace
 }  // namespace winlib
+
+namespace winlib {
+namespace {
+
+// A window object over a window made elsewhere (a frame, a frame's client).
+class Attached : public BaseWindow {
+public:
+    Attached(const char* className, HWND window)
+        : BaseWindow(className, 0, HWND_DESKTOP), handler_(this, &Attached::Handler) {
+        Attach(window);
+        InstallHandler(&handler_);
+    }
+    std::vector<unsigned long> seen;
+    bool keepOpen = false;
+
+private:
+    MRESULT Handler(WinEventHandler&, MessageStruct& m, char& passOn) {
+        seen.push_back(m.msg);
+        if (m.msg == WM_CLOSE && keepOpen) return 0;
+        passOn = PassOnNext | PassOnDefault;
+        return 0;
+    }
+    WinEventHandler handler_;
+};
+
+TEST_F(WindowCore, AFrameAndItsClientAreWindowObjectsOfTheirOwn) {
+    { Probe registers; }
+    HWND frameWindow = CreateStdWindow({.title = "List", .cx = 300, .cy = 200}, nullptr);
+    ASSERT_NE(frameWindow, 0u);
+    Attached frame(WC_FRAME, frameWindow);
+    HWND clientWindow = AddFrameClient(frameWindow, "TestProbe", 0);
+    ASSERT_NE(clientWindow, 0u);
+    EXPECT_EQ(AddFrameClient(frameWindow, "TestProbe", 0), 0u);  // one client
+    Attached client("TestProbe", clientWindow);
+    client.keepOpen = true;
+    EXPECT_EQ(FrameClient(frameWindow), clientWindow);
+
+    // The frame's own behaviour stays its default: its close reaches the client.
+    SendMsg(frameWindow, WM_CLOSE);
+    ASSERT_FALSE(frame.seen.empty());
+    ASSERT_FALSE(client.seen.empty());
+    EXPECT_EQ(frame.seen.back(), WM_CLOSE);
+    EXPECT_EQ(client.seen.back(), WM_CLOSE);
+    ASSERT_TRUE(SetWindowText(frameWindow, "Output"));
+    EXPECT_EQ(WindowWidget(frameWindow)->windowTitle(), "Output");
+
+    // The client fills the frame as it is resized.
+    ShowWindow(frameWindow, true);
+    ASSERT_TRUE(SetWindowPos(frameWindow, 0, 0, 0, 400, 250, SWP_SIZE));
+    ASSERT_TRUE(RunUntil([&] { return QueryWindowRect(clientWindow).Width() == 400; }));
+    EXPECT_EQ(QueryWindowRect(clientWindow).Height(), 250);
+}
+
+}  // namespace
+}  // namespace winlib
