@@ -129,7 +129,7 @@ int BlockReceiver::ReceiveData(ReceivedFile& file, bool sizeKnown, uint64_t size
                                 : static_cast<size_t>(std::min<uint64_t>(size_, size - received));
                     r = file.Write(data_, n);
                     if (r) {
-                        s_.Error(r);
+                        s_.WriteFailed(r, file.Stored());
                         s_.line.SendCancel();
                         return r;
                     }
@@ -187,7 +187,7 @@ int BlockReceiver::ReceiveXmodem(const char* path) {
     ReceivedFile file;
     int r = file.Open(path, ReceivedFile::Mode::Replace);
     if (r) {
-        s_.Error(r);
+        s_.Error(r, file.OpenError());
         s_.line.SendCancel();
         return r;
     }
@@ -197,7 +197,10 @@ int BlockReceiver::ReceiveXmodem(const char* path) {
     r = ReceiveData(file, false, 0, 0);
     if (r) return r;
     r = file.Close(0, 0);
-    if (r) s_.Error(r);
+    if (r == XferStatusWriteError)
+        s_.WriteFailed(r, file.Stored());
+    else if (r)
+        s_.Error(r);
     return r;
 }
 
@@ -205,6 +208,7 @@ int BlockReceiver::ReceiveYmodem(const char* directory) {
     streaming_ = (s_.options & XferOptionG) != 0;
     const uint8_t start = streaming_ ? WantG : WantCrc;
     crc_ = true;
+    int batchResult = 0;  // the error of a file that was skipped
     for (unsigned filesDone = 0;; ++filesDone) {
         Answer(start);
         for (bool header = false; !header;) {
@@ -234,7 +238,7 @@ int BlockReceiver::ReceiveYmodem(const char* directory) {
                     // A sender that leaves between files may have lost its
                     // end-of-batch block (lrzsz flushes its output as it exits):
                     // every file so far arrived whole.
-                    if (filesDone) return 0;
+                    if (filesDone) return batchResult;
                     return s_.RemoteAbort();
                 case Got::Fatal:
                     return fatalCode_;
@@ -245,7 +249,7 @@ int BlockReceiver::ReceiveYmodem(const char* directory) {
         FileHeader header = FileHeader::Decode(data_, size_);
         if (header.name.empty()) {
             Answer(ACK);
-            return 0;
+            return batchResult;
         }
         std::string path = ReceivedFile::JoinPath(directory, ReceivedFile::SafeName(header.name));
         std::string size = std::to_string(header.sizeKnown ? header.size : 0);
@@ -254,11 +258,12 @@ int BlockReceiver::ReceiveYmodem(const char* directory) {
         ReceivedFile file;
         // Ymodem cannot continue a file: a resume answer keeps the old file untouched.
         if (s_.AskReceive(&info, exists) == XferAnswerWrite) {
-            int r = file.Open(path, exists ? ReceivedFile::Mode::Replace : ReceivedFile::Mode::Create);
-            if (r) {
-                s_.Error(r);
-                s_.line.SendCancel();
-                return r;
+            // A file that cannot be opened (a FIFO under its name, say) is
+            // read off the line and dropped; the batch goes on and fails at
+            // its end.
+            if (int r = file.Open(path, exists ? ReceivedFile::Mode::Replace : ReceivedFile::Mode::Create)) {
+                s_.Error(r, file.OpenError());
+                batchResult = r;
             }
         }
         Answer(ACK);
@@ -269,7 +274,7 @@ int BlockReceiver::ReceiveYmodem(const char* directory) {
         if (r == XferStatusCantChangeDate) {
             s_.Error(r);
         } else if (r) {
-            s_.Error(r);
+            s_.WriteFailed(r, file.Stored());
             s_.line.SendCancel();
             return r;
         }

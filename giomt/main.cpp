@@ -152,7 +152,11 @@ int Callback(int code, void* info, XferParams*) {
             if (const char* text = CodeText(code)) {
                 ++progress.errors;
                 progress.lastError = code;
-                fprintf(stderr, "\n%s\n", text);
+                // Some errors come with a line that names the file and what is wrong.
+                if (info)
+                    fprintf(stderr, "\n%s: %s\n", text, static_cast<const char*>(info));
+                else
+                    fprintf(stderr, "\n%s\n", text);
             }
             return 0;
     }

@@ -1,5 +1,6 @@
 #include "giomt/received_file.h"
 
+#include "corelib/open_regular_file.h"
 #include "giomt/giomt.h"
 
 #include <algorithm>
@@ -39,17 +40,20 @@ bool ReceivedFile::Exists(const std::string& path) {
 }
 
 int ReceivedFile::Open(const std::string& path, Mode mode) {
-    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    int flags = O_WRONLY | O_CREAT;
     if (mode == Mode::Create) flags |= O_EXCL;
-    fd_ = open(path.c_str(), flags, 0666);
+    std::string why;
+    fd_ = corelib::OpenRegularFile(path, flags, 0666, why);
     struct stat st {};
-    if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd_ < 0 || fstat(fd_, &st) != 0) {
+        openError_ = path + ": " + why;
         Abandon();
         return XferStatusCantOpen;
     }
-    position_ = 0;
+    position_ = stored_ = 0;
     if (mode == Mode::Resume) {
         position_ = static_cast<uint64_t>(st.st_size);
+        stored_ = position_;
         if (lseek(fd_, 0, SEEK_END) < 0) {
             Abandon();
             return XferStatusCantOpen;
@@ -68,6 +72,7 @@ bool ReceivedFile::FlushBuffer() {
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return false;
         done += static_cast<size_t>(put);
+        stored_ += static_cast<uint64_t>(put);
     }
     used_ = 0;
     return true;

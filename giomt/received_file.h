@@ -1,6 +1,8 @@
 // A file being received. Names from the peer are untrusted: only their last
 // component is used, control characters are replaced, and the file is always
-// created inside the receive directory without following links.
+// created inside the receive directory without following links. Only a
+// regular file is opened: a FIFO, a device or a link under the offered name
+// is refused at once, without blocking.
 //
 // Scheme: data is written in place under the file's own name (so that a
 // broken Zmodem transfer can later be resumed from what arrived). A file is
@@ -33,11 +35,15 @@ public:
     static std::string JoinPath(const char* directory, const std::string& name);
     static bool Exists(const std::string& path);
 
-    // 0, or XferStatusCantOpen / XferStatusCantChangeSize.
+    // 0, or XferStatusCantOpen (OpenError() says why) / XferStatusCantChangeSize.
     int Open(const std::string& path, Mode mode);
+    const std::string& OpenError() const { return openError_; }
     bool IsOpen() const { return fd_ >= 0; }
     // Bytes of the file so far (where writing continues).
     uint64_t Position() const { return position_; }
+    // Bytes of the file that are on disk; after a write error less than
+    // Position().
+    uint64_t Stored() const { return stored_; }
     // 0, or XferStatusWriteError. Without an open file the data is dropped
     // (a skipped file of a Ymodem batch must still be read off the line).
     int Write(const uint8_t* data, size_t length);
@@ -50,6 +56,8 @@ public:
 private:
     int fd_ = -1;
     uint64_t position_ = 0;
+    uint64_t stored_ = 0;
+    std::string openError_;
     std::vector<uint8_t> buffer_;
     size_t used_ = 0;
     bool FlushBuffer();

@@ -21,9 +21,15 @@ int Session::AskReceive(XferFileInfo* info, bool exists) {
 
 bool Session::ConfirmCancel() { return line.Get(1000) == 24; }
 
-void Session::Error(int code) {
+void Session::Error(int code, const std::string& detail) {
     ++errorsInRow_;
-    Ask(code, nullptr);
+    Ask(code, detail.empty() ? nullptr : const_cast<char*>(detail.c_str()));
+}
+
+void Session::WriteFailed(int code, uint64_t bytesOnDisk) {
+    uint32_t position = static_cast<uint32_t>(bytesOnDisk);
+    Ask(XferStatusReceivedPosition, &position);
+    Error(code);
 }
 
 void Session::Progress(int code, uint32_t value) {

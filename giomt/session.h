@@ -7,6 +7,7 @@
 #include "giomt/line.h"
 
 #include <cstdint>
+#include <string>
 
 namespace giomt {
 
@@ -24,7 +25,12 @@ public:
     // may be line noise).
     bool ConfirmCancel();
     // An error of the current file: reported, and counted towards giving up.
-    void Error(int code);
+    // A detail (one line naming the file and what is wrong) goes to the
+    // callback as the info.
+    void Error(int code, const std::string& detail = {});
+    // A received file could not be written: the position reported goes back
+    // to what is on disk, then the error.
+    void WriteFailed(int code, uint64_t bytesOnDisk);
     // True when the error budget of the current step is spent.
     bool TooManyErrors() const { return errorsInRow_ >= MaxErrorsInRow; }
     void ClearErrors() { errorsInRow_ = 0; }

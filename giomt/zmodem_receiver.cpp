@@ -142,7 +142,7 @@ ZReceiver::Outcome ZReceiver::ReceiveFile(size_t length) {
     if (!r && (file.Position() > 0xFFFFFFFFu || (info.sizeKnown && file.Position() > info.size)))
         r = XferStatusCantChangeSize;  // longer than the file offered: not a part of it
     if (r) {
-        s_.Error(r);
+        s_.Error(r, file.OpenError());
         allReceived_ = false;
         file.Abandon();
         link_.SendHex(ZHeader::At(z::SKIP, 0));
@@ -188,7 +188,7 @@ ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& 
                     int r = file.Write(buffer_.data(), length);
                     if (r) {
                         // A full disk: the sender must stop too.
-                        s_.Error(r);
+                        s_.WriteFailed(r, file.Stored());
                         s_.line.SendCancel();
                         return Outcome::Fatal;
                     }
@@ -207,12 +207,12 @@ ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& 
                     break;
                 }
                 int r = file.Close(info.mtime, info.mode);
-                s_.Ask(XferStatusReceivedPosition, &position);
                 if (r == XferStatusWriteError) {
-                    s_.Error(r);
+                    s_.WriteFailed(r, file.Stored());
                     s_.line.SendCancel();
                     return Outcome::Fatal;
                 }
+                s_.Ask(XferStatusReceivedPosition, &position);
                 if (r) s_.Error(r);
                 if (info.sizeKnown && position != info.size) {
                     s_.Error(XferStatusBlockMismatch);

@@ -11,7 +11,10 @@ namespace corelib {
 int OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string& why) {
     const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, mode);
     if (fd < 0) {
-        why = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+        // ENXIO: a FIFO without a reader, or a device without its hardware.
+        why = errno == ELOOP   ? "it is a symbolic link"
+              : errno == ENXIO ? "it is not a regular file"
+                               : std::strerror(errno);
         return -1;
     }
     struct stat st {};

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
@@ -120,19 +121,21 @@ TEST(GiomtCli, SendsABatchToRz) {
 }
 
 // The receiver cannot write past 64 KB (as on a full disk): it fails with a
-// write error and cancels, and the sender stops.
+// write error and cancels, and the sender stops. The line is paced, so that
+// the progress line is fresh when the write fails.
 TEST(GiomtCli, FullDiskFailsAndStopsTheSender) {
     TempDir dir;
     std::string src = dir / "src", dst = dir / "dst";
     ASSERT_EQ(mkdir(src.c_str(), 0755), 0);
     ASSERT_EQ(mkdir(dst.c_str(), 0755), 0);
     WriteFile(src + "/data", RandomBytes(1 << 20, 33));
-    PtyPair pty;
-    Child sz({"sz", "-b", "data"}, {src, dir / "sz.log", pty.slave(), -1, 0});
+    PtyPair near, far;
+    auto relay = std::make_unique<NoisyRelay>(near.master(), far.master(), 0.0, 0.0, 1, PacedBytesPerSecond);
+    Child sz({"sz", "-b", "data"}, {src, dir / "sz.log", far.slave(), -1, 0});
     Child kit({Bin("giomt"), "recv", "--protocol", "zmodem", "--dir", dst, "--fd", "3"},
-              {dst, dir / "kit.log", -1, pty.master(), 64 * 1024});
-    pty.CloseSlave();
-    pty.CloseMaster();
+              {dst, dir / "kit.log", -1, near.slave(), 64 * 1024});
+    near.CloseSlave();
+    far.CloseSlave();
     int kitStatus = -1, szStatus = -1;
     ASSERT_TRUE(kit.Wait(30000, kitStatus));
     ASSERT_TRUE(sz.Wait(10000, szStatus));
@@ -140,6 +143,12 @@ TEST(GiomtCli, FullDiskFailsAndStopsTheSender) {
     EXPECT_NE(szStatus, 0);
     std::string log = ReadFile(dir / "kit.log");
     EXPECT_NE(log.find("giomt: transfer failed: File Write Error"), std::string::npos) << log;
+    // The last progress line counts no byte that did not reach the disk.
+    const std::size_t bytes = log.rfind(" bytes, ");
+    ASSERT_NE(bytes, std::string::npos) << log;
+    const std::size_t number = log.rfind(' ', bytes - 1) + 1;
+    EXPECT_LE(std::stoull(log.substr(number, bytes - number)), std::filesystem::file_size(dst + "/data"))
+        << log;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What happens to files on the receiving side: Zmodem resume in both
-// directions, the answers to the duplicate question, and names from the
-// peer that try to leave the receive directory.
+// directions, the answers to the duplicate question, names from the peer
+// that try to leave the receive directory, and names that are not regular
+// files there.
 #include "giomt/received_file.h"
 #include "kit_run.h"
 #include "recorder.h"
@@ -163,5 +164,55 @@ TEST(GiomtNames, LinkInReceiveDirectoryIsNotFollowed) {
     EXPECT_TRUE(recorder.Saw(XferStatusCantOpen));
     EXPECT_TRUE(ReadBytes(outside) == original);
 }
+
+// A FIFO under an offered name, with --overwrite or --resume: giomt never
+// blocks opening it, says why it skipped it, receives the rest of the batch
+// and ends with exit code 1.
+struct FifoCase {
+    const char* name;
+    std::vector<std::string> sender;
+    const char* protocol;
+    const char* answer;
+};
+
+void PrintTo(const FifoCase& c, std::ostream* out) { *out << c.name; }
+
+class GiomtFifo : public ::testing::TestWithParam<FifoCase> {};
+
+TEST_P(GiomtFifo, IsSkippedAndTheBatchGoesOn) {
+    const FifoCase& c = GetParam();
+    Dirs d;
+    auto after = RandomBytes(3000, 13);
+    WriteFile(d.src + "/pipe", RandomBytes(2000, 14));
+    WriteFile(d.src + "/after", after);
+    ASSERT_EQ(mkfifo((d.dst + "/pipe").c_str(), 0600), 0);
+    std::vector<std::string> sender = c.sender;
+    sender.insert(sender.end(), {"pipe", "after"});
+    PtyPair pty;
+    Child peer(sender, {d.src, d.root / "peer.log", pty.slave(), -1, 0});
+    Child kit({Bin("giomt"), "recv", "--protocol", c.protocol, "--dir", d.dst, c.answer, "--fd", "3"},
+              {d.dst, d.root / "kit.log", -1, pty.master(), 0});
+    pty.CloseSlave();
+    pty.CloseMaster();
+    int kitStatus = -1, peerStatus = -1;
+    ASSERT_TRUE(kit.Wait(30000, kitStatus)) << ReadFile(d.root / "kit.log");
+    ASSERT_TRUE(peer.Wait(10000, peerStatus));
+    EXPECT_EQ(kitStatus, 1);
+    const std::string log = ReadFile(d.root / "kit.log");
+    EXPECT_NE(log.find("Can't Open File: " + d.dst + "/pipe: it is not a regular file"), std::string::npos)
+        << log;
+    EXPECT_TRUE(ReadBytes(d.dst + "/after") == after) << log;
+    struct stat st {};
+    ASSERT_EQ(lstat((d.dst + "/pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+const FifoCase FifoCases[] = {
+    {"ZmodemOverwrite", {"sz", "-b"}, "zmodem", "--overwrite"},
+    {"ZmodemResume", {"sz", "-b"}, "zmodem", "--resume"},
+    {"YmodemOverwrite", {"sb", "-b"}, "ymodem", "--overwrite"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, GiomtFifo, ::testing::ValuesIn(FifoCases), testsupport::ParamName());
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(CorelibAppendLog, PreparedNamesAreRefused) {
          [](const TempDir& d, const std::string& p) { std::filesystem::create_symlink(d / "victim", p); },
          "it is a symbolic link"},
         {"FIFO without a reader", [](const TempDir&, const std::string& p) { mkfifo(p.c_str(), 0600); },
-         "No such device or address"},
+         "it is not a regular file"},
         {"directory", [](const TempDir&, const std::string& p) { std::filesystem::create_directory(p); },
          "Is a directory"},
     };
