@@ -339,7 +339,10 @@ std::size_t InputDecoder::DecodeUtf8(std::uint32_t now, std::vector<VioInput>& o
         }
         u = (u << 6) | (c & 0x3F);
     }
-    if (int c = cp437::FromUnicode(u); c >= 0) PushText(static_cast<unsigned char>(c), now, out);
+    // A character code page 437 has no cell for goes as a stand-in, so the
+    // line sees that something was typed there.
+    int c = cp437::FromUnicode(u);
+    PushText(c >= 0 ? static_cast<unsigned char>(c) : static_cast<unsigned char>('?'), now, out);
     return length;
 }
 

@@ -205,7 +205,8 @@ TEST(InputDecoder, BracketedPasteIsTextByteForByteWhateverThePieces) {
 }
 
 // A terminal that sends raw bytes (a code page 437 or Latin-1 one) loses none
-// of them: a byte that is not UTF-8 is the code page 437 character it names.
+// of them: a byte that is not UTF-8 is the code page 437 character it names;
+// a character code page 437 lacks is one stand-in.
 TEST(InputDecoder, BytesThatAreNoUtf8AreCodePage437Characters) {
     struct Case {
         const char* name;
@@ -216,6 +217,7 @@ TEST(InputDecoder, BytesThatAreNoUtf8AreCodePage437Characters) {
         {"one that starts nothing", "\xff!", "\xff!", false},
         {"a broken sequence, then text", "\xe9t\x82", "\xe9t\x82", false},
         {"in a bracketed paste", "\x1b[200~\xe9\xff\xc3\xa9\x1b[201~", "\xe9\xff\x82", true},
+        {"a character without a cell is a stand-in", "1\xe2\x82\xac", "1?", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
