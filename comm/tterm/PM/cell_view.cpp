@@ -91,6 +91,11 @@ void CellView::SetNormalColours(unsigned foreground, unsigned background, QColor
     update();
 }
 
+void CellView::SetNotice(const QString& notice) {
+    notice_ = notice;
+    update();
+}
+
 void CellView::SetSelection(const Selection& selection) {
     selection_ = selection;
     update();
@@ -137,6 +142,16 @@ void CellView::PaintFrame(QPainter& painter, const QRect& area) {
         PaintRow(painter, row);
     }
     PaintCursor(painter);
+    PaintNotice(painter);
+}
+
+void CellView::PaintNotice(QPainter& painter) {
+    if (notice_.isEmpty() || shown_.rows == 0) return;
+    const QRect line(0, static_cast<int>(shown_.rows - 1) * cell_.height(),
+                     static_cast<int>(shown_.columns) * cell_.width(), cell_.height());
+    painter.fillRect(line, PcColour(7));
+    painter.setPen(PcColour(0));
+    painter.drawText(line.left(), line.top() + ascent_, notice_.left(static_cast<int>(shown_.columns)));
 }
 
 void CellView::PaintRow(QPainter& painter, unsigned row) {

@@ -39,6 +39,8 @@ public:
     void SetNormalColours(unsigned foreground, unsigned background, QColor shownForeground,
                           QColor shownBackground);
     void SetSelection(const Selection& selection);
+    // A line shown over the bottom row (empty: none).
+    void SetNotice(const QString& notice);
     const Selection& CurrentSelection() const { return selection_; }
     // Paints the frame now, into an image, as the window would (for tests and
     // screenshots).
@@ -71,6 +73,7 @@ private:
     void PaintFrame(QPainter& painter, const QRect& area);
     void PaintRow(QPainter& painter, unsigned row);
     void PaintCursor(QPainter& painter);
+    void PaintNotice(QPainter& painter);
     QColor Foreground(unsigned index) const;
     QColor Background(unsigned index) const;
     void Blink();
@@ -83,6 +86,7 @@ private:
     unsigned normalForeground_ = 7, normalBackground_ = 0;
     QColor shownForeground_, shownBackground_;
     Selection selection_;
+    QString notice_;
     QTimer blinkTimer_;
     bool blinkOn_ = true;
     unsigned gridRows_ = 0, gridColumns_ = 0;

@@ -40,6 +40,11 @@ QString RowText(const Character* cells, unsigned from, unsigned to) {
 // --- keys ---
 
 void PMTerm::KeyPressed(QKeyEvent* event) {
+    if (lineClosed_) {
+        if (KeystrokeFromQt(event->key(), event->modifiers(), event->text(), event->nativeScanCode()).valid)
+            CloseWindow();
+        return;
+    }
     if (Accelerator(event)) return;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();

@@ -1,4 +1,6 @@
 // PMTerm's message thread and the records the window sends the host.
+#include <QMetaObject>
+
 #include "corelib/pipes.h"
 #include "shared/term_messages.h"
 #include "tterm/PM/pm_term.h"
@@ -9,7 +11,26 @@ void PMTerm::MessageLoop() {
 }
 
 void PMTerm::DispatchMessage(const PipeMessage& request) {
-    if (AnswerHostRequest(*this, GetFrontEndName(), request) == HostRequest::Close) CloseWindow();
+    switch (AnswerHostRequest(*this, GetFrontEndName(), request)) {
+        case HostRequest::Close:
+            return CloseWindow();
+        case HostRequest::Other:
+            if (request.code == TM_LINE_CLOSED) ShowLineClosed(QString::fromLatin1(request.Text()));
+            return;
+        case HostRequest::Answered:
+            return;
+    }
+}
+
+// The notice stays over the bottom row until a key ends the window.
+void PMTerm::ShowLineClosed(const QString& notice) {
+    QMetaObject::invokeMethod(
+        view_,
+        [this, notice] {
+            lineClosed_ = true;
+            view_->SetNotice(notice);
+        },
+        Qt::QueuedConnection);
 }
 
 // Records go out only while the host is there; a window used before the

@@ -171,6 +171,7 @@ private:
     void MessageLoop();
     void DispatchMessage(const PipeMessage& message);
     void SendRecord(const PipeMessage& message);
+    void ShowLineClosed(const QString& notice);
 
     std::string windowName_;
     std::string profileName_;
@@ -199,5 +200,7 @@ private:
     std::vector<Character> savedRows_;  // the live screen during scroll-back
     ScreenSize savedCursor_{0, 0};
     bool followsVisible_ = true;
-    bool windowShown_ = false;  // the buffer grows and shrinks with the window
+    bool windowShown_ = false;
+    bool lineClosed_ = false;  // the host's line has gone: the next key ends the window  // the buffer grows
+                               // and shrinks with the window
 };

@@ -11,7 +11,11 @@
 #include <QImage>
 #include <chrono>
 #include <cstdlib>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -256,6 +260,41 @@ TEST_F(PMSession, TheHostsLedSequencesLightTheStatusBarsLeds) {
     EXPECT_GT(fourth.left(), first.right() + 2 * 15) << "LED 4 is the rightmost, three lamps on from LED 1";
 
     testsupport::WriteFile(dir_ / "done", "");
+    EXPECT_EQ(Ended(), 0) << Log();
+}
+
+TEST_F(PMSession, AClosedTcpLineStaysOnTheScreenUntilAKey) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::vector<std::string> argv = {Bin("comm"),
+                                     "--log",
+                                     (dir_ / "comm.log").string(),
+                                     "--term",
+                                     "pmvtterm",
+                                     "--tcp",
+                                     "127.0.0.1:" + std::to_string(ntohs(address.sin_port))};
+    testsupport::ChildOptions options = Options(nullFd_);
+    options.cwd = dir_.path().string();
+    comm_ = std::make_unique<testsupport::Child>(argv, options);
+    pollfd p{listener, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10000), 1);
+    const int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    close(listener);
+    ASSERT_GE(peer, 0);
+    const std::string window = Window("pmvtterm");
+    ASSERT_FALSE(window.empty()) << Log();
+    ASSERT_EQ(write(peer, "bye\r\n", 5), 5);
+    close(peer);
+    EXPECT_FALSE(Ended(1500ms)) << "the window waits for a key after the line has gone";
+    Focus(window);
+    Keys({"space"});
     EXPECT_EQ(Ended(), 0) << Log();
 }
 
