@@ -57,7 +57,7 @@ std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& host, const std::st
         if (lastError == 0) {
             int one = 1;
             setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            line.reset(new TcpLine(s));
+            line.reset(new TcpLine(s, JoinHostPort(host, port)));
         } else {
             close(s);
         }
@@ -71,7 +71,7 @@ TcpLine::~TcpLine() { HangUp(); }
 
 ssize_t TcpLine::Failed(int err) {
     if (err == EAGAIN || err == EINTR) return WouldBlock;
-    error_ = std::string("connection lost: ") + strerror(err);
+    error_ = "the connection to " + address_ + " was lost: " + strerror(err);
     return Closed;
 }
 

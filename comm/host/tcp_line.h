@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/line.h"
 
@@ -24,9 +25,10 @@ public:
     std::string Error() const override { return error_; }
 
 private:
-    explicit TcpLine(int socket) : socket_(socket) {}
+    TcpLine(int socket, std::string address) : socket_(socket), address_(std::move(address)) {}
     ssize_t Failed(int err);
     int socket_;
+    std::string address_;  // HOST:PORT as the user gave it, for messages
     std::string error_;
 };
 

@@ -513,6 +513,31 @@ TEST(HostSession, TcpLineBothWaysAndTheFarEndClosing) {
     EXPECT_EQ(run.Stderr(), "comm: the connection to " + listener.Address() + " was closed by the far end\n");
 }
 
+// A connection that breaks (the far end resets it) is held on the screen as
+// a closed one is, and its end is a failure that names the connection.
+TEST(HostSession, BrokenTcpConnectionIsHeldAndReportedAsLost) {
+    Listener listener;
+    CommRun run;
+    run.Start({"--tcp", listener.Address()});
+    ASSERT_TRUE(listener.Accept());
+    ASSERT_TRUE(run.WaitForTerminal());
+    ASSERT_TRUE(run.ConnectData());
+    ASSERT_TRUE(run.ConnectMessages());
+    ASSERT_TRUE(run.AnswerQueries());
+    linger reset{1, 0};
+    setsockopt(listener.peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(listener.peer);
+    listener.peer = -1;
+    std::optional<PipeMessage> closed = ReadRecord(run.Messages());
+    ASSERT_TRUE(closed) << run.Log();
+    EXPECT_EQ(closed->code, TM_LINE_CLOSED);
+    run.EndTerminal(0);
+    EXPECT_EQ(run.ExitCode(), 1);
+    EXPECT_EQ(run.Stderr(),
+              "comm: the connection to " + listener.Address() + " was lost: Connection reset by peer\n");
+    EXPECT_TRUE(run.SessionDirectoriesGone());
+}
+
 TEST(HostSession, RefusedTcpConnectionIsAClearFailure) {
     std::string port;
     {
