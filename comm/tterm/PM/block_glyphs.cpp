@@ -121,8 +121,6 @@ void DrawShade(QPainter& painter, const QRect& cell, int level, const QColor& co
 
 }  // namespace
 
-bool IsBlockGlyph(unsigned char c) { return c >= 0xB0 && c <= 0xDF; }
-
 bool DrawBlockGlyph(QPainter& painter, const QRect& cell, unsigned char c, const QColor& colour) {
     if (c >= kFirstBox && c <= kLastBox) {
         DrawBox(painter, cell, kBoxes[c - kFirstBox], colour);

@@ -10,9 +10,6 @@
 
 class QPainter;
 
-// True for the characters DrawBlockGlyph paints.
-bool IsBlockGlyph(unsigned char c);
-
 // Paints c over the whole cell in colour; false (nothing painted) for a
 // character the font draws.
 bool DrawBlockGlyph(QPainter& painter, const QRect& cell, unsigned char c, const QColor& colour);

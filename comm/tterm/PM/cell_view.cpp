@@ -91,6 +91,11 @@ void CellView::SetNormalColours(unsigned foreground, unsigned background, QColor
     update();
 }
 
+void CellView::SetBlockCursor(bool block) {
+    blockCursor_ = block;
+    update();
+}
+
 void CellView::SetNotice(const QString& notice) {
     notice_ = notice;
     update();
@@ -224,7 +229,7 @@ void CellView::PaintCursor(QPainter& painter) {
         return;
     }
     if (!blinkOn_) return;
-    const int bar = std::max(2, cell_.height() / 8);
+    const int bar = blockCursor_ ? cell_.height() : std::max(2, cell_.height() / 8);
     painter.fillRect(QRect(box.left(), box.bottom() - bar + 1, box.width(), bar), colour);
 }
 

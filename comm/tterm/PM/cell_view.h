@@ -39,6 +39,8 @@ public:
     void SetNormalColours(unsigned foreground, unsigned background, QColor shownForeground,
                           QColor shownBackground);
     void SetSelection(const Selection& selection);
+    // The cursor as a block over its cell, or as a bar at the cell's foot.
+    void SetBlockCursor(bool block);
     // A line shown over the bottom row (empty: none).
     void SetNotice(const QString& notice);
     const Selection& CurrentSelection() const { return selection_; }
@@ -87,6 +89,7 @@ private:
     QColor shownForeground_, shownBackground_;
     Selection selection_;
     QString notice_;
+    bool blockCursor_ = false;
     QTimer blinkTimer_;
     bool blinkOn_ = true;
     unsigned gridRows_ = 0, gridColumns_ = 0;

@@ -122,6 +122,7 @@ void PMTerm::ShowWindow() {
         const QRect screen = frame->screen()->availableGeometry();
         frame->move(screen.center() - frame->rect().center());
     }
+    view_->SetBlockCursor(bbsFlag != 0);
     windowShown_ = true;
     winlib::ShowWindow(frameHandle_, true);
     winlib::ActivateWindow(frameHandle_);

@@ -103,8 +103,8 @@ public:
     // The state the status bar's menu shows for "BS -> DEL".
     bool BackspaceSendsDelete() const { return settings_.backspaceDelete; }
 
-    int jumpLimit = 0;
-    unsigned char bbsFlag = 0;
+    int jumpLimit = 0;          // see display_frame.h
+    unsigned char bbsFlag = 0;  // set: the cursor is a block, as on a BBS caller's PC; else a bar
 
     // For tests and screenshots: the window's screen, its frame and client.
     CellView* View() const { return view_; }

@@ -176,7 +176,6 @@ TEST(PMBlockGlyphs, BlocksFillTheirPartOfTheCellAndLettersAreLeftToTheFont) {
     ASSERT_TRUE(paint(0xB1));  // every other dot
     EXPECT_NE(image.pixelColor(0, 0), image.pixelColor(1, 0));
     EXPECT_FALSE(paint('A'));
-    EXPECT_FALSE(IsBlockGlyph('A'));
 }
 
 // --- the frame's jump limit ---
