@@ -1,6 +1,6 @@
 // The block checks of the protocols, over corelib's CRC tables: the 8-bit
 // sum and CCITT CRC-16 of X/Ymodem blocks, and the CRC-16 and CRC-32 of
-// Zmodem headers and subpackets. Hot loops update through the tables inline.
+// Zmodem headers and subpackets.
 #pragma once
 
 #include "corelib/crc.h"
@@ -31,10 +31,9 @@ inline uint16_t Crc16Of(const uint8_t* data, size_t length, uint16_t crc = 0) {
     return crc;
 }
 
-inline uint32_t Crc32Of(const uint8_t* data, size_t length, uint32_t crc = 0xFFFFFFFFu) {
-    for (size_t i = 0; i < length; ++i) crc = Crc32Step(crc, data[i]);
-    return crc;
-}
+// Eight bytes a step (through tables derived from corelib's): a subpacket's
+// check keeps up with a fast line.
+uint32_t Crc32Of(const uint8_t* data, size_t length, uint32_t crc = 0xFFFFFFFFu);
 
 inline uint8_t SumOf(const uint8_t* data, size_t length) {
     unsigned sum = 0;

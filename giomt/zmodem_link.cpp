@@ -3,6 +3,7 @@
 #include "giomt/checksum.h"
 #include "giomt/giomt.h"
 
+#include <array>
 #include <cstring>
 
 namespace giomt {
@@ -13,6 +14,14 @@ constexpr int GarbageLimit = 256 * 1024;
 constexpr int CancelRun = 5;
 constexpr int LineEndWaitMs = 200;
 const char HexDigits[] = "0123456789abcdef";
+
+// The bytes of a subpacket that are not plain data: ZDLE and the flow-control
+// characters. A table, so that random data takes one well-predicted branch.
+constexpr auto SpecialInData = [] {
+    std::array<bool, 256> special{};
+    for (int c = 0; c < 256; ++c) special[c] = c == z::DLE || z::IsFlowControl(c);
+    return special;
+}();
 
 // A CRC-32 as it stands on the line, low byte first.
 uint32_t Crc32At(const uint8_t* p) {
@@ -52,15 +61,11 @@ void ZLink::SetEscapeAll(bool on) {
             if ((c & 0x60) == 0) escape_[c] = 1;
 }
 
-// Escapes the data and hands each byte to fold (a subpacket's running check)
-// in the same pass.
-template <class Fold>
-size_t ZLink::EscapeFolding(uint8_t* out, const uint8_t* data, size_t length, Fold fold) {
+size_t ZLink::Escape(uint8_t* out, const uint8_t* data, size_t length) {
     size_t k = 0;
     uint8_t last = last_;
     for (size_t i = 0; i < length; ++i) {
         uint8_t c = data[i];
-        fold(c);
         uint8_t e = escape_[c];
         if (e && (e == 1 || (last & 0x7F) == '@')) {
             out[k++] = z::DLE;
@@ -72,10 +77,6 @@ size_t ZLink::EscapeFolding(uint8_t* out, const uint8_t* data, size_t length, Fo
     }
     last_ = last;
     return k;
-}
-
-size_t ZLink::Escape(uint8_t* out, const uint8_t* data, size_t length) {
-    return EscapeFolding(out, data, length, [](uint8_t) {});
 }
 
 void ZLink::SendHex(const ZHeader& header) {
@@ -128,21 +129,17 @@ void ZLink::SendData(const uint8_t* data, size_t length, uint8_t frameEnd) {
     uint8_t* out = s_.line.Reserve(2 * length + 2 + 2 * 4 + 1);
     uint8_t check[4];
     size_t checkLength;
-    size_t k;
     if (crc32) {
-        uint32_t crc = 0xFFFFFFFFu;
-        k = EscapeFolding(out, data, length, [&crc](uint8_t c) { crc = Crc32Step(crc, c); });
-        crc = ~Crc32Step(crc, frameEnd);
+        uint32_t crc = ~Crc32Step(Crc32Of(data, length), frameEnd);
         for (int i = 0; i < 4; ++i) check[i] = static_cast<uint8_t>(crc >> (8 * i));
         checkLength = 4;
     } else {
-        uint16_t crc = 0;
-        k = EscapeFolding(out, data, length, [&crc](uint8_t c) { crc = Crc16Step(crc, c); });
-        crc = Crc16Step(crc, frameEnd);
+        uint16_t crc = Crc16Step(Crc16Of(data, length), frameEnd);
         check[0] = static_cast<uint8_t>(crc >> 8);
         check[1] = static_cast<uint8_t>(crc);
         checkLength = 2;
     }
+    size_t k = Escape(out, data, length);
     out[k++] = z::DLE;
     out[k++] = frameEnd;
     last_ = frameEnd;
@@ -268,68 +265,50 @@ int ZLink::ReadHeader(ZHeader& header, int timeoutMs) {
     }
 }
 
-int ZLink::ReadData(uint8_t* buffer, size_t max, size_t& length, bool crc32In, int timeoutMs) {
-    return crc32In ? ReadChecked<true>(buffer, max, length, timeoutMs)
-                   : ReadChecked<false>(buffer, max, length, timeoutMs);
-}
-
-template <bool Wide>
-int ZLink::ReadChecked(uint8_t* buffer, size_t max, size_t& length, int timeoutMs) {
+int ZLink::ReadData(uint8_t* buffer, size_t max, size_t& length, bool wide, int timeoutMs) {
     size_t n = 0;
-    uint32_t crc = Wide ? 0xFFFFFFFFu : 0;
-    auto fold = [&crc](uint8_t c) {
-        if constexpr (Wide)
-            crc = Crc32Step(crc, c);
-        else
-            crc = Crc16Step(static_cast<uint16_t>(crc), c);
-    };
     for (;;) {
         // Plain bytes are taken straight out of the line's buffer.
         const uint8_t* p = s_.line.Data();
         size_t available = s_.line.Available();
         size_t i = 0;
-        size_t limit = available;
-        while (i < limit) {
+        while (i < available && n < max) {
             uint8_t c = p[i];
-            if (c & 0x60) {
+            if (!SpecialInData[c]) {
+                buffer[n++] = c;
                 ++i;
-            } else if (c == z::DLE && i + 1 < available && (p[i + 1] & 0x60) == 0x40) {
-                c = p[i + 1] ^ 0x40;  // a plain escape, decoded here for speed
+            } else if (c != z::DLE) {
+                ++i;  // the line's flow control, never data
+            } else if (i + 1 < available && (p[i + 1] & 0x60) == 0x40) {
+                buffer[n++] = p[i + 1] ^ 0x40;  // a plain escape, decoded here for speed
                 i += 2;
             } else {
                 break;
             }
-            buffer[n++] = c;
-            fold(c);
-            if (n == max) break;
         }
         s_.line.Consume(i);
-        if (n == max && i < available && (p[i] & 0x60)) return TooLong;
+        if (n == max && i < available && p[i] != z::DLE && !z::IsFlowControl(p[i])) return TooLong;
         int c = ReadEscaped(timeoutMs);
         if (c < 0) return c;
         if (c & 0x100) {
             uint8_t end = static_cast<uint8_t>(c);
-            fold(end);
             uint8_t check[4];
-            constexpr int checkLength = Wide ? 4 : 2;
+            int checkLength = wide ? 4 : 2;
             for (int k = 0; k < checkLength; ++k) {
                 int v = ReadEscaped(timeoutMs);
                 if (v < 0) return v;
                 if (v & 0x100) return Garbage;
                 check[k] = static_cast<uint8_t>(v);
             }
-            bool good;
-            if constexpr (Wide)
-                good = ~crc == Crc32At(check);
-            else
-                good = crc == static_cast<uint32_t>((check[0] << 8) | check[1]);
+            // The check covers the data and the end that follows it.
+            bool good = wide ? ~Crc32Step(Crc32Of(buffer, n), end) == Crc32At(check)
+                             : Crc16Step(Crc16Of(buffer, n), end) == ((check[0] << 8) | check[1]);
             if (!good) return BadCrc;
             length = n;
             return end;
         }
         if (n == max) return TooLong;
         buffer[n++] = static_cast<uint8_t>(c);
-        fold(static_cast<uint8_t>(c));
     }
 }
 

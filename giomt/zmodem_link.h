@@ -122,10 +122,6 @@ private:
     bool escapeAll_ = false;
 
     size_t Escape(uint8_t* out, const uint8_t* data, size_t length);
-    template <class Fold>
-    size_t EscapeFolding(uint8_t* out, const uint8_t* data, size_t length, Fold fold);
-    template <bool Wide>
-    int ReadChecked(uint8_t* buffer, size_t max, size_t& length, int timeoutMs);
     int ReadEscaped(int timeoutMs);
     int ReadHex(int timeoutMs);
     void SkipLineEnd(uint8_t expected);
