@@ -2,6 +2,8 @@
 // buffer larger than the window.
 #include "tterm/PM/pm_term.h"
 
+#include <QApplication>
+#include <QMetaObject>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -356,7 +358,10 @@ void PMTerm::UpdateLine(unsigned row) {
 
 void PMTerm::Beep(unsigned frequency, unsigned milliseconds) {
     Terminal::Beep(frequency, milliseconds);
-    winlib::Beep(frequency, milliseconds);
+    // Posted, never waited for: the write thread beeps holding the screen
+    // mutex, which the GUI thread may be waiting for.
+    QMetaObject::invokeMethod(
+        view_, [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
 
 void PMTerm::AddStatusBar(winlib::HWND client) {

@@ -298,12 +298,15 @@ TEST_F(PMSession, AClosedTcpLineStaysOnTheScreenUntilAKey) {
     EXPECT_EQ(Ended(), 0) << Log();
 }
 
-TEST_F(PMSession, AltXEndsTheSessionAndADesktopStartGetsTheWindowedTerminal) {
+TEST_F(PMSession, AcceleratorsAskForTheRexxControlAndEndTheSessionAndADesktopStartGetsTheWindow) {
     Start({}, "touch ready; sleep 60");
     ASSERT_TRUE(Ready());
     const std::string window = Window("pmvtterm");
     ASSERT_FALSE(window.empty()) << "without --term and without a terminal, comm starts pmvtterm\n" << Log();
     Focus(window);
+    Keys({"alt+m"});
+    EXPECT_TRUE(WaitFor([&] { return Log().find("asks for the REXX control") != std::string::npos; }))
+        << Log();
     Keys({"alt+x"});
     EXPECT_EQ(Ended(), 0) << Log();
 }
