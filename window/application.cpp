@@ -21,21 +21,25 @@ int defaultArgc = 1;
 char defaultName[] = "kaltrix";
 char* defaultArgv[] = {defaultName, nullptr};
 
-bool HasDisplay() {
-    auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr && *value != '\0';
-    };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
 }
+
+bool HasDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY"); }
 
 }  // namespace
 
 void Initialise() {
-    // Without a display the programs still run, drawing into memory.
+    // Without a display the programs still run, drawing into memory; a
+    // display that cannot be reached (a stale DISPLAY) ends up there too,
+    // where Qt on its own would stop the program.
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if ((platform == nullptr || *platform == '\0') && !HasDisplay())
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (platform != nullptr && *platform != '\0') return;
+    const char* tried = !HasDisplay()              ? "offscreen"
+                        : IsSet("WAYLAND_DISPLAY") ? "wayland;xcb;offscreen"
+                                                   : "xcb;offscreen";
+    setenv("QT_QPA_PLATFORM", tried, 1);
 }
 
 Application::Application() : Application(defaultArgc, defaultArgv) {}

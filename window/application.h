@@ -1,8 +1,8 @@
 // The application object: one per program, on the thread that runs the
 // windows (the GUI thread). It starts Qt's application (on the display when
 // there is one, on Qt's offscreen platform when DISPLAY and WAYLAND_DISPLAY
-// are both unset or QT_QPA_PLATFORM says so) and owns that thread's message
-// queue.
+// are both unset, the display cannot be reached, or QT_QPA_PLATFORM says
+// so) and owns that thread's message queue.
 #pragma once
 
 #include "window/types.h"
