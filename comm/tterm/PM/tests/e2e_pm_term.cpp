@@ -167,6 +167,16 @@ TEST_F(PMSession, AnAnsiScreenShowsAsCellsAndTheProgramsEndClosesTheWindow) {
     EXPECT_EQ(rows[4], "\u250c\u2500\u2510");
     EXPECT_EQ(rows[5], "\u2514\u2500\u2518");
 
+    // A drag with the mouse over "Box" selects just that word.
+    const int cellHeight = red.height();
+    const std::string y = std::to_string(2 * cellHeight + cellHeight / 2);
+    Tool({"xdotool", "mousemove", "--window", window, std::to_string(cell / 2), y, "mousedown", "1",
+          "mousemove", "--window", window, std::to_string(2 * cell + cell / 2), y, "mouseup", "1"});
+    Keys({"ctrl+Insert"});
+    EXPECT_TRUE(WaitFor([&] {
+        return Tool({"xclip", "-o", "-selection", "clipboard"}) == "Box";
+    })) << Tool({"xclip", "-o", "-selection", "clipboard"});
+
     testsupport::WriteFile(dir_ / "done", "");
     EXPECT_EQ(Ended(), 0) << Log();
     EXPECT_TRUE(Tool({"xdotool", "search", "--name", "^pmbbsterm$"}).empty()) << "the window has closed";

@@ -177,6 +177,14 @@ TEST_F(PMWindow, ResizingTheWindowResizesTheScreenWithinItsLimits) {
     EXPECT_EQ(window_->CellAt(0, 9).character, 'x');
 }
 
+TEST_F(PMWindow, ClearEmptiesTheScreenAndHomesTheCursor) {
+    window_->Feed("\x1b[5;5Hxyz");
+    window_->Command(ClearCommand);
+    EXPECT_EQ(window_->CellAt(window_->total.row - 5, 4).character, ' ');
+    EXPECT_EQ(window_->cursor.row, window_->total.row - 1);
+    EXPECT_EQ(window_->cursor.column, 0u);
+}
+
 TEST_F(PMWindow, SavedSettingsComeBackInTheNextWindow) {
     window_->Command(BackspaceDeleteCommand);
     EXPECT_FALSE(window_->BackspaceSendsDelete());
