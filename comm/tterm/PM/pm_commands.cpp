@@ -145,10 +145,8 @@ void PMTerm::CopyToLine() {
     if (!bytes.empty()) SendToHost(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
-void PMTerm::Paste() { PasteText(QApplication::clipboard()->text()); }
-
-void PMTerm::PasteText(const QString& text) {
-    const std::string bytes = LineBytes(text);
+void PMTerm::Paste() {
+    const std::string bytes = LineBytes(QApplication::clipboard()->text());
     if (InScrollBack() && !bytes.empty()) LeaveScrollBack();
     if (!bytes.empty()) SendToHost(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()));
 }

@@ -15,9 +15,7 @@
 // threads reach the window by posting to it.
 #pragma once
 
-#include <QObject>
 #include <QString>
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,7 +107,6 @@ public:
     // For tests and screenshots: the window's screen, its frame and client.
     CellView* View() const { return view_; }
     QWidget* FrameWindow() const;
-    winlib::HWND Frame() const { return frameHandle_; }
     winlib::HWND Client() const;
 
 protected:
@@ -158,7 +155,6 @@ private:
     void CopyToClipboard();
     void CopyToLine();
     void Paste();
-    void PasteText(const QString& text);
     void ChooseFont();
     void ChooseColours();
     void SaveSettings();
