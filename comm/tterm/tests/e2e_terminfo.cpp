@@ -22,7 +22,9 @@ const std::string kBin = KALTRIX_BIN_DIR;
 
 struct ScreenCase {
     const char* name;
-    const char* script;  // run by /bin/sh -c in the pane's directory
+    // Run by /bin/sh -c in both panes, in the same directory: a file that
+    // both make is renamed into place whole, and vim keeps no swap file.
+    const char* script;
     std::vector<std::string> keys;
 };
 
@@ -31,9 +33,15 @@ const ScreenCase kCases[] = {
      "i=0; while [ $i -lt 40 ]; do echo stale text $i; i=$((i+1)); done; clear; echo after; exec sleep 30",
      {}},
     {"LessPagesBack",
-     "i=1; while [ $i -le 200 ]; do echo line $i of the file; i=$((i+1)); done > numbers; exec less numbers",
+     "i=1; while [ $i -le 200 ]; do echo line $i of the file; i=$((i+1)); done > numbers.$$; mv -f "
+     "numbers.$$ numbers; exec less numbers",
      {"Space", "Space", "Space", "b", "k", "k"}},
     {"ControlStrings", "printf 'A\\033]0;my title\\007B\\033P1$r\\033\\\\C\\n'; exec sleep 30", {}},
+    {"ManPagesBack", "LC_ALL=C MANPAGER=less exec man ls", {"Space", "Space", "b"}},
+    {"VimOpensAndDeletesLines",
+     "i=1; while [ $i -le 60 ]; do echo vim line $i; i=$((i+1)); done > text.$$; mv -f text.$$ text; "
+     "exec vim -u NONE -i NONE -N -n --cmd 'set ttimeout ttimeoutlen=20' text",
+     {"1", "0", "G", "O", "inserted above line ten", "Escape", "g", "g", "d", "d"}},
     {"DialogBox",
      "exec dialog --no-shadow --msgbox 'The terminal draws this box as the program describes it.' 10 44",
      {}},
