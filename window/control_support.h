@@ -14,6 +14,7 @@ WindowClass ButtonClass();
 WindowClass StaticClass();
 WindowClass EntryFieldClass();
 WindowClass ListBoxClass();
+WindowClass SliderClass();
 
 // Posts a notification to the control's owner (its parent when it has none).
 void NotifyOwner(HWND control, unsigned long msg, MPARAM mp1, MPARAM mp2);

@@ -7,7 +7,8 @@
 namespace winlib {
 
 void RegisterStandardControls() {
-    for (WindowClass windowClass : {ButtonClass(), StaticClass(), EntryFieldClass(), ListBoxClass()})
+    for (WindowClass windowClass :
+         {ButtonClass(), StaticClass(), EntryFieldClass(), ListBoxClass(), SliderClass()})
         AddClass(std::move(windowClass));
     RegisterFrameClass();
     RegisterMenuClass();

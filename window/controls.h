@@ -8,6 +8,8 @@
 //   "#6" WC_ENTRYFIELD  one-line text (ES_READONLY, ES_RIGHT, ES_UNREADABLE);
 //                       WM_CONTROL EN_CHANGE
 //   "#7" WC_LISTBOX     lines (LM_* messages); WM_CONTROL LN_SELECT, LN_ENTER
+//   "#38" WC_SLIDER     a scale with ticks, tick texts, an arm and a ribbon
+//                       strip (SLM_* messages, slider.h)
 //
 // Notifications go to the owner, or to the parent when there is none.
 #pragma once
@@ -20,6 +22,7 @@ inline constexpr const char* WC_MENU = "#4";
 inline constexpr const char* WC_STATIC = "#5";
 inline constexpr const char* WC_ENTRYFIELD = "#6";
 inline constexpr const char* WC_LISTBOX = "#7";
+inline constexpr const char* WC_SLIDER = "#38";
 
 void RegisterStandardControls();
 

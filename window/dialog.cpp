@@ -5,6 +5,7 @@
 #include "window/dialog_template.h"
 #include "window/dispatcher.h"
 #include "window/font_names.h"
+#include "window/message_queue.h"
 #include "window/resource_names.h"
 #include "window/styles.h"
 #include "window/window_calls.h"
@@ -44,7 +45,7 @@ bool IsFontName(const char* text) {
 const char* ClassName(const char* name) {
     static const std::map<std::string, const char*> standard{
         {"WC_FRAME", WC_FRAME},           {"WC_BUTTON", WC_BUTTON},   {"WC_STATIC", WC_STATIC},
-        {"WC_ENTRYFIELD", WC_ENTRYFIELD}, {"WC_LISTBOX", WC_LISTBOX},
+        {"WC_ENTRYFIELD", WC_ENTRYFIELD}, {"WC_LISTBOX", WC_LISTBOX}, {"WC_SLIDER", WC_SLIDER},
     };
     if (name == nullptr) return nullptr;
     auto found = standard.find(name);
@@ -133,6 +134,9 @@ HWND BuildDialog(HWND parent, HWND owner, WindowProc procedure, unsigned long mo
         std::fprintf(stderr, "dialog template %lu is damaged\n", id);
         return 0;
     }
+    // The dialog belongs to the caller's queue, as a window it made itself
+    // would: a quit posted to it ends the caller's loop.
+    MessageQueue* callerQueue = MessageQueue::Current();
     return OnGui([&]() -> HWND {
         RegisterDialogClass();
         const char* fontName = "8.Helv";
@@ -157,6 +161,7 @@ HWND BuildDialog(HWND parent, HWND owner, WindowProc procedure, unsigned long mo
                                     .owner = owner,
                                     .id = id});
         if (dialog == 0) return 0;
+        if (callerQueue != nullptr) FindWindow(dialog)->queue = callerQueue;
         QWidget* widget = WidgetOf(dialog);
         widget->setFont(font);
         widget->setWindowTitle(QString::fromUtf8(tree.Text(0)));

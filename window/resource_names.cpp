@@ -1,6 +1,7 @@
 #include "window/resource_names.h"
 
 #include "window/messages.h"
+#include "window/slider.h"
 #include "window/styles.h"
 
 #include <cstdio>
@@ -48,6 +49,9 @@ const std::map<std::string, long>& Names() {
         {"LS_NOADJUSTPOS", LS_NOADJUSTPOS},
         {"LS_HORZSCROLL", LS_HORZSCROLL},
         {"LS_EXTENDEDSEL", LS_EXTENDEDSEL},
+        {"SLS_OWNERDRAW", SLS_OWNERDRAW},
+        {"SLS_READONLY", SLS_READONLY},
+        {"SLS_RIBBONSTRIP", SLS_RIBBONSTRIP},
         {"FCF_TITLEBAR", FCF_TITLEBAR},
         {"FCF_SYSMENU", FCF_SYSMENU},
         {"FCF_DLGBORDER", FCF_DLGBORDER},
