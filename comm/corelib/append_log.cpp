@@ -10,6 +10,19 @@
 
 namespace corelib {
 
+int OpenLogForAppending(const std::string& path, mode_t mode, std::string& error) {
+    std::string why;
+    int fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, mode, why);
+    struct stat st {};
+    if (fd >= 0 && (fstat(fd, &st) != 0 || st.st_uid != geteuid())) {
+        why = "it belongs to another user";
+        close(fd);
+        fd = -1;
+    }
+    if (fd < 0) error = "cannot write " + path + ": " + why;
+    return fd;
+}
+
 AppendLog::AppendLog(std::string path) : path_(std::move(path)) {}
 
 AppendLog::~AppendLog() {
@@ -17,15 +30,7 @@ AppendLog::~AppendLog() {
 }
 
 bool AppendLog::Open() {
-    std::string why;
-    fd_ = OpenRegularFile(path_, O_WRONLY | O_APPEND | O_CREAT, 0666, why);
-    struct stat st {};
-    if (fd_ >= 0 && (fstat(fd_, &st) != 0 || st.st_uid != geteuid())) {
-        why = "it belongs to another user";
-        close(fd_);
-        fd_ = -1;
-    }
-    if (fd_ < 0) error_ = "cannot write " + path_ + ": " + why;
+    fd_ = OpenLogForAppending(path_, 0666, error_);
     return fd_ >= 0;
 }
 

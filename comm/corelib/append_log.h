@@ -1,14 +1,19 @@
-// A log that the suite appends to (VIOError.log, the windowed programs'
-// error files): opened only when its first line comes, so that none is left
-// behind empty, and then only as a regular file of the user's own, never
-// through a link (corelib/open_regular_file.h). A missing log is created
-// with mode 0666 less the umask. Callers serialise their own lines.
+// The logs that the suite appends to (VIOError.log, the windowed programs'
+// error files): opened only as a regular file of the user's own, never
+// through a link (corelib/open_regular_file.h); a missing log is created
+// with the given mode less the umask. AppendLog opens one only when its
+// first line comes, so that none is left behind empty; callers serialise
+// their own lines.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace corelib {
+
+// A descriptor open for appending, or -1 with `error` naming the log and why.
+int OpenLogForAppending(const std::string& path, mode_t mode, std::string& error);
 
 class AppendLog {
 public:
