@@ -14,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPixmap>
+#include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
@@ -243,6 +247,34 @@ TEST(ProtocolFiles, TheButtonAbortsATransferWhichThenFails) {
               RequestFailed);
     EXPECT_TRUE(t.box.SawMessage("User Abort"));
     EXPECT_EQ(t.box.Outcomes(), std::vector<FileOutcome>{FileOutcome::Failed});
+}
+
+TEST(ProtocolFiles, AFileDroppedOnTheWindowDuringABatchSendIsSentToo) {
+    Transfer t;
+    WriteFile(t.src + "/first.bin", RandomBytes(60000, 7));
+    WriteFile(t.dir / "dropped.txt", "dropped while sending");
+    SlowLine line;
+    bool dropped = false;
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(t.dir / "dropped.txt"))});
+    auto between = [&] {
+        StatusBox* box = t.box.started_box;
+        if (box == nullptr || dropped || t.box.last.file_bytes == 0) return;
+        dropped = true;
+        QWidget* window = winlib::WindowWidget(box->Window());
+        EXPECT_EQ(window->windowTitle(), "Zmodem Send");
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+    };
+    EXPECT_EQ(t.Run("ZModem Send", true, false, {"rz", "-b"}, {"first.bin"}, line.module_side.master(),
+                    line.peer_side.slave(), between),
+              RequestCompleted);
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(ReadFile(t.dst + "/dropped.txt"), "dropped while sending");
+    EXPECT_EQ(t.box.Outcomes(), (std::vector<FileOutcome>{FileOutcome::Done, FileOutcome::Done}));
 }
 
 TEST(ProtocolFiles, TheStatusWindowDuringATransfer) {
