@@ -18,12 +18,10 @@ std::map<HBITMAP, std::unique_ptr<QPixmap>>& Bitmaps() {
 
 HBITMAP nextBitmap = 1;
 
-}  // namespace
-
-HBITMAP LoadBitmap(unsigned long module, unsigned short id, long cx, long cy) {
+HBITMAP LoadImage(unsigned long module, unsigned short type, unsigned short id, long cx, long cy) {
     const void* data = nullptr;
     unsigned long size = 0;
-    if (corelib::GetResource(module, corelib::RT_BITMAP, id, &data, &size) != 0) return 0;
+    if (corelib::GetResource(module, type, id, &data, &size) != 0) return 0;
     return OnGui([&]() -> HBITMAP {
         auto pixmap = std::make_unique<QPixmap>();
         if (!pixmap->loadFromData(static_cast<const uchar*>(data), static_cast<uint>(size))) return 0;
@@ -34,6 +32,16 @@ HBITMAP LoadBitmap(unsigned long module, unsigned short id, long cx, long cy) {
         Bitmaps()[handle] = std::move(pixmap);
         return handle;
     });
+}
+
+}  // namespace
+
+HBITMAP LoadBitmap(unsigned long module, unsigned short id, long cx, long cy) {
+    return LoadImage(module, corelib::RT_BITMAP, id, cx, cy);
+}
+
+HPOINTER LoadPointer(unsigned long module, unsigned short id) {
+    return LoadImage(module, corelib::RT_POINTER, id, 0, 0);
 }
 
 bool DeleteBitmap(HBITMAP bitmap) {

@@ -1,4 +1,4 @@
-// Bitmaps of a module's resources (corelib/resource.h), by handle, for
+// Bitmaps and pointers of a module's resources (corelib/resource.h), by handle, for
 // drawing and for bitmap buttons. Any image format Qt reads (BMP, PNG, ...).
 #pragma once
 
@@ -14,5 +14,10 @@ HBITMAP LoadBitmap(unsigned long module, unsigned short id, long cx = 0, long cy
 bool DeleteBitmap(HBITMAP bitmap);
 // Null for an unknown handle. GUI thread only.
 const QPixmap* BitmapPixmap(HBITMAP bitmap);
+
+// Pointers and icons (POINTER and ICON resources) live in the same table:
+// a pointer handle is a bitmap handle.
+HPOINTER LoadPointer(unsigned long module, unsigned short id);
+inline bool DestroyPointer(HPOINTER pointer) { return DeleteBitmap(pointer); }
 
 }  // namespace winlib

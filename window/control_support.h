@@ -15,6 +15,7 @@ WindowClass StaticClass();
 WindowClass EntryFieldClass();
 WindowClass ListBoxClass();
 WindowClass SliderClass();
+WindowClass ContainerClass();
 
 // Posts a notification to the control's owner (its parent when it has none).
 void NotifyOwner(HWND control, unsigned long msg, MPARAM mp1, MPARAM mp2);

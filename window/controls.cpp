@@ -8,7 +8,7 @@ namespace winlib {
 
 void RegisterStandardControls() {
     for (WindowClass windowClass :
-         {ButtonClass(), StaticClass(), EntryFieldClass(), ListBoxClass(), SliderClass()})
+         {ButtonClass(), StaticClass(), EntryFieldClass(), ListBoxClass(), SliderClass(), ContainerClass()})
         AddClass(std::move(windowClass));
     RegisterFrameClass();
     RegisterMenuClass();

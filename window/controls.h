@@ -8,6 +8,7 @@
 //   "#6" WC_ENTRYFIELD  one-line text (ES_READONLY, ES_RIGHT, ES_UNREADABLE);
 //                       WM_CONTROL EN_CHANGE
 //   "#7" WC_LISTBOX     lines (LM_* messages); WM_CONTROL LN_SELECT, LN_ENTER
+//   "#37" WC_CONTAINER  records in a details or an icon view (container.h)
 //   "#38" WC_SLIDER     a scale with ticks, tick texts, an arm and a ribbon
 //                       strip (SLM_* messages, slider.h)
 //

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+class QDropEvent;
+class QWidget;
+
 namespace winlib {
 
 struct DragItem {
@@ -36,6 +39,10 @@ struct DragInfo {
 
 // Answers to DM_DRAGOVER.
 enum DropIndicator : unsigned short { DOR_NODROP = 0, DOR_DROP = 1, DOR_NODROPOP = 2, DOR_NEVERDROP = 3 };
+
+// What a Qt drop event carries, for a framework widget; the pointer in the
+// widget's bottom-left coordinates.
+DragInfo DragInfoOf(const QDropEvent* event, const QWidget* widget);
 
 constexpr MRESULT DragAnswer(DropIndicator indicator, unsigned short operation) {
     return static_cast<MRESULT>(indicator | (static_cast<unsigned long>(operation) << 16));

@@ -19,6 +19,7 @@ using HAB = unsigned long;
 using HMQ = unsigned long;
 using HBITMAP = unsigned long;
 using HACCEL = unsigned long;
+using HPOINTER = unsigned long;
 
 // A message parameter or result holds a number or a pointer.
 using MPARAM = std::intptr_t;

@@ -45,15 +45,16 @@
 // and calls Run(); WM_QUIT posted to a window created on that thread ends it.
 //
 // Parts: application.h, message_queue.h, window_calls.h, base_window.h,
-// event_handler.h, presentation_space.h, bitmaps.h, controls.h, frame.h,
-// menu.h, accelerators.h, dialog.h, message_box.h, drag_drop.h, slider.h,
-// font_names.h, messages.h, styles.h, types.h.
+// event_handler.h, presentation_space.h, bitmaps.h, controls.h, container.h,
+// frame.h, menu.h, accelerators.h, dialog.h, message_box.h, drag_drop.h,
+// slider.h, font_names.h, messages.h, styles.h, types.h.
 #pragma once
 
 #include "window/accelerators.h"
 #include "window/application.h"
 #include "window/base_window.h"
 #include "window/bitmaps.h"
+#include "window/container.h"
 #include "window/controls.h"
 #include "window/dialog.h"
 #include "window/drag_drop.h"

@@ -26,7 +26,8 @@ bool RegisterClass(HAB, const char* name, WindowProc procedure, unsigned long cl
 }
 
 HWND CreateWindow(const WindowSpec& spec) {
-    if (spec.className == nullptr) return 0;
+    // Windows need the application (and its GUI thread) first.
+    if (spec.className == nullptr || Dispatcher::Instance() == nullptr || theApplication == nullptr) return 0;
     MessageQueue* callerQueue = MessageQueue::Current();
     return OnGui([&]() -> HWND {
         const WindowClass* windowClass = FindClass(spec.className);
