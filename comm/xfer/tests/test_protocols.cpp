@@ -6,6 +6,7 @@
 #include "offscreen_app.h"
 #include "testsupport/child.h"
 #include "testsupport/files.h"
+#include "testsupport/in_directory.h"
 #include "testsupport/noisy_relay.h"
 #include "testsupport/param_name.h"
 #include "testsupport/pty_pair.h"
@@ -112,12 +113,12 @@ public:
             peer, {module_sends ? dst : src, dir / "peer.log", peer_fd >= 0 ? peer_fd : pty.slave(), -1, 0});
         pty.CloseSlave();
         ModuleHost::Request request{.protocol = protocol, .port = line_fd >= 0 ? line_fd : pty.master()};
-        std::string download = dst;
+        std::string download = dst + download_suffix;
         if (module_sends)
             for (const std::string& f : files) request.files.push_back(src + "/" + f);
         else if (xmodem)
             request.files.push_back(dst + "/" + files[0]);
-        else
+        else if (!no_download_dir)
             request.download_dir = download.c_str();
         int32_t result = host.Run(request, kTransferLimitMs, &box, between);
         int status = -1;
@@ -134,6 +135,8 @@ public:
     ProfileFile profile{profile_path.c_str(), 0};
     BoxRecord box;
     bool peer_must_succeed = true;
+    std::string download_suffix;   // appended to the download directory
+    bool no_download_dir = false;  // the request names none
 };
 
 // Xmodem pads the last block with ^Z.
@@ -192,6 +195,20 @@ TEST(ProtocolFiles, ZmodemResumesAnExistingFileWhateverSkipDupSays) {
     EXPECT_TRUE(ReadBytes(t.dst + "/part.bin") == data);
     EXPECT_TRUE(t.box.SawMessage("Resuming File"));
     EXPECT_EQ(t.box.Outcomes(), std::vector<FileOutcome>{FileOutcome::Done});
+}
+
+TEST(ProtocolFiles, TheDownloadDirectoryMayEndInASlashOrBeMissing) {
+    Transfer t;
+    WriteFile(t.src + "/one", "1");
+    t.download_suffix = "/";
+    EXPECT_EQ(t.Run("ZModem Receive", false, false, {"sz", "-b"}, {"one"}), RequestCompleted);
+    EXPECT_EQ(ReadFile(t.dst + "/one"), "1");
+
+    WriteFile(t.src + "/two", "2");
+    t.no_download_dir = true;
+    InDirectory here(t.dst);  // received into the current directory
+    EXPECT_EQ(t.Run("YModem Receive", false, false, {"sb", "-b"}, {"two"}), RequestCompleted);
+    EXPECT_EQ(ReadFile(t.dst + "/two"), "2");
 }
 
 TEST(ProtocolFiles, RenameKeepsTheOldFileUnderTheNextFreeName) {
