@@ -52,6 +52,11 @@ uint32_t ZSender::TwoSecondsOfLine() const {
     return static_cast<uint32_t>(std::clamp<uint64_t>(twoSeconds, least, MaxWindow));
 }
 
+int ZSender::AnswerWaitMs() const {
+    uint64_t windowMs = uint64_t{1000} * TwoSecondsOfLine() / LineBytesPerSecond();
+    return s_.AnswerMs(0) + 2 * static_cast<int>(windowMs);
+}
+
 void ZSender::WaitForRoom() {
     // Until the line has been measured its nominal speed may be far off.
     if (!meter_.BytesPerSecond()) return;
@@ -235,7 +240,7 @@ int ZSender::SendData(SentFile& file, uint32_t start) {
                (receiverBuffer_ && !stream.needHeader && !stream.frameOpen)) {
             waited = true;
             link_.Flush();
-            int type = ReadAnswer(h, s_.AnswerMs(TwoSecondsOfLine()));
+            int type = ReadAnswer(h, AnswerWaitMs());
             if (type < -10) return -type;
             if (type >= 0) {
                 int r = Apply(type, h, stream);
@@ -291,7 +296,7 @@ int ZSender::SendData(SentFile& file, uint32_t start) {
             link_.SendBinary(ZHeader::At(z::EOF_, stream.tx));
             link_.Flush();
             for (;;) {
-                int type = ReadAnswer(h, s_.AnswerMs(TwoSecondsOfLine()));
+                int type = ReadAnswer(h, AnswerWaitMs());
                 if (type < -10) return -type;
                 if (type < 0) break;  // send ZEOF again
                 if (type == z::RINIT) {

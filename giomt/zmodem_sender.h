@@ -52,6 +52,9 @@ private:
     size_t WriteChunk() const;
     // The window after a reposition, also the measure of data in flight.
     uint32_t TwoSecondsOfLine() const;
+    // How long an answer may take while a window of data is in flight, at
+    // the speed the line shows.
+    int AnswerWaitMs() const;
     // Waits while the system holds more of our writes than the line carries
     // in a moment, or until an answer comes in.
     void WaitForRoom();
