@@ -160,6 +160,14 @@ struct Parser {
             options.terminalGiven = true;
             return true;
         }
+        if (is("--script")) {
+            if (!Value("--script", arg, options.script)) return false;
+            if (options.script.empty()) return Fail("option --script needs a file");
+            // Its arguments run up to the next option.
+            while (index + 1 < args.size() && args[index + 1].rfind("--", 0) != 0)
+                options.scriptArguments.push_back(args[++index]);
+            return true;
+        }
         if (is("--ini")) return Value("--ini", arg, options.iniFile);
         if (is("--log")) return Value("--log", arg, options.logFile);
         if (is("--priority")) {
@@ -184,6 +192,8 @@ struct Parser {
         if (options.modem.empty() != options.dialNumber.empty())
             return Fail("--modem and --dial go together");
         if (!options.modemsFile.empty() && options.modem.empty()) return Fail("--modems needs --modem");
+        if (options.terminal == NoTerminal && options.script.empty())
+            return Fail("--term none needs --script: without a terminal only a script uses the line");
         if (serialSettingGiven && options.line != Options::LineKind::Serial)
             return Fail("--speed, --data, --parity, --stop and --flow need --line");
         return true;
@@ -224,7 +234,12 @@ const char* OptionsUsage() {
            "                           without a terminal and a display is there): a\n"
            "                           display name of comm.ini's Terminals or one built\n"
            "                           in (\"VIO VT100\", \"VIO ANSI\", \"PM VT100\",\n"
-           "                           \"PM ANSI\"), or a program beside comm or on PATH\n"
+           "                           \"PM ANSI\"), a program beside comm or on PATH, or\n"
+           "                           none: no terminal at all, for a script that runs\n"
+           "                           on the line unattended\n"
+           "  --script FILE [ARG...]   run the REXX script FILE with the words up to the\n"
+           "                           next option once the line is open; with --term none\n"
+           "                           comm ends with the script's return code\n"
            "  --ini FILE               comm.ini to read, which must exist (./comm.ini,\n"
            "                           else beside comm)\n"
            "  --log FILE               keep the host's log here (default: the session\n"

@@ -30,7 +30,9 @@ struct Options {
     bool telnet = false;
     std::optional<Charset> charset;  // --charset; unset = the line's default
     std::string terminal = "viovtterm";
-    bool terminalGiven = false;        // --term; otherwise main picks DefaultTerminal()
+    bool terminalGiven = false;  // --term; otherwise main picks DefaultTerminal()
+    std::string script;          // --script FILE: run when the line is open
+    std::vector<std::string> scriptArguments;
     std::string iniFile;               // empty = comm.ini here, else beside comm
     std::string logFile;               // empty = comm.log in the session directory
     std::optional<unsigned> priority;  // sent as TM_SET_PRIORITY once connected
@@ -40,6 +42,9 @@ struct Options {
     bool help = false;
     bool version = false;
 };
+
+// --term none: no terminal program, the line is a script's alone.
+inline constexpr char NoTerminal[] = "none";
 
 struct OptionsResult {
     std::optional<Options> options;

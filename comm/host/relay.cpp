@@ -43,6 +43,7 @@ bool Relay::ReadLine(Line& line) {
         utf8_->FromLine(data.data(), data.size(), decoded);
         data = decoded;
     }
+    if (onReceived && !data.empty()) onReceived(data.data(), data.size());
     toTerminal_.Append(data.data(), data.size());
     return true;
 }
@@ -53,7 +54,11 @@ bool Relay::ReadTerminal(PipeChannel& pipe) {
     ssize_t n = pipe.Read(chunk_, sizeof chunk_);
     if (n == PipeChannel::Closed) return false;
     if (n <= 0) return true;
-    std::string_view data(chunk_, static_cast<std::size_t>(n));
+    QueueForLine(std::string_view(chunk_, static_cast<std::size_t>(n)));
+    return true;
+}
+
+void Relay::QueueForLine(std::string_view data) {
     std::string encoded, escaped;
     if (utf8_) {
         Utf8Transcoder::ToLine(data.data(), data.size(), encoded);
@@ -64,7 +69,6 @@ bool Relay::ReadTerminal(PipeChannel& pipe) {
         data = escaped;
     }
     toLine_.Append(data.data(), data.size());
-    return true;
 }
 
 bool Relay::WriteTerminal(PipeChannel& pipe) { return Drain(toTerminal_, pipe); }

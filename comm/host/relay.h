@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <string_view>
 
 #include "host/byte_queue.h"
 #include "host/options.h"
@@ -44,6 +46,14 @@ public:
     bool WriteTerminal(PipeChannel& pipe);
     // For a line that takes no more: what waits for it is dropped.
     void DropLineOutput() { toLine_.Consume(toLine_.Size()); }
+    // Without a terminal the line's bytes go only to onReceived.
+    void DropTerminalOutput() { toTerminal_.Consume(toTerminal_.Size()); }
+    // Bytes for the line from elsewhere than the terminal (a script), in the
+    // terminal's code page, encoded as the terminal's own.
+    void QueueForLine(std::string_view data);
+
+    // Sees every byte received from the line, as the terminal will get it.
+    std::function<void(const char*, std::size_t)> onReceived;
 
 private:
     ByteQueue toTerminal_{QueueLimit};

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <unistd.h>
 
 #include "host/host_port.h"
 #include "host/line_charset.h"
 #include "host/line_program_environment.h"
+#include "host/logged_script_io.h"
 #include "host/pty_line.h"
 #include "host/serial_line.h"
 #include "host/tcp_line.h"
@@ -31,14 +33,17 @@ Session::Session(const Options& options)
     : options_(options),
       charset_(LineCharset(options)),
       messages_(log_, options.priority),
-      relay_(options.telnet, charset_) {}
+      relay_(options.telnet, charset_),
+      noTerminal_(options.terminal == NoTerminal) {}
 
 Session::~Session() { Finish(); }
 
 int Session::Run() {
     if (Start()) Loop();
     Finish();
-    return failure_.empty() ? 0 : 1;
+    if (!failure_.empty()) return 1;
+    std::optional<int> scriptCode = scriptLink_.ReturnCode();
+    return noTerminal_ && scriptCode ? *scriptCode : 0;
 }
 
 bool Session::ScreenLeftTakenOver() const {
@@ -52,15 +57,21 @@ void Session::Fail(const std::string& message) {
 
 bool Session::Start() {
     std::string error;
-    std::string iniFile = FindIniFile(options_.iniFile, error);
     std::optional<TerminalEntry> terminal;
-    if (error.empty()) terminal = FindTerminalProgram(options_.terminal, iniFile, error);
-    if (!terminal) {
-        Fail(error);
+    if (!noTerminal_) {
+        std::string iniFile = FindIniFile(options_.iniFile, error);
+        if (error.empty()) terminal = FindTerminalProgram(options_.terminal, iniFile, error);
+        if (!terminal) {
+            Fail(error);
+            return false;
+        }
+        terminalName_ = options_.terminal;
+        textModeTerminal_ = terminal->kind == TerminalEntry::TextMode;
+    }
+    if (!options_.script.empty() && access(options_.script.c_str(), R_OK) != 0) {
+        Fail("cannot read the script " + options_.script + ": " + strerror(errno));
         return false;
     }
-    terminalName_ = options_.terminal;
-    textModeTerminal_ = terminal->kind == TerminalEntry::TextMode;
     if (!(line_ = OpenLine())) return false;
     if (!options_.modem.empty() && !DialModem()) return false;
     lineOpen_ = true;
@@ -76,6 +87,7 @@ bool Session::Start() {
     log_.Write(std::string("the line speaks ") + (charset_ == Charset::Utf8 ? "UTF-8" : "code page 437"));
     if (!directory_.Refusal().empty())
         log_.Write(directory_.Refusal() + "; the session directory is " + directory_.Path());
+    if (noTerminal_) return StartScript();
     // corelib finds the session's pipes through this, as the terminal will.
     setenv("KALTRIX_PIPE_DIR", directory_.Path().c_str(), 1);
     if (!data_.Create(error) || !messages_.Create(error)) {
@@ -85,7 +97,25 @@ bool Session::Start() {
     messages_.onSize = [this](unsigned rows, unsigned columns) {
         if (line_) line_->SetWindowSize(rows, columns);
     };
-    return StartTerminal(terminal->program);
+    return StartTerminal(terminal->program) && StartScript();
+}
+
+bool Session::StartScript() {
+    if (options_.script.empty()) return true;
+    if (noTerminal_) {
+        scriptIo_ = std::make_unique<ConsoleScriptIo>();
+    } else {
+        std::string path =
+            options_.logFile.empty() ? directory_.Path() + "/script.log" : options_.logFile + ".script";
+        scriptIo_ = std::make_unique<LoggedScriptIo>(path);
+    }
+    relay_.onReceived = [this](const char* data, std::size_t length) {
+        scriptLink_.Received().AddChars(data, length);
+    };
+    script_ = std::make_unique<ScriptRunner>(scriptLink_, *scriptIo_);
+    script_->Start(options_.script, options_.scriptArguments);
+    log_.Write("script " + options_.script + " started");
+    return true;
 }
 
 std::unique_ptr<Line> Session::OpenLine() {
@@ -160,10 +190,12 @@ void Session::Step() {
     ServiceLine(fds[PollLine]);
     ServiceData(fds[PollData]);
     ServiceMessages(fds[PollMessages]);
+    ServiceScript(fds[PollScript]);
     CheckDeadlines();
 }
 
 void Session::ConnectPipes() {
+    if (noTerminal_) return;
     if (!data_.Connected() && data_.TryConnect()) log_.Write("terminal connected to the data pipe");
     messages_.TryConnect();
     if (phase_ == Phase::Closing && !closeSent_ && messages_.Connected()) {
@@ -179,7 +211,7 @@ void Session::FillPollSet(pollfd (&fds)[PollCount]) const {
     bool relaying = phase_ == Phase::Running;
     if (lineOpen_ && relaying) {
         short events = 0;
-        if (data_.Connected() && relay_.WantLineRead()) events |= POLLIN;
+        if ((data_.Connected() || noTerminal_) && relay_.WantLineRead()) events |= POLLIN;
         if (lineWritable_ && relay_.WantLineWrite()) events |= POLLOUT;
         // A hung-up line reports it without end: look at it again only to read.
         if (lineHungUp_ && !(events & POLLIN)) events = 0;
@@ -197,11 +229,14 @@ void Session::FillPollSet(pollfd (&fds)[PollCount]) const {
     if (messages_.Connected())
         fds[PollMessages] = {messages_.Descriptor(),
                              static_cast<short>(POLLIN | (messages_.WantWrite() ? POLLOUT : 0)), 0};
+    // What the script sends waits while the line's queue is full.
+    if (script_ && !scriptEnded_ && relay_.WantTerminalRead())
+        fds[PollScript] = {scriptLink_.WakeDescriptor(), POLLIN, 0};
 }
 
 int Session::PollTimeout() const {
     int timeout = -1;
-    if (!data_.Connected() || !messages_.Connected()) timeout = ConnectPollMs;
+    if (!noTerminal_ && (!data_.Connected() || !messages_.Connected())) timeout = ConnectPollMs;
     if (phase_ == Phase::Draining || phase_ == Phase::Closing) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
         timeout = static_cast<int>(std::clamp<long long>(left, 0, timeout < 0 ? 1000 : timeout));
@@ -212,8 +247,10 @@ int Session::PollTimeout() const {
 void Session::HandleSignals() {
     signals_.Read();
     if (signals_.TakeChildEnded()) CheckTerminal();
-    if (signals_.QuitRequested() &&
-        (phase_ == Phase::Running || phase_ == Phase::Draining || phase_ == Phase::Holding))
+    if (signals_.QuitRequested() && noTerminal_) {
+        if (script_) script_->Halt();
+    } else if (signals_.QuitRequested() &&
+               (phase_ == Phase::Running || phase_ == Phase::Draining || phase_ == Phase::Holding))
         BeginClosing("asked to quit");
 }
 
@@ -228,6 +265,7 @@ void Session::ServiceLine(const pollfd& p) {
     if (p.revents & (POLLHUP | POLLERR)) lineHungUp_ = true;
     if ((p.events & POLLIN) && (p.revents & (POLLIN | POLLHUP | POLLERR)) && !relay_.ReadLine(*line_))
         LineEnded();
+    if (noTerminal_) relay_.DropTerminalOutput();
 }
 
 void Session::ServiceData(const pollfd& p) {
@@ -254,7 +292,25 @@ void Session::ServiceMessages(const pollfd& p) {
     messages_.Close();
 }
 
+void Session::ServiceScript(const pollfd& p) {
+    if (p.fd < 0 || !(p.revents & POLLIN)) return;
+    scriptLink_.ClearWake();
+    // The interpreter has had the signal: the waits end here.
+    if (scriptLink_.TakeInterrupt()) scriptLink_.Halt();
+    std::string outgoing = scriptLink_.TakeOutgoing();
+    if (lineOpen_ && lineWritable_ && phase_ == Phase::Running) relay_.QueueForLine(outgoing);
+    std::optional<int> code = scriptLink_.ReturnCode();
+    if (!code) return;
+    scriptEnded_ = true;
+    log_.Write("script " + options_.script + " ended with return code " + std::to_string(*code));
+}
+
 void Session::CheckDeadlines() {
+    // Without a terminal the session is the script's: it ends with the
+    // script, once what the script sent has gone out.
+    if (noTerminal_ && scriptEnded_ && phase_ == Phase::Running &&
+        (!lineOpen_ || !lineWritable_ || !relay_.WantLineWrite()))
+        phase_ = Phase::Done;
     if (phase_ == Phase::Draining && (!relay_.WantTerminalWrite() || Clock::now() >= deadline_)) {
         // A program's end ends its session; a board's last words stay on the screen.
         if (options_.line == Options::LineKind::Program)
@@ -275,12 +331,14 @@ void Session::CheckDeadlines() {
 void Session::LineEnded() {
     lineOpen_ = false;
     lineWritable_ = false;
+    scriptLink_.LineClosed();
     std::string error = line_->Error();
     if (!error.empty())
         Fail(error);
     else if (options_.line != Options::LineKind::Program)
         endNotice_ = LineName() + " was closed by the far end";
     log_.Write("the line has closed");
+    if (noTerminal_) return;
     phase_ = Phase::Draining;
     deadline_ = Clock::now() + DrainTime;
 }
@@ -316,7 +374,7 @@ std::string Session::LineName() const {
 }
 
 void Session::CheckTerminal() {
-    if (!terminal_.Reap()) return;
+    if (noTerminal_ || !terminal_.Reap()) return;
     std::string how = terminal_.DescribeEnd();
     // Only a terminal that was asked to end may end any way it likes.
     bool asked = phase_ == Phase::Closing && !terminalLeft_;
@@ -330,6 +388,7 @@ void Session::CheckTerminal() {
 }
 
 void Session::Finish() {
+    script_.reset();
     terminal_.Stop(0);
     if (line_ && modem_) ModemDialer(*line_).HangUp(*modem_);
     line_.reset();

@@ -20,6 +20,9 @@
 #include "host/options.h"
 #include "host/pipe_channel.h"
 #include "host/relay.h"
+#include "host/script_io.h"
+#include "host/script_link.h"
+#include "host/script_runner.h"
 #include "host/session_directory.h"
 
 namespace host {
@@ -29,8 +32,9 @@ public:
     explicit Session(const Options& options);
     ~Session();
 
-    // The exit code: 0 for a session that ended normally; otherwise 1 and
-    // Failure() tells why in one line.
+    // The exit code: 0 for a session that ended normally (without a
+    // terminal: the script's return code); otherwise 1 and Failure() tells
+    // why in one line.
     int Run();
     const std::string& Failure() const { return failure_; }
     // Why a session that did not fail ended, when the user should hear it
@@ -51,7 +55,8 @@ private:
     std::unique_ptr<Line> OpenLine();
     bool DialModem();
     bool StartTerminal(const std::string& program);
-    enum { PollSignals, PollLine, PollData, PollMessages, PollCount };
+    bool StartScript();
+    enum { PollSignals, PollLine, PollData, PollMessages, PollScript, PollCount };
     void Loop();
     void Step();
     void ConnectPipes();
@@ -61,6 +66,7 @@ private:
     void ServiceLine(const pollfd& p);
     void ServiceData(const pollfd& p);
     void ServiceMessages(const pollfd& p);
+    void ServiceScript(const pollfd& p);
     void CheckDeadlines();
     void Fail(const std::string& message);
     void LineEnded();
@@ -84,6 +90,12 @@ private:
     ChildProcess terminal_;
     std::string terminalName_;
     bool textModeTerminal_ = false;
+    bool noTerminal_;
+    // The --script run; the runner goes first, ending the script's thread.
+    ScriptLink scriptLink_;
+    std::unique_ptr<ScriptIo> scriptIo_;
+    std::unique_ptr<ScriptRunner> script_;
+    bool scriptEnded_ = false;
 
     Phase phase_ = Phase::Running;
     bool lineOpen_ = false;

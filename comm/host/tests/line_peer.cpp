@@ -4,7 +4,11 @@
 //   echo N         writes "R" (ready), then sends back the N bytes it reads, and ends;
 //   hold PIDFILE   writes its pid to PIDFILE and "R", then reads until the line hangs up;
 //   winsize        writes "R", reads one byte, writes "ROWS COLUMNS TERM\n" of its terminal, and ends;
-//   environment F  writes its environment to F, one entry a line, then "R", and ends.
+//   environment F  writes its environment to F, one entry a line, then "R", and ends;
+//   login          prompts "login: " and "password: ", each answered by a line ending in
+//                  CR; then "Welcome NAME" and the prompt "$ " for the password "secret",
+//                  else "Login incorrect"; then reads until the line hangs up;
+//   mirror         writes "R", then sends back what it reads until the line hangs up.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +95,39 @@ int Environment(const char* file) {
     return WriteAll("R", 1) && tcdrain(1) == 0 ? 0 : 1;
 }
 
+// A line up to its CR, without it; false when the line hangs up first.
+bool ReadAnswer(std::string& answer) {
+    answer.clear();
+    char c;
+    while (read(0, &c, 1) == 1) {
+        if (c == '\r') return true;
+        answer += c;
+    }
+    return false;
+}
+
+int Login() {
+    std::string name, password;
+    if (!WriteAll("login: ", 7) || !ReadAnswer(name)) return 1;
+    if (!WriteAll("password: ", 10) || !ReadAnswer(password)) return 1;
+    std::string reply =
+        password == "secret" ? "\r\nWelcome " + name + "\r\n$ " : std::string("\r\nLogin incorrect\r\n");
+    if (!WriteAll(reply.data(), reply.size())) return 1;
+    char c;
+    while (read(0, &c, 1) > 0) {}
+    return 0;
+}
+
+int Mirror() {
+    if (!WriteAll("R", 1)) return 1;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(0, buffer, sizeof buffer);
+        if (n <= 0) return 0;
+        if (!WriteAll(buffer, static_cast<std::size_t>(n))) return 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,5 +139,7 @@ int main(int argc, char** argv) {
     if (mode == "hold" && argc == 3) return Hold(argv[2]);
     if (mode == "winsize") return WindowSize();
     if (mode == "environment" && argc == 3) return Environment(argv[2]);
+    if (mode == "login") return Login();
+    if (mode == "mirror") return Mirror();
     return 2;
 }

@@ -1,0 +1,86 @@
+#include "host/script_runner.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
+#define INCL_RXSYSEXIT
+#include <rexxsaa.h>
+
+#include "host/script_environment.h"
+#include "host/script_interrupt.h"
+
+namespace host {
+
+namespace {
+
+// Makes an unknown function name an error instead of a shell command, for
+// every script this process runs, whatever else the user asked for.
+void RefuseCommandsAsFunctions() {
+    static constexpr char Refusal[] = "NOEXT_COMMANDS_AS_FUNCS";
+    const char* given = std::getenv("REGINA_OPTIONS");
+    std::string options = given ? given : "";
+    if (options.find(Refusal) != std::string::npos) return;
+    if (!options.empty()) options += ' ';
+    setenv("REGINA_OPTIONS", (options + Refusal).c_str(), 1);
+}
+
+// The host takes its signals from a descriptor, blocked on every thread; the
+// script's thread alone lets SIGINT in, as the interpreter's halt.
+void AcceptHaltSignal() {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
+}
+
+}  // namespace
+
+ScriptRunner::~ScriptRunner() {
+    Halt();
+    if (thread_.joinable()) thread_.join();
+}
+
+void ScriptRunner::Start(const std::string& file, const std::vector<std::string>& arguments) {
+    std::string argument;
+    for (const std::string& word : arguments) argument += (argument.empty() ? "" : " ") + word;
+    RefuseCommandsAsFunctions();
+    // The interpreter looks a bare name up on its own search path.
+    std::string path = std::filesystem::absolute(file).string();
+    thread_ = std::thread(&ScriptRunner::Body, this, path, argument);
+}
+
+void ScriptRunner::Halt() {
+    // Before the interpreter runs the script, SIGINT would still end the
+    // process: the script then halts itself as it starts.
+    link_.Halt();
+    if (haltSent_ || !thread_.joinable() || link_.ReturnCode() || !link_.Interpreting() ||
+        link_.InterpreterHalting())
+        return;
+    pthread_kill(thread_.native_handle(), SIGINT);
+    haltSent_ = true;
+}
+
+void ScriptRunner::Body(std::string file, std::string argument) {
+    RegisterScriptEnvironment(link_, io_);
+    RouteInterruptsTo(link_);
+    AcceptHaltSignal();
+    RXSTRING arguments[1];
+    MAKERXSTRING(arguments[0], argument.data(), argument.size());
+    RXSYSEXIT exits[] = {{const_cast<char*>(ScriptExitName), RXSIO},
+                         {const_cast<char*>(ScriptExitName), RXINI},
+                         {nullptr, RXENDLST}};
+    short returnCode = 0;
+    char resultBuffer[1024];
+    RXSTRING result;
+    MAKERXSTRING(result, resultBuffer, sizeof resultBuffer);
+    long rc = RexxStart(argument.empty() ? 0 : 1, arguments, file.c_str(), nullptr, ScriptEnvironmentName,
+                        RXCOMMAND, exits, &returnCode, &result);
+    if (result.strptr && result.strptr != resultBuffer) RexxFreeMemory(result.strptr);
+    int code = rc != 0 ? FailedCode : (returnCode & 0xff);
+    // A negative code is an error of the script, which the interpreter has told.
+    if (rc > 0) io_.Trace("the script " + file + " could not run (" + std::to_string(rc) + ")");
+    link_.Ended(code);
+}
+
+}  // namespace host

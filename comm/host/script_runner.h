@@ -1,0 +1,43 @@
+// Runs one REXX script file on a thread of its own, with the script
+// environment registered for that thread; tells the link its return code
+// (0-255) when it ends. Halt() stops it: the interpreter turns a SIGINT sent
+// to the script's thread into a HALT of that script alone, and the link ends
+// the waits it may be in. An unknown function name is an error of the
+// script, never a program started.
+#pragma once
+
+#include <pthread.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/script_io.h"
+#include "host/script_link.h"
+
+namespace host {
+
+class ScriptRunner {
+public:
+    // The return code of a script that could not run or ended in an error.
+    static constexpr int FailedCode = 255;
+
+    ScriptRunner(ScriptLink& link, ScriptIo& io) : link_(link), io_(io) {}
+    // Halts a script still running and waits for its end.
+    ~ScriptRunner();
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
+
+    void Start(const std::string& file, const std::vector<std::string>& arguments);
+    // From the thread that started it.
+    void Halt();
+
+private:
+    void Body(std::string file, std::string argument);
+
+    ScriptLink& link_;
+    ScriptIo& io_;
+    std::thread thread_;
+    bool haltSent_ = false;
+};
+
+}  // namespace host

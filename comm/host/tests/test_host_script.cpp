@@ -1,0 +1,166 @@
+// comm --script with no terminal: scripts against a far end on the line,
+// their SAY lines, PULL, return codes, errors and halts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "testsupport/files.h"
+#include "testsupport/param_name.h"
+#include "testsupport/program_run.h"
+#include "script_run.h"
+#include "testsupport/temp_dir.h"
+
+namespace {
+
+// Logs in as the first argument with the password that is the second; says
+// how it went, and exits 0 when logged in, 2 when no password prompt came,
+// 3 when no shell prompt followed.
+constexpr char LoginScript[] = R"(parse arg user password
+if CommWaitFor('login:', 5) = 0 then exit 1
+call CommSend user || '0d'x
+'WAITFOR password: 5'
+if rc <> 1 then do; say 'no password prompt'; exit 2; end
+'SEND' password || '0d'x
+if CommWaitFor('$ ', 1) = 0 then do; say 'no shell prompt'; exit 3; end
+say 'logged in as' user
+exit 0
+)";
+
+struct LoginCase {
+    const char* name;
+    const char* password;
+    int exitCode;
+    const char* said;
+};
+
+class LoginScriptTest : public testing::TestWithParam<LoginCase> {};
+
+TEST_P(LoginScriptTest, WaitsForEachPromptAndAnswers) {
+    const LoginCase& c = GetParam();
+    ScriptResult r = RunScript({LoginScript, {"alice", c.password}, LinePeer("login")});
+    ASSERT_TRUE(r.finished) << r.err;
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.out, std::string(c.said) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Script, LoginScriptTest,
+                         testing::Values(LoginCase{"Right", "secret", 0, "logged in as alice"},
+                                         LoginCase{"WrongTimesOut", "guess", 3, "no shell prompt"}),
+                         testsupport::ParamName());
+
+TEST(Script, PullReadsStandardInputAndSayWritesStandardOutput) {
+    ScriptResult r =
+        RunScript({"parse pull user\nsay 'hello' user\nparse pull rest\nsay '['rest']'\nexit 42\n",
+                   {},
+                   LinePeer("mirror"),
+                   "Alice Smith\n"});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 42);
+    EXPECT_EQ(r.out, "hello Alice Smith\n[]\n");  // at the input's end PULL gets an empty line
+}
+
+TEST(Script, ReadTakesBytesOnceUpToCountOrTerminator) {
+    // Once the mirror is ready (its line no longer echoes), it sends back
+    // what the script sends: the first read ends at the terminator, the
+    // second takes the count, the third what is left after its time-out; a
+    // wait for text already read finds nothing.
+    ScriptResult r =
+        RunScript({"call CommWaitFor 'R', 5\n"
+                   "call CommSend 'abc;defghij'\n"
+                   "say CommRead(100, 5, ';')\n"
+                   "say CommRead(3, 5)\n"
+                   "say CommRead(100, 0.3)\n"
+                   "say CommWaitFor('abc', 0.2)\n",
+                   {},
+                   LinePeer("mirror")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "abc;\ndef\nghij\n0\n");
+}
+
+TEST(Script, AnUnknownFunctionIsAnErrorAndStartsNoProgram) {
+    // A program of that name is on PATH: a shell command would run it.
+    testsupport::TempDir bin("kaltrix-script-path");
+    std::filesystem::path marker = bin / "ran";
+    std::filesystem::path probe = bin / "PROBE_PROGRAM";
+    std::ofstream(probe) << "#!/bin/sh\ntouch " << marker.string() << "\n";
+    chmod(probe.c_str(), 0700);
+    ScriptResult r = RunScript({"x = probe_program()\nsay 'went on'\n",
+                                {},
+                                LinePeer("mirror"),
+                                "",
+                                {"PATH=" + bin.path().string() + ":/usr/bin:/bin"}});
+    ASSERT_TRUE(r.finished);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("PROBE_PROGRAM"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+struct ErrorCase {
+    const char* name;
+    const char* script;
+    const char* message;
+};
+
+class ScriptErrorTest : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ScriptErrorTest, IsReportedAndEndsTheRun) {
+    ScriptResult r = RunScript({GetParam().script, {}, LinePeer("mirror")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, ScriptErrorTest,
+    testing::Values(ErrorCase{"SecondsNotANumber", "say CommWaitFor('x', 'soon')\n", "Error 40"},
+                    ErrorCase{"NegativeCount", "say CommRead(-1, 1)\n", "Error 40"},
+                    ErrorCase{"LongTerminator", "say CommRead(5, 1, 'ab')\n", "Error 40"},
+                    ErrorCase{"WaitforWithoutSeconds", "'WAITFOR prompt'\nexit rc\n",
+                              "WAITFOR needs a text and a number of seconds"},
+                    ErrorCase{"UnknownCommand", "'DIAL 555'\nexit rc\n", "DIAL 555"}),
+    testsupport::ParamName());
+
+TEST(Script, SigintHaltsAWaitingScriptAndCommEnds) {
+    ScriptRun run{"say 'waiting'\nsay CommWaitFor('never', 60)\nsay 'went on'\n", {}, LinePeer("mirror")};
+    run.interruptAfterMs = 500;
+    run.limitMs = 10000;
+    ScriptResult r = RunScript(run);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.out, "waiting\n0\n");
+    EXPECT_NE(r.err.find("Error 4 "), std::string::npos) << r.err;
+}
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* message;
+};
+
+class ScriptRefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ScriptRefusalTest, SaysWhyAndStartsNothing) {
+    std::vector<std::string> argv = {testsupport::Bin("comm")};
+    argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    testsupport::RunOptions options;
+    options.captureError = true;
+    testsupport::ProgramResult r = testsupport::RunProgram(argv, options);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.ExitCode(), 1);
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Script, ScriptRefusalTest,
+                         testing::Values(RefusalCase{"NoScriptWithoutTerminal",
+                                                     {"--term", "none", "--exec", "true"},
+                                                     "--term none needs --script"},
+                                         RefusalCase{"MissingScript",
+                                                     {"--term", "none", "--script", "/nonexistent/x.rex",
+                                                      "--exec", "true"},
+                                                     "cannot read the script /nonexistent/x.rex"}),
+                         testsupport::ParamName());
+
+}  // namespace
