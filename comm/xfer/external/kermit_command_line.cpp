@@ -1,0 +1,48 @@
+#include "xfer/external/kermit_command_line.h"
+
+#include "xfer/external/argument_splitter.h"
+
+#include <cstring>
+
+namespace xfer_external {
+
+const char* const kKermitProtocolNames[kKermitProtocolCount] = {kKermitUpload, kKermitDownload};
+const char* const kKermitFlagWords[4] = {"-i ", "-p e ", "-w ", "-q "};
+
+KermitDirection FindKermitProtocol(const char* name) {
+    if (name == nullptr) return KermitDirection::Unknown;
+    if (std::strcmp(name, kKermitUpload) == 0) return KermitDirection::Send;
+    if (std::strcmp(name, kKermitDownload) == 0) return KermitDirection::Receive;
+    return KermitDirection::Unknown;
+}
+
+ProtocolAbilities KermitAbilities(KermitDirection direction) {
+    ProtocolAbilities abilities{};
+    abilities.is_send = direction == KermitDirection::Send;
+    abilities.send_many = abilities.is_send;
+    abilities.is_receive = direction == KermitDirection::Receive;
+    abilities.names_from_sender = abilities.is_receive;
+    return abilities;
+}
+
+std::string KermitCommandLine(KermitDirection direction, uint32_t port, const KermitSettings& settings,
+                              const std::vector<std::string>& names) {
+    std::string line = "-l " + std::to_string(port) + " ";
+    for (int bit = 0; bit < 4; ++bit)
+        if (settings.flags & (1u << bit)) line += kKermitFlagWords[bit];
+    const bool send = direction == KermitDirection::Send;
+    if (!send) line += "-e " + std::to_string(settings.receive_packet) + " ";
+    line += "-v " + std::to_string(settings.window_size) + " ";
+    line += send ? "-s " : "-r ";
+    if (send) {
+        std::string list;
+        for (const std::string& name : names) {
+            if (!list.empty()) list += ' ';
+            list += QuoteArgument(name);
+        }
+        line += list;
+    }
+    return line;
+}
+
+}  // namespace xfer_external

@@ -1,0 +1,42 @@
+// The protocols of the C-Kermit module and the command line it gives kermit
+// for a request:
+//   -l PORT [option words] [-e RECPAC] -v WINSIZE (-s "NAME" ... | -r)
+// Each name is quoted, with quotes and backslashes escaped.
+#pragma once
+
+#include "xfer/protocol_module.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace xfer_external {
+
+inline constexpr int kKermitProtocolCount = 2;
+inline constexpr const char* kKermitUpload = "CKERMIT upload";
+inline constexpr const char* kKermitDownload = "CKERMIT download";
+extern const char* const kKermitProtocolNames[kKermitProtocolCount];
+
+enum class KermitDirection { Unknown, Send, Receive };
+KermitDirection FindKermitProtocol(const char* name);
+ProtocolAbilities KermitAbilities(KermitDirection direction);
+
+// The option bits of the "Flag" setting.
+enum KermitFlag : uint8_t {
+    kKermitBinary = 1 << 0,
+    kKermitEighthBitPrefix = 1 << 1,
+    kKermitOverwrite = 1 << 2,
+    kKermitQuiet = 1 << 3,
+};
+extern const char* const kKermitFlagWords[4];
+
+struct KermitSettings {
+    uint16_t receive_packet = 1024;
+    uint16_t window_size = 4;
+    uint8_t flags = kKermitBinary;
+};
+
+std::string KermitCommandLine(KermitDirection direction, uint32_t port, const KermitSettings& settings,
+                              const std::vector<std::string>& names);
+
+}  // namespace xfer_external

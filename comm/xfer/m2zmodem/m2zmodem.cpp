@@ -1,0 +1,31 @@
+// m2zmodem: runs the lrzsz program that matches its command line on the line
+// it is handed as a descriptor, in the directory it is started in, and ends
+// with that program's exit status.
+#include "xfer/m2zmodem/lrzsz_command.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto command = m2zmodem::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!command) {
+        std::fprintf(stderr, "m2zmodem: %s\n", error.c_str());
+        return 2;
+    }
+    if (dup2(command->port, STDIN_FILENO) < 0 || dup2(command->port, STDOUT_FILENO) < 0) {
+        std::fprintf(stderr, "m2zmodem: line %d cannot be used: %s\n", command->port, std::strerror(errno));
+        return 2;
+    }
+    if (command->port > STDERR_FILENO) close(command->port);
+    std::vector<char*> program_argv;
+    for (const std::string& word : command->argv) program_argv.push_back(const_cast<char*>(word.c_str()));
+    program_argv.push_back(nullptr);
+    execvp(program_argv[0], program_argv.data());
+    std::fprintf(stderr, "m2zmodem: %s cannot be started: %s\n", program_argv[0], std::strerror(errno));
+    return 127;
+}
