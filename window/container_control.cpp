@@ -70,6 +70,8 @@ public:
         }
         QObject::connect(details_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                          [this] { SyncSelection(); });
+        QObject::connect(details_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                         [this] { SyncSelection(); });
         setCurrentWidget(details_);
     }
 

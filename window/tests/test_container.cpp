@@ -168,6 +168,9 @@ TEST_F(Container, EmphasisFollowsTheSelectionBothWays) {
     Details()->selectionModel()->select(Details()->model()->index(0, 0),
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(Query(CMA_FIRST, CRA_SELECTED), &records[0]->core);
+    Details()->selectionModel()->setCurrentIndex(Details()->model()->index(2, 0),
+                                                 QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(Query(CMA_FIRST, CRA_CURSORED), &records[2]->core);
 
     SendMsg(owner.container, CM_SETRECORDEMPHASIS, ParamFromPointer(&records[1]->core),
             MakeParam(1, CRA_INUSE | CRA_SOURCE));
