@@ -31,32 +31,20 @@ ModemRecord Modem(const char* name, const char* init, const char* prefix, const 
     return r;
 }
 
-std::array<const std::string*, StringCount> Strings(const ModemRecord& r) {
-    return {&r.name,
-            &r.initialisation,
-            &r.dialPrefix,
-            &r.dialSuffix,
-            &r.hangUp,
-            &r.failureWords[0],
-            &r.failureWords[1],
-            &r.failureWords[2],
-            &r.failureWords[3],
-            &r.failureWords[4],
-            &r.connectWord};
-}
-
-std::array<std::string*, StringCount> Strings(ModemRecord& r) {
-    return {&r.name,
-            &r.initialisation,
-            &r.dialPrefix,
-            &r.dialSuffix,
-            &r.hangUp,
-            &r.failureWords[0],
-            &r.failureWords[1],
-            &r.failureWords[2],
-            &r.failureWords[3],
-            &r.failureWords[4],
-            &r.connectWord};
+// The record's eleven strings in file order; `Record` is ModemRecord or const ModemRecord.
+template <class Record>
+auto Strings(Record& r) {
+    return std::array{&r.name,
+                      &r.initialisation,
+                      &r.dialPrefix,
+                      &r.dialSuffix,
+                      &r.hangUp,
+                      &r.failureWords[0],
+                      &r.failureWords[1],
+                      &r.failureWords[2],
+                      &r.failureWords[3],
+                      &r.failureWords[4],
+                      &r.connectWord};
 }
 
 void PutByte(std::string& out, std::uint32_t v) { out.push_back(static_cast<char>(v & 0xFF)); }

@@ -3,13 +3,12 @@
 // failure otherwise, and the hang-up string at the end.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <fstream>
-#include <mutex>
 #include <thread>
 
 #include "comm_run.h"
+#include "fake_modem.h"
 #include "serial_pty.h"
 #include "session_steps.h"
 #include "setup/modem_list.h"
@@ -17,75 +16,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Answers OK to each command line and `dialAnswer` (nothing when empty) to
-// the dial; the far end's greeting follows a CONNECT.
-class FakeModem {
-public:
-    FakeModem(int master, std::string dialAnswer) : master_(master), answer_(std::move(dialAnswer)) {
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~FakeModem() {
-        stop_ = true;
-        thread_.join();
-    }
-    std::string Received() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return received_;
-    }
-    bool WaitFor(const std::string& tail, std::chrono::milliseconds limit = 10s) {
-        for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-            std::string r = Received();
-            if (r.size() >= tail.size() && r.compare(r.size() - tail.size(), tail.size(), tail) == 0)
-                return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
-    }
-    std::chrono::milliseconds LongestGap() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return longestGap_;
-    }
-
-private:
-    void Serve() {
-        std::string command;
-        auto last = std::chrono::steady_clock::now();
-        while (!stop_) {
-            pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            char c;
-            if (::read(master_, &c, 1) != 1) {
-                std::this_thread::sleep_for(20ms);  // the device is closed for now
-                continue;
-            }
-            auto now = std::chrono::steady_clock::now();
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (!received_.empty())
-                    longestGap_ = std::max(longestGap_,
-                                           std::chrono::duration_cast<std::chrono::milliseconds>(now - last));
-                received_ += c;
-            }
-            last = now;
-            if (c != '\r') {
-                command += c;
-                continue;
-            }
-            std::string reply = command.rfind("ATD", 0) == 0 ? answer_ : std::string("\r\nOK\r\n");
-            if (!reply.empty() && ::write(master_, reply.data(), reply.size()) < 0) return;
-            command.clear();
-        }
-    }
-
-    int master_;
-    std::string answer_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-    std::mutex mutex_;
-    std::string received_;
-    std::chrono::milliseconds longestGap_{0};
-};
 
 // A modem list in the run's directory; the Hayes record answers within `timeout` seconds.
 std::string ModemList(CommRun& run, std::uint16_t timeout = 5) {

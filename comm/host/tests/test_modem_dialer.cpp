@@ -6,6 +6,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "fake_modem.h"
 #include "host/modem_dialer.h"
 
 using namespace host;
@@ -33,68 +34,13 @@ private:
     int fd_;
 };
 
-// Answers "OK" to each command line that is not a dial, and `dialAnswer`
-// (nothing when empty) to the dial; records what arrived and when.
-class FakeModem {
-public:
-    FakeModem(int fd, std::string dialAnswer) : fd_(fd), answer_(std::move(dialAnswer)) {
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~FakeModem() {
-        ::shutdown(fd_, SHUT_RDWR);
-        thread_.join();
-        ::close(fd_);
-    }
-    std::string Received() {
-        std::this_thread::sleep_for(100ms);
-        std::lock_guard<std::mutex> lock(mutex_);
-        return received_;
-    }
-    // The longest quiet time between two received bytes.
-    std::chrono::milliseconds LongestGap() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return longestGap_;
-    }
-
-private:
-    void Serve() {
-        std::string command;
-        auto last = std::chrono::steady_clock::now();
-        char c;
-        while (::recv(fd_, &c, 1, 0) == 1) {
-            auto now = std::chrono::steady_clock::now();
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (!received_.empty())
-                    longestGap_ = std::max(longestGap_,
-                                           std::chrono::duration_cast<std::chrono::milliseconds>(now - last));
-                received_ += c;
-            }
-            last = now;
-            if (c != '\r') {
-                command += c;
-                continue;
-            }
-            std::string reply = command.rfind("ATD", 0) == 0 ? answer_ : "\r\nOK\r\n";
-            if (!reply.empty()) ::send(fd_, reply.data(), reply.size(), MSG_NOSIGNAL);
-            command.clear();
-        }
-    }
-
-    int fd_;
-    std::string answer_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::string received_;
-    std::chrono::milliseconds longestGap_{0};
-};
-
 setup::ModemRecord Hayes() {
     setup::ModemRecord m = setup::BuiltInModems()[0];
     m.timeoutSeconds = 2;
     return m;
 }
 
+// A socket pair: `local` is handed to the line, which closes it; `remote` is the modem's.
 struct Pair {
     Pair() {
         int fds[2];
@@ -102,6 +48,7 @@ struct Pair {
         local = fds[0];
         remote = fds[1];
     }
+    ~Pair() { ::close(remote); }
     int local, remote;
 };
 
@@ -142,6 +89,7 @@ TEST(ModemDialer, TildesPauseAndTheHangUpStringIsSent) {
     FakeModem modem(pair.remote, "");
     ModemDialer dialer(line, -1, 200ms);
     dialer.HangUp(Hayes());
+    ASSERT_TRUE(modem.WaitFor("ATH\r"));
     EXPECT_EQ(modem.Received(), "+++ATH\r");
     EXPECT_GE(modem.LongestGap(), 550ms);  // three pauses between "+++" and "ATH"
 }

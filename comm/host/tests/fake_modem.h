@@ -1,0 +1,82 @@
+// A modem on the far end of a test line (a pty master or a socket): it
+// answers "OK" to each command line and `dialAnswer` (nothing when empty) to
+// the dial, and records what it received and the longest quiet time
+// between two bytes.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+class FakeModem {
+public:
+    FakeModem(int fd, std::string dialAnswer) : fd_(fd), answer_(std::move(dialAnswer)) {
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~FakeModem() {
+        stop_ = true;
+        thread_.join();
+    }
+    std::string Received() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return received_;
+    }
+    // Waits until what was received ends with `tail`.
+    bool WaitFor(const std::string& tail, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+            std::string r = Received();
+            if (r.size() >= tail.size() && r.compare(r.size() - tail.size(), tail.size(), tail) == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    std::chrono::milliseconds LongestGap() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return longestGap_;
+    }
+
+private:
+    void Serve() {
+        std::string command;
+        auto last = std::chrono::steady_clock::now();
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            char c;
+            if (::read(fd_, &c, 1) != 1) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the device is closed for now
+                continue;
+            }
+            auto now = std::chrono::steady_clock::now();
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!received_.empty())
+                    longestGap_ = std::max(longestGap_,
+                                           std::chrono::duration_cast<std::chrono::milliseconds>(now - last));
+                received_ += c;
+            }
+            last = now;
+            if (c != '\r') {
+                command += c;
+                continue;
+            }
+            std::string reply = command.rfind("ATD", 0) == 0 ? answer_ : std::string("\r\nOK\r\n");
+            if (!reply.empty() && ::write(fd_, reply.data(), reply.size()) < 0) return;
+            command.clear();
+        }
+    }
+
+    int fd_;
+    std::string answer_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::string received_;
+    std::chrono::milliseconds longestGap_{0};
+};
