@@ -80,6 +80,26 @@ TEST(Script, ReadTakesBytesOnceUpToCountOrTerminator) {
     EXPECT_EQ(r.out, "abc;\ndef\nghij\n0\n");
 }
 
+TEST(Script, AMebibyteSentInLinesComesBackWhole) {
+    // Every line is read back byte for byte, so a byte lost, doubled or
+    // changed anywhere fails the run.
+    ScriptResult r =
+        RunScript({"call CommWaitFor 'R', 5\n"
+                   "do i = 1 to 16384\n"
+                   "  line = right(i, 10, '0') || xrange('00'x, 'ff'x)\n"
+                   "  line = left(line, 62) || '0d0a'x\n"
+                   "  call CommSend line\n"
+                   "  back = CommRead(length(line), 10)\n"
+                   "  if back <> line then do; say 'line' i 'came back as' c2x(back); exit 1; end\n"
+                   "end\n"
+                   "say 'whole'\n",
+                   {},
+                   LinePeer("mirror")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "whole\n");
+}
+
 TEST(Script, AnUnknownFunctionIsAnErrorAndStartsNoProgram) {
     // A program of that name is on PATH: a shell command would run it.
     testsupport::TempDir bin("kaltrix-script-path");
