@@ -300,6 +300,19 @@ void Terminal::MoveRowPart(unsigned toRow, unsigned fromRow, unsigned left, unsi
     std::copy_n(&cells_[fromRow * width + left], right - left + 1, &cells_[toRow * width + left]);
 }
 
+bool Terminal::FollowIntoView(unsigned row, unsigned column) {
+    bool moved = false;
+    if (row < rowOffset || row >= rowOffset + visible.row) {
+        rowOffset = row >= visible.row ? row + 1 - visible.row : 0;
+        moved = true;
+    }
+    if (column < columnOffset || column >= columnOffset + visible.column) {
+        columnOffset = column >= visible.column ? column + 1 - visible.column : 0;
+        moved = true;
+    }
+    return moved;
+}
+
 void Terminal::ModelRegionUp() {
     const Region region = ClampedRegion();
     if (RegionIsWholeBuffer(region)) PushHistory(region.top);

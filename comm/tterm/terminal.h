@@ -222,6 +222,9 @@ protected:
     void ModelRegionDown();
     void ModelInsertLine();
     void AdvanceCursor(unsigned count);  // right by count, stopping at the last column
+    // Moves the view offsets as little as needed to show the cell; true when
+    // they moved, and the front end must then draw the whole view.
+    bool FollowIntoView(unsigned row, unsigned column);
     // Blank buffer, cursor top-left, region the whole buffer, offsets 0.
     void ClearAll();
 

@@ -118,17 +118,9 @@ unsigned VIOTerm::ScreenRow(unsigned row) const {
 }
 
 bool VIOTerm::BringIntoView(unsigned row, unsigned column) {
-    bool moved = false;
-    if (row < rowOffset || row >= rowOffset + visible.row) {
-        rowOffset = row >= visible.row ? row + 1 - visible.row : 0;
-        moved = true;
-    }
-    if (column < columnOffset || column >= columnOffset + visible.column) {
-        columnOffset = column >= visible.column ? column + 1 - visible.column : 0;
-        moved = true;
-    }
-    if (moved) UpdateScreen();
-    return moved;
+    if (!FollowIntoView(row, column)) return false;
+    UpdateScreen();
+    return true;
 }
 
 void VIOTerm::DrawCells(unsigned row, unsigned column, unsigned count) {

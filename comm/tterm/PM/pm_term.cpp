@@ -152,17 +152,9 @@ unsigned PMTerm::ScreenRow(unsigned row) const {
 }
 
 bool PMTerm::BringIntoView(unsigned row, unsigned column) {
-    bool moved = false;
-    if (row < rowOffset || row >= rowOffset + visible.row) {
-        rowOffset = row >= visible.row ? row + 1 - visible.row : 0;
-        moved = true;
-    }
-    if (column < columnOffset || column >= columnOffset + visible.column) {
-        columnOffset = column >= visible.column ? column + 1 - visible.column : 0;
-        moved = true;
-    }
-    if (moved) DrawAll();
-    return moved;
+    if (!FollowIntoView(row, column)) return false;
+    DrawAll();
+    return true;
 }
 
 void PMTerm::DrawCells(unsigned row, unsigned column, unsigned count) {
