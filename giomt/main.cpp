@@ -6,6 +6,7 @@
 // Progress goes to standard error; the exit status is 0 when every file was
 // transferred, 1 otherwise, with the reason in one line.
 #include "giomt/giomt.h"
+#include "giomt/status_text.h"
 #include "giomt/transfer.h"
 
 #include <atomic>
@@ -35,45 +36,6 @@ const ProtocolChoice Protocols[] = {
     {"ymodem", giomt::Protocol::Ymodem, 0}, {"ymodem-g", giomt::Protocol::Ymodem, XferOptionG},
     {"zmodem", giomt::Protocol::Zmodem, 0}, {"zedzap", giomt::Protocol::Zmodem, XferOptionZedZap},
 };
-
-const char* CodeText(int code) {
-    switch (code) {
-        case XferStatusRetryBlock:
-            return "Retry Block";
-        case XferStatusRetryPacket:
-            return "Retry Packet";
-        case XferStatusTimeout:
-            return "Timeout";
-        case XferStatusCrcError:
-            return "CRC Error";
-        case XferStatusSubpacketTooLong:
-            return "Subpacket too long";
-        case XferStatusBlockMismatch:
-            return "Block Missmatch";
-        case XferStatusGarbage:
-            return "Garbage Subpacket";
-        case XferStatusUserAbort:
-            return "User Abort";
-        case XferStatusRemoteAbort:
-            return "Remote Abort";
-        case XferStatusGivingUp:
-            return "Giving Up";
-        case XferStatusOutOfMemory:
-            return "Out of Memory";
-        case XferStatusCantOpen:
-            return "Can't Open File";
-        case XferStatusReadError:
-            return "File Read Error";
-        case XferStatusWriteError:
-            return "File Write Error";
-        case XferStatusCantChangeSize:
-            return "Can't Change Size";
-        case XferStatusCantChangeDate:
-            return "Can't Change Date";
-        default:
-            return nullptr;
-    }
-}
 
 // What the callback learns, for the progress line and the final verdict.
 struct Progress {
@@ -149,7 +111,7 @@ int Callback(int code, void* info, XferParams*) {
         case XferStatusUserAbort:
             return stopRequested ? 1 : 0;
         default:
-            if (const char* text = CodeText(code)) {
+            if (const char* text = XferStatusText(code)) {
                 ++progress.errors;
                 progress.lastError = code;
                 // Some errors come with a line that names the file and what is wrong.
@@ -280,7 +242,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!ok) {
-        const char* text = CodeText(progress.lastError);
+        const char* text = XferStatusText(progress.lastError);
         fprintf(stderr, "giomt: transfer failed: %s\n", text ? text : "Failed");
         return 1;
     }

@@ -1,5 +1,6 @@
 #include "xfer/xferint/xfer_status_callback.h"
 
+#include "giomt/status_text.h"
 #include "xfer/xferint/transfer_box.h"
 #include "xfer/xferstat/file_names.h"
 
@@ -9,43 +10,6 @@
 #include <system_error>
 
 namespace {
-
-const char* ErrorText(int code) {
-    switch (code) {
-        case XferStatusRetryBlock:
-            return "Retry Block";
-        case XferStatusRetryPacket:
-            return "Retry Packet";
-        case XferStatusTimeout:
-            return "Timeout";
-        case XferStatusCrcError:
-            return "CRC Error";
-        case XferStatusSubpacketTooLong:
-            return "Subpacket too long";
-        case XferStatusBlockMismatch:
-            return "Block Missmatch";
-        case XferStatusGarbage:
-            return "Garbage Subpacket";
-        case XferStatusRemoteAbort:
-            return "Remote Abort";
-        case XferStatusGivingUp:
-            return "Giving Up";
-        case XferStatusOutOfMemory:
-            return "Out of Memory";
-        case XferStatusCantOpen:
-            return "Can't Open File";
-        case XferStatusReadError:
-            return "File Read Error";
-        case XferStatusWriteError:
-            return "File Write Error";
-        case XferStatusCantChangeSize:
-            return "Can't Change Size";
-        case XferStatusCantChangeDate:
-            return "Can't Change Date";
-        default:
-            return nullptr;
-    }
-}
 
 // Errors after which the current file is not whole: it is shown as failed
 // when it ends, even when the transfer goes on with the next one. A sender
@@ -139,7 +103,7 @@ extern "C" int XferStatusCallback(int code, void* info, XferParams* params) {
         default:
             break;
     }
-    if (const char* text = ErrorText(code)) {
+    if (const char* text = XferStatusText(code)) {
         box.PushToMessageList(DupStr(text));
         ++box.errors;
         if (LosesTheFile(code, box.engine)) box.MarkCurrentFileFailed();
