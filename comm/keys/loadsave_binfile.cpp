@@ -134,7 +134,7 @@ short LOADSAVE_BINFILE::action(KEYPROG_HEADER** header, KEYPROG_BIN** bin, file_
 
 bool LOADSAVE_BINFILE::Open(short code) {
     if (Reading(code)) {
-        if (code == ACTION_LOAD_KEY) ReadMacSpace(kms_name);
+        if (code == ACTION_LOAD_KEY) ReadMacSpace(PathOf(kms_name).c_str());
         const std::string path = PathOf(code == ACTION_LOAD_KEY ? key_name : kob_name);
         if (std::string refusal = corelib::UntrustedFileReason(path); !refusal.empty()) {
             error_ = refusal;
@@ -153,7 +153,7 @@ bool LOADSAVE_BINFILE::Open(short code) {
         }
         fa->source = &input;
     } else if (Writing(code)) {
-        if (code == ACTION_SAVE_KEY) WriteMacSpace(kms_name);
+        if (code == ACTION_SAVE_KEY && !WriteMacSpace(PathOf(kms_name).c_str(), error_)) return false;
         output.str({});
         output.clear();
         writing_ = true;

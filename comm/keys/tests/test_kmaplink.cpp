@@ -1,6 +1,7 @@
 // kmaplink: its messages, and how it merges programs: the later input's
 // blocks are searched first, and modes and virtual keys of the same name
 // become one.
+#include "keys/macro_space.h"
 #include "keys_test_support.h"
 
 using namespace keystest;
@@ -157,6 +158,28 @@ TEST(KeysLinker, MacrosAreRegisteredWhenTheKeyFileIsWritten) {
     const ProgramResult ok = RunTool("kmaplink", {"rx"}, dir.path());
     EXPECT_EQ(ok.ExitCode(), 0);
     EXPECT_EQ(ok.err, "Added dial to the macroSpace\n");
+    // The macro's source is saved with the key file: the terminal runs it
+    // from there, whatever becomes of dial.cmd.
+    MacroSpace saved;
+    std::string error;
+    ASSERT_TRUE(saved.Parse(ReadFile(dir / "rx.kms"), error)) << error;
+    EXPECT_EQ(saved.Find("dial.cmd"), "say 'dialling'\n");
+    EXPECT_EQ(saved.Find("DIAL"), "say 'dialling'\n");
+}
+
+TEST(KeysLinker, AMalformedMacroSpaceLoadsNothing) {
+    MacroSpace space;
+    space.Add("keep.rex", "say 'kept'");
+    std::string whole = space.Serialize();
+    for (const std::string& bad : {std::string("KMS0"), whole.substr(0, whole.size() - 1), whole + "\x05"}) {
+        MacroSpace loaded;
+        loaded.Add("old.rex", "say 'old'");
+        std::string error;
+        EXPECT_FALSE(loaded.Parse(bad, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(loaded.Find("old"), "say 'old'");
+        EXPECT_EQ(loaded.Find("keep"), std::nullopt);
+    }
 }
 
 TEST(KeysLinker, BrokenInputIsReportedAndNothingIsWritten) {
