@@ -15,6 +15,15 @@ void Connect(CommRun& run, const std::vector<std::string>& args, unsigned rows, 
     ASSERT_TRUE(run.AnswerQueries(rows, columns));
 }
 
+void ConnectTcpData(CommRun& run, Listener& listener, const std::vector<std::string>& more) {
+    std::vector<std::string> args{"--tcp", listener.Address()};
+    args.insert(args.end(), more.begin(), more.end());
+    run.Start(args);
+    ASSERT_TRUE(listener.Accept());
+    ASSERT_TRUE(run.WaitForTerminal()) << run.Stderr();
+    ASSERT_TRUE(run.ConnectData());
+}
+
 void CloseLikeATerminal(CommRun& run) {
     std::optional<PipeMessage> close = ReadRecord(run.Messages());
     ASSERT_TRUE(close);

@@ -8,12 +8,17 @@
 #include <vector>
 
 #include "comm_run.h"
+#include "loopback_listener.h"
 
 // The program on the far end of a test session's pseudo-terminal line.
 std::string Peer();
 
 // Starts comm and connects both pipes; the queries are answered.
 void Connect(CommRun& run, const std::vector<std::string>& args, unsigned rows = 24, unsigned columns = 80);
+// Starts comm on a TCP line to `listener` with `more` arguments (--telnet),
+// takes the connection and connects the data pipe; the message pipe is left
+// to the test.
+void ConnectTcpData(CommRun& run, Listener& listener, const std::vector<std::string>& more = {});
 // Reads TM_CLOSE, acknowledges it and ends the fake terminal, as a terminal does.
 void CloseLikeATerminal(CommRun& run);
 // comm ended with 0 and left no session directory and no terminal behind.

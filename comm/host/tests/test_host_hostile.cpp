@@ -111,10 +111,7 @@ TEST(HostHostilePeer, TelnetServerFloodingRequestsKeepsMemoryFlat) {
     constexpr std::size_t flood = 128 << 20;
     Listener listener;
     CommRun run;
-    run.Start({"--tcp", listener.Address(), "--telnet"});
-    ASSERT_TRUE(listener.Accept());
-    ASSERT_TRUE(run.WaitForTerminal());
-    ASSERT_TRUE(run.ConnectData());
+    ConnectTcpData(run, listener, {"--telnet"});
     fcntl(listener.peer, F_SETFL, O_NONBLOCK);
     std::string requests;
     for (int i = 0; i < 20000; ++i) requests += Bytes({T::IAC, T::DO, 24});

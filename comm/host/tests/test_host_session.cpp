@@ -483,10 +483,7 @@ TEST(HostSession, SerialLineThatHangsUpIsHeldUntilTheTerminalGoes) {
 TEST(HostSession, TcpLineBothWaysAndTheFarEndClosing) {
     Listener listener;
     CommRun run;
-    run.Start({"--tcp", listener.Address()});
-    ASSERT_TRUE(listener.Accept());
-    ASSERT_TRUE(run.WaitForTerminal());
-    ASSERT_TRUE(run.ConnectData());
+    ConnectTcpData(run, listener);
     ASSERT_TRUE(run.ConnectMessages());
     ASSERT_TRUE(run.AnswerQueries());
     std::string down = Pattern(1 << 20, 3), up = Pattern(1 << 20, 9);
@@ -518,10 +515,7 @@ TEST(HostSession, TcpLineBothWaysAndTheFarEndClosing) {
 TEST(HostSession, BrokenTcpConnectionIsHeldAndReportedAsLost) {
     Listener listener;
     CommRun run;
-    run.Start({"--tcp", listener.Address()});
-    ASSERT_TRUE(listener.Accept());
-    ASSERT_TRUE(run.WaitForTerminal());
-    ASSERT_TRUE(run.ConnectData());
+    ConnectTcpData(run, listener);
     ASSERT_TRUE(run.ConnectMessages());
     ASSERT_TRUE(run.AnswerQueries());
     linger reset{1, 0};
@@ -558,10 +552,7 @@ TEST(HostSession, TelnetRefusesOptionsAndEscapesIacBothWays) {
     using T = TelnetFilter;
     Listener listener;
     CommRun run;
-    run.Start({"--tcp", listener.Address(), "--telnet"});
-    ASSERT_TRUE(listener.Accept());
-    ASSERT_TRUE(run.WaitForTerminal());
-    ASSERT_TRUE(run.ConnectData());
+    ConnectTcpData(run, listener, {"--telnet"});
     // Terminal type asked for, echo offered, an unknown option offered, a
     // sub-negotiation, and data with a doubled IAC.
     ASSERT_TRUE(listener.Send(Bytes({T::IAC, T::DO, 24, T::IAC, T::WILL, T::OptEcho, T::IAC, T::WILL, 5, 'a',
@@ -582,10 +573,7 @@ TEST(HostSession, TelnetSendsEnterAsCrNulUntilBinary) {
     using T = TelnetFilter;
     Listener listener;
     CommRun run;
-    run.Start({"--tcp", listener.Address(), "--telnet"});
-    ASSERT_TRUE(listener.Accept());
-    ASSERT_TRUE(run.WaitForTerminal());
-    ASSERT_TRUE(run.ConnectData());
+    ConnectTcpData(run, listener, {"--telnet"});
     ASSERT_TRUE(WriteBytes(run.Data(), "ls\r"));
     EXPECT_EQ(listener.Receive(4), Bytes({'l', 's', '\r', 0}));
     ASSERT_TRUE(listener.Send(Bytes({T::IAC, T::DO, T::OptBinary, 'k'})));
