@@ -108,6 +108,9 @@ void MessagePipeServer::Handle(const PipeMessage& message) {
                 std::string(message.code == TM_SIZE ? "terminal size " : "terminal window resized to ") +
                 std::to_string(message.p1) + " x " + std::to_string(message.p2));
             break;
+        case TM_RUN_MACRO:
+            HandleMacroPiece(message);
+            break;
         case TM_SHOW_REXX_CONTROL:
             log_.Write("terminal asks for the REXX control");
             break;
@@ -115,6 +118,19 @@ void MessagePipeServer::Handle(const PipeMessage& message) {
             log_.Write("message pipe: ignored record code " + std::to_string(message.code));
             break;
     }
+}
+
+void MessagePipeServer::HandleMacroPiece(const PipeMessage& piece) {
+    if (!piece.isLong || piece.p1 > PipeMessage::DataSize || macro_.size() + piece.p1 > LargestMacro) {
+        log_.Write("message pipe: a macro piece that is malformed or too much; the macro is dropped");
+        macro_.clear();
+        return;
+    }
+    macro_.append(piece.data.data(), piece.p1);
+    if (piece.p2 != 1) return;
+    std::string source = std::move(macro_);
+    macro_.clear();
+    if (onRunMacro) onRunMacro(std::move(source));
 }
 
 void MessagePipeServer::HandleClipboard(const PipeMessage& request) {

@@ -2,10 +2,10 @@
 // terminal for its process id, names and size once it connects (the answers
 // go to the log, the size to the line), sets its priority when told to,
 // answers its clipboard copy and paste transactions from the session's
-// clipboard, and asks it to close with TM_CLOSE. Records to the terminal wait
-// in a queue, so a slow terminal never blocks the host; a terminal that lets
-// more than OutgoingLimit bytes of them wait (asking for pastes it never
-// reads, say) is not reading its pipe, and its connection is dropped.
+// clipboard, takes the key program's macros to run, and asks it to close with TM_CLOSE. Records to the
+// terminal wait in a queue, so a slow terminal never blocks the host; a terminal that lets more than
+// OutgoingLimit bytes of them wait (asking for pastes it never reads, say) is not reading its pipe, and its
+// connection is dropped.
 #pragma once
 
 #include <deque>
@@ -47,10 +47,14 @@ public:
     bool CloseAcknowledged() const { return closeAcknowledged_; }
     // Called when the terminal reports its size, and when its window is resized.
     std::function<void(unsigned rows, unsigned columns)> onSize;
+    // Called with a key program's macro once its last piece is in.
+    std::function<void(std::string source)> onRunMacro;
+    static constexpr std::size_t LargestMacro = 1 << 20;
 
 private:
     void Handle(const PipeMessage& message);
     void HandleClipboard(const PipeMessage& request);
+    void HandleMacroPiece(const PipeMessage& piece);
     void Queue(const PipeMessage& message);
     void DropUnreadTerminal();
 
@@ -58,6 +62,7 @@ private:
     std::optional<unsigned> priority_;
     PipeChannel channel_{"CommMsgPipe", PipeChannel::Kind::Messages};
     Clipboard clipboard_;
+    std::string macro_;  // the pieces of a TM_RUN_MACRO so far
     std::deque<std::string> outgoing_;
     std::size_t outgoingBytes_ = 0;
     bool closeAcknowledged_ = false;

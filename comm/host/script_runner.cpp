@@ -47,7 +47,12 @@ void ScriptRunner::Start(const std::string& file, const std::vector<std::string>
     RefuseCommandsAsFunctions();
     // The interpreter looks a bare name up on its own search path.
     std::string path = std::filesystem::absolute(file).string();
-    thread_ = std::thread(&ScriptRunner::Body, this, path, argument);
+    thread_ = std::thread(&ScriptRunner::Body, this, path, argument, std::string());
+}
+
+void ScriptRunner::StartSource(const std::string& name, std::string source) {
+    RefuseCommandsAsFunctions();
+    thread_ = std::thread(&ScriptRunner::Body, this, name, std::string(), std::move(source));
 }
 
 void ScriptRunner::Halt() {
@@ -61,7 +66,7 @@ void ScriptRunner::Halt() {
     haltSent_ = true;
 }
 
-void ScriptRunner::Body(std::string file, std::string argument) {
+void ScriptRunner::Body(std::string name, std::string argument, std::string source) {
     RegisterScriptEnvironment(link_, io_);
     RouteInterruptsTo(link_);
     AcceptHaltSignal();
@@ -74,12 +79,18 @@ void ScriptRunner::Body(std::string file, std::string argument) {
     char resultBuffer[1024];
     RXSTRING result;
     MAKERXSTRING(result, resultBuffer, sizeof resultBuffer);
-    long rc = RexxStart(argument.empty() ? 0 : 1, arguments, file.c_str(), nullptr, ScriptEnvironmentName,
-                        RXCOMMAND, exits, &returnCode, &result);
+    // In storage: the source, and no tokenised image yet.
+    RXSTRING inStorage[2];
+    MAKERXSTRING(inStorage[0], source.data(), source.size());
+    MAKERXSTRING(inStorage[1], nullptr, 0);
+    long rc =
+        RexxStart(argument.empty() ? 0 : 1, arguments, name.c_str(), source.empty() ? nullptr : inStorage,
+                  ScriptEnvironmentName, RXCOMMAND, exits, &returnCode, &result);
+    if (inStorage[1].strptr) RexxFreeMemory(inStorage[1].strptr);
     if (result.strptr && result.strptr != resultBuffer) RexxFreeMemory(result.strptr);
     int code = rc != 0 ? FailedCode : (returnCode & 0xff);
     // A negative code is an error of the script, which the interpreter has told.
-    if (rc > 0) io_.Trace("the script " + file + " could not run (" + std::to_string(rc) + ")");
+    if (rc > 0) io_.Trace("the script " + name + " could not run (" + std::to_string(rc) + ")");
     link_.Ended(code);
 }
 

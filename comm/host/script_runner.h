@@ -28,11 +28,14 @@ public:
     ScriptRunner& operator=(const ScriptRunner&) = delete;
 
     void Start(const std::string& file, const std::vector<std::string>& arguments);
+    // A macro held in memory; `name` names it in the interpreter's messages.
+    void StartSource(const std::string& name, std::string source);
     // From the thread that started it.
     void Halt();
 
 private:
-    void Body(std::string file, std::string argument);
+    // An empty source: the script is the file `name`.
+    void Body(std::string name, std::string argument, std::string source);
 
     ScriptLink& link_;
     ScriptIo& io_;

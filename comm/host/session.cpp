@@ -42,7 +42,7 @@ int Session::Run() {
     if (Start()) Loop();
     Finish();
     if (!failure_.empty()) return 1;
-    std::optional<int> scriptCode = scriptLink_.ReturnCode();
+    std::optional<int> scriptCode = scriptLink_ ? scriptLink_->ReturnCode() : std::nullopt;
     return noTerminal_ && scriptCode ? *scriptCode : 0;
 }
 
@@ -97,11 +97,26 @@ bool Session::Start() {
     messages_.onSize = [this](unsigned rows, unsigned columns) {
         if (line_) line_->SetWindowSize(rows, columns);
     };
+    messages_.onRunMacro = [this](std::string source) {
+        if (script_ && !scriptEnded_)
+            log_.Write("a key program's macro is not run: the script " + scriptName_ + " still runs");
+        else
+            RunScript("", std::move(source));
+    };
     return StartTerminal(terminal->program) && StartScript();
 }
 
 bool Session::StartScript() {
-    if (options_.script.empty()) return true;
+    if (!options_.script.empty()) RunScript(options_.script, "");
+    return true;
+}
+
+void Session::RunScript(const std::string& name, std::string source) {
+    script_.reset();
+    scriptIo_.reset();
+    scriptLink_ = std::make_unique<ScriptLink>();
+    scriptEnded_ = false;
+    scriptName_ = name.empty() ? "(a key program's macro)" : name;
     if (noTerminal_) {
         scriptIo_ = std::make_unique<ConsoleScriptIo>();
     } else {
@@ -109,13 +124,15 @@ bool Session::StartScript() {
             options_.logFile.empty() ? directory_.Path() + "/script.log" : options_.logFile + ".script";
         scriptIo_ = std::make_unique<LoggedScriptIo>(path);
     }
-    relay_.onReceived = [this](const char* data, std::size_t length) {
-        scriptLink_.Received().AddChars(data, length);
+    relay_.onReceived = [link = scriptLink_.get()](const char* data, std::size_t length) {
+        link->Received().AddChars(data, length);
     };
-    script_ = std::make_unique<ScriptRunner>(scriptLink_, *scriptIo_);
-    script_->Start(options_.script, options_.scriptArguments);
-    log_.Write("script " + options_.script + " started");
-    return true;
+    script_ = std::make_unique<ScriptRunner>(*scriptLink_, *scriptIo_);
+    if (source.empty())
+        script_->Start(name, options_.scriptArguments);
+    else
+        script_->StartSource("macro", std::move(source));
+    log_.Write("script " + scriptName_ + " started");
 }
 
 std::unique_ptr<Line> Session::OpenLine() {
@@ -231,7 +248,7 @@ void Session::FillPollSet(pollfd (&fds)[PollCount]) const {
                              static_cast<short>(POLLIN | (messages_.WantWrite() ? POLLOUT : 0)), 0};
     // What the script sends waits while the line's queue is full.
     if (script_ && !scriptEnded_ && relay_.WantTerminalRead())
-        fds[PollScript] = {scriptLink_.WakeDescriptor(), POLLIN, 0};
+        fds[PollScript] = {scriptLink_->WakeDescriptor(), POLLIN, 0};
 }
 
 int Session::PollTimeout() const {
@@ -294,15 +311,15 @@ void Session::ServiceMessages(const pollfd& p) {
 
 void Session::ServiceScript(const pollfd& p) {
     if (p.fd < 0 || !(p.revents & POLLIN)) return;
-    scriptLink_.ClearWake();
+    scriptLink_->ClearWake();
     // The interpreter has had the signal: the waits end here.
-    if (scriptLink_.TakeInterrupt()) scriptLink_.Halt();
-    std::string outgoing = scriptLink_.TakeOutgoing();
+    if (scriptLink_->TakeInterrupt()) scriptLink_->Halt();
+    std::string outgoing = scriptLink_->TakeOutgoing();
     if (lineOpen_ && lineWritable_ && phase_ == Phase::Running) relay_.QueueForLine(outgoing);
-    std::optional<int> code = scriptLink_.ReturnCode();
+    std::optional<int> code = scriptLink_->ReturnCode();
     if (!code) return;
     scriptEnded_ = true;
-    log_.Write("script " + options_.script + " ended with return code " + std::to_string(*code));
+    log_.Write("script " + scriptName_ + " ended with return code " + std::to_string(*code));
 }
 
 void Session::CheckDeadlines() {
@@ -331,7 +348,7 @@ void Session::CheckDeadlines() {
 void Session::LineEnded() {
     lineOpen_ = false;
     lineWritable_ = false;
-    scriptLink_.LineClosed();
+    if (scriptLink_) scriptLink_->LineClosed();
     std::string error = line_->Error();
     if (!error.empty())
         Fail(error);

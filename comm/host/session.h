@@ -56,6 +56,8 @@ private:
     bool DialModem();
     bool StartTerminal(const std::string& program);
     bool StartScript();
+    // A script from the --script file, or a macro the terminal sent.
+    void RunScript(const std::string& name, std::string source);
     enum { PollSignals, PollLine, PollData, PollMessages, PollScript, PollCount };
     void Loop();
     void Step();
@@ -91,11 +93,13 @@ private:
     std::string terminalName_;
     bool textModeTerminal_ = false;
     bool noTerminal_;
-    // The --script run; the runner goes first, ending the script's thread.
-    ScriptLink scriptLink_;
+    // The script that runs (--script, then the terminal's macros, one at a
+    // time); the runner goes first, ending the script's thread.
+    std::unique_ptr<ScriptLink> scriptLink_;
     std::unique_ptr<ScriptIo> scriptIo_;
     std::unique_ptr<ScriptRunner> script_;
     bool scriptEnded_ = false;
+    std::string scriptName_;
 
     Phase phase_ = Phase::Running;
     bool lineOpen_ = false;

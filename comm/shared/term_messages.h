@@ -40,6 +40,11 @@ inline constexpr std::uint32_t TM_SHOW_REXX_CONTROL = 102;
 // its bottom line, the screen otherwise left as it is, until a key is
 // pressed; it then ends as its quit key ends it. p1 and p2 are not used.
 inline constexpr std::uint32_t TM_LINE_CLOSED = 103;
+// Terminal to host, long: a key program's ExecuteRexx macro for the host to
+// run, its source (from the terminal's macro space) in pieces; p1 = the
+// source bytes in this record's data, p2 = 1 on the last piece, else 0. The
+// host runs it once the last piece is in, unless a script runs already.
+inline constexpr std::uint32_t TM_RUN_MACRO = 104;
 
 // TM_CLIPBOARD's p1.
 inline constexpr std::uint32_t CLIPBOARD_COPY = 1;

@@ -2,6 +2,7 @@
 add_library(termbase SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/terminal.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/term_key_object.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/macro_key_object.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/host_requests.cpp)
 kaltrix_warnings(termbase)
 target_include_directories(termbase PUBLIC ${CMAKE_SOURCE_DIR}/comm)

@@ -16,7 +16,7 @@
 #include "shared/term_messages.h"
 #include "tterm/PM/pm_client_window.h"
 #include "tterm/PM/status_bar.h"
-#include "tterm/term_key_object.h"
+#include "tterm/macro_key_object.h"
 #include "window/window.h"
 
 namespace {
@@ -49,7 +49,7 @@ PMTerm::PMTerm(const char* windowName, StatusBar** statusBar, ScreenSize& physic
       statusBar_(statusBar),
       statusBarFactory_(factory),
       contextMenus_(contextMenus != 0) {
-    keyObject = new TermKeyObject(*this, KeyProgramName(termName).c_str());
+    keyObject = new MacroKeyObject(*this, KeyProgramName(termName).c_str());
     messageThread_ = std::make_unique<MemberThread<PMTerm>>(this, &PMTerm::MessageLoop, kMessageThreadStack);
     followsVisible_ = Same(visible, total);
     settings_.Load(profileName_, windowName_);

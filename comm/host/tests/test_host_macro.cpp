@@ -1,0 +1,50 @@
+// Scripts beside a terminal: a key program's macro that the terminal sends
+// in TM_RUN_MACRO pieces runs on the line, and its SAY lines go to the
+// session's script log.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "comm_run.h"
+#include "session_steps.h"
+#include "testsupport/files.h"
+
+namespace {
+
+void SendMacro(NamedDuplexMessagePipe& pipe, const std::string& source) {
+    for (std::size_t sent = 0; sent < source.size();) {
+        std::size_t piece = std::min(PipeMessage::DataSize, source.size() - sent);
+        bool last = sent + piece == source.size();
+        ASSERT_TRUE(SendRecord(pipe, PipeMessage::Long(TM_RUN_MACRO, static_cast<std::uint32_t>(piece),
+                                                       last ? 1 : 0, source.data() + sent, piece)));
+        sent += piece;
+    }
+}
+
+// Polls for text in a file that another process writes.
+bool FileGets(const std::string& path, const std::string& text) {
+    for (int i = 0; i < 500; ++i) {
+        if (testsupport::ReadFile(path).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(HostMacro, AMacroInPiecesRunsOnTheLineAndSaysToTheScriptLog) {
+    CommRun run;
+    const std::string answer = "from the macro\r";
+    Connect(run, {"--exec", Peer(), "echo", std::to_string(answer.size())});
+    EXPECT_EQ(ReadBytes(run.Data(), 1), "R");
+    // Longer than one record's data, so it comes in three pieces.
+    std::string macro = "/* " + std::string(2000, '.') + " */\n" +
+                        "call CommSend 'from the macro' || '0d'x\n" + "say 'sent'\n";
+    SendMacro(run.Messages(), macro);
+    EXPECT_EQ(ReadBytes(run.Data(), answer.size()), answer);
+    EXPECT_TRUE(FileGets(run.Directory() + "/comm.log.script", "say: sent"))
+        << testsupport::ReadFile(run.Directory() + "/comm.log.script") << run.Log();
+    CloseLikeATerminal(run);
+    ExpectCleanEnd(run);
+}
+
+}  // namespace
