@@ -36,16 +36,30 @@ std::string Formatted(const char* format, auto... values) {
 void SetThreadStatusObserver(StatusObserver* observer) { threadObserver = observer; }
 StatusObserver* ThreadStatusObserver() { return threadObserver; }
 
-StatusBox::StatusBox(OwnedWorker worker, unsigned long dialog_id, unsigned long owner)
-    : StatusBox(worker, dialog_id, owner, new WinEventHandler(this, &StatusBox::Handler)) {}
+StatusBox::BoundHandler StatusBox::NewHandler() {
+    auto target = std::make_shared<std::atomic<StatusBox*>>(nullptr);
+    auto* handler =
+        new WinEventHandler([target](WinEventHandler& self, MessageStruct& message, char& pass_on) {
+            StatusBox* box = target->load();
+            if (box == nullptr) {
+                pass_on = PassOnNext | PassOnDefault;
+                return MRESULT{0};
+            }
+            return box->Handler(self, message, pass_on);
+        });
+    return {target, handler};
+}
 
-StatusBox::StatusBox(OwnedWorker worker, unsigned long dialog_id, unsigned long owner,
-                     WinEventHandler* handler)
-    : BaseWindow(handler, XferstatModule(), dialog_id, owner),
-      handler(handler),
+StatusBox::StatusBox(OwnedWorker worker, unsigned long dialog_id, unsigned long owner)
+    : StatusBox(worker, dialog_id, owner, NewHandler()) {}
+
+StatusBox::StatusBox(OwnedWorker worker, unsigned long dialog_id, unsigned long owner, BoundHandler bound)
+    : BaseWindow(bound.handler, XferstatModule(), dialog_id, owner),
+      handler(bound.handler),
       worker(worker.thread),
       destroy_worker_(worker.destroy),
       observer_(threadObserver) {
+    bound.target->store(this);
     InitialiseScale();
     if (observer_ != nullptr) observer_->TransferStarted(*this);
 }

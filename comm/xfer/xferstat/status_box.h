@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 // Messages the box posts to its own window.
@@ -118,8 +119,14 @@ protected:
     winlib::MRESULT Handler(winlib::WinEventHandler&, winlib::MessageStruct& message, char& pass_on);
 
 private:
-    StatusBox(OwnedWorker worker, unsigned long dialog_id, unsigned long owner,
-              winlib::WinEventHandler* handler);
+    // The handler reaches the box only once the box is built: the dialog's
+    // first messages arrive while the base part is being made.
+    struct BoundHandler {
+        std::shared_ptr<std::atomic<StatusBox*>> target;
+        winlib::WinEventHandler* handler;
+    };
+    static BoundHandler NewHandler();
+    StatusBox(OwnedWorker worker, unsigned long dialog_id, unsigned long owner, BoundHandler bound);
     void InitialiseScale();
     void CountBytes(uint32_t new_file_bytes);
     void RecomputeRate(uint32_t now);
