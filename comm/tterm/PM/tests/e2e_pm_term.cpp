@@ -195,6 +195,30 @@ TEST_F(PMSession, TypedKeysReachTheProgramThroughTheKeyProgram) {
     EXPECT_EQ(ReadFile(dir_ / "keys.out"), "ab\x1bOA\x7f\r");
 }
 
+TEST_F(PMSession, AnExecuteRexxKeyRunsItsMacroFromTheMacroSpaceOnTheLine) {
+    // A key program of the test's own, found first in the current directory:
+    // F2 runs hello.rex. Linking saves the macro in vt100.kms, and the file
+    // is then changed: the key runs what the macro space holds.
+    testsupport::WriteFile(dir_ / "vt100.map",
+                           "KeyBlock 1\nkey ScanCode 60 {ExecuteRexx(\"hello.rex\")}\n}\n");
+    testsupport::WriteFile(dir_ / "hello.rex", "call CommSend 'hello from rexx' || '0d'x\n");
+    testsupport::RunOptions inDir;
+    inDir.cwd = dir_.path();
+    ASSERT_EQ(testsupport::RunProgram({Bin("kmapc"), "vt100"}, inDir).ExitCode(), 0);
+    ASSERT_EQ(testsupport::RunProgram({Bin("kmaplink"), "vt100"}, inDir).ExitCode(), 0);
+    ASSERT_TRUE(testsupport::Exists(dir_ / "vt100.kms"));
+    testsupport::WriteFile(dir_ / "hello.rex", "call CommSend 'changed' || '0d'x\n");
+
+    Start({"--term", "pmvtterm"}, "stty raw -echo; sleep 0.5; touch ready; head -c 16 > macro.out");
+    ASSERT_TRUE(Ready());
+    const std::string window = Window("pmvtterm");
+    ASSERT_FALSE(window.empty()) << Log();
+    Focus(window);
+    Keys({"F2"});
+    EXPECT_EQ(Ended(), 0) << Log();
+    EXPECT_EQ(ReadFile(dir_ / "macro.out"), "hello from rexx\r");
+}
+
 TEST_F(PMSession, APasteFromTheDesktopClipboardReachesTheLineUnchanged) {
     std::string text;
     for (int i = 0; text.size() < 5000; ++i)
