@@ -42,7 +42,10 @@ class BoxRecord : public StatusObserver {
 public:
     void TransferStarted(StatusBox& box) override { started_box = &box; }
     void FileStarted(const char*, const char*, uint32_t) override {}
-    void Progress(const TransferProgress& progress) override { last = progress; }
+    void Progress(const TransferProgress& progress) override {
+        file_size = progress.file_size;
+        file_bytes = progress.file_bytes;
+    }
     void FileLine(const char* text, FileOutcome outcome) override {
         std::lock_guard lock(mutex_);
         lines.push_back({text, outcome});
@@ -69,7 +72,7 @@ public:
     }
     std::atomic<StatusBox*> started_box{nullptr};
     std::atomic<bool> ended{false};
-    TransferProgress last{};
+    std::atomic<uint32_t> file_size{0}, file_bytes{0};  // of the latest progress
     std::vector<Line> lines;
     std::vector<std::string> messages;
 
@@ -254,7 +257,7 @@ TEST(ProtocolFiles, TheButtonAbortsATransferWhichThenFails) {
     bool pressed = false;
     auto between = [&] {
         StatusBox* box = t.box.started_box;
-        if (box != nullptr && !pressed && t.box.last.file_bytes > 10000) {
+        if (box != nullptr && !pressed && t.box.file_bytes > 10000) {
             pressed = true;
             box->PressButton();
         }
@@ -276,7 +279,7 @@ TEST(ProtocolFiles, AFileDroppedOnTheWindowDuringABatchSendIsSentToo) {
     files.setUrls({QUrl::fromLocalFile(QString::fromStdString(t.dir / "dropped.txt"))});
     auto between = [&] {
         StatusBox* box = t.box.started_box;
-        if (box == nullptr || dropped || t.box.last.file_bytes == 0) return;
+        if (box == nullptr || dropped || t.box.file_bytes == 0) return;
         dropped = true;
         QWidget* window = winlib::WindowWidget(box->Window());
         EXPECT_EQ(window->windowTitle(), "Zmodem Send");
@@ -305,7 +308,7 @@ TEST(ProtocolFiles, TheStatusWindowDuringATransfer) {
     auto between = [&] {
         StatusBox* box = t.box.started_box;
         if (box == nullptr) return;
-        if (shot.isNull() && t.box.last.file_size > 50000 && t.box.last.file_bytes > t.box.last.file_size / 2)
+        if (shot.isNull() && t.box.file_size > 50000 && t.box.file_bytes > t.box.file_size / 2)
             shot = winlib::WindowWidget(box->Window())->grab();
         if (t.box.ended && !pressed) {
             pressed = true;  // auto close is off: the button now closes
