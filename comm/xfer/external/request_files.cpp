@@ -2,6 +2,13 @@
 
 namespace xfer_external {
 
+std::vector<std::string> FileNamesOf(const TransferRequest& request) {
+    std::vector<std::string> files;
+    for (int i = 0; request.files != nullptr && i < request.file_count; ++i)
+        if (request.files[i] != nullptr) files.emplace_back(request.files[i]);
+    return files;
+}
+
 RequestFiles ShortenRequestFiles(const std::vector<std::string>& files, const char* download_dir) {
     RequestFiles result;
     if (files.empty()) {

@@ -1,6 +1,7 @@
 #include "module_host.h"
 
 #include "corelib/resource.h"
+#include "xfer/program_end/program_end_watch.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -12,7 +13,8 @@
 namespace xfer_test {
 namespace {
 
-// The host's window: counts what the module posts to it.
+// The host's window: counts what the module posts to it, and answers an
+// outside program's start as comm does.
 class HostWindow : public winlib::BaseWindow {
 public:
     explicit HostWindow(std::shared_ptr<std::atomic<int>> setup_changed)
@@ -28,6 +30,10 @@ private:
     winlib::MRESULT Handler(winlib::WinEventHandler&, winlib::MessageStruct& m, char& pass_on) {
         if (m.msg == UM_SETUP_CHANGED && m.mp1 == 1 && m.mp2 == 0) {
             ++*setup_changed_;
+            return 0;
+        }
+        if (m.msg == UM_PROGRAM_STARTED) {
+            xfer_host::WatchProgramEnd(static_cast<pid_t>(m.mp1), static_cast<unsigned long>(m.mp2));
             return 0;
         }
         pass_on = winlib::PassOnNext | winlib::PassOnDefault;

@@ -1,0 +1,26 @@
+// Runs an outside transfer program for a module's request and waits for its
+// end: started from an argument vector (never a shell) in the start
+// directory, on the line it inherits, with its output appended to a log in
+// the session directory (KALTRIX_PIPE_DIR); the host is told with
+// UM_PROGRAM_STARTED (the process, 0 when it could not be started, and an
+// event semaphore) and posts that semaphore when the program has ended.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace xfer_external {
+
+struct ProgramRequest {
+    std::string path;             // the program
+    std::string command_line;     // split into its arguments
+    std::string start_directory;  // empty: the host's current one
+    int port = -1;                // the line, left open across the start
+    std::string log_name;         // file name of the output log
+    unsigned long notify_window = 0;
+};
+
+// Returns once the host has posted the semaphore.
+void RunProgramAndWait(const ProgramRequest& request);
+
+}  // namespace xfer_external

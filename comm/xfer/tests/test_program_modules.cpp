@@ -1,0 +1,199 @@
+// The m2zmodem and C-Kermit modules loaded by the test host and run against
+// real peers (lrzsz, kermit) on the far end of a pseudo-terminal: the files
+// arrive intact under their own names, names never run anything, a module
+// whose program is missing offers nothing, and neither a dying peer nor a
+// program that cannot start leaves the module waiting.
+#include "corelib/profile.h"
+#include "module_host.h"
+#include "offscreen_app.h"
+#include "testsupport/child.h"
+#include "testsupport/files.h"
+#include "testsupport/in_directory.h"
+#include "testsupport/param_name.h"
+#include "testsupport/pty_pair.h"
+#include "testsupport/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace testsupport;
+using xfer_test::ModuleHost;
+using xfer_test::ModulePath;
+
+namespace {
+
+constexpr int kLimitMs = 90000;
+const std::string kOddName = "a b;touch x$(id).txt";
+
+class ProgramModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        winlib::testing::TestApplication();
+        ASSERT_TRUE(dir.Made() && module_dir.Made() && peer_dir.Made());
+    }
+    // Loads and initialises the module; m2zmodem is the build's.
+    void Init(ModuleHost& host, const char* application, const std::string& program) {
+        ASSERT_TRUE(host.Loaded()) << host.LoadError();
+        ProfileFile profile(profile_path.c_str(), 0);
+        profile.WriteString(application, "Path", program.c_str());
+        ASSERT_EQ(host.Init(profile.handle), 0);
+    }
+    // Nothing in either directory was made by running a name.
+    void ExpectNothingRan() {
+        for (const TempDir* d : {&module_dir, &peer_dir})
+            for (const auto& entry : std::filesystem::directory_iterator(d->path()))
+                EXPECT_NE(entry.path().filename().string().rfind("xuid", 0), 0u) << entry.path();
+    }
+    void ExpectSame(const std::string& name) {
+        EXPECT_EQ(ReadBytes(module_dir / name), ReadBytes(peer_dir / name)) << name;
+        EXPECT_FALSE(ReadBytes(module_dir / name).empty()) << name;
+    }
+
+    TempDir dir;
+    TempDir module_dir{"module-files"};
+    TempDir peer_dir{"peer-files"};
+    std::string profile_path = dir / "comm.ini";
+};
+
+ChildOptions PeerOn(const TempDir& where, int line, bool as_descriptor_3) {
+    ChildOptions options;
+    options.cwd = where.path().string();
+    (as_descriptor_3 ? options.passFd : options.lineFd) = line;
+    return options;
+}
+
+struct PeerCase {
+    const char* name;
+    const char* module;
+    const char* application;
+    const char* protocol;
+    bool module_sends;
+    std::vector<std::string> peer;  // given the files when it sends; descriptor 3 is the line for kermit
+};
+
+const PeerCase kPeers[] = {
+    {"M2zZmodemSend", "xferm2z.so", "M2Zmodem", "m2z-Zmodem Send", true, {"rz", "-q"}},
+    {"M2zZmodemReceive", "xferm2z.so", "M2Zmodem", "m2z-Zmodem Receive", false, {"sz", "-q"}},
+    {"KermitUpload", "xferkermit.so", "CKermit", "CKERMIT upload", true, {"kermit", "-l", "3", "-i", "-r"}},
+    {"KermitDownload",
+     "xferkermit.so",
+     "CKermit",
+     "CKERMIT download",
+     false,
+     {"kermit", "-l", "3", "-i", "-s"}},
+};
+
+class ProgramModulePeer : public ProgramModule, public ::testing::WithParamInterface<PeerCase> {};
+
+TEST_P(ProgramModulePeer, TwoFilesArriveIntactAndNamesRunNothing) {
+    const PeerCase& c = GetParam();
+    const bool kermit = std::string(c.module) == "xferkermit.so";
+    ModuleHost host(ModulePath(c.module));
+    Init(host, c.application, kermit ? "/usr/bin/kermit" : Bin("m2zmodem"));
+    const std::vector<std::string> names = {kOddName, "plain.bin"};
+    const TempDir& sender = c.module_sends ? module_dir : peer_dir;
+    for (size_t i = 0; i < names.size(); ++i)
+        WriteFile(sender / names[i], RandomBytes(40000 + 999 * i, static_cast<uint32_t>(i + 1)));
+
+    PtyPair line;
+    ASSERT_GE(line.master(), 0);
+    std::vector<std::string> peer = c.peer;
+    if (!c.module_sends) peer.insert(peer.end(), names.begin(), names.end());
+    Child peer_run(peer, PeerOn(peer_dir, line.master(), kermit));
+    ModuleHost::Request request{.protocol = c.protocol, .port = line.slave()};
+    if (c.module_sends)
+        for (const std::string& name : names) request.files.push_back((module_dir / name).string());
+    const std::string download = module_dir.path().string();
+    if (!c.module_sends) request.download_dir = download.c_str();
+
+    EXPECT_EQ(host.Run(request, kLimitMs), RequestCompleted);
+    int status = -1;
+    ASSERT_TRUE(peer_run.Wait(kLimitMs, status));
+    EXPECT_EQ(status, 0);
+    for (const std::string& name : names) ExpectSame(name);
+    ExpectNothingRan();
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, ProgramModulePeer, ::testing::ValuesIn(kPeers), ParamName());
+
+struct ModuleCase {
+    const char* name;
+    const char* module;
+    const char* application;
+    const char* program;
+};
+
+const ModuleCase kModules[] = {
+    {"M2zmodem", "xferm2z.so", "M2Zmodem", "m2zmodem"},
+    {"CKermit", "xferkermit.so", "CKermit", "kermit"},
+};
+
+class ProgramModuleSearch : public ProgramModule, public ::testing::WithParamInterface<ModuleCase> {};
+
+TEST_P(ProgramModuleSearch, MissingProgramFailsInitAndOffersNothing) {
+    const char* path = std::getenv("PATH");
+    const std::string saved = path != nullptr ? path : "";
+    setenv("PATH", dir.path().c_str(), 1);
+    InDirectory here(dir.path());
+    ModuleHost host(ModulePath(GetParam().module));
+    ProfileFile profile(profile_path.c_str(), 0);
+    EXPECT_EQ(host.Init(profile.handle), 1);
+    EXPECT_TRUE(host.ProtocolNames().empty());
+    setenv("PATH", saved.c_str(), 1);
+}
+
+TEST_P(ProgramModuleSearch, FoundInTheCurrentDirectoryFirstAndStoredAtOnce) {
+    const std::string local = (dir / GetParam().program).string();
+    WriteFile(local, "#!/bin/sh\n");
+    std::filesystem::permissions(local, std::filesystem::perms::owner_all);
+    InDirectory here(dir.path());
+    ModuleHost host(ModulePath(GetParam().module));
+    ProfileFile profile(profile_path.c_str(), 0);
+    ASSERT_EQ(host.Init(profile.handle), 0);
+    char stored[512] = "";
+    profile.GetString(GetParam().application, "Path", stored, sizeof stored, "");
+    EXPECT_EQ(std::string(stored), local);
+    EXPECT_EQ(host.ProtocolNames().size(), std::string(GetParam().module) == "xferm2z.so" ? 14u : 2u);
+}
+
+TEST_P(ProgramModuleSearch, ProgramThatCannotStartEndsTheWait) {
+    ModuleHost host(ModulePath(GetParam().module));
+    Init(host, GetParam().application, (dir / "no-such-program").string());
+    PtyPair line;
+    ModuleHost::Request request{.protocol = host.ProtocolNames().back(), .port = line.slave()};
+    request.download_dir = "/nonexistent-directory";
+    EXPECT_EQ(host.Run(request, kLimitMs), RequestCompleted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, ProgramModuleSearch, ::testing::ValuesIn(kModules), ParamName());
+
+TEST_F(ProgramModule, PeerThatDiesEndsTheWait) {
+    ModuleHost host(ModulePath("xferm2z.so"));
+    Init(host, "M2Zmodem", Bin("m2zmodem"));
+    WriteFile(module_dir / "big.bin", RandomBytes(32 << 20, 7));
+    PtyPair line;
+    ASSERT_GE(line.master(), 0);
+    Child peer({"rz", "-q"}, PeerOn(peer_dir, line.master(), false));
+    line.CloseMaster();
+    ModuleHost::Request request{
+        .protocol = "m2z-Zmodem Send", .port = line.slave(), .files = {(module_dir / "big.bin").string()}};
+    bool killed = false;
+    const int64_t start = NowMs();
+    EXPECT_EQ(host.Run(request, kLimitMs, nullptr,
+                       [&] {
+                           if (!killed && NowMs() - start > 200) {
+                               peer.Signal(SIGKILL);
+                               killed = true;
+                           }
+                       }),
+              RequestCompleted);
+    EXPECT_TRUE(killed);
+}
+
+}  // namespace

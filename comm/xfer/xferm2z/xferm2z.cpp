@@ -1,0 +1,66 @@
+// xferm2z: the protocol module that runs X-, Y- and Zmodem through the
+// m2zmodem adapter (and so lrzsz), one program per request, on the line the
+// host hands over.
+#include "window/window.h"
+#include "xfer/external/module_info.h"
+#include "xfer/external/program_path.h"
+#include "xfer/external/program_run.h"
+#include "xfer/external/request_files.h"
+#include "xfer/protocol_module.h"
+#include "xfer/xferm2z/m2z_settings.h"
+
+using namespace xfer_external;
+
+extern "C" const char* const ModuleDescription = ProtocolModuleDescription;
+
+namespace {
+
+// Module-wide, from InitModule to unloading.
+M2zModuleSettings settings;
+
+}  // namespace
+
+extern "C" {
+
+int32_t InitModule(ProtocolModuleInit* init, ProtocolModuleInfo* info) {
+    winlib::Initialise();
+    if (init == nullptr || info == nullptr) return 1;
+    FillModuleInfo(*info, kM2zProtocolCount, kM2zProtocolNames, "M2zmodem");
+    settings = M2zModuleSettings::Read(init->profile);
+    settings.path = ProgramPath(init->profile, kM2zApplication, kM2zProgram);
+    return settings.path.empty() ? 1 : 0;
+}
+
+int32_t QueryProtocolAbilities(const char* protocol, ProtocolAbilities* out) {
+    const int index = FindM2zProtocol(protocol);
+    if (index < 0 || out == nullptr) return 1;
+    *out = M2zAbilities(kM2zProtocols[index]);
+    return 0;
+}
+
+int32_t CreatePages(unsigned long*, unsigned long, unsigned long) { return 1; }
+
+int32_t DestroyPages() { return 0; }
+
+int32_t SaveSetup(unsigned long profile) {
+    settings.Write(profile);
+    return 0;
+}
+
+int32_t ProcessRequest(TransferRequest* request) {
+    const int index = request != nullptr ? FindM2zProtocol(request->protocol) : -1;
+    if (index < 0) return RequestNotOurs;
+    const RequestFiles files = ShortenRequestFiles(FileNamesOf(*request), request->download_dir);
+    RunProgramAndWait(
+        {.path = settings.path,
+         .command_line = M2zCommandLine(index, request->port_handle, settings.line, files.names),
+         .start_directory = files.start_directory,
+         .port = static_cast<int>(request->port_handle),
+         .log_name = "m2zmodem.log",
+         .notify_window = request->notify_window});
+    return RequestCompleted;
+}
+
+int32_t UnloadModule() { return 0; }
+
+}  // extern "C"
