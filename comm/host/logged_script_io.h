@@ -1,9 +1,11 @@
-// A script run beside a text-mode terminal, which owns the user's screen:
-// its SAY, trace and error lines go to the session's script log, marked by
-// kind; PULL gets an empty line, there being nobody to ask.
+// A script run beside a terminal, which owns the user's screen: its SAY,
+// trace and error lines go to the session's script log, marked by kind, and
+// each to onLine (the terminal shows the latest); PULL gets an empty line,
+// there being nobody to ask.
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -13,7 +15,7 @@ namespace host {
 
 class LoggedScriptIo : public ScriptIo {
 public:
-    explicit LoggedScriptIo(const std::string& path);
+    LoggedScriptIo(const std::string& path, std::function<void(const std::string&)> onLine);
     ~LoggedScriptIo() override;
     LoggedScriptIo(const LoggedScriptIo&) = delete;
     LoggedScriptIo& operator=(const LoggedScriptIo&) = delete;
@@ -27,6 +29,7 @@ private:
 
     std::mutex mutex_;
     std::FILE* file_ = nullptr;
+    std::function<void(const std::string&)> onLine_;
 };
 
 }  // namespace host

@@ -65,10 +65,14 @@ void MessagePipeServer::DropUnreadTerminal() {
 
 void MessagePipeServer::SendClose() { Queue(PipeMessage::Short(TM_CLOSE)); }
 
-void MessagePipeServer::SendLineClosed(const std::string& notice) {
-    // The data's last byte stays zero: the notice arrives NUL-terminated.
-    std::size_t length = std::min(notice.size(), PipeMessage::DataSize - 1);
-    Queue(PipeMessage::Long(TM_LINE_CLOSED, 0, 0, notice.data(), length));
+void MessagePipeServer::SendLineClosed(const std::string& notice) { QueueText(TM_LINE_CLOSED, notice); }
+
+void MessagePipeServer::SendScriptLine(const std::string& line) { QueueText(TM_SCRIPT_LINE, line); }
+
+void MessagePipeServer::QueueText(std::uint32_t code, const std::string& text) {
+    // The data's last byte stays zero: the text arrives NUL-terminated.
+    std::size_t length = std::min(text.size(), PipeMessage::DataSize - 1);
+    Queue(PipeMessage::Long(code, 0, 0, text.data(), length));
 }
 
 void MessagePipeServer::Handle(const PipeMessage& message) {

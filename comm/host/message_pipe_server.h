@@ -43,6 +43,8 @@ public:
     void SendClose();
     // Tells the terminal that the line has closed, with the notice to show.
     void SendLineClosed(const std::string& notice);
+    // A script's latest line, for the terminal to show.
+    void SendScriptLine(const std::string& line);
     void Close() { channel_.Close(); }
     bool CloseAcknowledged() const { return closeAcknowledged_; }
     // Called when the terminal reports its size, and when its window is resized.
@@ -56,6 +58,7 @@ private:
     void HandleClipboard(const PipeMessage& request);
     void HandleMacroPiece(const PipeMessage& piece);
     void Queue(const PipeMessage& message);
+    void QueueText(std::uint32_t code, const std::string& text);
     void DropUnreadTerminal();
 
     HostLog& log_;

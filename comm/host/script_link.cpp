@@ -53,6 +53,21 @@ void ScriptLink::Ended(int returnCode) {
     Wake();
 }
 
+void ScriptLink::ShowLine(const std::string& line) {
+    {
+        std::lock_guard lock(mutex_);
+        shownLine_ = line;
+    }
+    Wake();
+}
+
+std::optional<std::string> ScriptLink::TakeShownLine() {
+    std::lock_guard lock(mutex_);
+    std::optional<std::string> line;
+    line.swap(shownLine_);
+    return line;
+}
+
 std::string ScriptLink::TakeOutgoing() {
     std::string taken;
     {

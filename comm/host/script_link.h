@@ -31,6 +31,8 @@ public:
     bool Send(std::string_view text);
     rexx::ReadReqObj& Received() { return received_; }
     void Ended(int returnCode);
+    // A line for the terminal to show; only the latest waits.
+    void ShowLine(const std::string& line);
     // Ends the script's waits and sends, now and later.
     void Halt();
 
@@ -49,6 +51,7 @@ public:
     bool TakeInterrupt() { return interrupted_.exchange(false); }
     void ClearWake();
     std::string TakeOutgoing();
+    std::optional<std::string> TakeShownLine();
     // The line has closed: sends fail and waits end from now on.
     void LineClosed();
     std::optional<int> ReturnCode() const;
@@ -61,6 +64,7 @@ private:
     std::string outgoing_;
     bool lineClosed_ = false;
     std::optional<int> returnCode_;
+    std::optional<std::string> shownLine_;
     rexx::ReadReqObj received_;
     int wakeFd_ = -1;
     std::atomic<bool> interrupted_{false};

@@ -122,7 +122,8 @@ void Session::RunScript(const std::string& name, std::string source) {
     } else {
         std::string path =
             options_.logFile.empty() ? directory_.Path() + "/script.log" : options_.logFile + ".script";
-        scriptIo_ = std::make_unique<LoggedScriptIo>(path);
+        scriptIo_ = std::make_unique<LoggedScriptIo>(
+            path, [link = scriptLink_.get()](const std::string& line) { link->ShowLine(line); });
     }
     relay_.onReceived = [link = scriptLink_.get()](const char* data, std::size_t length) {
         link->Received().AddChars(data, length);
@@ -314,6 +315,8 @@ void Session::ServiceScript(const pollfd& p) {
     scriptLink_->ClearWake();
     // The interpreter has had the signal: the waits end here.
     if (scriptLink_->TakeInterrupt()) scriptLink_->Halt();
+    if (std::optional<std::string> line = scriptLink_->TakeShownLine(); line && messages_.Connected())
+        messages_.SendScriptLine(*line);
     std::string outgoing = scriptLink_->TakeOutgoing();
     if (lineOpen_ && lineWritable_ && phase_ == Phase::Running) relay_.QueueForLine(outgoing);
     std::optional<int> code = scriptLink_->ReturnCode();

@@ -45,6 +45,10 @@ inline constexpr std::uint32_t TM_LINE_CLOSED = 103;
 // source bytes in this record's data, p2 = 1 on the last piece, else 0. The
 // host runs it once the last piece is in, unless a script runs already.
 inline constexpr std::uint32_t TM_RUN_MACRO = 104;
+// Host to terminal, long: the latest SAY or error line of a script the host
+// runs, NUL-terminated in data (cut at 899 bytes); a text-mode terminal shows
+// it on its bottom line for a while. p1 and p2 are not used.
+inline constexpr std::uint32_t TM_SCRIPT_LINE = 105;
 
 // TM_CLIPBOARD's p1.
 inline constexpr std::uint32_t CLIPBOARD_COPY = 1;

@@ -21,9 +21,9 @@ void VIOTerm::StartMessageThread() { messageThread->Start(); }
 
 void VIOTerm::MessageLoop() {
     RunHostMessageLoop(*this, [this](const PipeMessage& request) {
-        if (AnswerHostRequest(*this, GetFrontEndName(), request) == HostRequest::Other &&
-            request.code == TM_LINE_CLOSED)
-            ShowLineClosed(request.Text());
+        if (AnswerHostRequest(*this, GetFrontEndName(), request) != HostRequest::Other) return;
+        if (request.code == TM_LINE_CLOSED) ShowLineClosed(request.Text());
+        if (request.code == TM_SCRIPT_LINE) VioShowHint(request.Text().c_str());
     });
 }
 

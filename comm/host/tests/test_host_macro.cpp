@@ -1,6 +1,6 @@
 // Scripts beside a terminal: a key program's macro that the terminal sends
 // in TM_RUN_MACRO pieces runs on the line, and its SAY lines go to the
-// session's script log.
+// session's script log and to the terminal to show.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,7 +31,7 @@ bool FileGets(const std::string& path, const std::string& text) {
     return false;
 }
 
-TEST(HostMacro, AMacroInPiecesRunsOnTheLineAndSaysToTheScriptLog) {
+TEST(HostMacro, AMacroInPiecesRunsOnTheLineAndSaysToTheLogAndTheTerminal) {
     CommRun run;
     const std::string answer = "from the macro\r";
     Connect(run, {"--exec", Peer(), "echo", std::to_string(answer.size())});
@@ -41,6 +41,10 @@ TEST(HostMacro, AMacroInPiecesRunsOnTheLineAndSaysToTheScriptLog) {
                         "call CommSend 'from the macro' || '0d'x\n" + "say 'sent'\n";
     SendMacro(run.Messages(), macro);
     EXPECT_EQ(ReadBytes(run.Data(), answer.size()), answer);
+    std::optional<PipeMessage> shown = ReadRecord(run.Messages());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->code, TM_SCRIPT_LINE);
+    EXPECT_EQ(shown->Text(), "sent");
     EXPECT_TRUE(FileGets(run.Directory() + "/comm.log.script", "say: sent"))
         << testsupport::ReadFile(run.Directory() + "/comm.log.script") << run.Log();
     CloseLikeATerminal(run);
