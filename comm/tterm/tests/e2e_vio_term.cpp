@@ -416,6 +416,16 @@ TEST_F(VioPane, AClosedLineStaysOnTheScreenUntilAKey) {
     ExpectModesRestored("board");
 }
 
+TEST_F(VioPane, AScriptAnswersTheLineAndItsSayLineShowsOnTheBottomLine) {
+    WriteFile(dir_ / "login.rex",
+              "if CommWaitFor('login:', 5) then call CommSend 'alice' || '0d'x\nsay 'sent the name'\n");
+    Start("viovtterm", 25, "stty raw -echo; printf 'login: '; exec cat > answer", "t", false,
+          {"--script", "login.rex"});
+    EXPECT_TRUE(WaitFor([&] { return Line(24).rfind("sent the name", 0) == 0; })) << Line(24) << Log();
+    EXPECT_EQ(Line(0), "login:");
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "answer") == "alice\r"; })) << ReadFile(dir_ / "answer");
+}
+
 // A crash signal the terminal catches, and SIGKILL, which it cannot: either
 // way the pane is given back before comm's message, which stands on a line
 // of its own.
