@@ -18,10 +18,15 @@ sigset_t HostSet() {
 
 }  // namespace
 
-HostSignals::HostSignals() {
+void BlockHostSignals() {
     sigset_t set = HostSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+HostSignals::HostSignals() {
+    BlockHostSignals();
+    sigset_t set = HostSet();
     fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
 }
 

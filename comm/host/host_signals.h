@@ -6,6 +6,10 @@
 
 namespace host {
 
+// Blocks those signals for the calling thread and the threads it starts
+// from now on; a program that starts threads before the session calls it first.
+void BlockHostSignals();
+
 class HostSignals {
 public:
     HostSignals();

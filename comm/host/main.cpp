@@ -3,8 +3,13 @@
 #include <cstdlib>
 #include <unistd.h>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "window/application.h"
+#include "window/message_queue.h"
+
+#include "host/host_signals.h"
 #include "host/options.h"
 #include "host/session.h"
 #include "host/terminal_program.h"
@@ -33,16 +38,26 @@ int main(int argc, char** argv) {
             DefaultTerminal((x11 && *x11) || (wayland && *wayland), isatty(STDIN_FILENO));
     }
     UserTerminal userTerminal;
-    int exitCode;
+    int exitCode = 1;
     std::string failure, notice;
-    bool resetScreen;
-    {
-        Session session(*parsed.options);
-        exitCode = session.Run();
-        failure = session.Failure();
-        notice = session.EndNotice();
-        resetScreen = session.ScreenLeftTakenOver();
-    }
+    bool resetScreen = false;
+    // The windows of the protocol modules live on this thread (the display's
+    // or the offscreen platform's); the session runs on a thread of its own.
+    BlockHostSignals();
+    winlib::Application application;
+    winlib::theApplication = &application;
+    std::thread sessionThread([&] {
+        {
+            Session session(*parsed.options);
+            exitCode = session.Run();
+            failure = session.Failure();
+            notice = session.EndNotice();
+            resetScreen = session.ScreenLeftTakenOver();
+        }
+        application.MainQueue().Quit();
+    });
+    application.Run();
+    sessionThread.join();
     if (resetScreen) userTerminal.ResetScreen();
     userTerminal.Restore();
     if (!failure.empty())

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "corelib/profile.h"
 #include "host/host_port.h"
 #include "host/line_charset.h"
 #include "host/line_program_environment.h"
@@ -58,8 +59,8 @@ void Session::Fail(const std::string& message) {
 bool Session::Start() {
     std::string error;
     std::optional<TerminalEntry> terminal;
+    std::string iniFile = FindIniFile(options_.iniFile, error);
     if (!noTerminal_) {
-        std::string iniFile = FindIniFile(options_.iniFile, error);
         if (error.empty()) terminal = FindTerminalProgram(options_.terminal, iniFile, error);
         if (!terminal) {
             Fail(error);
@@ -87,6 +88,8 @@ bool Session::Start() {
     log_.Write(std::string("the line speaks ") + (charset_ == Charset::Utf8 ? "UTF-8" : "code page 437"));
     if (!directory_.Refusal().empty())
         log_.Write(directory_.Refusal() + "; the session directory is " + directory_.Path());
+    if (!iniFile.empty()) profile_ = std::make_unique<ProfileFile>(iniFile.c_str(), 1);
+    modules_.Load(ModuleDirectory(), profile_ ? profile_->handle : 0, log_);
     if (noTerminal_) return StartScript();
     // corelib finds the session's pipes through this, as the terminal will.
     setenv("KALTRIX_PIPE_DIR", directory_.Path().c_str(), 1);

@@ -19,11 +19,14 @@
 #include "host/modem_dialer.h"
 #include "host/options.h"
 #include "host/pipe_channel.h"
+#include "host/protocol_modules.h"
 #include "host/relay.h"
 #include "host/script_io.h"
 #include "host/script_link.h"
 #include "host/script_runner.h"
 #include "host/session_directory.h"
+
+class ProfileFile;
 
 namespace host {
 
@@ -85,6 +88,8 @@ private:
     HostLog log_;
     SessionDirectory directory_;
     std::unique_ptr<Line> line_;
+    std::unique_ptr<ProfileFile> profile_;  // comm.ini, for the modules and the session's keys
+    ProtocolModules modules_;
     std::optional<setup::ModemRecord> modem_;  // dialed; hung up at the end
     PipeChannel data_{"CommPipe", PipeChannel::Kind::Bytes};
     MessagePipeServer messages_;

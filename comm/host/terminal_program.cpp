@@ -13,8 +13,6 @@
 
 namespace host {
 
-namespace {
-
 std::string ExecutableDirectory() {
     char path[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -22,6 +20,8 @@ std::string ExecutableDirectory() {
     std::string text(path, static_cast<std::size_t>(n));
     return text.substr(0, text.rfind('/'));
 }
+
+namespace {
 
 bool Runnable(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
 

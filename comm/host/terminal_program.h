@@ -24,6 +24,9 @@ std::optional<TerminalEntry> FindTerminalProgram(const std::string& name, const 
 // program a session runs.
 std::string FindIniFile(const std::string& given, std::string& error);
 
+// The directory of the running program.
+std::string ExecutableDirectory();
+
 // The TERM a program on the line should see for this terminal: our own
 // terminfo entry "kaltrix-ansibbs" for the ANSI-BBS terminals (viobbsterm,
 // pmbbsterm, "VIO ANSI", "PM ANSI"), "kaltrix-vt100" for the others.

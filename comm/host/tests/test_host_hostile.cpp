@@ -142,6 +142,7 @@ TEST(HostHostilePeer, TelnetServerFloodingRequestsKeepsMemoryFlat) {
 TEST(HostHostilePeer, TerminalThatNeverReadsItsPastesIsDropped) {
     CommRun run;
     Connect(run, {"--exec", Peer(), "hold", run.Directory() + "/peer.pid"});
+    double started = PeakRssMiB(run.commPid);  // the window toolkit and the modules loaded
     std::string text(Clipboard::MaxCopy - 1, 'p');
     Copy(run.Messages(), text + '\0');
     constexpr int requests = 200;
@@ -154,7 +155,7 @@ TEST(HostHostilePeer, TerminalThatNeverReadsItsPastesIsDropped) {
     double peak = PeakRssMiB(run.commPid);
     ReportPeak("unread paste requests", peak);
     EXPECT_NE(run.Log().find("the terminal has left"), std::string::npos) << run.Log();
-    EXPECT_LT(peak, 16 + MessagePipeServer::OutgoingLimit / (1 << 20));
+    EXPECT_LT(peak, started + 6 + MessagePipeServer::OutgoingLimit / (1 << 20));
     // What the terminal sees: the replies it left, then the end of its pipe.
     std::string replies = ReadBytes(run.Messages(), std::size_t{1} << 30, 5000);
     EXPECT_LE(replies.size(), MessagePipeServer::OutgoingLimit);

@@ -1,0 +1,49 @@
+// The protocol modules of a session: every plug-in of the module directory
+// ($KALTRIX_MODULE_DIR, else <program directory>/../lib/kaltrix/modules),
+// loaded with dlopen and initialised; their protocols are listed in the log.
+// A library that is no protocol module, lacks an export or whose InitModule
+// refuses is reported in the log and left out. At the end every module gets
+// UnloadModule and its library is closed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xfer/protocol_module.h"
+
+namespace host {
+
+class HostLog;
+
+std::string ModuleDirectory();
+
+class ProtocolModules {
+public:
+    struct Protocol {
+        std::string name;
+        std::string module;  // the module's display name
+        ProtocolAbilities abilities;
+        ProcessRequestFn process;
+    };
+
+    ProtocolModules();
+    ~ProtocolModules();
+    ProtocolModules(const ProtocolModules&) = delete;
+    ProtocolModules& operator=(const ProtocolModules&) = delete;
+
+    // Loads the modules of `directory` in the order of their file names.
+    void Load(const std::string& directory, unsigned long profile, HostLog& log);
+    const std::vector<Protocol>& Protocols() const { return protocols_; }
+    // The protocol of that exact name, or null.
+    const Protocol* Find(const std::string& name) const;
+
+private:
+    struct Module;
+    bool LoadOne(const std::string& path, unsigned long profile, HostLog& log);
+
+    std::vector<std::unique_ptr<Module>> modules_;
+    std::vector<Protocol> protocols_;
+};
+
+}  // namespace host
