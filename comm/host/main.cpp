@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include <QtGlobal>
+
 #include "window/application.h"
 #include "window/message_queue.h"
 
@@ -44,6 +46,9 @@ int main(int argc, char** argv) {
     // The windows of the protocol modules live on this thread (the display's
     // or the offscreen platform's); the session runs on a thread of its own.
     BlockHostSignals();
+    // The toolkit's own warnings would land on the user's screen, which the
+    // terminal program owns.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     winlib::Application application;
     winlib::theApplication = &application;
     std::thread sessionThread([&] {

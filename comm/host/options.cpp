@@ -170,6 +170,7 @@ struct Parser {
         }
         if (is("--ini")) return Value("--ini", arg, options.iniFile);
         if (is("--log")) return Value("--log", arg, options.logFile);
+        if (is("--download-dir")) return Value("--download-dir", arg, options.downloadDir);
         if (is("--priority")) {
             unsigned v;
             if (!Value("--priority", arg, value)) return false;
@@ -244,6 +245,8 @@ const char* OptionsUsage() {
            "                           else beside comm)\n"
            "  --log FILE               keep the host's log here (default: the session\n"
            "                           directory, removed at exit)\n"
+           "  --download-dir DIR       where downloads go (default: comm.ini's DownloadLoc,\n"
+           "                           else the current directory)\n"
            "  --priority V             set the terminal's write-thread priority (class V/100,\n"
            "                           delta V%100)\n"
            "  --version                print the version\n";

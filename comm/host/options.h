@@ -35,6 +35,7 @@ struct Options {
     std::vector<std::string> scriptArguments;
     std::string iniFile;               // empty = comm.ini here, else beside comm
     std::string logFile;               // empty = comm.log in the session directory
+    std::string downloadDir;           // --download-dir; empty = DownloadLoc, else the current one
     std::optional<unsigned> priority;  // sent as TM_SET_PRIORITY once connected
     std::string modem;                 // --modem: a record of the modem list, dialed on --line
     std::string dialNumber;            // --dial

@@ -10,14 +10,25 @@
 // UTF-8 line, where a byte of the upper half takes up to three). On a line
 // that speaks UTF-8 the transcoder sits between the filter and the queues:
 // the terminal's side is always code page 437.
+//
+// The received stream is watched for the automatic-download triggers: the
+// bytes before a trigger reach the terminal, the trigger and what follows it
+// in that read belong to the transfer, and the line is left alone until the
+// session has handed it to the transfer and back. While it is handed over,
+// what the terminal sends is dropped, but an Esc is noted.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/byte_queue.h"
+#include "host/download_trigger.h"
 #include "host/options.h"
 #include "host/telnet_filter.h"
 #include "host/utf8_transcoder.h"
@@ -34,8 +45,8 @@ public:
 
     Relay(bool telnet, Charset charset);
 
-    bool WantLineRead() const { return !toTerminal_.Full() && !(telnet_ && toLine_.Full()); }
-    bool WantLineWrite() const { return !toLine_.Empty(); }
+    bool WantLineRead() const { return LineIsOurs() && !toTerminal_.Full() && !(telnet_ && toLine_.Full()); }
+    bool WantLineWrite() const { return LineIsOurs() && !toLine_.Empty(); }
     bool WantTerminalRead() const { return !toLine_.Full(); }
     bool WantTerminalWrite() const { return !toTerminal_.Empty(); }
 
@@ -55,11 +66,34 @@ public:
     // Sees every byte received from the line, as the terminal will get it.
     std::function<void(const char*, std::size_t)> onReceived;
 
+    void WatchForDownloads(std::vector<DownloadTrigger> triggers);
+    // The protocol of a trigger found in the stream (empty: the default
+    // download protocol), once.
+    std::optional<std::string> TakeDownload();
+    // While handed over, neither the line nor the terminal's input is relayed.
+    void HandOver(bool handedOver);
+    // True once after an Esc from the terminal while the line was handed over.
+    bool TakeEscape();
+    // After an aborted transfer the sender may still be sending: what the
+    // line brings is dropped until it has been quiet for this long.
+    void DropLineInputUntilQuiet(std::chrono::milliseconds quiet);
+    // A notice of the host's own for the screen.
+    void Tell(const std::string& text);
+
 private:
+    bool LineIsOurs() const { return !handedOver_ && !download_; }
+    void ToTerminal(std::string_view data);
+
     ByteQueue toTerminal_{QueueLimit};
     ByteQueue toLine_{QueueLimit};
     std::unique_ptr<TelnetFilter> telnet_;
     std::unique_ptr<Utf8Transcoder> utf8_;
+    std::unique_ptr<TriggerWatch> watch_;
+    std::optional<std::string> download_;
+    bool handedOver_ = false;
+    bool escape_ = false;
+    std::chrono::milliseconds quiet_{0};
+    std::chrono::steady_clock::time_point dropUntil_{};
     char chunk_[ReadChunk];
 };
 

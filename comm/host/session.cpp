@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <poll.h>
 #include <unistd.h>
 
@@ -27,6 +28,8 @@ constexpr auto DrainTime = std::chrono::seconds(5);
 constexpr auto CloseTime = std::chrono::seconds(5);
 // How often an unconnected pipe is looked at again.
 constexpr int ConnectPollMs = 20;
+// The application of comm.ini that holds the session's keys.
+constexpr const char* ServerApp = "ComServer";
 
 }  // namespace
 
@@ -90,6 +93,7 @@ bool Session::Start() {
         log_.Write(directory_.Refusal() + "; the session directory is " + directory_.Path());
     if (!iniFile.empty()) profile_ = std::make_unique<ProfileFile>(iniFile.c_str(), 1);
     modules_.Load(ModuleDirectory(), profile_ ? profile_->handle : 0, log_);
+    WatchForDownloads();
     if (noTerminal_) return StartScript();
     // corelib finds the session's pipes through this, as the terminal will.
     setenv("KALTRIX_PIPE_DIR", directory_.Path().c_str(), 1);
@@ -212,7 +216,70 @@ void Session::Step() {
     ServiceData(fds[PollData]);
     ServiceMessages(fds[PollMessages]);
     ServiceScript(fds[PollScript]);
+    if (fds[PollTransfer].revents) EndTransfer();
+    if (std::optional<std::string> protocol = relay_.TakeDownload()) StartDownload(std::move(*protocol));
     CheckDeadlines();
+}
+
+void Session::WatchForDownloads() {
+    std::vector<DownloadTrigger> triggers = DefaultDownloadTriggers();
+    unsigned long size = profile_ ? profile_->GetDataSize(ServerApp, "AutoDLStrings") : 0;
+    if (size > 0) {
+        std::string table(size, '\0');
+        profile_->GetData(ServerApp, "AutoDLStrings", table.data(), size);
+        table.resize(size);
+        std::string error;
+        if (auto parsed = ParseAutoDownloadTable(table, error))
+            triggers = std::move(*parsed);
+        else
+            log_.Write("\"AutoDLStrings\" is damaged (" + error + "); watching for the Zmodem start");
+    }
+    relay_.WatchForDownloads(std::move(triggers));
+}
+
+std::string Session::ProfileText(const char* key, const std::string& fallback) const {
+    if (!profile_) return fallback;
+    char text[1024];
+    profile_->GetString(ServerApp, key, text, sizeof text, fallback.c_str());
+    return text[0] != '\0' ? text : fallback;
+}
+
+// The line goes to the module until the transfer ends; what the terminal
+// still has to show is written meanwhile.
+void Session::StartDownload(std::string protocol) {
+    if (protocol.empty()) protocol = ProfileText("DefDownloadProt", "ZModem Receive");
+    const ProtocolModules::Protocol* found = modules_.Find(protocol);
+    if (found == nullptr || !found->abilities.is_receive || !found->abilities.names_from_sender) {
+        log_.Write("automatic download: no loaded module receives with \"" + protocol + "\"");
+        relay_.Tell("\r\n[Automatic download: no module offers " + protocol + "]\r\n");
+        return;
+    }
+    std::string directory = options_.downloadDir;
+    if (directory.empty()) directory = ProfileText("DownloadLoc", "");
+    if (directory.empty()) {
+        char here[PATH_MAX];
+        directory = getcwd(here, sizeof here) != nullptr ? here : ".";
+    }
+    log_.Write("automatic download with " + protocol + " into " + directory);
+    relay_.HandOver(true);
+    unsigned speed = options_.line == Options::LineKind::Serial ? options_.serial.speed : 115200;
+    transfer_ = std::make_unique<TransferRun>(
+        TransferRun::Request{found->process, protocol, line_->Descriptor(), speed, {}, directory});
+}
+
+void Session::EndTransfer() {
+    if (!transfer_ || !transfer_->Finished()) return;
+    TransferReport::Snapshot report = transfer_->Report().Now();
+    bool completed = transfer_->Result() == RequestCompleted;
+    std::string text = "\r\n[" + transfer_->Protocol() + (completed ? ": completed" : ": failed");
+    for (const std::string& line : report.fileLines) text += "; " + line;
+    if (!completed && !report.message.empty()) text += "; " + report.message;
+    text += "]\r\n";
+    log_.Write(text.substr(2, text.size() - 4));
+    relay_.Tell(text);
+    transfer_.reset();
+    relay_.HandOver(false);
+    if (!completed) relay_.DropLineInputUntilQuiet(std::chrono::milliseconds(300));
 }
 
 void Session::ConnectPipes() {
@@ -247,6 +314,7 @@ void Session::FillPollSet(pollfd (&fds)[PollCount]) const {
         if (phase_ != Phase::Closing && relay_.WantTerminalWrite()) events |= POLLOUT;
         if (events) fds[PollData] = {data_.Descriptor(), events, 0};
     }
+    if (transfer_) fds[PollTransfer] = {transfer_->Descriptor(), POLLIN, 0};
     if (messages_.Connected())
         fds[PollMessages] = {messages_.Descriptor(),
                              static_cast<short>(POLLIN | (messages_.WantWrite() ? POLLOUT : 0)), 0};
@@ -295,6 +363,10 @@ void Session::ServiceData(const pollfd& p) {
     if (p.revents & POLLOUT) ok = relay_.WriteTerminal(data_);
     if (ok && (p.events & POLLIN) && (p.revents & (POLLIN | POLLHUP | POLLERR)))
         ok = relay_.ReadTerminal(data_);
+    if (relay_.TakeEscape() && transfer_) {
+        log_.Write("Esc pressed: aborting the transfer");
+        transfer_->Report().Abort();
+    }
     if (!lineWritable_ || phase_ != Phase::Running) relay_.DropLineOutput();
     if (ok) return;
     data_.Close();
@@ -412,6 +484,7 @@ void Session::CheckTerminal() {
 
 void Session::Finish() {
     script_.reset();
+    transfer_.reset();
     terminal_.Stop(0);
     if (line_ && modem_) ModemDialer(*line_).HangUp(*modem_);
     line_.reset();

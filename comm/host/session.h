@@ -25,6 +25,7 @@
 #include "host/script_link.h"
 #include "host/script_runner.h"
 #include "host/session_directory.h"
+#include "host/transfer_run.h"
 
 class ProfileFile;
 
@@ -61,7 +62,7 @@ private:
     bool StartScript();
     // A script from the --script file, or a macro the terminal sent.
     void RunScript(const std::string& name, std::string source);
-    enum { PollSignals, PollLine, PollData, PollMessages, PollScript, PollCount };
+    enum { PollSignals, PollLine, PollData, PollMessages, PollScript, PollTransfer, PollCount };
     void Loop();
     void Step();
     void ConnectPipes();
@@ -73,6 +74,10 @@ private:
     void ServiceMessages(const pollfd& p);
     void ServiceScript(const pollfd& p);
     void CheckDeadlines();
+    void WatchForDownloads();
+    std::string ProfileText(const char* key, const std::string& fallback) const;
+    void StartDownload(std::string protocol);
+    void EndTransfer();
     void Fail(const std::string& message);
     void LineEnded();
     void BeginClosing(const std::string& why);
@@ -90,6 +95,7 @@ private:
     std::unique_ptr<Line> line_;
     std::unique_ptr<ProfileFile> profile_;  // comm.ini, for the modules and the session's keys
     ProtocolModules modules_;
+    std::unique_ptr<TransferRun> transfer_;    // while the line is handed to a module
     std::optional<setup::ModemRecord> modem_;  // dialed; hung up at the end
     PipeChannel data_{"CommPipe", PipeChannel::Kind::Bytes};
     MessagePipeServer messages_;

@@ -1,0 +1,52 @@
+// One transfer of a session: the module's ProcessRequest on a thread of its
+// own (it blocks until the transfer is over, and the module's windows need
+// the window toolkit's thread free), with the session's report registered as
+// the observer of its status box. Descriptor() becomes readable at the end.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/transfer_report.h"
+#include "xfer/protocol_module.h"
+
+namespace host {
+
+class TransferRun {
+public:
+    struct Request {
+        ProcessRequestFn process;
+        std::string protocol;
+        int port;
+        unsigned bitsPerSecond;
+        std::vector<std::string> files;
+        std::string downloadDirectory;
+    };
+
+    explicit TransferRun(Request request);
+    // Aborts a transfer still running and waits for its end.
+    ~TransferRun();
+    TransferRun(const TransferRun&) = delete;
+    TransferRun& operator=(const TransferRun&) = delete;
+
+    int Descriptor() const { return done_; }
+    bool Finished() const { return finished_; }
+    // ProcessRequest's result, once Finished().
+    int32_t Result() const { return result_; }
+    TransferReport& Report() { return report_; }
+    const std::string& Protocol() const { return request_.protocol; }
+
+private:
+    void Run();
+
+    Request request_;
+    TransferReport report_;
+    int done_ = -1;  // an eventfd
+    std::atomic<bool> finished_{false};
+    std::atomic<int32_t> result_{RequestFailed};
+    std::thread thread_;
+};
+
+}  // namespace host
