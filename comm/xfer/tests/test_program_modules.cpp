@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -194,6 +196,69 @@ TEST_F(ProgramModule, PeerThatDiesEndsTheWait) {
                        }),
               RequestCompleted);
     EXPECT_TRUE(killed);
+}
+
+}  // namespace
+
+namespace {
+
+QAbstractButton* Button(winlib::HWND page, unsigned long id) {
+    return qobject_cast<QAbstractButton*>(winlib::WindowWidget(winlib::WindowFromId(page, id)));
+}
+
+TEST_F(ProgramModule, M2zPagesShowTheSettingsAndReportEachChange) {
+    ModuleHost host(ModulePath("xferm2z.so"));
+    Init(host, "M2Zmodem", "/opt/m2z/m2zmodem");
+    std::vector<unsigned long> pages;
+    ASSERT_EQ(host.CreatePages(pages), 0);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(winlib::QueryWindowText(winlib::WindowFromId(pages[0], 104)), "/opt/m2z/m2zmodem");
+    EXPECT_EQ(winlib::QueryWindowText(winlib::WindowFromId(pages[1], 101)), "M2zmodem");
+    EXPECT_TRUE(Button(pages[1], 102)->isChecked());   // "Check for Carrier": default 1
+    EXPECT_FALSE(Button(pages[1], 114)->isChecked());  // "Enable Resume"
+    EXPECT_TRUE(Button(pages[1], 109)->isChecked());   // "Normal"
+    ASSERT_EQ(host.DestroyPages(), 0);
+    winlib::testing::Drain();
+    EXPECT_EQ(host.SetupChangedCount(), 0);
+
+    ASSERT_EQ(host.CreatePages(pages), 0);
+    winlib::SetWindowText(winlib::WindowFromId(pages[0], 104), ("/x/" + std::string(200, 'p')).c_str());
+    Button(pages[1], 102)->click();
+    Button(pages[1], 114)->click();
+    Button(pages[1], 111)->click();
+    ASSERT_EQ(host.DestroyPages(), 0);
+    EXPECT_TRUE(winlib::testing::RunUntil([&] { return host.SetupChangedCount() == 4; }));
+    ProfileFile profile(profile_path.c_str(), 0);
+    ASSERT_EQ(host.SaveSetup(profile.handle), 0);
+    EXPECT_EQ(profile.GetInt("M2Zmodem", "Flag", -1), 0x80);
+    EXPECT_EQ(profile.GetInt("M2Zmodem", "Priority", -1), 2);
+    char path[512] = "";
+    profile.GetString("M2Zmodem", "Path", path, sizeof path, "");
+    EXPECT_EQ(std::string(path), "/x/" + std::string(147, 'p'));  // the field keeps 150 characters
+}
+
+TEST_F(ProgramModule, KermitPagesShowTheSettingsAndReportEachChange) {
+    ModuleHost host(ModulePath("xferkermit.so"));
+    Init(host, "CKermit", "/usr/bin/kermit");
+    std::vector<unsigned long> pages;
+    ASSERT_EQ(host.CreatePages(pages), 0);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(
+        winlib::QueryWindowText(winlib::WindowFromId(pages[0], 102)),
+        "The ckermit executable has been found in the following directory. You may change it if necessary.");
+    EXPECT_EQ(winlib::QueryWindowText(winlib::WindowFromId(pages[1], 106)), "1024");
+    EXPECT_EQ(winlib::QueryWindowText(winlib::WindowFromId(pages[1], 109)), "4");
+    EXPECT_TRUE(Button(pages[1], 102)->isChecked());  // "Binary File": default 1
+    winlib::SetWindowText(winlib::WindowFromId(pages[1], 106), "2048");
+    winlib::SetWindowText(winlib::WindowFromId(pages[1], 109), "many");  // not a number: kept
+    Button(pages[1], 105)->click();
+    ASSERT_EQ(host.DestroyPages(), 0);
+    EXPECT_TRUE(winlib::testing::RunUntil([&] { return host.SetupChangedCount() == 2; }));
+    ProfileFile profile(profile_path.c_str(), 0);
+    ASSERT_EQ(host.SaveSetup(profile.handle), 0);
+    EXPECT_EQ(profile.GetInt("CKermit", "RecPac", -1), 2048);
+    EXPECT_EQ(profile.GetInt("CKermit", "WinSize", -1), 4);
+    EXPECT_EQ(profile.GetInt("CKermit", "Flag", -1), 0x09);
 }
 
 }  // namespace

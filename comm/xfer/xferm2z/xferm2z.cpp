@@ -3,10 +3,12 @@
 // host hands over.
 #include "window/window.h"
 #include "xfer/external/module_info.h"
+#include "xfer/external/path_page.h"
 #include "xfer/external/program_path.h"
 #include "xfer/external/program_run.h"
 #include "xfer/external/request_files.h"
 #include "xfer/protocol_module.h"
+#include "xfer/xferm2z/m2z_options_page.h"
 #include "xfer/xferm2z/m2z_settings.h"
 
 using namespace xfer_external;
@@ -16,6 +18,10 @@ extern "C" const char* const ModuleDescription = ProtocolModuleDescription;
 namespace {
 
 // Module-wide, from InitModule to unloading.
+unsigned long resourceModule = 0;
+unsigned long hostWindow = 0;
+unsigned long pathPage = 0;
+unsigned long optionsPage = 0;
 M2zModuleSettings settings;
 
 }  // namespace
@@ -25,6 +31,8 @@ extern "C" {
 int32_t InitModule(ProtocolModuleInit* init, ProtocolModuleInfo* info) {
     winlib::Initialise();
     if (init == nullptr || info == nullptr) return 1;
+    resourceModule = init->resource_module;
+    hostWindow = init->host_window;
     FillModuleInfo(*info, kM2zProtocolCount, kM2zProtocolNames, "M2zmodem");
     settings = M2zModuleSettings::Read(init->profile);
     settings.path = ProgramPath(init->profile, kM2zApplication, kM2zProgram);
@@ -38,9 +46,23 @@ int32_t QueryProtocolAbilities(const char* protocol, ProtocolAbilities* out) {
     return 0;
 }
 
-int32_t CreatePages(unsigned long*, unsigned long, unsigned long) { return 1; }
+int32_t CreatePages(unsigned long* pages, unsigned long parent, unsigned long owner) {
+    if (pages == nullptr) return 1;
+    pathPage = CreatePathPage(resourceModule, parent, owner, settings.path);
+    optionsPage = CreateM2zOptionsPage(resourceModule, parent, owner, settings.line);
+    pages[0] = pathPage;
+    pages[1] = optionsPage;
+    return pathPage != 0 && optionsPage != 0 ? 0 : 1;
+}
 
-int32_t DestroyPages() { return 0; }
+int32_t DestroyPages() {
+    int changed = 0;
+    if (pathPage != 0 && ClosePathPage(pathPage, settings.path)) ++changed;
+    if (optionsPage != 0) changed += CloseM2zOptionsPage(optionsPage, settings.line);
+    pathPage = optionsPage = 0;
+    for (int i = 0; i < changed; ++i) winlib::PostMsg(hostWindow, UM_SETUP_CHANGED, 1, 0);
+    return 0;
+}
 
 int32_t SaveSetup(unsigned long profile) {
     settings.Write(profile);
