@@ -69,6 +69,8 @@ void MessagePipeServer::SendLineClosed(const std::string& notice) { QueueText(TM
 
 void MessagePipeServer::SendScriptLine(const std::string& line) { QueueText(TM_SCRIPT_LINE, line); }
 
+void MessagePipeServer::SendTransferStatus(const std::string& line) { QueueText(TM_TRANSFER_STATUS, line); }
+
 void MessagePipeServer::QueueText(std::uint32_t code, const std::string& text) {
     // The data's last byte stays zero: the text arrives NUL-terminated.
     std::size_t length = std::min(text.size(), PipeMessage::DataSize - 1);

@@ -45,6 +45,7 @@ public:
     void SendLineClosed(const std::string& notice);
     // A script's latest line, for the terminal to show.
     void SendScriptLine(const std::string& line);
+    void SendTransferStatus(const std::string& line);
     void Close() { channel_.Close(); }
     bool CloseAcknowledged() const { return closeAcknowledged_; }
     // Called when the terminal reports its size, and when its window is resized.

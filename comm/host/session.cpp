@@ -28,6 +28,8 @@ constexpr auto DrainTime = std::chrono::seconds(5);
 constexpr auto CloseTime = std::chrono::seconds(5);
 // How often an unconnected pipe is looked at again.
 constexpr int ConnectPollMs = 20;
+// How often the state of a running transfer goes to the terminal.
+constexpr auto TransferStatusEvery = std::chrono::milliseconds(500);
 // The application of comm.ini that holds the session's keys.
 constexpr const char* ServerApp = "ComServer";
 
@@ -217,6 +219,7 @@ void Session::Step() {
     ServiceMessages(fds[PollMessages]);
     ServiceScript(fds[PollScript]);
     if (fds[PollTransfer].revents) EndTransfer();
+    SendTransferStatus();
     if (std::optional<std::string> protocol = relay_.TakeDownload()) StartDownload(std::move(*protocol));
     CheckDeadlines();
 }
@@ -265,6 +268,13 @@ void Session::StartDownload(std::string protocol) {
     unsigned speed = options_.line == Options::LineKind::Serial ? options_.serial.speed : 115200;
     transfer_ = std::make_unique<TransferRun>(
         TransferRun::Request{found->process, protocol, line_->Descriptor(), speed, {}, directory});
+}
+
+void Session::SendTransferStatus() {
+    if (!transfer_ || Clock::now() < nextStatus_) return;
+    nextStatus_ = Clock::now() + TransferStatusEvery;
+    if (messages_.Connected())
+        messages_.SendTransferStatus(TransferReport::StatusLine(transfer_->Report().Now()));
 }
 
 void Session::EndTransfer() {
@@ -329,6 +339,11 @@ int Session::PollTimeout() const {
     if (phase_ == Phase::Draining || phase_ == Phase::Closing) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
         timeout = static_cast<int>(std::clamp<long long>(left, 0, timeout < 0 ? 1000 : timeout));
+    }
+    if (transfer_) {
+        auto next = std::chrono::duration_cast<std::chrono::milliseconds>(nextStatus_ - Clock::now()).count();
+        int status = static_cast<int>(std::clamp<long long>(next, 0, 500));
+        timeout = timeout < 0 ? status : std::min(timeout, status);
     }
     return timeout;
 }

@@ -78,6 +78,7 @@ private:
     std::string ProfileText(const char* key, const std::string& fallback) const;
     void StartDownload(std::string protocol);
     void EndTransfer();
+    void SendTransferStatus();
     void Fail(const std::string& message);
     void LineEnded();
     void BeginClosing(const std::string& why);
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<ProfileFile> profile_;  // comm.ini, for the modules and the session's keys
     ProtocolModules modules_;
     std::unique_ptr<TransferRun> transfer_;    // while the line is handed to a module
+    Clock::time_point nextStatus_{};
     std::optional<setup::ModemRecord> modem_;  // dialed; hung up at the end
     PipeChannel data_{"CommPipe", PipeChannel::Kind::Bytes};
     MessagePipeServer messages_;

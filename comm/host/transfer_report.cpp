@@ -14,6 +14,20 @@ TransferReport::Snapshot TransferReport::Now() const {
     return now_;
 }
 
+std::string TransferReport::StatusLine(const Snapshot& now) {
+    const TransferProgress& p = now.progress;
+    std::string left = p.seconds_left < 0
+                           ? "??"
+                           : std::to_string(p.seconds_left / 60) + ":" +
+                                 (p.seconds_left % 60 < 10 ? "0" : "") + std::to_string(p.seconds_left % 60);
+    std::string line = (now.file.empty() ? std::string("waiting for the sender") : now.file) +
+                       (now.sizeText.empty() ? "" : " " + now.sizeText) + ": " +
+                       std::to_string(p.file_bytes) + " bytes, " + std::to_string(p.cps) + " cps, " + left +
+                       " left, " + std::to_string(p.errors) + " errors";
+    if (!now.message.empty()) line += " - " + now.message;
+    return line + " (Esc aborts)";
+}
+
 void TransferReport::TransferStarted(StatusBox& box) {
     std::lock_guard lock(mutex_);
     box_ = &box;

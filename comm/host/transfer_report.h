@@ -26,6 +26,8 @@ public:
     // has ended or before the box exists.
     void Abort();
     Snapshot Now() const;
+    // The snapshot in one line for the user's screen.
+    static std::string StatusLine(const Snapshot& now);
 
     void TransferStarted(StatusBox& box) override;
     void FileStarted(const char* name, const char* size_text, uint32_t file_size) override;

@@ -49,6 +49,12 @@ inline constexpr std::uint32_t TM_RUN_MACRO = 104;
 // runs, NUL-terminated in data (cut at 899 bytes); a text-mode terminal shows
 // it on its bottom line for a while. p1 and p2 are not used.
 inline constexpr std::uint32_t TM_SCRIPT_LINE = 105;
+// Host to terminal, long: the state of the file transfer that has the line,
+// sent twice a second while it runs: one NUL-terminated line in data (the
+// file, its size, the bytes done, the rate, the time left, the errors and
+// the last message). A text-mode terminal shows it on its bottom line; Esc
+// typed meanwhile aborts the transfer. p1 and p2 are not used.
+inline constexpr std::uint32_t TM_TRANSFER_STATUS = 120;
 
 // TM_CLIPBOARD's p1.
 inline constexpr std::uint32_t CLIPBOARD_COPY = 1;

@@ -23,7 +23,8 @@ void VIOTerm::MessageLoop() {
     RunHostMessageLoop(*this, [this](const PipeMessage& request) {
         if (AnswerHostRequest(*this, GetFrontEndName(), request) != HostRequest::Other) return;
         if (request.code == TM_LINE_CLOSED) ShowLineClosed(request.Text());
-        if (request.code == TM_SCRIPT_LINE) VioShowHint(request.Text().c_str());
+        if (request.code == TM_SCRIPT_LINE || request.code == TM_TRANSFER_STATUS)
+            VioShowHint(request.Text().c_str());
     });
 }
 

@@ -108,11 +108,10 @@ TEST_F(TransferPane, AutomaticZmodemDownloadLandsWholeAndTheScreenGoesOn) {
 }
 
 TEST_F(TransferPane, EscAbortsTheDownloadOnBothSidesAndTheSessionGoesOn) {
-    Offer("huge.bin", 64u << 20);
+    Offer("huge.bin", 128u << 20);
     Start("sz huge.bin; echo $? > sz.code; exec cat");
-    ASSERT_TRUE(WaitFor(
-        [&] { return fs::exists(downloads_ / "huge.bin") && fs::file_size(downloads_ / "huge.bin") > 0; },
-        30s));
+    // Under way, and the bottom line tells how far, twice a second.
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("huge.bin 134217728: ") && ScreenHas(" cps, "); }, 30s));
     Key("Escape");
     std::string code;
     EXPECT_TRUE(WaitFor([&] { return !(code = testsupport::ReadFile(outgoing_ / "sz.code")).empty(); }, 5s));
