@@ -257,6 +257,12 @@ void Session::StartDownload(std::string protocol) {
         relay_.Tell("\r\n[Automatic download: no module offers " + protocol + "]\r\n");
         return;
     }
+    if (options_.telnet) {
+        // The module would read the telnet layer's doubled 0xFF bytes as data.
+        log_.Write("automatic download with " + protocol + " refused: not on a telnet line");
+        relay_.Tell("\r\n[Automatic download: not available on a telnet line]\r\n");
+        return;
+    }
     std::string directory = options_.downloadDir;
     if (directory.empty()) directory = ProfileText("DownloadLoc", "");
     if (directory.empty()) {
