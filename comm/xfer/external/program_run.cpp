@@ -3,6 +3,7 @@
 #include "corelib/semaphore.h"
 #include "window/window.h"
 #include "xfer/external/argument_splitter.h"
+#include "xfer/program_end/program_end_watch.h"
 #include "xfer/protocol_module.h"
 
 #include <cstdlib>
@@ -61,8 +62,12 @@ void RunProgramAndWait(const ProgramRequest& request) {
     unsigned long semaphore = 0;
     if (corelib::CreateEventSem(nullptr, &semaphore, 0, false) != 0) return;
     const pid_t pid = StartProgram(request);
-    winlib::SendMsg(request.notify_window, UM_PROGRAM_STARTED, static_cast<winlib::MPARAM>(pid),
-                    static_cast<winlib::MPARAM>(semaphore));
+    // A host without a window to tell leaves the program's end to us.
+    if (request.notify_window == 0)
+        xfer_host::WatchProgramEnd(pid, semaphore);
+    else
+        winlib::SendMsg(request.notify_window, UM_PROGRAM_STARTED, static_cast<winlib::MPARAM>(pid),
+                        static_cast<winlib::MPARAM>(semaphore));
     corelib::WaitEventSem(semaphore, SEM_INDEFINITE_WAIT);
     corelib::CloseEventSem(semaphore);
 }

@@ -3,7 +3,9 @@
 // directory, on the line it inherits, with its output appended to a log in
 // the session directory (KALTRIX_PIPE_DIR); the host is told with
 // UM_PROGRAM_STARTED (the process, 0 when it could not be started, and an
-// event semaphore) and posts that semaphore when the program has ended.
+// event semaphore) and posts that semaphore when the program has ended. A
+// request without a notify window is watched here instead, so the module
+// never waits for ever.
 #pragma once
 
 #include <cstdint>

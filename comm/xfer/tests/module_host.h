@@ -50,6 +50,7 @@ public:
         uint32_t bits_per_second = 115200;
         std::vector<std::string> files{};
         const char* download_dir = nullptr;
+        bool notify_window = true;  // false: the request names no window
     };
     // ProcessRequest on a thread of the host's, with `observer` registered
     // there; waits at most limit_ms while delivering messages (calling

@@ -175,6 +175,15 @@ TEST_P(ProgramModuleSearch, ProgramThatCannotStartEndsTheWait) {
 
 INSTANTIATE_TEST_SUITE_P(Modules, ProgramModuleSearch, ::testing::ValuesIn(kModules), ParamName());
 
+TEST_F(ProgramModule, RequestWithoutNotifyWindowStillEnds) {
+    ModuleHost host(ModulePath("xferkermit.so"));
+    Init(host, "CKermit", "/bin/false");
+    PtyPair line;
+    ModuleHost::Request request{.protocol = "CKERMIT download", .port = line.slave()};
+    request.notify_window = false;
+    EXPECT_EQ(host.Run(request, kLimitMs), RequestCompleted);
+}
+
 TEST_F(ProgramModule, PeerThatDiesEndsTheWait) {
     ModuleHost host(ModulePath("xferm2z.so"));
     Init(host, "M2Zmodem", Bin("m2zmodem"));
