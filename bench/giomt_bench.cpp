@@ -53,7 +53,7 @@ Pair Lrzsz(bool zedzap) {
 }
 
 // What a line between the two programs is made of.
-struct LineSpec {
+struct LineSetup {
     bool pty = false;
     int delayMs = 0;
     uint32_t bytesPerSecond = 0;
@@ -67,8 +67,8 @@ struct LineSpec {
 // slowed or damaged.
 class BenchLine {
 public:
-    explicit BenchLine(const LineSpec& spec) {
-        if (spec.pty && !spec.Relayed()) {
+    explicit BenchLine(const LineSetup& params) {
+        if (params.pty && !params.Relayed()) {
             pty_ = std::make_unique<PtyPair>();
             senderEnd_ = pty_->slave();
             receiverEnd_ = pty_->master();
@@ -79,18 +79,18 @@ public:
         fds_ = {near[0], near[1]};
         senderEnd_ = near[0];
         receiverEnd_ = near[1];
-        if (spec.Relayed()) {
+        if (params.Relayed()) {
             socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, far);
             fds_.insert(fds_.end(), {far[0], far[1]});
             receiverEnd_ = far[0];
         }
-        if (spec.socketBuffer)
+        if (params.socketBuffer)
             for (int fd : fds_)
                 for (int option : {SO_SNDBUF, SO_RCVBUF})
-                    setsockopt(fd, SOL_SOCKET, option, &spec.socketBuffer, sizeof spec.socketBuffer);
-        if (spec.Relayed())
-            relay_ = std::make_unique<NoisyRelay>(near[1], far[1], spec.flipRate, 0.0, spec.seed,
-                                                  spec.bytesPerSecond, spec.delayMs);
+                    setsockopt(fd, SOL_SOCKET, option, &params.socketBuffer, sizeof params.socketBuffer);
+        if (params.Relayed())
+            relay_ = std::make_unique<NoisyRelay>(near[1], far[1], params.flipRate, 0.0, params.seed,
+                                                  params.bytesPerSecond, params.delayMs);
     }
     ~BenchLine() {
         relay_.reset();
@@ -115,11 +115,11 @@ struct Result {
     bool ok = false;
 };
 
-Result RunPair(const Pair& pair, const LineSpec& spec, const std::string& src, const std::string& dst,
+Result RunPair(const Pair& pair, const LineSetup& params, const std::string& src, const std::string& dst,
                size_t size, const std::string& logDir) {
     std::string out = dst + "/data";
     unlink(out.c_str());
-    BenchLine line(spec);
+    BenchLine line(params);
     int64_t start = NowMs();
     Child receiver(pair.receiver, {dst, logDir + "/receiver.log", line.receiverEnd(), -1, 0});
     Child sender(pair.sender, {src, logDir + "/sender.log", line.senderEnd(), -1, 0});
@@ -148,14 +148,14 @@ struct Bench {
     int runs;
 
     // Runs both pairs in turn `runs` times; prints each side's median and the ratio.
-    void Compare(const char* line, const LineSpec& spec, const Pair& kit, const Pair& lrzsz,
+    void Compare(const char* line, const LineSetup& params, const Pair& kit, const Pair& lrzsz,
                  size_t size) const {
         std::vector<double> seconds[2], cpu[2];
         bool ok[2] = {true, true};
         for (int run = 0; run < runs; ++run) {
             int side = 0;
             for (const Pair* pair : {&kit, &lrzsz}) {
-                Result r = RunPair(*pair, spec, src, dst, size, logs);
+                Result r = RunPair(*pair, params, src, dst, size, logs);
                 seconds[side].push_back(r.seconds);
                 cpu[side].push_back(r.cpu);
                 ok[side] = ok[side] && r.ok;
@@ -174,9 +174,10 @@ struct Bench {
     }
 
     // One run of each pair: seconds and the bytes the line carried.
-    void CompareOnce(const char* line, const LineSpec& spec, const Pair& kit, const Pair& lrzsz,
+    void CompareOnce(const char* line, const LineSetup& params, const Pair& kit, const Pair& lrzsz,
                      size_t size) const {
-        Result r[2] = {RunPair(kit, spec, src, dst, size, logs), RunPair(lrzsz, spec, src, dst, size, logs)};
+        Result r[2] = {RunPair(kit, params, src, dst, size, logs),
+                       RunPair(lrzsz, params, src, dst, size, logs)};
         const Pair* pairs[2] = {&kit, &lrzsz};
         printf("%-26s", line);
         for (int side = 0; side < 2; ++side)
@@ -201,7 +202,7 @@ int main(int argc, char** argv) {
     WriteFile(bench.src + "/data", RandomBytes(size, 1));
 
     printf("%zu MiB of random data, median of %d runs\n", mib, runs);
-    LineSpec socket, pty, distant;
+    LineSetup socket, pty, distant;
     pty.pty = true;
     distant.delayMs = 20;
     for (bool zedzap : {false, true}) {
@@ -219,7 +220,7 @@ int main(int argc, char** argv) {
     WriteFile(bench.src + "/data", RandomBytes(noisySize, 2));
     printf("%zu KiB at 115200 bit/s, bit flips at 1e-4, 4 KB socket buffers\n", noisyKiB);
     for (uint32_t seed : {1u, 2u, 3u}) {
-        LineSpec noisy;
+        LineSetup noisy;
         noisy.bytesPerSecond = 11520;
         noisy.flipRate = 1e-4;
         noisy.socketBuffer = 4096;

@@ -59,10 +59,10 @@ void BaseWindow::RegisterOnce() {
     SetRegistered();
 }
 
-HWND BaseWindow::CreateOwnWindow(WindowSpec spec) {
-    if (spec.className == nullptr) spec.className = className_.c_str();
-    if (spec.parent == HWND_DESKTOP && parent_ != 0) spec.parent = parent_;
-    HWND window = CreateWindow(spec);
+HWND BaseWindow::CreateOwnWindow(WindowSpec params) {
+    if (params.className == nullptr) params.className = className_.c_str();
+    if (params.parent == HWND_DESKTOP && parent_ != 0) params.parent = parent_;
+    HWND window = CreateWindow(params);
     if (window != 0) Attach(window);
     return window;
 }

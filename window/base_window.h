@@ -58,9 +58,9 @@ public:
 
 protected:
     void RegisterOnce();
-    // Creates this object's window of its class with `spec` (className and
+    // Creates this object's window of its class with `params` (className and
     // parent are filled in when empty) and attaches it.
-    HWND CreateOwnWindow(WindowSpec spec);
+    HWND CreateOwnWindow(WindowSpec params);
 
 private:
     std::string className_;

@@ -50,32 +50,32 @@ void RegisterFrameClass() {
               .defaultProcedure = FrameDefault});
 }
 
-HWND CreateStdWindow(const FrameSpec& spec, HWND* client) {
+HWND CreateStdWindow(const FrameSpec& params, HWND* client) {
     if (client != nullptr) *client = 0;
-    HWND frame = CreateWindow({.parent = spec.parent,
+    HWND frame = CreateWindow({.parent = params.parent,
                                .className = WC_FRAME,
-                               .text = spec.title,
-                               .style = spec.frameStyle & ~WS_VISIBLE,
-                               .x = spec.x,
-                               .y = spec.y,
-                               .cx = spec.cx,
-                               .cy = spec.cy,
-                               .owner = spec.owner,
-                               .id = spec.frameId});
+                               .text = params.title,
+                               .style = params.frameStyle & ~WS_VISIBLE,
+                               .x = params.x,
+                               .y = params.y,
+                               .cx = params.cx,
+                               .cy = params.cy,
+                               .owner = params.owner,
+                               .id = params.frameId});
     if (frame == 0) return 0;
-    if (!AddFrameParts(frame, spec)) {
+    if (!AddFrameParts(frame, params)) {
         DestroyWindow(frame);
         return 0;
     }
-    if (spec.clientClass != nullptr) {
-        HWND made = AddFrameClient(frame, spec.clientClass, spec.clientStyle);
+    if (params.clientClass != nullptr) {
+        HWND made = AddFrameClient(frame, params.clientClass, params.clientStyle);
         if (made == 0) {
             DestroyWindow(frame);
             return 0;
         }
         if (client != nullptr) *client = made;
     }
-    if (spec.frameStyle & WS_VISIBLE) ShowWindow(frame, true);
+    if (params.frameStyle & WS_VISIBLE) ShowWindow(frame, true);
     return frame;
 }
 

@@ -28,7 +28,7 @@ struct FrameSpec {
 
 // Creates the frame and its client; `client` (may be null) receives the
 // client's handle. 0 when the frame or its client cannot be made.
-HWND CreateStdWindow(const FrameSpec& spec, HWND* client);
+HWND CreateStdWindow(const FrameSpec& params, HWND* client);
 // Puts a client of a registered class into a frame made without one (a
 // BaseWindow attaches to each: the frame form and the client form); 0 when
 // the frame has a client already or the class is unknown.

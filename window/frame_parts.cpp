@@ -27,12 +27,12 @@ bool AddIcon(HWND frame, unsigned long module, unsigned long id) {
 
 }  // namespace
 
-bool AddFrameParts(HWND frame, const FrameSpec& spec) {
+bool AddFrameParts(HWND frame, const FrameSpec& params) {
     return OnGui([&] {
         // An icon is decoration: a missing one leaves the platform's.
-        if (spec.frameFlags & FCF_ICON) AddIcon(frame, spec.module, spec.resourceId);
-        if (spec.frameFlags & FCF_MENU) {
-            HWND bar = LoadMenuBar(frame, spec.module, spec.resourceId);
+        if (params.frameFlags & FCF_ICON) AddIcon(frame, params.module, params.resourceId);
+        if (params.frameFlags & FCF_MENU) {
+            HWND bar = LoadMenuBar(frame, params.module, params.resourceId);
             if (bar == 0) return false;
             WindowRecord* record = FindWindow(bar);
             record->id = FID_MENU;
@@ -40,8 +40,8 @@ bool AddFrameParts(HWND frame, const FrameSpec& spec) {
             WidgetOf(frame)->layout()->setMenuBar(record->widget);
             record->widget->show();
         }
-        if (spec.frameFlags & FCF_ACCELTABLE) {
-            HACCEL table = LoadAccelTable(spec.module, spec.resourceId);
+        if (params.frameFlags & FCF_ACCELTABLE) {
+            HACCEL table = LoadAccelTable(params.module, params.resourceId);
             if (table == 0 || !SetAccelTable(frame, table)) return false;
         }
         return true;

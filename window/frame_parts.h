@@ -7,6 +7,6 @@
 namespace winlib {
 
 // False when a part the flags ask for is missing from the resources.
-bool AddFrameParts(HWND frame, const FrameSpec& spec);
+bool AddFrameParts(HWND frame, const FrameSpec& params);
 
 }  // namespace winlib

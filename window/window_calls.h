@@ -42,7 +42,7 @@ struct WindowSpec {
 // "#5" statics, "#6" entry fields, "#7" list boxes; see controls.h), sends it
 // WM_CREATE and, when it has a size, WM_SIZE. 0 when the class is unknown or
 // WM_CREATE refused.
-HWND CreateWindow(const WindowSpec& spec);
+HWND CreateWindow(const WindowSpec& params);
 // Sends WM_DESTROY to the window and then to its descendants, and removes
 // them. False for a handle that is no window.
 bool DestroyWindow(HWND window);

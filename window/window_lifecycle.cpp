@@ -25,16 +25,17 @@ bool RegisterClass(HAB, const char* name, WindowProc procedure, unsigned long cl
     });
 }
 
-HWND CreateWindow(const WindowSpec& spec) {
+HWND CreateWindow(const WindowSpec& params) {
     // Windows need the application (and its GUI thread) first.
-    if (spec.className == nullptr || Dispatcher::Instance() == nullptr || theApplication == nullptr) return 0;
+    if (params.className == nullptr || Dispatcher::Instance() == nullptr || theApplication == nullptr)
+        return 0;
     MessageQueue* callerQueue = MessageQueue::Current();
     return OnGui([&]() -> HWND {
-        const WindowClass* windowClass = FindClass(spec.className);
+        const WindowClass* windowClass = FindClass(params.className);
         if (windowClass == nullptr) return 0;
         QWidget* parentWidget = nullptr;
-        if (spec.parent != HWND_DESKTOP) {
-            parentWidget = WidgetOf(spec.parent);
+        if (params.parent != HWND_DESKTOP) {
+            parentWidget = WidgetOf(params.parent);
             if (parentWidget == nullptr) return 0;
         }
         auto owned = std::make_unique<WindowRecord>();
@@ -43,11 +44,11 @@ HWND CreateWindow(const WindowSpec& spec) {
         owned->procedure = windowClass->procedure;
         owned->defaultProcedure = windowClass->defaultProcedure;
         owned->data.assign(windowClass->dataSize, 0);
-        owned->text = spec.text != nullptr ? spec.text : "";
-        owned->style = spec.style;
-        owned->id = spec.id;
-        owned->parent = spec.parent;
-        owned->owner = spec.owner;
+        owned->text = params.text != nullptr ? params.text : "";
+        owned->style = params.style;
+        owned->id = params.id;
+        owned->parent = params.parent;
+        owned->owner = params.owner;
         owned->queue = callerQueue != nullptr ? callerQueue : &theApplication->MainQueue();
         WindowRecord& placed = AddWindow(std::move(owned));
 
@@ -55,24 +56,26 @@ HWND CreateWindow(const WindowSpec& spec) {
                                                   : new ClassWidget(placed.handle, parentWidget);
         widget->setProperty("winlib.handle", QVariant::fromValue(placed.handle));
         placed.widget = widget;
-        PlaceWidget(widget, spec.x, spec.y, spec.cx, spec.cy);
+        PlaceWidget(widget, params.x, params.y, params.cx, params.cy);
         placed.placed = parentWidget != nullptr;
-        if (spec.style & WS_DISABLED) widget->setEnabled(false);
+        if (params.style & WS_DISABLED) widget->setEnabled(false);
 
         HWND handle = placed.handle;
-        CreateStruct create{placed.text.c_str(), spec.className, spec.style, spec.x, spec.y, spec.cx, spec.cy,
-                            spec.parent,         spec.owner,     spec.id};
-        if (SendMsg(handle, WM_CREATE, ParamFromPointer(spec.controlData), ParamFromPointer(&create)) != 0) {
+        CreateStruct create{placed.text.c_str(), params.className, params.style,  params.x,     params.y,
+                            params.cx,           params.cy,        params.parent, params.owner, params.id};
+        if (SendMsg(handle, WM_CREATE, ParamFromPointer(params.controlData), ParamFromPointer(&create)) !=
+            0) {
             DestroyWindow(handle);
             return 0;
         }
-        if (auto* classWidget = dynamic_cast<ClassWidget*>(widget); classWidget && spec.cx > 0 && spec.cy > 0)
+        if (auto* classWidget = dynamic_cast<ClassWidget*>(widget);
+            classWidget && params.cx > 0 && params.cy > 0)
             classWidget->NotifySize();
-        if (spec.insertBehind == HWND_BOTTOM)
+        if (params.insertBehind == HWND_BOTTOM)
             widget->lower();
         else
             widget->raise();
-        if (spec.style & WS_VISIBLE) widget->show();
+        if (params.style & WS_VISIBLE) widget->show();
         return handle;
     });
 }
