@@ -50,6 +50,17 @@ struct ProtocolModuleInfo {
     const char* display_name;
 };
 
+// What InitModule writes into the host's description: every field, the
+// reserved ones zero.
+inline void FillModuleInfo(ProtocolModuleInfo& info, uint16_t protocol_count,
+                           const char* const* protocol_names, uint16_t page_count, const char* display_name) {
+    info = ProtocolModuleInfo{};
+    info.protocol_count = protocol_count;
+    info.protocol_names = protocol_names;
+    info.page_count = page_count;
+    info.display_name = display_name;
+}
+
 // What a protocol needs of a request.
 struct ProtocolAbilities {
     uint8_t is_send;            // 1: the request carries the files to send

@@ -115,15 +115,7 @@ int32_t InitModule(ProtocolModuleInit* init, ProtocolModuleInfo* info) {
     if (init == nullptr || info == nullptr) return 1;
     resourceModule = init->resource_module;
     hostWindow = init->host_window;
-    info->reserved = 0;
-    info->protocol_count = kProtocolCount;
-    info->protocol_names = kProtocolNames;
-    info->page_count = 1;
-    info->reserved8a = 0;
-    info->reserved32 = 0;
-    info->reserved8b = 0;
-    info->reserved16 = 0;
-    info->display_name = "Internal Protocols";
+    FillModuleInfo(*info, kProtocolCount, kProtocolNames, 1, "Internal Protocols");
     settings = InternalSettings::Read(init->profile);
     return 0;
 }

@@ -1,13 +1,9 @@
 // xferm2z: the protocol module that runs X-, Y- and Zmodem through the
 // m2zmodem adapter (and so lrzsz), one program per request, on the line the
 // host hands over.
-#include "window/window.h"
-#include "xfer/external/module_info.h"
-#include "xfer/external/path_page.h"
-#include "xfer/external/program_path.h"
-#include "xfer/external/program_run.h"
-#include "xfer/external/request_files.h"
-#include "xfer/protocol_module.h"
+#include <optional>
+
+#include "xfer/external/program_module.h"
 #include "xfer/xferm2z/m2z_options_page.h"
 #include "xfer/xferm2z/m2z_settings.h"
 
@@ -17,72 +13,52 @@ extern "C" const char* const ModuleDescription = ProtocolModuleDescription;
 
 namespace {
 
-// Module-wide, from InitModule to unloading.
-unsigned long resourceModule = 0;
-unsigned long hostWindow = 0;
-unsigned long pathPage = 0;
-unsigned long optionsPage = 0;
-M2zModuleSettings settings;
+struct M2zmodem {
+    using Settings = M2zModuleSettings;
+    using Protocol = int;  // an index of kM2zProtocols
+    static constexpr uint16_t kProtocolCount = kM2zProtocolCount;
+    static constexpr const char* const* kProtocolNames = kM2zProtocolNames;
+    static constexpr const char* kDisplayName = "M2zmodem";
+    static constexpr const char* kApplication = kM2zApplication;
+    static constexpr const char* kProgram = kM2zProgram;
+    static constexpr const char* kLogName = "m2zmodem.log";
+
+    static std::optional<Protocol> Find(const char* name) {
+        int index = FindM2zProtocol(name);
+        return index < 0 ? std::nullopt : std::optional(index);
+    }
+    static ProtocolAbilities Abilities(Protocol index) { return M2zAbilities(kM2zProtocols[index]); }
+    static std::string CommandLine(Protocol index, uint32_t port, const M2zSettings& line,
+                                   const std::vector<std::string>& names) {
+        return M2zCommandLine(index, port, line, names);
+    }
+    static unsigned long CreateOptionsPage(unsigned long module, unsigned long parent, unsigned long owner,
+                                           const M2zSettings& line) {
+        return CreateM2zOptionsPage(module, parent, owner, line);
+    }
+    static int CloseOptionsPage(unsigned long page, M2zSettings& line) {
+        return CloseM2zOptionsPage(page, line);
+    }
+};
+
+using Module = ProgramModule<M2zmodem>;
 
 }  // namespace
 
 extern "C" {
 
 int32_t InitModule(ProtocolModuleInit* init, ProtocolModuleInfo* info) {
-    winlib::Initialise();
-    if (init == nullptr || info == nullptr) return 1;
-    resourceModule = init->resource_module;
-    hostWindow = init->host_window;
-    FillModuleInfo(*info, kM2zProtocolCount, kM2zProtocolNames, "M2zmodem");
-    settings = M2zModuleSettings::Read(init->profile);
-    settings.path = ProgramPath(init->profile, kM2zApplication, kM2zProgram);
-    return settings.path.empty() ? 1 : 0;
+    return Module::InitModule(init, info);
 }
-
 int32_t QueryProtocolAbilities(const char* protocol, ProtocolAbilities* out) {
-    const int index = FindM2zProtocol(protocol);
-    if (index < 0 || out == nullptr) return 1;
-    *out = M2zAbilities(kM2zProtocols[index]);
-    return 0;
+    return Module::QueryProtocolAbilities(protocol, out);
 }
-
 int32_t CreatePages(unsigned long* pages, unsigned long parent, unsigned long owner) {
-    if (pages == nullptr) return 1;
-    pathPage = CreatePathPage(resourceModule, parent, owner, settings.path);
-    optionsPage = CreateM2zOptionsPage(resourceModule, parent, owner, settings.line);
-    pages[0] = pathPage;
-    pages[1] = optionsPage;
-    return pathPage != 0 && optionsPage != 0 ? 0 : 1;
+    return Module::CreatePages(pages, parent, owner);
 }
-
-int32_t DestroyPages() {
-    int changed = 0;
-    if (pathPage != 0 && ClosePathPage(pathPage, settings.path)) ++changed;
-    if (optionsPage != 0) changed += CloseM2zOptionsPage(optionsPage, settings.line);
-    pathPage = optionsPage = 0;
-    for (int i = 0; i < changed; ++i) winlib::PostMsg(hostWindow, UM_SETUP_CHANGED, 1, 0);
-    return 0;
-}
-
-int32_t SaveSetup(unsigned long profile) {
-    settings.Write(profile);
-    return 0;
-}
-
-int32_t ProcessRequest(TransferRequest* request) {
-    const int index = request != nullptr ? FindM2zProtocol(request->protocol) : -1;
-    if (index < 0) return RequestNotOurs;
-    const RequestFiles files = ShortenRequestFiles(FileNamesOf(*request), request->download_dir);
-    RunProgramAndWait(
-        {.path = settings.path,
-         .command_line = M2zCommandLine(index, request->port_handle, settings.line, files.names),
-         .start_directory = files.start_directory,
-         .port = static_cast<int>(request->port_handle),
-         .log_name = "m2zmodem.log",
-         .notify_window = request->notify_window});
-    return RequestCompleted;
-}
-
-int32_t UnloadModule() { return 0; }
+int32_t DestroyPages() { return Module::DestroyPages(); }
+int32_t SaveSetup(unsigned long profile) { return Module::SaveSetup(profile); }
+int32_t ProcessRequest(TransferRequest* request) { return Module::ProcessRequest(request); }
+int32_t UnloadModule() { return Module::UnloadModule(); }
 
 }  // extern "C"

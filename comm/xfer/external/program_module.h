@@ -1,0 +1,100 @@
+// The seven exports of a protocol module that runs an outside program, once
+// for every such module. A module supplies a description of its program:
+//
+//   struct Program {
+//       using Settings = ...;    // path, line (the program's options), Read, Write
+//       using Protocol = ...;    // what Find returns for one of the module's names
+//       static constexpr uint16_t kProtocolCount; static const char* const* kProtocolNames;
+//       static constexpr const char* kDisplayName, kApplication, kProgram, kLogName;
+//       static std::optional<Protocol> Find(const char* name);
+//       static ProtocolAbilities Abilities(Protocol);
+//       static std::string CommandLine(Protocol, uint32_t port, const Settings::Line&, names);
+//       static unsigned long CreateOptionsPage(module, parent, owner, const Settings::Line&);
+//       static int CloseOptionsPage(unsigned long page, Settings::Line&);  // settings changed
+//   };
+//
+// and its exports forward to ProgramModule<Program>. The state is module-wide,
+// from InitModule to unloading, as the host's calling order expects.
+#pragma once
+
+#include "window/window.h"
+#include "xfer/external/path_page.h"
+#include "xfer/external/program_path.h"
+#include "xfer/external/program_run.h"
+#include "xfer/external/request_files.h"
+#include "xfer/protocol_module.h"
+
+namespace xfer_external {
+
+inline constexpr uint16_t kExternalPageCount = 2;  // the path page and the options page
+
+template <class Program>
+class ProgramModule {
+public:
+    static int32_t InitModule(ProtocolModuleInit* init, ProtocolModuleInfo* info) {
+        winlib::Initialise();
+        if (init == nullptr || info == nullptr) return 1;
+        resourceModule_ = init->resource_module;
+        hostWindow_ = init->host_window;
+        FillModuleInfo(*info, Program::kProtocolCount, Program::kProtocolNames, kExternalPageCount,
+                       Program::kDisplayName);
+        settings_ = Program::Settings::Read(init->profile);
+        settings_.path = ProgramPath(init->profile, Program::kApplication, Program::kProgram);
+        return settings_.path.empty() ? 1 : 0;
+    }
+
+    static int32_t QueryProtocolAbilities(const char* name, ProtocolAbilities* out) {
+        auto protocol = Program::Find(name);
+        if (!protocol || out == nullptr) return 1;
+        *out = Program::Abilities(*protocol);
+        return 0;
+    }
+
+    static int32_t CreatePages(unsigned long* pages, unsigned long parent, unsigned long owner) {
+        if (pages == nullptr) return 1;
+        pathPage_ = CreatePathPage(resourceModule_, parent, owner, settings_.path);
+        optionsPage_ = Program::CreateOptionsPage(resourceModule_, parent, owner, settings_.line);
+        pages[0] = pathPage_;
+        pages[1] = optionsPage_;
+        return pathPage_ != 0 && optionsPage_ != 0 ? 0 : 1;
+    }
+
+    static int32_t DestroyPages() {
+        int changed = 0;
+        if (pathPage_ != 0 && ClosePathPage(pathPage_, settings_.path)) ++changed;
+        if (optionsPage_ != 0) changed += Program::CloseOptionsPage(optionsPage_, settings_.line);
+        pathPage_ = optionsPage_ = 0;
+        for (int i = 0; i < changed; ++i) winlib::PostMsg(hostWindow_, UM_SETUP_CHANGED, 1, 0);
+        return 0;
+    }
+
+    static int32_t SaveSetup(unsigned long profile) {
+        settings_.Write(profile);
+        return 0;
+    }
+
+    static int32_t ProcessRequest(TransferRequest* request) {
+        auto protocol = request != nullptr ? Program::Find(request->protocol) : std::nullopt;
+        if (!protocol) return RequestNotOurs;
+        const RequestFiles files = ShortenRequestFiles(FileNamesOf(*request), request->download_dir);
+        RunProgramAndWait({.path = settings_.path,
+                           .command_line = Program::CommandLine(*protocol, request->port_handle,
+                                                                settings_.line, files.names),
+                           .start_directory = files.start_directory,
+                           .port = static_cast<int>(request->port_handle),
+                           .log_name = Program::kLogName,
+                           .notify_window = request->notify_window});
+        return RequestCompleted;
+    }
+
+    static int32_t UnloadModule() { return 0; }
+
+private:
+    static inline unsigned long resourceModule_ = 0;
+    static inline unsigned long hostWindow_ = 0;
+    static inline unsigned long pathPage_ = 0;
+    static inline unsigned long optionsPage_ = 0;
+    static inline typename Program::Settings settings_{};
+};
+
+}  // namespace xfer_external
