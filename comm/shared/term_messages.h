@@ -49,12 +49,54 @@ inline constexpr std::uint32_t TM_RUN_MACRO = 104;
 // runs, NUL-terminated in data (cut at 899 bytes); a text-mode terminal shows
 // it on its bottom line for a while. p1 and p2 are not used.
 inline constexpr std::uint32_t TM_SCRIPT_LINE = 105;
+// Terminal to host, long: run a script the user named; data = the script's
+// file name and its arguments as typed, NUL-terminated (a relative name is
+// looked up in "ScriptFileLoc"). p1 and p2 are not used.
+inline constexpr std::uint32_t TM_RUN_SCRIPT = 106;
+// Terminal to host, short, no fields: where do script names start? The host
+// answers with TM_SCRIPT_DIRECTORY.
+inline constexpr std::uint32_t TM_QUERY_SCRIPT_DIRECTORY = 107;
+// Host to terminal, long: the answer; data = "ScriptFileLoc" (or the current
+// directory), NUL-terminated.
+inline constexpr std::uint32_t TM_SCRIPT_DIRECTORY = 108;
+
 // Host to terminal, long: the state of the file transfer that has the line,
-// sent twice a second while it runs: one NUL-terminated line in data (the
-// file, its size, the bytes done, the rate, the time left, the errors and
-// the last message). A text-mode terminal shows it on its bottom line; Esc
-// typed meanwhile aborts the transfer. p1 and p2 are not used.
+// sent twice a second while it runs; data = the fields of TransferStatusRecord
+// (transfer_records.h). Keys typed meanwhile do not reach the line; Esc
+// aborts the transfer (the terminal sends it as ever, the host acts on it).
+// p1 and p2 are not used.
 inline constexpr std::uint32_t TM_TRANSFER_STATUS = 120;
+// Terminal to host, short: the user asks to send (p1 = TRANSFER_UPLOAD) or
+// receive (p1 = TRANSFER_DOWNLOAD) files. The host answers with one
+// TM_PROTOCOL for each loaded protocol of that direction and then
+// TM_PROTOCOLS_END.
+inline constexpr std::uint32_t TM_QUERY_PROTOCOLS = 121;
+// Host to terminal, long: one protocol; data = its name, NUL-terminated;
+// p1 = PROTOCOL_* flags; p2 = the direction asked.
+inline constexpr std::uint32_t TM_PROTOCOL = 122;
+// Host to terminal, long: the list is complete; p1 = the number of
+// TM_PROTOCOL records sent before it, p2 = the direction asked; data = the
+// directory that file names start in ("UploadLoc" for an upload, the
+// download directory for a download), NUL-terminated.
+inline constexpr std::uint32_t TM_PROTOCOLS_END = 123;
+// Terminal to host, long, in pieces: start a transfer. The pieces' data
+// joined is the protocol's name and then each file name, every one
+// NUL-terminated (TransferStartRecord); p1 = the bytes in this piece, p2 = 1
+// on the last piece, else 0. The host refuses more than 64 KiB, a protocol
+// it does not have, and a request while a transfer runs, answering each with
+// TM_TRANSFER_ENDED.
+inline constexpr std::uint32_t TM_START_TRANSFER = 124;
+// Host to terminal, long: the transfer has ended (or was refused); p1 = 1
+// when it completed, else 0; data = what became of it and of each file, one
+// NUL-terminated line. The same line is written to the screen as well.
+inline constexpr std::uint32_t TM_TRANSFER_ENDED = 125;
+
+// TM_QUERY_PROTOCOLS' p1 and TM_PROTOCOL's p2.
+inline constexpr std::uint32_t TRANSFER_UPLOAD = 1;
+inline constexpr std::uint32_t TRANSFER_DOWNLOAD = 2;
+// TM_PROTOCOL's p1.
+inline constexpr std::uint32_t PROTOCOL_DEFAULT = 1;            // "DefUploadProt" / "DefDownloadProt"
+inline constexpr std::uint32_t PROTOCOL_NAMES_FROM_SENDER = 2;  // a receive that asks for no file names
 
 // TM_CLIPBOARD's p1.
 inline constexpr std::uint32_t CLIPBOARD_COPY = 1;

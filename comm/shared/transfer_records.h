@@ -1,0 +1,147 @@
+// The data of the transfer records of the message pipe (term_messages.h),
+// written and read the same way by the host and its terminals: fields that
+// are each NUL-terminated texts, one after the other.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/term_messages.h"
+
+namespace transfer_records {
+
+// The NUL-terminated texts of `data`, in order; an unterminated tail counts
+// as one more text.
+inline std::vector<std::string> SplitFields(const std::string& data) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (start < data.size()) {
+        std::size_t end = data.find('\0', start);
+        if (end == std::string::npos) end = data.size();
+        fields.push_back(data.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
+}
+
+inline std::string JoinFields(const std::vector<std::string>& fields) {
+    std::string data;
+    for (const std::string& field : fields) data.append(field).push_back('\0');
+    return data;
+}
+
+// TM_TRANSFER_STATUS: what the status box shows.
+struct TransferStatusRecord {
+    std::string protocol;
+    std::string file;      // empty while the first file is not known yet
+    std::string sizeText;  // the module's text for the file's size
+    std::uint64_t fileSize = 0;
+    std::uint64_t bytesDone = 0;
+    std::uint64_t cps = 0;
+    std::int64_t secondsLeft = -1;  // -1: not known
+    std::uint64_t errors = 0;
+    std::string message;  // the last message line
+
+    // Texts are cut so that the record fits; the message goes short first.
+    PipeMessage Encode() const {
+        std::vector<std::string> fields{
+            protocol.substr(0, 80),      file.substr(0, 400),       sizeText.substr(0, 40),
+            std::to_string(fileSize),    std::to_string(bytesDone), std::to_string(cps),
+            std::to_string(secondsLeft), std::to_string(errors),    message.substr(0, 300)};
+        std::string data = JoinFields(fields);
+        return PipeMessage::Long(TM_TRANSFER_STATUS, 0, 0, data.data(), data.size());
+    }
+    // Null for a record that is not one: too few fields, or a number that
+    // is not a number.
+    static std::optional<TransferStatusRecord> Decode(const PipeMessage& message) {
+        if (message.code != TM_TRANSFER_STATUS || !message.isLong) return std::nullopt;
+        std::string data(message.data.data(), PipeMessage::DataSize);
+        std::vector<std::string> fields = SplitFields(data);
+        if (fields.size() < 9) return std::nullopt;
+        TransferStatusRecord r;
+        r.protocol = fields[0];
+        r.file = fields[1];
+        r.sizeText = fields[2];
+        r.message = fields[8];
+        if (!Number(fields[3], r.fileSize) || !Number(fields[4], r.bytesDone) || !Number(fields[5], r.cps) ||
+            !Number(fields[7], r.errors))
+            return std::nullopt;
+        if (fields[6] == "-1")
+            r.secondsLeft = -1;
+        else if (std::uint64_t left = 0; Number(fields[6], left))
+            r.secondsLeft = static_cast<std::int64_t>(left);
+        else
+            return std::nullopt;
+        return r;
+    }
+
+private:
+    static bool Number(const std::string& text, std::uint64_t& value) {
+        if (text.empty() || text.size() > 19) return false;
+        value = 0;
+        for (char c : text) {
+            if (c < '0' || c > '9') return false;
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        return true;
+    }
+};
+
+// TM_START_TRANSFER: the protocol and the files, sent in pieces.
+struct TransferStartRecord {
+    static constexpr std::size_t Largest = 64 << 10;
+
+    std::string protocol;
+    std::vector<std::string> files;
+
+    // The records that carry it (one at least).
+    std::vector<PipeMessage> Pieces() const {
+        std::vector<std::string> fields{protocol};
+        fields.insert(fields.end(), files.begin(), files.end());
+        std::string data = JoinFields(fields);
+        std::vector<PipeMessage> pieces;
+        std::size_t offset = 0;
+        do {
+            std::size_t count = std::min(PipeMessage::DataSize, data.size() - offset);
+            bool last = offset + count == data.size();
+            pieces.push_back(PipeMessage::Long(TM_START_TRANSFER, static_cast<std::uint32_t>(count),
+                                               last ? 1 : 0, data.data() + offset, count));
+            offset += count;
+        } while (offset < data.size());
+        return pieces;
+    }
+
+    // Joins the pieces as they arrive.
+    class Assembler {
+    public:
+        enum class Step { More, Complete, Malformed };
+        Step Add(const PipeMessage& piece) {
+            if (piece.code != TM_START_TRANSFER || !piece.isLong || piece.p1 > PipeMessage::DataSize ||
+                data_.size() + piece.p1 > Largest) {
+                data_.clear();
+                return Step::Malformed;
+            }
+            data_.append(piece.data.data(), piece.p1);
+            return piece.p2 == 1 ? Step::Complete : Step::More;
+        }
+        // After Complete: the request, or null when it names no protocol.
+        std::optional<TransferStartRecord> Take() {
+            std::vector<std::string> fields = SplitFields(data_);
+            data_.clear();
+            if (fields.empty() || fields[0].empty()) return std::nullopt;
+            TransferStartRecord r;
+            r.protocol = fields[0];
+            r.files.assign(fields.begin() + 1, fields.end());
+            return r;
+        }
+
+    private:
+        std::string data_;
+    };
+};
+
+}  // namespace transfer_records
