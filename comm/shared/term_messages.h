@@ -59,6 +59,14 @@ inline constexpr std::uint32_t TM_QUERY_SCRIPT_DIRECTORY = 107;
 // Host to terminal, long: the answer; data = "ScriptFileLoc" (or the current
 // directory), NUL-terminated.
 inline constexpr std::uint32_t TM_SCRIPT_DIRECTORY = 108;
+// Host to terminal, long: a script's PULL waits for a line from the user;
+// data = the prompt (the script's last SAY line, or empty), NUL-terminated;
+// p1 = a number the answer repeats. The terminal asks on its bottom line.
+inline constexpr std::uint32_t TM_PULL_REQUEST = 109;
+// Terminal to host, long: the line typed; data = the line, NUL-terminated;
+// p1 = the request's number; p2 = 1 when the user backed out with Esc (the
+// script then reads an empty line).
+inline constexpr std::uint32_t TM_PULL_ANSWER = 110;
 
 // Host to terminal, long: the state of the file transfer that has the line,
 // sent twice a second while it runs; data = the fields of TransferStatusRecord
