@@ -69,12 +69,26 @@ void MessagePipeServer::SendLineClosed(const std::string& notice) { QueueText(TM
 
 void MessagePipeServer::SendScriptLine(const std::string& line) { QueueText(TM_SCRIPT_LINE, line); }
 
-void MessagePipeServer::SendTransferStatus(const std::string& line) { QueueText(TM_TRANSFER_STATUS, line); }
+void MessagePipeServer::SendTransferStatus(const transfer_records::TransferStatusRecord& status) {
+    Queue(status.Encode());
+}
 
-void MessagePipeServer::QueueText(std::uint32_t code, const std::string& text) {
+void MessagePipeServer::SendProtocols(std::uint32_t direction,
+                                      const std::vector<std::pair<std::string, std::uint32_t>>& protocols,
+                                      const std::string& startDirectory) {
+    for (const auto& [name, flags] : protocols) QueueText(TM_PROTOCOL, name, flags, direction);
+    QueueText(TM_PROTOCOLS_END, startDirectory, static_cast<std::uint32_t>(protocols.size()), direction);
+}
+
+void MessagePipeServer::SendTransferEnded(bool completed, const std::string& line) {
+    QueueText(TM_TRANSFER_ENDED, line, completed ? 1 : 0);
+}
+
+void MessagePipeServer::QueueText(std::uint32_t code, const std::string& text, std::uint32_t p1,
+                                  std::uint32_t p2) {
     // The data's last byte stays zero: the text arrives NUL-terminated.
     std::size_t length = std::min(text.size(), PipeMessage::DataSize - 1);
-    Queue(PipeMessage::Long(code, 0, 0, text.data(), length));
+    Queue(PipeMessage::Long(code, p1, p2, text.data(), length));
 }
 
 void MessagePipeServer::Handle(const PipeMessage& message) {
@@ -117,6 +131,16 @@ void MessagePipeServer::Handle(const PipeMessage& message) {
         case TM_RUN_MACRO:
             HandleMacroPiece(message);
             break;
+        case TM_QUERY_PROTOCOLS:
+            if (message.p1 != TRANSFER_UPLOAD && message.p1 != TRANSFER_DOWNLOAD)
+                log_.Write("message pipe: a protocol query for direction " + std::to_string(message.p1) +
+                           " ignored");
+            else if (onQueryProtocols)
+                onQueryProtocols(message.p1);
+            break;
+        case TM_START_TRANSFER:
+            HandleTransferPiece(message);
+            break;
         case TM_SHOW_REXX_CONTROL:
             log_.Write("terminal asks for the REXX control");
             break;
@@ -137,6 +161,20 @@ void MessagePipeServer::HandleMacroPiece(const PipeMessage& piece) {
     std::string source = std::move(macro_);
     macro_.clear();
     if (onRunMacro) onRunMacro(std::move(source));
+}
+
+void MessagePipeServer::HandleTransferPiece(const PipeMessage& piece) {
+    using Step = transfer_records::TransferStartRecord::Assembler::Step;
+    Step step = transferRequest_.Add(piece);
+    if (step == Step::More) return;
+    std::optional<transfer_records::TransferStartRecord> request;
+    if (step == Step::Complete) request = transferRequest_.Take();
+    if (!request) {
+        log_.Write("message pipe: a transfer request that is malformed or too long; refused");
+        SendTransferEnded(false, "Transfer refused: the request was malformed");
+        return;
+    }
+    if (onStartTransfer) onStartTransfer(std::move(*request));
 }
 
 void MessagePipeServer::HandleClipboard(const PipeMessage& request) {

@@ -2,20 +2,23 @@
 // terminal for its process id, names and size once it connects (the answers
 // go to the log, the size to the line), sets its priority when told to,
 // answers its clipboard copy and paste transactions from the session's
-// clipboard, takes the key program's macros to run, and asks it to close with TM_CLOSE. Records to the
-// terminal wait in a queue, so a slow terminal never blocks the host; a terminal that lets more than
-// OutgoingLimit bytes of them wait (asking for pastes it never reads, say) is not reading its pipe, and its
-// connection is dropped.
+// clipboard, takes the key program's macros to run and the transfers the user asks for, and asks it to close
+// with TM_CLOSE. Records to the terminal wait in a queue, so a slow terminal never blocks the host; a
+// terminal that lets more than OutgoingLimit bytes of them wait (asking for pastes it never reads, say) is
+// not reading its pipe, and its connection is dropped.
 #pragma once
 
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/types.h>
 
 #include "host/clipboard.h"
 #include "host/pipe_channel.h"
+#include "shared/transfer_records.h"
 
 namespace host {
 
@@ -45,7 +48,13 @@ public:
     void SendLineClosed(const std::string& notice);
     // A script's latest line, for the terminal to show.
     void SendScriptLine(const std::string& line);
-    void SendTransferStatus(const std::string& line);
+    void SendTransferStatus(const transfer_records::TransferStatusRecord& status);
+    // The answer to TM_QUERY_PROTOCOLS: each name with its PROTOCOL_* flags,
+    // and the directory that file names start in.
+    void SendProtocols(std::uint32_t direction,
+                       const std::vector<std::pair<std::string, std::uint32_t>>& protocols,
+                       const std::string& startDirectory);
+    void SendTransferEnded(bool completed, const std::string& line);
     void Close() { channel_.Close(); }
     bool CloseAcknowledged() const { return closeAcknowledged_; }
     // Called when the terminal reports its size, and when its window is resized.
@@ -53,13 +62,19 @@ public:
     // Called with a key program's macro once its last piece is in.
     std::function<void(std::string source)> onRunMacro;
     static constexpr std::size_t LargestMacro = 1 << 20;
+    // Called when the user asks to send or receive (TRANSFER_UPLOAD or
+    // TRANSFER_DOWNLOAD), and with the transfer chosen once its last piece
+    // is in. A malformed request is answered with TM_TRANSFER_ENDED here.
+    std::function<void(std::uint32_t direction)> onQueryProtocols;
+    std::function<void(transfer_records::TransferStartRecord request)> onStartTransfer;
 
 private:
     void Handle(const PipeMessage& message);
     void HandleClipboard(const PipeMessage& request);
     void HandleMacroPiece(const PipeMessage& piece);
+    void HandleTransferPiece(const PipeMessage& piece);
     void Queue(const PipeMessage& message);
-    void QueueText(std::uint32_t code, const std::string& text);
+    void QueueText(std::uint32_t code, const std::string& text, std::uint32_t p1 = 0, std::uint32_t p2 = 0);
     void DropUnreadTerminal();
 
     HostLog& log_;
@@ -67,6 +82,7 @@ private:
     PipeChannel channel_{"CommMsgPipe", PipeChannel::Kind::Messages};
     Clipboard clipboard_;
     std::string macro_;  // the pieces of a TM_RUN_MACRO so far
+    transfer_records::TransferStartRecord::Assembler transferRequest_;
     std::deque<std::string> outgoing_;
     std::size_t outgoingBytes_ = 0;
     bool closeAcknowledged_ = false;

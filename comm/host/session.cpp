@@ -17,6 +17,7 @@
 #include "host/serial_line.h"
 #include "host/tcp_line.h"
 #include "host/terminal_program.h"
+#include "host/transfer_choice.h"
 
 namespace host {
 
@@ -105,6 +106,10 @@ bool Session::Start() {
     }
     messages_.onSize = [this](unsigned rows, unsigned columns) {
         if (line_) line_->SetWindowSize(rows, columns);
+    };
+    messages_.onQueryProtocols = [this](std::uint32_t direction) { OfferProtocols(direction); };
+    messages_.onStartTransfer = [this](transfer_records::TransferStartRecord request) {
+        StartRequestedTransfer(std::move(request));
     };
     messages_.onRunMacro = [this](std::string source) {
         if (script_ && !scriptEnded_)
@@ -220,7 +225,8 @@ void Session::Step() {
     ServiceScript(fds[PollScript]);
     if (fds[PollTransfer].revents) EndTransfer();
     SendTransferStatus();
-    if (std::optional<std::string> protocol = relay_.TakeDownload()) StartDownload(std::move(*protocol));
+    if (std::optional<std::string> protocol = relay_.TakeDownload())
+        StartAutomaticDownload(std::move(*protocol));
     CheckDeadlines();
 }
 
@@ -247,52 +253,110 @@ std::string Session::ProfileText(const char* key, const std::string& fallback) c
     return text[0] != '\0' ? text : fallback;
 }
 
-// The line goes to the module until the transfer ends; what the terminal
-// still has to show is written meanwhile.
-void Session::StartDownload(std::string protocol) {
-    if (protocol.empty()) protocol = ProfileText("DefDownloadProt", "ZModem Receive");
-    const ProtocolModules::Protocol* found = modules_.Find(protocol);
-    if (found == nullptr || !found->abilities.is_receive || !found->abilities.names_from_sender) {
-        log_.Write("automatic download: no loaded module receives with \"" + protocol + "\"");
-        relay_.Tell("\r\n[Automatic download: no module offers " + protocol + "]\r\n");
-        return;
-    }
-    if (options_.telnet) {
-        // The module would read the telnet layer's doubled 0xFF bytes as data.
-        log_.Write("automatic download with " + protocol + " refused: not on a telnet line");
-        relay_.Tell("\r\n[Automatic download: not available on a telnet line]\r\n");
-        return;
-    }
+std::string Session::DownloadDirectory() const {
     std::string directory = options_.downloadDir;
     if (directory.empty()) directory = ProfileText("DownloadLoc", "");
     if (directory.empty()) {
         char here[PATH_MAX];
         directory = getcwd(here, sizeof here) != nullptr ? here : ".";
     }
-    log_.Write("automatic download with " + protocol + " into " + directory);
+    return directory;
+}
+
+std::string Session::UploadDirectory() const {
+    std::string directory = ProfileText("UploadLoc", "");
+    if (directory.empty()) {
+        char here[PATH_MAX];
+        directory = getcwd(here, sizeof here) != nullptr ? here : ".";
+    }
+    return directory;
+}
+
+std::string Session::DefaultProtocol(std::uint32_t direction) const {
+    return direction == TRANSFER_DOWNLOAD ? ProfileText("DefDownloadProt", "ZModem Receive")
+                                          : ProfileText("DefUploadProt", "ZModem Send");
+}
+
+void Session::OfferProtocols(std::uint32_t direction) {
+    std::vector<std::pair<std::string, std::uint32_t>> list;
+    for (OfferedProtocol& p : OfferedProtocols(modules_, direction, DefaultProtocol(direction)))
+        list.emplace_back(std::move(p.name), p.flags);
+    messages_.SendProtocols(direction, list,
+                            direction == TRANSFER_DOWNLOAD ? DownloadDirectory() : UploadDirectory());
+}
+
+void Session::StartAutomaticDownload(std::string protocol) {
+    if (protocol.empty()) protocol = DefaultProtocol(TRANSFER_DOWNLOAD);
+    const ProtocolModules::Protocol* found = modules_.Find(protocol);
+    if (found == nullptr || !found->abilities.is_receive || !found->abilities.names_from_sender) {
+        log_.Write("automatic download: no loaded module receives with \"" + protocol + "\"");
+        relay_.Tell("\r\n[Automatic download: no module offers " + protocol + "]\r\n");
+        return;
+    }
+    StartTransfer(*found, {}, "automatic download");
+}
+
+void Session::StartRequestedTransfer(transfer_records::TransferStartRecord request) {
+    std::string refusal;
+    if (transfer_)
+        refusal = "a transfer runs already";
+    else if (phase_ != Phase::Running)
+        refusal = "the line has closed";
+    if (refusal.empty()) {
+        auto plan = PlanTransfer(modules_, request, UploadDirectory(), DownloadDirectory());
+        if (auto* planned = std::get_if<PlannedTransfer>(&plan)) {
+            StartTransfer(*planned->protocol, std::move(planned->files), "transfer");
+            return;
+        }
+        refusal = std::get<std::string>(plan);
+    }
+    log_.Write("transfer with " + request.protocol + " refused: " + refusal);
+    std::string line = request.protocol + ": refused, " + refusal;
+    messages_.SendTransferEnded(false, line);
+    relay_.Tell("\r\n[" + line + "]\r\n");
+}
+
+// The line goes to the module until the transfer ends; what the terminal
+// still has to show is written meanwhile.
+bool Session::StartTransfer(const ProtocolModules::Protocol& protocol, std::vector<std::string> files,
+                            const std::string& what) {
+    if (options_.telnet) {
+        // The module would read the telnet layer's doubled 0xFF bytes as data.
+        log_.Write(what + " with " + protocol.name + " refused: not on a telnet line");
+        std::string line = protocol.name + ": not available on a telnet line";
+        messages_.SendTransferEnded(false, line);
+        relay_.Tell("\r\n[" + line + "]\r\n");
+        return false;
+    }
+    std::string directory = DownloadDirectory();
+    log_.Write(what + " with " + protocol.name +
+               (protocol.abilities.is_receive ? " into " + directory
+                                              : " of " + std::to_string(files.size()) + " file(s)"));
     relay_.HandOver(true);
     unsigned speed = options_.line == Options::LineKind::Serial ? options_.serial.speed : 115200;
-    transfer_ = std::make_unique<TransferRun>(
-        TransferRun::Request{found->process, protocol, line_->Descriptor(), speed, {}, directory});
+    transfer_ = std::make_unique<TransferRun>(TransferRun::Request{
+        protocol.process, protocol.name, line_->Descriptor(), speed, std::move(files), directory});
+    return true;
 }
 
 void Session::SendTransferStatus() {
     if (!transfer_ || Clock::now() < nextStatus_) return;
     nextStatus_ = Clock::now() + TransferStatusEvery;
     if (messages_.Connected())
-        messages_.SendTransferStatus(TransferReport::StatusLine(transfer_->Report().Now()));
+        messages_.SendTransferStatus(
+            TransferReport::StatusRecord(transfer_->Protocol(), transfer_->Report().Now()));
 }
 
 void Session::EndTransfer() {
     if (!transfer_ || !transfer_->Finished()) return;
     TransferReport::Snapshot report = transfer_->Report().Now();
     bool completed = transfer_->Result() == RequestCompleted;
-    std::string text = "\r\n[" + transfer_->Protocol() + (completed ? ": completed" : ": failed");
-    for (const std::string& line : report.fileLines) text += "; " + line;
-    if (!completed && !report.message.empty()) text += "; " + report.message;
-    text += "]\r\n";
-    log_.Write(text.substr(2, text.size() - 4));
-    relay_.Tell(text);
+    std::string outcome = transfer_->Protocol() + (completed ? ": completed" : ": failed");
+    for (const std::string& line : report.fileLines) outcome += "; " + line;
+    if (!completed && !report.message.empty()) outcome += "; " + report.message;
+    log_.Write(outcome);
+    if (messages_.Connected()) messages_.SendTransferEnded(completed, outcome);
+    relay_.Tell("\r\n[" + outcome + "]\r\n");
     transfer_.reset();
     relay_.HandOver(false);
     if (!completed) relay_.DropLineInputUntilQuiet(std::chrono::milliseconds(300));

@@ -76,7 +76,14 @@ private:
     void CheckDeadlines();
     void WatchForDownloads();
     std::string ProfileText(const char* key, const std::string& fallback) const;
-    void StartDownload(std::string protocol);
+    std::string DownloadDirectory() const;
+    std::string UploadDirectory() const;
+    std::string DefaultProtocol(std::uint32_t direction) const;
+    void OfferProtocols(std::uint32_t direction);
+    void StartAutomaticDownload(std::string protocol);
+    void StartRequestedTransfer(transfer_records::TransferStartRecord request);
+    bool StartTransfer(const ProtocolModules::Protocol& protocol, std::vector<std::string> files,
+                       const std::string& what);
     void EndTransfer();
     void SendTransferStatus();
     void Fail(const std::string& message);
@@ -96,7 +103,7 @@ private:
     std::unique_ptr<Line> line_;
     std::unique_ptr<ProfileFile> profile_;  // comm.ini, for the modules and the session's keys
     ProtocolModules modules_;
-    std::unique_ptr<TransferRun> transfer_;    // while the line is handed to a module
+    std::unique_ptr<TransferRun> transfer_;  // while the line is handed to a module
     Clock::time_point nextStatus_{};
     std::optional<setup::ModemRecord> modem_;  // dialed; hung up at the end
     PipeChannel data_{"CommPipe", PipeChannel::Kind::Bytes};

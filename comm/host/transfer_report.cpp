@@ -14,18 +14,20 @@ TransferReport::Snapshot TransferReport::Now() const {
     return now_;
 }
 
-std::string TransferReport::StatusLine(const Snapshot& now) {
+transfer_records::TransferStatusRecord TransferReport::StatusRecord(const std::string& protocol,
+                                                                    const Snapshot& now) {
     const TransferProgress& p = now.progress;
-    std::string left = p.seconds_left < 0
-                           ? "??"
-                           : std::to_string(p.seconds_left / 60) + ":" +
-                                 (p.seconds_left % 60 < 10 ? "0" : "") + std::to_string(p.seconds_left % 60);
-    std::string line = (now.file.empty() ? std::string("waiting for the sender") : now.file) +
-                       (now.sizeText.empty() ? "" : " " + now.sizeText) + ": " +
-                       std::to_string(p.file_bytes) + " bytes, " + std::to_string(p.cps) + " cps, " + left +
-                       " left, " + std::to_string(p.errors) + " errors";
-    if (!now.message.empty()) line += " - " + now.message;
-    return line + " (Esc aborts)";
+    transfer_records::TransferStatusRecord r;
+    r.protocol = protocol;
+    r.file = now.file;
+    r.sizeText = now.sizeText;
+    r.fileSize = p.file_size;
+    r.bytesDone = p.file_bytes;
+    r.cps = p.cps;
+    r.secondsLeft = p.seconds_left < 0 ? -1 : p.seconds_left;
+    r.errors = p.errors;
+    r.message = now.message;
+    return r;
 }
 
 void TransferReport::TransferStarted(StatusBox& box) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/transfer_records.h"
 #include "xfer/xferstat/status_observer.h"
 
 namespace host {
@@ -26,8 +27,9 @@ public:
     // has ended or before the box exists.
     void Abort();
     Snapshot Now() const;
-    // The snapshot in one line for the user's screen.
-    static std::string StatusLine(const Snapshot& now);
+    // The snapshot as the terminal's status box shows it.
+    static transfer_records::TransferStatusRecord StatusRecord(const std::string& protocol,
+                                                               const Snapshot& now);
 
     void TransferStarted(StatusBox& box) override;
     void FileStarted(const char* name, const char* size_text, uint32_t file_size) override;

@@ -55,6 +55,19 @@ struct TransferStatusRecord {
         std::string data = JoinFields(fields);
         return PipeMessage::Long(TM_TRANSFER_STATUS, 0, 0, data.data(), data.size());
     }
+    // The fields in one line, for a status line.
+    std::string Summary() const {
+        std::string left = secondsLeft < 0
+                               ? "??"
+                               : std::to_string(secondsLeft / 60) + ":" + (secondsLeft % 60 < 10 ? "0" : "") +
+                                     std::to_string(secondsLeft % 60);
+        std::string line =
+            protocol + ": " + (file.empty() ? std::string("waiting for the other side") : file) +
+            (sizeText.empty() ? "" : " " + sizeText) + ", " + std::to_string(bytesDone) + " bytes, " +
+            std::to_string(cps) + " cps, " + left + " left, " + std::to_string(errors) + " errors";
+        if (!message.empty()) line += " - " + message;
+        return line;
+    }
     // Null for a record that is not one: too few fields, or a number that
     // is not a number.
     static std::optional<TransferStatusRecord> Decode(const PipeMessage& message) {

@@ -111,7 +111,7 @@ TEST_F(TransferPane, EscAbortsTheDownloadOnBothSidesAndTheSessionGoesOn) {
     Offer("huge.bin", 128u << 20);
     Start("sz huge.bin; echo $? > sz.code; exec cat");
     // Under way, and the bottom line tells how far, twice a second.
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("huge.bin 134217728: ") && ScreenHas(" cps, "); }, 30s));
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("huge.bin 134217728, ") && ScreenHas(" cps, "); }, 30s));
     Key("Escape");
     std::string code;
     EXPECT_TRUE(WaitFor([&] { return !(code = testsupport::ReadFile(outgoing_ / "sz.code")).empty(); }, 5s));

@@ -1,0 +1,143 @@
+// Transfers the user asks for through the terminal: the host offers the
+// loaded protocols of each direction, runs the one chosen on the line
+// (real lrzsz on the far end), reports its state while it runs and its end,
+// and refuses what it cannot do with a reason, the session going on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "comm_run.h"
+#include "session_steps.h"
+#include "shared/transfer_records.h"
+#include "testsupport/files.h"
+#include "testsupport/temp_dir.h"
+
+namespace fs = std::filesystem;
+using transfer_records::TransferStartRecord;
+using transfer_records::TransferStatusRecord;
+
+namespace {
+
+struct Offered {
+    std::vector<std::pair<std::string, std::uint32_t>> protocols;
+    std::string directory;
+};
+
+Offered Query(CommRun& run, std::uint32_t direction) {
+    Offered offered;
+    EXPECT_TRUE(SendRecord(run.Messages(), PipeMessage::Short(TM_QUERY_PROTOCOLS, direction)));
+    while (std::optional<PipeMessage> record = ReadRecord(run.Messages())) {
+        if (record->code == TM_PROTOCOL) {
+            EXPECT_EQ(record->p2, direction);
+            offered.protocols.emplace_back(record->Text(), record->p1);
+        } else if (record->code == TM_PROTOCOLS_END) {
+            EXPECT_EQ(record->p1, offered.protocols.size());
+            offered.directory = record->Text();
+            break;
+        }
+    }
+    return offered;
+}
+
+void Request(CommRun& run, const TransferStartRecord& request) {
+    for (const PipeMessage& piece : request.Pieces()) ASSERT_TRUE(SendRecord(run.Messages(), piece));
+}
+
+// Reads records up to TM_TRANSFER_ENDED; counts the status records on the way.
+std::optional<PipeMessage> TransferEnd(CommRun& run, int& statusRecords, int timeoutMs = 30000) {
+    while (std::optional<PipeMessage> record = ReadRecord(run.Messages(), timeoutMs)) {
+        if (record->code == TM_TRANSFER_ENDED) return record;
+        if (record->code == TM_TRANSFER_STATUS) {
+            EXPECT_TRUE(TransferStatusRecord::Decode(*record));
+            ++statusRecords;
+        }
+    }
+    return std::nullopt;
+}
+
+std::uint32_t FlagsOf(const Offered& offered, const std::string& name) {
+    for (const auto& [protocol, flags] : offered.protocols)
+        if (protocol == name) return flags;
+    return ~0u;
+}
+
+}  // namespace
+
+TEST(HostTransferRequests, EachDirectionOffersItsProtocolsWithTheDefault) {
+    CommRun run;
+    Connect(run, {"--exec", Peer(), "echo", "2"});
+    Offered up = Query(run, TRANSFER_UPLOAD);
+    Offered down = Query(run, TRANSFER_DOWNLOAD);
+    EXPECT_EQ(FlagsOf(up, "ZModem Send"), PROTOCOL_DEFAULT);
+    EXPECT_EQ(FlagsOf(up, "ZModem Receive"), ~0u);
+    EXPECT_EQ(FlagsOf(down, "ZModem Receive"), PROTOCOL_DEFAULT | PROTOCOL_NAMES_FROM_SENDER);
+    EXPECT_EQ(FlagsOf(down, "Xmodem Receive"), 0u);  // the host names the file
+    EXPECT_EQ(up.directory, fs::current_path().string());
+    ASSERT_TRUE(WriteBytes(run.Data(), "ok"));  // the far end ends when it has echoed two bytes
+    CloseLikeATerminal(run);
+    ExpectCleanEnd(run);
+}
+
+TEST(HostTransferRequests, AnUploadReachesRzAndTheSessionGoesOn) {
+    testsupport::TempDir far("far"), near("near");
+    std::string payload;
+    for (int i = 0; i < 200000; ++i) payload.push_back(static_cast<char>((i * 7919) >> 3));
+    std::ofstream(near.path() / "with blank.bin", std::ios::binary) << payload;
+
+    CommRun run;
+    Connect(run, {"--exec", "/bin/sh", "-c", "cd " + far.path().string() + " && rz -q && echo rz-ended"});
+    Request(run, TransferStartRecord{"ZModem Send", {(near.path() / "with blank.bin").string()}});
+    int statusRecords = 0;
+    std::optional<PipeMessage> end = TransferEnd(run, statusRecords);
+    ASSERT_TRUE(end) << run.Log();
+    EXPECT_EQ(end->p1, 1u) << end->Text();
+    EXPECT_NE(end->Text().find("ZModem Send: completed"), std::string::npos) << end->Text();
+    EXPECT_EQ(testsupport::ReadFile(far.path() / "with blank.bin"), payload);
+    // The line is the terminal's again: the shell's line after rz arrives.
+    std::string screen;
+    for (int i = 0; i < 200 && screen.find("rz-ended") == std::string::npos; ++i)
+        screen += ReadBytes(run.Data(), 1);
+    EXPECT_NE(screen.find("rz-ended"), std::string::npos) << screen;
+    CloseLikeATerminal(run);
+    ExpectCleanEnd(run);
+}
+
+TEST(HostTransferRequests, WhatCannotBeDoneIsRefusedWithAReason) {
+    testsupport::TempDir near("near");
+    fs::create_directory(near.path() / "folder");
+    struct Case {
+        TransferStartRecord request;
+        std::string reason;
+    } cases[] = {
+        {{"No Such Protocol", {"x"}}, "no loaded module offers No Such Protocol"},
+        {{"ZModem Send", {(near.path() / "missing").string()}}, "No such file or directory"},
+        {{"ZModem Send", {(near.path() / "folder").string()}}, "not a regular file"},
+        {{"ZModem Send", {}}, "no file to send"},
+        {{"Xmodem Receive", {}}, "no file named to receive into"},
+    };
+    CommRun run;
+    Connect(run, {"--exec", Peer(), "echo", "2"});
+    for (const Case& c : cases) {
+        Request(run, c.request);
+        int statusRecords = 0;
+        std::optional<PipeMessage> end = TransferEnd(run, statusRecords, 5000);
+        ASSERT_TRUE(end) << c.reason;
+        EXPECT_EQ(end->p1, 0u);
+        EXPECT_NE(end->Text().find(c.reason), std::string::npos) << end->Text();
+    }
+    // A request without a protocol's name is malformed.
+    ASSERT_TRUE(SendRecord(run.Messages(), PipeMessage::Long(TM_START_TRANSFER, 1, 1, "", 1)));
+    int statusRecords = 0;
+    std::optional<PipeMessage> end = TransferEnd(run, statusRecords, 5000);
+    ASSERT_TRUE(end);
+    EXPECT_NE(end->Text().find("malformed"), std::string::npos) << end->Text();
+    // The line still works both ways.
+    ASSERT_TRUE(WriteBytes(run.Data(), "ok"));
+    std::string screen;
+    for (int i = 0; i < 400 && screen.find("ok") == std::string::npos; ++i)
+        screen += ReadBytes(run.Data(), 1);
+    EXPECT_NE(screen.find("ok"), std::string::npos) << screen;
+    CloseLikeATerminal(run);
+    ExpectCleanEnd(run);
+}
