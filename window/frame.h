@@ -22,6 +22,7 @@ struct FrameSpec {
     unsigned long clientStyle = 0;
     unsigned long module = 0;      // where FCF_MENU, FCF_ACCELTABLE and FCF_ICON look
     unsigned long resourceId = 0;  // id of that menu, table and icon
+    unsigned long menuId = 0;      // the menu bar's own id, when it is not resourceId
     unsigned long frameId = 0;
     long x = 0, y = 0, cx = 0, cy = 0;  // 0 x 0: a size of the platform's choice
 };

@@ -32,7 +32,8 @@ bool AddFrameParts(HWND frame, const FrameSpec& params) {
         // An icon is decoration: a missing one leaves the platform's.
         if (params.frameFlags & FCF_ICON) AddIcon(frame, params.module, params.resourceId);
         if (params.frameFlags & FCF_MENU) {
-            HWND bar = LoadMenuBar(frame, params.module, params.resourceId);
+            HWND bar =
+                LoadMenuBar(frame, params.module, params.menuId != 0 ? params.menuId : params.resourceId);
             if (bar == 0) return false;
             WindowRecord* record = FindWindow(bar);
             record->id = FID_MENU;
