@@ -3,7 +3,8 @@ add_library(termbase SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/terminal.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/term_key_object.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/macro_key_object.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/host_requests.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/host_requests.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/protocol_offer.cpp)
 kaltrix_warnings(termbase)
 target_include_directories(termbase PUBLIC ${CMAKE_SOURCE_DIR}/comm)
 target_link_libraries(termbase PUBLIC corelib keyrun termmessages)
@@ -15,3 +16,6 @@ kaltrix_test(termbase_test_terminal_pipe
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_terminal_pipe.cpp
   LIBS termbase kaltrix_testsupport
   TIMEOUT 60)
+kaltrix_test(termbase_test_protocol_offer
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_protocol_offer.cpp
+  LIBS termbase)
