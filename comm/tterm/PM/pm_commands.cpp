@@ -63,6 +63,7 @@ const char* HelpText(int id) {
                    "Alt+X  end the session\n"
                    "Alt+I  paste the clipboard to the line (also Shift+Insert)\n"
                    "Alt+M  show the REXX control\n"
+                   "Alt+U / Alt+D  upload / download files (the Transfer menu)\n"
                    "Ctrl+Insert  copy the selection to the clipboard\n"
                    "Shift+PgUp / Shift+PgDn  page through the scroll-back\n\n"
                    "Drag with the left mouse button to select; the mouse wheel scrolls back.";
@@ -103,9 +104,14 @@ void PMTerm::Command(int id) {
         case BackspaceDeleteCommand:
             settings_.backspaceDelete = !settings_.backspaceDelete;
             return;
+        case UploadCommand:
+            return AskForProtocols(TRANSFER_UPLOAD);
+        case DownloadCommand:
+            return AskForProtocols(TRANSFER_DOWNLOAD);
         case ShowRexxCommand:
         case ShowRexxControlCommand:
-            return SendRecord(PipeMessage::Short(TM_SHOW_REXX_CONTROL));
+            SendRecord(PipeMessage::Short(TM_SHOW_REXX_CONTROL));
+            return;
         case HelpIndexCommand:
         case GeneralHelpCommand:
         case UsingHelpCommand:

@@ -1,6 +1,6 @@
 // The command ids of the terminal window: the programs' menus (1: the status
-// bar's popup; 2 and 3: the context menus of pmbbsterm), their accelerators
-// and the status bar's buttons all send these, and PMTerm::Command carries
+// bar's popup; 2 and 3: the context menus of pmbbsterm; 10: the menu bar),
+// their accelerators and the status bar's buttons all send these, and PMTerm::Command carries
 // them out.
 #pragma once
 
@@ -12,6 +12,8 @@ enum PMCommand : int {
     ShowRexxCommand = 105,  // Alt+M: the REXX control window
     BackspaceDeleteCommand = 106,
     CopyButtonCommand = 107,  // the third button: copy the selection to the clipboard
+    UploadCommand = 110,      // Alt+U, "Transfer" / "Upload..."
+    DownloadCommand = 111,    // Alt+D, "Transfer" / "Download..."
     HelpIndexCommand = 900,
     GeneralHelpCommand = 901,
     UsingHelpCommand = 902,

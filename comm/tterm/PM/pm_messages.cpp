@@ -3,6 +3,7 @@
 
 #include "corelib/pipes.h"
 #include "shared/term_messages.h"
+#include "shared/transfer_records.h"
 #include "tterm/PM/pm_term.h"
 #include "tterm/host_requests.h"
 
@@ -15,11 +16,18 @@ void PMTerm::DispatchMessage(const PipeMessage& request) {
         case HostRequest::Close:
             return CloseWindow();
         case HostRequest::Other:
-            if (request.code == TM_LINE_CLOSED) ShowLineClosed(QString::fromLatin1(request.Text()));
-            return;
+            break;
         case HostRequest::Answered:
             return;
     }
+    if (std::optional<ProtocolOffer> offer; protocolOffers_.Add(request, offer)) {
+        if (offer)
+            QMetaObject::invokeMethod(
+                view_, [this, chosen = std::move(*offer)] { ChooseTransfer(chosen); }, Qt::QueuedConnection);
+        return;
+    }
+    if (request.code == TM_TRANSFER_ENDED) return ShowTransferState(request.Text());
+    if (request.code == TM_LINE_CLOSED) ShowLineClosed(QString::fromLatin1(request.Text()));
 }
 
 // The notice stays over the bottom row until a key ends the window.
@@ -35,7 +43,12 @@ void PMTerm::ShowLineClosed(const QString& notice) {
 
 // Records go out only while the host is there; a window used before the
 // host has connected (or after it left) has nobody to tell.
-void PMTerm::SendRecord(const PipeMessage& record) {
+bool PMTerm::SendRecord(const PipeMessage& record) { return SendRecords({record}); }
+
+// Under one lock, so that the pieces of a request go out one after another.
+bool PMTerm::SendRecords(const std::vector<PipeMessage>& records) {
     MessagePipeLock lock(*this);
-    if (messagePipe && messagePipe->GetStatus() == NP_STATE_CONNECTED) SendToFrontEndPipe(*this, record);
+    if (!messagePipe || messagePipe->GetStatus() != NP_STATE_CONNECTED) return false;
+    for (const PipeMessage& record : records) SendToFrontEndPipe(*this, record);
+    return true;
 }

@@ -3,6 +3,7 @@
 #include "tterm/PM/pm_term.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QMetaObject>
 #include <QScreen>
 #include <QWidget>
@@ -24,6 +25,7 @@ namespace {
 constexpr unsigned long kMessageThreadStack = 16384;
 constexpr unsigned kOutside = ~0u;
 constexpr unsigned long kResources = 1;  // the program's icon, menu and accelerators
+constexpr unsigned long kMenuBar = 10;
 constexpr int kStatusBarId = 0x1100;
 
 unsigned Limited(unsigned cells) { return std::clamp(cells, PMTerm::MinimumSize, PMTerm::MaximumSize); }
@@ -72,17 +74,20 @@ void PMTerm::BuildWindow(const char* title) {
     client_ = std::make_unique<PMClientWindow>();
     winlib::FrameSpec frame{.frameFlags = winlib::FCF_TITLEBAR | winlib::FCF_SYSMENU |
                                           winlib::FCF_SIZEBORDER | winlib::FCF_MINBUTTON |
-                                          winlib::FCF_MAXBUTTON | winlib::FCF_ICON | winlib::FCF_ACCELTABLE,
+                                          winlib::FCF_MAXBUTTON | winlib::FCF_ICON | winlib::FCF_MENU |
+                                          winlib::FCF_ACCELTABLE,
                             .clientClass = PMClientWindow::ClassName,
                             .title = title,
-                            .resourceId = kResources};
+                            .resourceId = kResources,
+                            .menuId = kMenuBar};
     winlib::HWND client = 0;
     frameHandle_ = winlib::CreateStdWindow(frame, &client);
     if (frameHandle_ == 0) {
         std::fprintf(stderr,
-                     "%s: the program's accelerator table is missing; Alt+X and the others do nothing\n",
+                     "%s: the program's menu bar or accelerator table is missing; the Transfer menu, "
+                     "Alt+X and the others do nothing\n",
                      windowName_.c_str());
-        frame.frameFlags &= ~winlib::FCF_ACCELTABLE;
+        frame.frameFlags &= ~(winlib::FCF_MENU | winlib::FCF_ACCELTABLE);
         frameHandle_ = winlib::CreateStdWindow(frame, &client);
     }
     client_->Adopt(client);
@@ -97,7 +102,7 @@ void PMTerm::BuildWindow(const char* title) {
     AddStatusBar(client);
     if (QWidget* frame = FrameWindow()) {
         const QSize smallest = view_->SizeFor(MinimumSize, MinimumSize);
-        frame->setMinimumSize(smallest.width(), smallest.height() + barHeight_);
+        frame->setMinimumSize(smallest.width(), smallest.height() + barHeight_ + MenuBarHeight());
     }
 }
 
@@ -106,9 +111,16 @@ QWidget* PMTerm::FrameWindow() const { return winlib::WindowWidget(frameHandle_)
 winlib::HWND PMTerm::Client() const { return client_ ? client_->Window() : 0; }
 
 void PMTerm::FitWindowToGrid() {
-    // The client fills the frame, the view and the bar fill the client.
+    // The menu bar and the client fill the frame, the view and the status
+    // bar fill the client.
     if (QWidget* frame = FrameWindow())
-        frame->resize(view_->SizeFor(visible.row, visible.column) + QSize(0, barHeight_));
+        frame->resize(view_->SizeFor(visible.row, visible.column) + QSize(0, barHeight_ + MenuBarHeight()));
+}
+
+int PMTerm::MenuBarHeight() const {
+    QWidget* frame = FrameWindow();
+    QWidget* bar = frame && frame->layout() ? frame->layout()->menuBar() : nullptr;
+    return bar ? bar->sizeHint().height() : 0;
 }
 
 bool PMTerm::StartTerminal() {

@@ -23,6 +23,7 @@
 #include "tterm/PM/cell_view.h"
 #include "tterm/PM/display_frame.h"
 #include "tterm/PM/pm_settings.h"
+#include "tterm/protocol_offer.h"
 #include "tterm/terminal.h"
 #include "window/types.h"
 
@@ -125,6 +126,7 @@ private:
     void AddStatusBar(winlib::HWND client);
     // Sizes the frame so that the view shows the visible rows and columns.
     void FitWindowToGrid();
+    int MenuBarHeight() const;
     void GridChanged(unsigned rows, unsigned columns);
     // Ends the window's message loop; from any thread.
     void CloseWindow();
@@ -163,10 +165,23 @@ private:
     void ClearWindow();
     void RedrawWindow();
 
+    // --- transfers (pm_transfer.cpp) ---
+    // Asks the host for its protocols of a direction (TRANSFER_*).
+    void AskForProtocols(std::uint32_t direction);
+    // On the GUI thread: the protocol list, the files, the request.
+    void ChooseTransfer(const ProtocolOffer& offer);
+    // The files for the transfer, chosen in a file dialog; empty when the
+    // user backed out.
+    std::vector<std::string> ChooseTransferFiles(const ProtocolOffer& offer, const std::string& protocol);
+    // A running transfer's state or its outcome on the status bar; from any thread.
+    void ShowTransferState(const std::string& text);
+
     // --- message pipe (pm_messages.cpp) ---
     void MessageLoop();
     void DispatchMessage(const PipeMessage& message);
-    void SendRecord(const PipeMessage& message);
+    // False when no host listens.
+    bool SendRecord(const PipeMessage& message);
+    bool SendRecords(const std::vector<PipeMessage>& records);
     void ShowLineClosed(const QString& notice);
 
     std::string windowName_;
@@ -195,8 +210,10 @@ private:
     bool dragging_ = false;
     std::vector<Character> savedRows_;  // the live screen during scroll-back
     ScreenSize savedCursor_{0, 0};
-    bool followsVisible_ = true;
+    bool followsVisible_ = true;  // the buffer grows and shrinks with the window
     bool windowShown_ = false;
-    bool lineClosed_ = false;  // the host's line has gone: the next key ends the window  // the buffer grows
-                               // and shrinks with the window
+    bool lineClosed_ = false;  // the host's line has gone: the next key ends the window
+
+    ProtocolOfferAssembler protocolOffers_;  // the message thread's
+    bool choosingTransfer_ = false;          // a transfer's dialogs are open (GUI thread)
 };

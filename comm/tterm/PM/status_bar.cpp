@@ -27,6 +27,7 @@ StatusBar::StatusBar(unsigned long parent, int id)
     height_ = 30;
     CreateLeds();
     CreateButtons();
+    CreateText();
     popup_ = LoadMenu(Window(), 0, 1);
     SWP preferred;
     SendMsg(leds_[0], ledctl::LEDMSG_QUERYPREFERREDSIZE, ParamFromPointer(&preferred));
@@ -38,6 +39,7 @@ StatusBar::StatusBar(WinEventHandler* handler, unsigned long parent, int id)
     : BaseWindow("StatusBar", CS_SIZEREDRAW, parent), handler_(handler), parent_(parent) {
     CreateBar(parent, id);
     CreateButtons();
+    CreateText();
     popup_ = LoadMenu(Window(), 0, 1);
     height_ = kMinimumHeight;
 }
@@ -85,6 +87,17 @@ void StatusBar::CreateButtons() {
                           .id = kButtonCommands[static_cast<std::size_t>(i)]});
     }
 }
+
+void StatusBar::CreateText() {
+    text_ = CreateWindow({.parent = Window(),
+                          .className = WC_STATIC,
+                          .text = "",
+                          .style = WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER,
+                          .owner = Window(),
+                          .id = kTextId});
+}
+
+void StatusBar::ShowText(const char* text) { SetWindowText(text_, text != nullptr ? text : ""); }
 
 void StatusBar::SendLed(int n, bool on) {
     if (n < 1 || n > 4) return;
@@ -155,6 +168,9 @@ void StatusBar::LayOut(long width, long height, bool withLeds) {
                      SWP_MOVE | SWP_SIZE);
         buttonX_[static_cast<std::size_t>(i)] = x;
     }
+    const long textLeft = kButtonLeft + 4 * kButtonPitch;
+    const long textRight = withLeds ? ledX_[0] - kLedGap : width - kLedRightMargin;
+    SetWindowPos(text_, 0, textLeft, y, std::max(0L, textRight - textLeft), kButtonSize, SWP_MOVE | SWP_SIZE);
 }
 
 void StatusBar::ShowPopupMenu() {

@@ -1,8 +1,8 @@
 // termstat: the status bar of the windowed terminal: four bitmap buttons on
 // the left (bitmaps 501-504 of the program: the popup menu, settings, copy,
-// paste) and, in this variant, the four programmable LEDs of the VT100 on
-// the right. It is a child of the terminal window, which carries out the
-// buttons' and the popup menu's commands, and it never keeps the focus.
+// paste), a line of text after them (a running transfer's state) and, in
+// this variant, the four programmable LEDs of the VT100 on the right. It is a child of the terminal window,
+// which carries out the buttons' and the popup menu's commands, and it never keeps the focus.
 #pragma once
 
 #include "window/window.h"
@@ -17,6 +17,7 @@ public:
     static constexpr unsigned long kQueryBackspaceDelete = 0x100A;  // to the parent: 1 when BS sends DEL
     static constexpr unsigned short kMenuButtonCommand = 800;
     static constexpr unsigned short kBackspaceDeleteItem = 106;
+    static constexpr unsigned short kTextId = 900;
     static constexpr int kButtonSize = 30;
     static constexpr int kButtonPitch = 35;
 
@@ -33,11 +34,15 @@ public:
     void SetLED(int n);
     void ResetLED(int n);
 
+    // The line of text after the buttons; on the GUI thread.
+    void ShowText(const char* text);
+
     // The height the parent lays the bar out with.
     long Height() const { return height_; }
     winlib::HWND LedWindow(int index) const { return leds_[static_cast<std::size_t>(index)]; }
     winlib::HWND ButtonWindow(int index) const { return buttons_[static_cast<std::size_t>(index)]; }
     winlib::HWND PopupMenuWindow() const { return popup_; }
+    winlib::HWND TextWindow() const { return text_; }
 
     static bool Registered;
 
@@ -50,6 +55,7 @@ private:
     void CreateBar(unsigned long parent, int id);
     void CreateLeds();
     void CreateButtons();
+    void CreateText();
     void SendLed(int n, bool on);
     winlib::MRESULT Handle(const winlib::MessageStruct& message, char& passOn, bool withLeds);
     void LayOut(long width, long height, bool withLeds);
@@ -59,6 +65,7 @@ private:
     std::array<winlib::HWND, 4> leds_{};
     std::unique_ptr<winlib::WinEventHandler> handler_;
     std::array<winlib::HWND, 4> buttons_{};
+    winlib::HWND text_ = 0;
     static constexpr std::array<unsigned short, 4> kButtonCommands{800, 104, 107, 102};
     winlib::HWND popup_ = 0;
     winlib::HWND parent_ = 0;

@@ -11,7 +11,9 @@ add_library(termpm SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_messages.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_options.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_settings.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/pm_term.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/pm_term.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/pm_transfer.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/protocol_list_dialog.cpp)
 kaltrix_warnings(termpm)
 target_include_directories(termpm PUBLIC ${CMAKE_SOURCE_DIR}/comm ${CMAKE_SOURCE_DIR})
 target_link_libraries(termpm PUBLIC corelib termbase keyrun termmessages winlib termstat Qt6::Widgets PRIVATE vio)
@@ -28,7 +30,7 @@ file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/pmbbsterm.rc CONTENT "${pm_com
 file(GLOB termpm_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.cpp)
 foreach(test_source ${termpm_tests})
   get_filename_component(test_name ${test_source} NAME_WE)
-  kaltrix_test(termpm_${test_name} SOURCES ${test_source} LIBS termpm emuansi emuvt100 emuansibbs vio kaltrix_testsupport TIMEOUT 60)
+  kaltrix_test(termpm_${test_name} SOURCES ${test_source} LIBS termpm emuansi emuvt100 emuansibbs vio kaltrix_testsupport Qt6::Test TIMEOUT 60)
   kaltrix_resources(termpm_${test_name} ${CMAKE_CURRENT_BINARY_DIR}/pmbbsterm.rc)
 endforeach()
 
@@ -40,3 +42,4 @@ kaltrix_test(termpm_e2e_pm_term
   TIMEOUT 120
   LABELS e2e)
 add_dependencies(termpm_e2e_pm_term comm pmvtterm pmbbsterm keymaps)
+

@@ -9,16 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <chrono>
-#include <cstdlib>
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <functional>
-#include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,104 +22,16 @@
 #include "testsupport/child.h"
 #include "testsupport/files.h"
 #include "testsupport/program_run.h"
-#include "testsupport/temp_dir.h"
-#include "testsupport/virtual_display.h"
+#include "comm/tterm/PM/tests/pm_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using termpm_e2e::Options;
+using termpm_e2e::PMSession;
+using termpm_e2e::WaitFor;
 using testsupport::Bin;
 using testsupport::ReadFile;
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
-
-testsupport::ChildOptions Options(int lineFd = -1) {
-    testsupport::ChildOptions options;
-    options.lineFd = lineFd;
-    return options;
-}
-
-class PMSession : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(display_.Started()) << "Xvfb did not start";
-        setenv("DISPLAY", display_.Name().c_str(), 1);
-        ASSERT_TRUE(dir_.Made());
-        nullFd_ = open("/dev/null", O_RDWR | O_CLOEXEC);
-    }
-    void TearDown() override {
-        comm_.reset();
-        clipboardOwner_.reset();
-        if (nullFd_ >= 0) close(nullFd_);
-        unsetenv("DISPLAY");
-    }
-
-    // comm with its standard input and output on /dev/null (as from a
-    // desktop entry), the program a shell script run in the test directory.
-    void Start(const std::vector<std::string>& terminal, const std::string& script) {
-        std::vector<std::string> argv = {Bin("comm"), "--log", (dir_ / "comm.log").string()};
-        argv.insert(argv.end(), terminal.begin(), terminal.end());
-        argv.insert(argv.end(), {"--exec", "/bin/sh", "-c", script});
-        testsupport::ChildOptions options = Options(nullFd_);
-        options.cwd = dir_.path().string();
-        options.log = (dir_ / "comm.err").string();
-        comm_ = std::make_unique<testsupport::Child>(argv, options);
-    }
-    std::string Tool(const std::vector<std::string>& argv) {
-        testsupport::RunOptions options;
-        options.limit = 10s;
-        return testsupport::RunProgram(argv, options).out;
-    }
-    // The terminal's window, once it is there.
-    std::string Window(const std::string& name) {
-        std::string id;
-        WaitFor([&] {
-            std::istringstream found(
-                Tool({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}));
-            found >> id;
-            return !id.empty();
-        });
-        return id;
-    }
-    void Focus(const std::string& window) {
-        Tool({"xdotool", "windowfocus", "--sync", window});
-        std::this_thread::sleep_for(200ms);
-    }
-    void Keys(const std::vector<std::string>& keys) {
-        for (const std::string& key : keys) {
-            Tool({"xdotool", "key", "--delay", "30", key});
-            std::this_thread::sleep_for(50ms);
-        }
-    }
-    bool Ready(const std::string& flag = "ready") {
-        return WaitFor([&] { return testsupport::Exists(dir_ / flag); });
-    }
-    // comm's exit code once it has ended within the limit.
-    std::optional<int> Ended(std::chrono::milliseconds limit = 15s) {
-        int status = -1;
-        if (!comm_->Wait(static_cast<int>(limit.count()), status)) return std::nullopt;
-        return status;
-    }
-    std::string Log() { return ReadFile(dir_ / "comm.log") + ReadFile(dir_ / "comm.err"); }
-    QImage Grab(const std::string& window) {
-        const std::string file = (dir_ / "grab.png").string();
-        Tool({"import", "-window", window, file});
-        return QImage(QString::fromStdString(file));
-    }
-
-    testsupport::VirtualDisplay display_{"1280x1024x24"};
-    testsupport::TempDir dir_{"termpm-e2e"};
-    int nullFd_ = -1;
-    std::unique_ptr<testsupport::Child> comm_;
-    std::unique_ptr<testsupport::Child> clipboardOwner_;
-};
 
 TEST_F(PMSession, AnAnsiScreenShowsAsCellsAndTheProgramsEndClosesTheWindow) {
     // Row 3 (from 1): "Box" then a red block over columns 11-15; a box below.
@@ -149,7 +55,8 @@ TEST_F(PMSession, AnAnsiScreenShowsAsCellsAndTheProgramsEndClosesTheWindow) {
             if (image.pixelColor(x, y) == QColor(0xAA, 0, 0)) red |= QRect(x, y, 1, 1);
     EXPECT_EQ(red.left(), 10 * cell);
     EXPECT_EQ(red.width(), 5 * cell);
-    EXPECT_EQ(red.top(), 2 * red.height()) << "the third row";
+    const int top = ScreenTop(image);
+    EXPECT_EQ(red.top() - top, 2 * red.height()) << "the third row";
 
     // The model: everything selected and copied to the desktop clipboard.
     Focus(window);
@@ -169,7 +76,7 @@ TEST_F(PMSession, AnAnsiScreenShowsAsCellsAndTheProgramsEndClosesTheWindow) {
 
     // A drag with the mouse over "Box" selects just that word.
     const int cellHeight = red.height();
-    const std::string y = std::to_string(2 * cellHeight + cellHeight / 2);
+    const std::string y = std::to_string(top + 2 * cellHeight + cellHeight / 2);
     Tool({"xdotool", "mousemove", "--window", window, std::to_string(cell / 2), y, "mousedown", "1",
           "mousemove", "--window", window, std::to_string(2 * cell + cell / 2), y, "mouseup", "1"});
     Keys({"ctrl+Insert"});

@@ -92,6 +92,10 @@ TEST_F(StatusBarTest, ButtonsStayAtTheLeftAndLedsPackAgainstTheRightOnEveryWidth
             EXPECT_EQ(led.y, (height - led1.cy + 1) / 2);
             right = led.x - 3;
         }
+        // The text line fills what is left between the buttons and the LEDs.
+        SWP text = Position(bar.TextWindow());
+        EXPECT_EQ(text.x, 4 + 35 * 4) << width;
+        EXPECT_EQ(text.x + text.cx, std::max(right, text.x)) << width;
         EXPECT_EQ(WindowFromId(bar.Window(), 800), bar.ButtonWindow(0));
         EXPECT_EQ(WindowFromId(bar.Window(), 102), bar.ButtonWindow(3));
     }
@@ -126,6 +130,10 @@ TEST_F(StatusBarTest, TheBbsBarHasButtonsOnly) {
     ASSERT_TRUE(SetWindowPos(bar.Window(), 0, 0, 0, 500, 35, SWP_MOVE | SWP_SIZE));
     EXPECT_EQ(Position(bar.ButtonWindow(3)).x, 4 + 3 * 35);
     EXPECT_EQ(Position(bar.ButtonWindow(3)).y, 2);
+    const SWP text = Position(bar.TextWindow());
+    EXPECT_EQ(text.x + text.cx, 500 - 5) << "the text line runs to the right edge";
+    bar.ShowText("ZModem Receive: board.bin");
+    EXPECT_EQ(QueryWindowText(bar.TextWindow()), "ZModem Receive: board.bin");
 }
 
 TEST_F(StatusBarTest, ClickingTheBarGivesTheFocusBackToTheTerminalWindow) {

@@ -1,0 +1,132 @@
+// The windowed terminals' end-to-end fixture: a virtual X display of the
+// test's own (Xvfb) and a directory; comm started there with a program on a
+// pseudo-terminal and a terminal window; the window found, focused, typed
+// into (xdotool) and grabbed (ImageMagick's import); comm's exit and log.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "testsupport/child.h"
+#include "testsupport/files.h"
+#include "testsupport/program_run.h"
+#include "testsupport/temp_dir.h"
+#include "testsupport/virtual_display.h"
+
+namespace termpm_e2e {
+
+using namespace std::chrono_literals;
+using testsupport::Bin;
+using testsupport::ReadFile;
+
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return done();
+}
+
+inline testsupport::ChildOptions Options(int lineFd = -1) {
+    testsupport::ChildOptions options;
+    options.lineFd = lineFd;
+    return options;
+}
+
+class PMSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(display_.Started()) << "Xvfb did not start";
+        setenv("DISPLAY", display_.Name().c_str(), 1);
+        ASSERT_TRUE(dir_.Made());
+        nullFd_ = open("/dev/null", O_RDWR | O_CLOEXEC);
+    }
+    void TearDown() override {
+        comm_.reset();
+        clipboardOwner_.reset();
+        if (nullFd_ >= 0) close(nullFd_);
+        unsetenv("DISPLAY");
+    }
+
+    // comm with its standard input and output on /dev/null (as from a
+    // desktop entry), the program a shell script run in the test directory.
+    void Start(const std::vector<std::string>& terminal, const std::string& script) {
+        std::vector<std::string> argv = {Bin("comm"), "--log", (dir_ / "comm.log").string()};
+        argv.insert(argv.end(), terminal.begin(), terminal.end());
+        argv.insert(argv.end(), {"--exec", "/bin/sh", "-c", script});
+        testsupport::ChildOptions options = Options(nullFd_);
+        options.cwd = dir_.path().string();
+        options.log = (dir_ / "comm.err").string();
+        comm_ = std::make_unique<testsupport::Child>(argv, options);
+    }
+    std::string Tool(const std::vector<std::string>& argv) {
+        testsupport::RunOptions options;
+        options.limit = 10s;
+        return testsupport::RunProgram(argv, options).out;
+    }
+    // The terminal's window, once it is there.
+    std::string Window(const std::string& name) {
+        std::string id;
+        WaitFor([&] {
+            std::istringstream found(
+                Tool({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}));
+            found >> id;
+            return !id.empty();
+        });
+        return id;
+    }
+    void Focus(const std::string& window) {
+        Tool({"xdotool", "windowfocus", "--sync", window});
+        std::this_thread::sleep_for(200ms);
+    }
+    void Keys(const std::vector<std::string>& keys) {
+        for (const std::string& key : keys) {
+            Tool({"xdotool", "key", "--delay", "30", key});
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    bool Ready(const std::string& flag = "ready") {
+        return WaitFor([&] { return testsupport::Exists(dir_ / flag); });
+    }
+    // comm's exit code once it has ended within the limit.
+    std::optional<int> Ended(std::chrono::milliseconds limit = 15s) {
+        int status = -1;
+        if (!comm_->Wait(static_cast<int>(limit.count()), status)) return std::nullopt;
+        return status;
+    }
+    std::string Log() { return ReadFile(dir_ / "comm.log") + ReadFile(dir_ / "comm.err"); }
+    QImage Grab(const std::string& window) {
+        const std::string file = (dir_ / "grab.png").string();
+        Tool({"import", "-window", window, file});
+        return QImage(QString::fromStdString(file));
+    }
+
+    // The first pixel row of a grabbed window's cells: below the menu bar,
+    // where the black of the screen starts.
+    static int ScreenTop(const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixelColor(0, y) == QColor(0, 0, 0)) return y;
+        return -1;
+    }
+
+    testsupport::VirtualDisplay display_{"1280x1024x24"};
+    testsupport::TempDir dir_{"termpm-e2e"};
+    int nullFd_ = -1;
+    std::unique_ptr<testsupport::Child> comm_;
+    std::unique_ptr<testsupport::Child> clipboardOwner_;
+};
+
+}  // namespace termpm_e2e
