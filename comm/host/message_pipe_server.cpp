@@ -73,6 +73,14 @@ void MessagePipeServer::SendTransferStatus(const transfer_records::TransferStatu
     Queue(status.Encode());
 }
 
+void MessagePipeServer::SendPullRequest(std::uint32_t number, const std::string& prompt) {
+    QueueText(TM_PULL_REQUEST, prompt, number);
+}
+
+void MessagePipeServer::SendScriptDirectory(const std::string& directory) {
+    QueueText(TM_SCRIPT_DIRECTORY, directory);
+}
+
 void MessagePipeServer::SendProtocols(std::uint32_t direction,
                                       const std::vector<std::pair<std::string, std::uint32_t>>& protocols,
                                       const std::string& startDirectory) {
@@ -140,6 +148,15 @@ void MessagePipeServer::Handle(const PipeMessage& message) {
             break;
         case TM_START_TRANSFER:
             HandleTransferPiece(message);
+            break;
+        case TM_RUN_SCRIPT:
+            if (onRunScript) onRunScript(message.Text());
+            break;
+        case TM_QUERY_SCRIPT_DIRECTORY:
+            if (onQueryScriptDirectory) onQueryScriptDirectory();
+            break;
+        case TM_PULL_ANSWER:
+            if (onPullAnswer) onPullAnswer(message.p1, message.Text(), message.p2 == 1);
             break;
         case TM_SHOW_REXX_CONTROL:
             log_.Write("terminal asks for the REXX control");

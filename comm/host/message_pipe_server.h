@@ -55,6 +55,9 @@ public:
                        const std::vector<std::pair<std::string, std::uint32_t>>& protocols,
                        const std::string& startDirectory);
     void SendTransferEnded(bool completed, const std::string& line);
+    // A script's PULL for the terminal to ask, and where script names start.
+    void SendPullRequest(std::uint32_t number, const std::string& prompt);
+    void SendScriptDirectory(const std::string& directory);
     void Close() { channel_.Close(); }
     bool CloseAcknowledged() const { return closeAcknowledged_; }
     // Called when the terminal reports its size, and when its window is resized.
@@ -67,6 +70,12 @@ public:
     // is in. A malformed request is answered with TM_TRANSFER_ENDED here.
     std::function<void(std::uint32_t direction)> onQueryProtocols;
     std::function<void(transfer_records::TransferStartRecord request)> onStartTransfer;
+    // The script the user named, as typed (TM_RUN_SCRIPT); where script
+    // names start (TM_QUERY_SCRIPT_DIRECTORY); a PULL's answer
+    // (TM_PULL_ANSWER; backedOut when the user pressed Esc).
+    std::function<void(std::string typed)> onRunScript;
+    std::function<void()> onQueryScriptDirectory;
+    std::function<void(std::uint32_t number, std::string line, bool backedOut)> onPullAnswer;
 
 private:
     void Handle(const PipeMessage& message);

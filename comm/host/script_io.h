@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "host/script_link.h"
+
 namespace host {
 
 class ScriptIo {
@@ -17,12 +19,19 @@ public:
 };
 
 // A script run without a terminal: standard output, standard error and
-// standard input.
+// standard input. A PULL waiting for standard input ends, empty, when the
+// script is halted.
 class ConsoleScriptIo : public ScriptIo {
 public:
+    explicit ConsoleScriptIo(const ScriptLink& link) : link_(link) {}
     void Say(const std::string& line) override;
     void Trace(const std::string& line) override;
     std::optional<std::string> Pull() override;
+
+private:
+    const ScriptLink& link_;
+    std::string read_;  // read from standard input, not yet pulled
+    bool inputEnded_ = false;
 };
 
 }  // namespace host

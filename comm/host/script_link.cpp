@@ -1,16 +1,16 @@
 #include "host/script_link.h"
 
 #include <cstdint>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace host {
 
-ScriptLink::ScriptLink() : wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+namespace {
 
-ScriptLink::~ScriptLink() {
-    if (wakeFd_ >= 0) close(wakeFd_);
-}
+// Question numbers go up across every script of the process; 0 is none.
+std::atomic<std::uint32_t> lastQuestion{0};
+
+}  // namespace
 
 void ScriptLink::Wake() {
     uint64_t one = 1;
@@ -21,11 +21,6 @@ void ScriptLink::NoteInterrupt() {
     interpreterHalting_.store(true);
     interrupted_.store(true);
     Wake();
-}
-
-void ScriptLink::ClearWake() {
-    uint64_t count;
-    [[maybe_unused]] ssize_t n = read(wakeFd_, &count, sizeof count);
 }
 
 bool ScriptLink::Send(std::string_view text) {
@@ -43,6 +38,43 @@ void ScriptLink::Halt() {
     received_.End();
     { std::lock_guard lock(mutex_); }
     taken_.notify_all();
+    answered_.notify_all();
+}
+
+std::string ScriptLink::AskUser(const std::string& prompt) {
+    std::unique_lock lock(mutex_);
+    if (halted_.load()) return std::string();
+    std::uint32_t number = ++lastQuestion;
+    if (number == 0) number = ++lastQuestion;
+    question_ = Question{number, prompt};
+    openQuestion_ = number;
+    answer_.reset();
+    lock.unlock();
+    Wake();
+    lock.lock();
+    answered_.wait(lock, [&] { return answer_ || halted_.load(); });
+    question_.reset();
+    openQuestion_ = 0;
+    std::string line = halted_.load() ? std::string() : answer_.value_or("");
+    answer_.reset();
+    return line;
+}
+
+std::optional<ScriptLink::Question> ScriptLink::TakeQuestion() {
+    std::lock_guard lock(mutex_);
+    std::optional<Question> question;
+    question.swap(question_);
+    return question;
+}
+
+bool ScriptLink::Answer(std::uint32_t number, const std::string& line) {
+    {
+        std::lock_guard lock(mutex_);
+        if (number == 0 || number != openQuestion_ || answer_) return false;
+        answer_ = line;
+    }
+    answered_.notify_all();
+    return true;
 }
 
 void ScriptLink::Ended(int returnCode) {

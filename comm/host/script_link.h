@@ -1,13 +1,16 @@
 // The meeting point of a script's thread and the session loop: what the
 // script sends waits here until the loop queues it for the line (a sender
 // that runs far ahead is held back), what the line brings is fed to the
-// script's ReadReqObj, and the script's end is told here. The loop polls
-// WakeDescriptor() to learn of both.
+// script's ReadReqObj, a line the script asks the user for (PULL) waits here
+// for its answer, and the script's end is told here. Each change wakes the
+// loop through the wake descriptor it was made with, which may serve several
+// links.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,8 +25,8 @@ public:
     // How many bytes may wait for the loop before Send() waits.
     static constexpr std::size_t SendLimit = 1 << 16;
 
-    ScriptLink();
-    ~ScriptLink();
+    // wakeFd: an eventfd the loop polls, owned by the caller.
+    explicit ScriptLink(int wakeFd) : wakeFd_(wakeFd) {}
     ScriptLink(const ScriptLink&) = delete;
     ScriptLink& operator=(const ScriptLink&) = delete;
 
@@ -33,6 +36,9 @@ public:
     void Ended(int returnCode);
     // A line for the terminal to show; only the latest waits.
     void ShowLine(const std::string& line);
+    // Waits for the user's answer to a PULL: an empty line when the user
+    // backed out, when nobody can be asked, and once the script is halted.
+    std::string AskUser(const std::string& prompt);
     // Ends the script's waits and sends, now and later.
     void Halt();
 
@@ -46,12 +52,20 @@ public:
     bool Halted() const { return halted_.load(); }
 
     // Loop side.
-    int WakeDescriptor() const { return wakeFd_; }
     // True once after NoteInterrupt().
     bool TakeInterrupt() { return interrupted_.exchange(false); }
-    void ClearWake();
     std::string TakeOutgoing();
     std::optional<std::string> TakeShownLine();
+    // A PULL waiting for the user, once: its number (unique in the process)
+    // and its prompt.
+    struct Question {
+        std::uint32_t number;
+        std::string prompt;
+    };
+    std::optional<Question> TakeQuestion();
+    // The answer to question `number`; false when that is not this link's
+    // open question (answered already, or another script's).
+    bool Answer(std::uint32_t number, const std::string& line);
     // The line has closed: sends fail and waits end from now on.
     void LineClosed();
     std::optional<int> ReturnCode() const;
@@ -61,12 +75,16 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable taken_;
+    std::condition_variable answered_;
     std::string outgoing_;
     bool lineClosed_ = false;
     std::optional<int> returnCode_;
     std::optional<std::string> shownLine_;
+    std::optional<Question> question_;  // asked, not yet taken by the loop
+    std::uint32_t openQuestion_ = 0;    // the number waiting for its answer, or 0
+    std::optional<std::string> answer_;
     rexx::ReadReqObj received_;
-    int wakeFd_ = -1;
+    int wakeFd_;
     std::atomic<bool> interrupted_{false};
     std::atomic<bool> interpreting_{false};
     std::atomic<bool> halted_{false};

@@ -41,9 +41,7 @@ ScriptRunner::~ScriptRunner() {
     if (thread_.joinable()) thread_.join();
 }
 
-void ScriptRunner::Start(const std::string& file, const std::vector<std::string>& arguments) {
-    std::string argument;
-    for (const std::string& word : arguments) argument += (argument.empty() ? "" : " ") + word;
+void ScriptRunner::Start(const std::string& file, const std::string& argument) {
     RefuseCommandsAsFunctions();
     // The interpreter looks a bare name up on its own search path.
     std::string path = std::filesystem::absolute(file).string();

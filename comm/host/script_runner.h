@@ -9,7 +9,6 @@
 #include <pthread.h>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "host/script_io.h"
 #include "host/script_link.h"
@@ -27,7 +26,8 @@ public:
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
 
-    void Start(const std::string& file, const std::vector<std::string>& arguments);
+    // The script's one argument string is `argument`, as the user gave it.
+    void Start(const std::string& file, const std::string& argument);
     // A macro held in memory; `name` names it in the interpreter's messages.
     void StartSource(const std::string& name, std::string source);
     // From the thread that started it.

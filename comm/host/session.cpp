@@ -12,7 +12,6 @@
 #include "host/host_port.h"
 #include "host/line_charset.h"
 #include "host/line_program_environment.h"
-#include "host/logged_script_io.h"
 #include "host/pty_line.h"
 #include "host/serial_line.h"
 #include "host/tcp_line.h"
@@ -47,9 +46,9 @@ Session::~Session() { Finish(); }
 
 int Session::Run() {
     if (Start()) Loop();
+    std::optional<int> scriptCode = scripts_ ? scripts_->CommandLineScriptCode() : std::nullopt;
     Finish();
     if (!failure_.empty()) return 1;
-    std::optional<int> scriptCode = scriptLink_ ? scriptLink_->ReturnCode() : std::nullopt;
     return noTerminal_ && scriptCode ? *scriptCode : 0;
 }
 
@@ -97,7 +96,10 @@ bool Session::Start() {
     if (!iniFile.empty()) profile_ = std::make_unique<ProfileFile>(iniFile.c_str(), 1);
     modules_.Load(ModuleDirectory(), profile_ ? profile_->handle : 0, log_);
     WatchForDownloads();
-    if (noTerminal_) return StartScript();
+    if (noTerminal_) {
+        StartScripts();
+        return true;
+    }
     // corelib finds the session's pipes through this, as the terminal will.
     setenv("KALTRIX_PIPE_DIR", directory_.Path().c_str(), 1);
     if (!data_.Create(error) || !messages_.Create(error)) {
@@ -111,43 +113,18 @@ bool Session::Start() {
     messages_.onStartTransfer = [this](transfer_records::TransferStartRecord request) {
         StartRequestedTransfer(std::move(request));
     };
-    messages_.onRunMacro = [this](std::string source) {
-        if (script_ && !scriptEnded_)
-            log_.Write("a key program's macro is not run: the script " + scriptName_ + " still runs");
-        else
-            RunScript("", std::move(source));
-    };
-    return StartTerminal(terminal->program) && StartScript();
-}
-
-bool Session::StartScript() {
-    if (!options_.script.empty()) RunScript(options_.script, "");
+    if (!StartTerminal(terminal->program)) return false;
+    StartScripts();
     return true;
 }
 
-void Session::RunScript(const std::string& name, std::string source) {
-    script_.reset();
-    scriptIo_.reset();
-    scriptLink_ = std::make_unique<ScriptLink>();
-    scriptEnded_ = false;
-    scriptName_ = name.empty() ? "(a key program's macro)" : name;
-    if (noTerminal_) {
-        scriptIo_ = std::make_unique<ConsoleScriptIo>();
-    } else {
-        std::string path =
-            options_.logFile.empty() ? directory_.Path() + "/script.log" : options_.logFile + ".script";
-        scriptIo_ = std::make_unique<LoggedScriptIo>(
-            path, [link = scriptLink_.get()](const std::string& line) { link->ShowLine(line); });
-    }
-    relay_.onReceived = [link = scriptLink_.get()](const char* data, std::size_t length) {
-        link->Received().AddChars(data, length);
-    };
-    script_ = std::make_unique<ScriptRunner>(*scriptLink_, *scriptIo_);
-    if (source.empty())
-        script_->Start(name, options_.scriptArguments);
-    else
-        script_->StartSource("macro", std::move(source));
-    log_.Write("script " + scriptName_ + " started");
+void Session::StartScripts() {
+    std::string scriptLog =
+        options_.logFile.empty() ? directory_.Path() + "/script.log" : options_.logFile + ".script";
+    scripts_ = std::make_unique<SessionScripts>(SessionScripts::Setup{
+        options_, log_, relay_, messages_, scriptLog, ProfileText("ScriptFileLoc", ""), textModeTerminal_,
+        [this] { return lineOpen_ && lineWritable_ && phase_ == Phase::Running; }});
+    scripts_->StartCommandLineScript();
 }
 
 std::unique_ptr<Line> Session::OpenLine() {
@@ -366,6 +343,7 @@ void Session::ConnectPipes() {
     if (noTerminal_) return;
     if (!data_.Connected() && data_.TryConnect()) log_.Write("terminal connected to the data pipe");
     messages_.TryConnect();
+    if (scripts_) scripts_->TerminalReady();
     if (phase_ == Phase::Closing && !closeSent_ && messages_.Connected()) {
         messages_.SendClose();
         closeSent_ = true;
@@ -399,8 +377,8 @@ void Session::FillPollSet(pollfd (&fds)[PollCount]) const {
         fds[PollMessages] = {messages_.Descriptor(),
                              static_cast<short>(POLLIN | (messages_.WantWrite() ? POLLOUT : 0)), 0};
     // What the script sends waits while the line's queue is full.
-    if (script_ && !scriptEnded_ && relay_.WantTerminalRead())
-        fds[PollScript] = {scriptLink_->WakeDescriptor(), POLLIN, 0};
+    if (scripts_ && scripts_->Running() && relay_.WantTerminalRead())
+        fds[PollScript] = {scripts_->WakeDescriptor(), POLLIN, 0};
 }
 
 int Session::PollTimeout() const {
@@ -422,7 +400,7 @@ void Session::HandleSignals() {
     signals_.Read();
     if (signals_.TakeChildEnded()) CheckTerminal();
     if (signals_.QuitRequested() && noTerminal_) {
-        if (script_) script_->Halt();
+        if (scripts_) scripts_->HaltAll();
     } else if (signals_.QuitRequested() &&
                (phase_ == Phase::Running || phase_ == Phase::Draining || phase_ == Phase::Holding))
         BeginClosing("asked to quit");
@@ -468,27 +446,17 @@ void Session::ServiceMessages(const pollfd& p) {
     if (ok) return;
     log_.Write("the terminal closed its message pipe");
     messages_.Close();
+    if (scripts_) scripts_->TerminalGone();
 }
 
 void Session::ServiceScript(const pollfd& p) {
-    if (p.fd < 0 || !(p.revents & POLLIN)) return;
-    scriptLink_->ClearWake();
-    // The interpreter has had the signal: the waits end here.
-    if (scriptLink_->TakeInterrupt()) scriptLink_->Halt();
-    if (std::optional<std::string> line = scriptLink_->TakeShownLine(); line && messages_.Connected())
-        messages_.SendScriptLine(*line);
-    std::string outgoing = scriptLink_->TakeOutgoing();
-    if (lineOpen_ && lineWritable_ && phase_ == Phase::Running) relay_.QueueForLine(outgoing);
-    std::optional<int> code = scriptLink_->ReturnCode();
-    if (!code) return;
-    scriptEnded_ = true;
-    log_.Write("script " + scriptName_ + " ended with return code " + std::to_string(*code));
+    if (p.fd >= 0 && (p.revents & POLLIN)) scripts_->Service();
 }
 
 void Session::CheckDeadlines() {
     // Without a terminal the session is the script's: it ends with the
     // script, once what the script sent has gone out.
-    if (noTerminal_ && scriptEnded_ && phase_ == Phase::Running &&
+    if (noTerminal_ && scripts_ && !scripts_->Running() && phase_ == Phase::Running &&
         (!lineOpen_ || !lineWritable_ || !relay_.WantLineWrite()))
         phase_ = Phase::Done;
     if (phase_ == Phase::Draining && (!relay_.WantTerminalWrite() || Clock::now() >= deadline_)) {
@@ -511,7 +479,7 @@ void Session::CheckDeadlines() {
 void Session::LineEnded() {
     lineOpen_ = false;
     lineWritable_ = false;
-    if (scriptLink_) scriptLink_->LineClosed();
+    if (scripts_) scripts_->LineClosed();
     std::string error = line_->Error();
     if (!error.empty())
         Fail(error);
@@ -568,7 +536,7 @@ void Session::CheckTerminal() {
 }
 
 void Session::Finish() {
-    script_.reset();
+    scripts_.reset();
     transfer_.reset();
     terminal_.Stop(0);
     if (line_ && modem_) ModemDialer(*line_).HangUp(*modem_);

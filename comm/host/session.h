@@ -21,10 +21,8 @@
 #include "host/pipe_channel.h"
 #include "host/protocol_modules.h"
 #include "host/relay.h"
-#include "host/script_io.h"
-#include "host/script_link.h"
-#include "host/script_runner.h"
 #include "host/session_directory.h"
+#include "host/session_scripts.h"
 #include "host/transfer_run.h"
 
 class ProfileFile;
@@ -59,9 +57,7 @@ private:
     std::unique_ptr<Line> OpenLine();
     bool DialModem();
     bool StartTerminal(const std::string& program);
-    bool StartScript();
-    // A script from the --script file, or a macro the terminal sent.
-    void RunScript(const std::string& name, std::string source);
+    void StartScripts();
     enum { PollSignals, PollLine, PollData, PollMessages, PollScript, PollTransfer, PollCount };
     void Loop();
     void Step();
@@ -113,13 +109,7 @@ private:
     std::string terminalName_;
     bool textModeTerminal_ = false;
     bool noTerminal_;
-    // The script that runs (--script, then the terminal's macros, one at a
-    // time); the runner goes first, ending the script's thread.
-    std::unique_ptr<ScriptLink> scriptLink_;
-    std::unique_ptr<ScriptIo> scriptIo_;
-    std::unique_ptr<ScriptRunner> script_;
-    bool scriptEnded_ = false;
-    std::string scriptName_;
+    std::unique_ptr<SessionScripts> scripts_;
 
     Phase phase_ = Phase::Running;
     bool lineOpen_ = false;

@@ -43,7 +43,7 @@ inline constexpr std::uint32_t TM_LINE_CLOSED = 103;
 // Terminal to host, long: a key program's ExecuteRexx macro for the host to
 // run, its source (from the terminal's macro space) in pieces; p1 = the
 // source bytes in this record's data, p2 = 1 on the last piece, else 0. The
-// host runs it once the last piece is in, unless a script runs already.
+// host runs it once the last piece is in, beside any scripts that run.
 inline constexpr std::uint32_t TM_RUN_MACRO = 104;
 // Host to terminal, long: the latest SAY or error line of a script the host
 // runs, NUL-terminated in data (cut at 899 bytes); a text-mode terminal shows

@@ -60,13 +60,13 @@ ScriptResult RunScript(const ScriptRun& run) {
         close(sides[1]);
         if (!run.input.empty()) [[maybe_unused]]
             ssize_t n = write(sides[0], run.input.data(), run.input.size());
-        shutdown(sides[0], SHUT_WR);
         if (run.interruptAfterMs >= 0) {
             ReadToEnd(sides[0],
                       std::chrono::steady_clock::now() + std::chrono::milliseconds(run.interruptAfterMs),
                       result.out);
             comm.Signal(SIGINT);
         }
+        shutdown(sides[0], SHUT_WR);
         ReadToEnd(sides[0], deadline, result.out);
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                           std::chrono::steady_clock::now());

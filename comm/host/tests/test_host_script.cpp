@@ -144,15 +144,31 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"UnknownCommand", "'DIAL 555'\nexit rc\n", "DIAL 555"}),
     testsupport::ParamName());
 
-TEST(Script, SigintHaltsAWaitingScriptAndCommEnds) {
-    ScriptRun run{"say 'waiting'\nsay CommWaitFor('never', 60)\nsay 'went on'\n", {}, LinePeer("mirror")};
+struct HaltCase {
+    const char* name;
+    const char* script;
+    const char* said;
+};
+
+class ScriptHaltTest : public testing::TestWithParam<HaltCase> {};
+
+// Standard input stays open until after the signal.
+TEST_P(ScriptHaltTest, SigintHaltsAWaitingScriptAndCommEnds) {
+    ScriptRun run{GetParam().script, {}, LinePeer("mirror")};
     run.interruptAfterMs = 500;
     run.limitMs = 10000;
     ScriptResult r = RunScript(run);
     ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.out, "waiting\n0\n");
+    EXPECT_EQ(r.out, GetParam().said);
     EXPECT_NE(r.err.find("Error 4 "), std::string::npos) << r.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, ScriptHaltTest,
+    testing::Values(HaltCase{"ForTheLine", "say 'waiting'\nsay CommWaitFor('never', 60)\nsay 'went on'\n",
+                             "waiting\n0\n"},
+                    HaltCase{"ForInput", "say 'waiting'\nparse pull line\nsay 'went on'\n", "waiting\n"}),
+    testsupport::ParamName());
 
 struct RefusalCase {
     const char* name;

@@ -1,0 +1,94 @@
+// The scripts a session runs, any number at once (the --script, the
+// terminal's macros and the scripts the user starts): each on a thread of
+// its own with its own link, so each sees every byte the line brings from
+// the moment it started and waits and reads on its own; what all of them
+// send goes to the line through the loop. Halting one halts it alone; the
+// set's end halts them all together and waits for them.
+//
+// Everything here runs on the session loop's thread, which polls
+// WakeDescriptor() and calls Service() when it is readable.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/script_io.h"
+#include "host/script_link.h"
+#include "host/script_runner.h"
+
+namespace host {
+
+class HostLog;
+
+class ScriptSet {
+public:
+    // What the scripts need of the session.
+    struct Hooks {
+        // Bytes a script sent, for the line.
+        std::function<void(std::string_view)> toLine;
+        // A script's latest SAY or error line, for the terminal to show.
+        std::function<void(const std::string&)> showLine;
+        // A script's PULL waits for the user: ask with this prompt and give
+        // the answer to Answer(number, ...); false when nobody can be asked
+        // (the script then reads an empty line).
+        std::function<bool(std::uint32_t number, const std::string& prompt)> askUser;
+        // A script has ended with its return code (0-255).
+        std::function<void(int id, int returnCode)> ended;
+    };
+    // Makes the I/O of a new script, named `name`, on its link.
+    using IoMaker = std::function<std::unique_ptr<ScriptIo>(const std::string& name, ScriptLink& link)>;
+
+    ScriptSet(HostLog& log, IoMaker makeIo, Hooks hooks);
+    ~ScriptSet();
+    ScriptSet(const ScriptSet&) = delete;
+    ScriptSet& operator=(const ScriptSet&) = delete;
+
+    // Each answers the new script's id (never 0).
+    int StartFile(const std::string& path, const std::string& argument);
+    // A macro held in memory, named `name` in the log.
+    int StartSource(const std::string& name, std::string source);
+    void Halt(int id);
+    void HaltAll();
+    bool Empty() const { return scripts_.empty(); }
+    std::size_t Count() const { return scripts_.size(); }
+
+    int WakeDescriptor() const { return wakeFd_; }
+    // Passes on what the scripts have for the loop, and removes the ended.
+    void Service();
+    // Every byte received from the line, for every script that runs.
+    void Feed(const char* data, std::size_t length);
+    void LineClosed();
+    // The user's answer to question `number`; false when no script asks it.
+    bool Answer(std::uint32_t number, const std::string& line);
+    // Nobody can be asked any more: open questions get an empty line.
+    void NobodyToAsk();
+
+private:
+    struct Script {
+        int id;
+        std::string name;
+        std::unique_ptr<ScriptLink> link;
+        std::unique_ptr<ScriptIo> io;
+        std::unique_ptr<ScriptRunner> runner;  // goes first, ending the thread
+        std::uint32_t question = 0;            // passed on, not yet answered
+    };
+    Script& Add(const std::string& name);
+    // False once the script has ended and its entry can go.
+    bool ServiceOne(Script& script);
+
+    HostLog& log_;
+    IoMaker makeIo_;
+    Hooks hooks_;
+    int wakeFd_;
+    int lastId_ = 0;
+    bool nobodyToAsk_ = false;
+    bool lineClosed_ = false;
+    std::list<Script> scripts_;
+};
+
+}  // namespace host

@@ -1,0 +1,108 @@
+#include "host/session_scripts.h"
+
+#include <climits>
+#include <unistd.h>
+
+#include "host/host_log.h"
+#include "host/logged_script_io.h"
+#include "host/message_pipe_server.h"
+#include "host/options.h"
+#include "host/relay.h"
+#include "host/script_request.h"
+
+namespace host {
+
+SessionScripts::SessionScripts(Setup setup)
+    : setup_(std::move(setup)),
+      noTerminal_(setup_.options.terminal == NoTerminal),
+      scriptLog_(setup_.scriptLog),
+      set_(
+          setup_.log, [this](const std::string& name, ScriptLink& link) { return MakeIo(name, link); },
+          Hooks()) {
+    setup_.relay.onReceived = [this](const char* data, std::size_t length) { set_.Feed(data, length); };
+    MessagePipeServer& messages = setup_.messages;
+    messages.onRunMacro = [this](std::string source) { set_.StartSource("macro", std::move(source)); };
+    messages.onRunScript = [this](std::string typed) { RunTyped(typed); };
+    messages.onQueryScriptDirectory = [this] { setup_.messages.SendScriptDirectory(Directory()); };
+    messages.onPullAnswer = [this](std::uint32_t number, std::string line, bool backedOut) {
+        if (!set_.Answer(number, backedOut ? std::string() : line))
+            setup_.log.Write("an answer to no open PULL (" + std::to_string(number) + ") is dropped");
+    };
+}
+
+SessionScripts::~SessionScripts() {
+    setup_.relay.onReceived = nullptr;
+    MessagePipeServer& messages = setup_.messages;
+    messages.onRunMacro = nullptr;
+    messages.onRunScript = nullptr;
+    messages.onQueryScriptDirectory = nullptr;
+    messages.onPullAnswer = nullptr;
+}
+
+ScriptSet::Hooks SessionScripts::Hooks() {
+    ScriptSet::Hooks hooks;
+    hooks.toLine = [this](std::string_view bytes) {
+        if (setup_.lineTakesOutput()) setup_.relay.QueueForLine(bytes);
+    };
+    hooks.showLine = [this](const std::string& line) {
+        if (setup_.messages.Connected()) setup_.messages.SendScriptLine(line);
+    };
+    hooks.askUser = [this](std::uint32_t number, const std::string& prompt) {
+        if (!setup_.textModeTerminal || terminalGone_) return false;
+        if (setup_.messages.Connected())
+            setup_.messages.SendPullRequest(number, prompt);
+        else
+            unasked_.push_back({number, prompt});
+        return true;
+    };
+    hooks.ended = [this](int id, int code) {
+        if (id == commandLineId_) commandLineCode_ = code;
+    };
+    return hooks;
+}
+
+std::unique_ptr<ScriptIo> SessionScripts::MakeIo(const std::string& name, ScriptLink& link) {
+    if (noTerminal_) return std::make_unique<ConsoleScriptIo>(link);
+    return std::make_unique<LoggedScriptIo>(scriptLog_, name, link);
+}
+
+void SessionScripts::TerminalReady() {
+    if (unasked_.empty() || !setup_.messages.Connected()) return;
+    for (const Question& question : unasked_)
+        setup_.messages.SendPullRequest(question.number, question.prompt);
+    unasked_.clear();
+}
+
+void SessionScripts::TerminalGone() {
+    terminalGone_ = true;
+    unasked_.clear();
+    set_.NobodyToAsk();
+}
+
+void SessionScripts::StartCommandLineScript() {
+    const Options& options = setup_.options;
+    if (options.script.empty()) return;
+    std::string argument;
+    for (const std::string& word : options.scriptArguments) argument += (argument.empty() ? "" : " ") + word;
+    commandLineId_ = set_.StartFile(options.script, argument);
+}
+
+void SessionScripts::RunTyped(const std::string& typed) {
+    std::string error;
+    std::optional<ScriptRequest> request = ParseScriptRequest(typed, Directory(), error);
+    if (!request) return Tell(error);
+    set_.StartFile(request->path, request->argument);
+}
+
+std::string SessionScripts::Directory() const {
+    if (!setup_.scriptDirectory.empty()) return setup_.scriptDirectory;
+    char here[PATH_MAX];
+    return getcwd(here, sizeof here) ? here : ".";
+}
+
+void SessionScripts::Tell(const std::string& line) {
+    setup_.log.Write(line);
+    if (setup_.messages.Connected()) setup_.messages.SendScriptLine(line);
+}
+
+}  // namespace host
