@@ -5,6 +5,10 @@
 #include "window/window_table.h"
 
 #include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 namespace winlib {
 namespace {
@@ -64,6 +68,22 @@ void MessageQueue::QuitNow(int code) {
     }
     quitPending_ = true;
     quitArrived_.notify_all();
+}
+
+void WaitDispatching(const std::function<bool()>& done, unsigned long step) {
+    if (done()) return;
+    if (!OnGuiThread()) {
+        do std::this_thread::sleep_for(std::chrono::milliseconds(step));
+        while (!done());
+        return;
+    }
+    QEventLoop loop;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    timer.start(static_cast<int>(step));
+    loop.exec();
 }
 
 }  // namespace winlib

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 class QEventLoop;
@@ -39,5 +40,11 @@ private:
     int quitCode_ = 0;
     QEventLoop* loop_ = nullptr;
 };
+
+// Waits until `done` answers true, asking it every `step` milliseconds. On
+// the GUI thread the windows' messages are delivered meanwhile, so a thread
+// waited for may still call on the windows (a quit that arrives is kept for
+// the loop it ends); on any other thread it only waits.
+void WaitDispatching(const std::function<bool()>& done, unsigned long step);
 
 }  // namespace winlib

@@ -142,6 +142,18 @@ TEST_F(WindowCore, SendFromAnotherThreadRunsOnTheGuiThread) {
     EXPECT_EQ(probe.threads.back(), std::this_thread::get_id());
 }
 
+TEST_F(WindowCore, WaitingOnTheGuiThreadStillServesAThreadThatSendsToItsWindows) {
+    Probe probe;
+    std::atomic<bool> finished{false};
+    std::thread sender([&] {
+        for (int i = 0; i < 3; ++i) SendMsg(probe.Window(), WM_USER, i);
+        finished = true;
+    });
+    WaitDispatching([&] { return finished.load(); }, 10);
+    sender.join();
+    EXPECT_EQ(Count(probe, WM_USER), 3);
+}
+
 TEST_F(WindowCore, QuitPostedToAWindowEndsTheLoopOfTheThreadThatMadeIt) {
     std::atomic<HWND> window{0};
     std::atomic<bool> ran{false}, ended{false};

@@ -1,0 +1,269 @@
+// The REXX control with real scripts (Regina): one record per running
+// script, "~Stop Prog" halting one, the control's end halting all, scripts
+// started by dropping their files, the session windows and the input
+// dialog.
+#include "script_control.h"
+
+#include "offscreen_app.h"
+#include "testsupport/files.h"
+#include "testsupport/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTimer>
+#include <QTreeView>
+#include <QUrl>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace winlib;
+using rexx::ContRexxSession;
+using rexx::RexxSessionBase;
+using rexx::testing::ScriptControl;
+using testsupport::NowMs;
+using testsupport::WriteFile;
+using winlib::testing::RunUntil;
+using winlib::testing::TestApplication;
+
+// Says it runs, then naps until halted, and says so.
+std::string Napper(const std::string& name) {
+    return "signal on halt\nsay 'started " + name + "'\ndo forever\n  call nap 20\nend\nhalt:\nsay 'halted " +
+           name + "'\nexit 0\n";
+}
+
+std::vector<std::string> Lines(ListWin* window) {
+    std::vector<std::string> lines;
+    if (window == nullptr) return lines;
+    HWND list = window->client->control;
+    for (MRESULT i = 0, n = SendMsg(list, LM_QUERYITEMCOUNT); i < n; ++i) {
+        char text[256] = {};
+        SendMsg(list, LM_QUERYITEMTEXT, MakeParam(static_cast<int>(i), sizeof text), ParamFromPointer(text));
+        lines.emplace_back(text);
+    }
+    return lines;
+}
+
+bool Holds(ListWin* window, const std::string& line) {
+    std::vector<std::string> lines = Lines(window);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Answers what opens modally while the test waits: `answer` is asked every
+// 20 ms with the modal widget, or null.
+class ModalAnswerer {
+public:
+    explicit ModalAnswerer(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { answer_(QApplication::activeModalWidget()); });
+        timer_.start(20);
+    }
+
+private:
+    std::function<void(QWidget*)> answer_;
+    QTimer timer_;
+};
+
+class RexxControl : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(macros.Made()); }
+
+    void Script(const std::string& name, const std::string& text) { WriteFile(macros / name, text); }
+
+    std::vector<ContRexxSession*> Records() {
+        std::vector<ContRexxSession*> records;
+        HWND container = control->Container();
+        auto* record = PointerFromParam<ContRexxSession>(
+            SendMsg(container, CM_QUERYRECORD, 0, MakeParam(CMA_FIRST_FLAG, CMA_ITEMORDER)));
+        for (; record != nullptr; record = PointerFromParam<ContRexxSession>(
+                                      SendMsg(container, CM_QUERYRECORD, ParamFromPointer(&record->core),
+                                              MakeParam(CMA_NEXT, CMA_ITEMORDER))))
+            records.push_back(record);
+        return records;
+    }
+    std::vector<std::string> Files() {
+        std::vector<std::string> files;
+        for (ContRexxSession* record : Records()) files.emplace_back(record->file);
+        return files;
+    }
+    ContRexxSession* RecordOf(const std::string& file) {
+        for (ContRexxSession* record : Records())
+            if (file == record->file) return record;
+        return nullptr;
+    }
+    bool AllSay(const std::vector<std::string>& names, const std::string& word) {
+        for (const std::string& name : names) {
+            ContRexxSession* record = RecordOf(name);
+            if (record == nullptr || !Holds(record->session->output_window, word + " " + name)) return false;
+        }
+        return true;
+    }
+
+    bool application_ = (TestApplication(), true);
+    testsupport::TempDir macros{"kaltrix-rexx"};
+    std::unique_ptr<ScriptControl> control = std::make_unique<ScriptControl>(macros.path().string());
+};
+
+TEST_F(RexxControl, ThreeScriptsRunAtOnceAndStopProgHaltsOneWhoseRecordGoesWhenItHasEnded) {
+    std::vector<std::string> names{"a.rex", "b.rex", "c.rex"};
+    for (const std::string& name : names) Script(name, Napper(name));
+    for (const std::string& name : names) control->StartProgramFile(name.c_str(), 0, nullptr);
+    EXPECT_EQ(Files(), names);
+    ASSERT_TRUE(RunUntil([&] { return AllSay(names, "started"); }));
+    EXPECT_STREQ(RecordOf("b.rex")->state, "Active");
+    EXPECT_EQ(control->sessions.size(), 3u);
+
+    // The pop-up menu over b's record, then its "~Stop Prog".
+    ContRexxSession* b = RecordOf("b.rex");
+    RexxSessionBase* session = b->session;
+    control->DoPopup(b, 1);
+    EXPECT_EQ(control->popup_record, b);
+    EXPECT_TRUE(b->core.flRecordAttr & CRA_SOURCE);
+    EXPECT_FALSE(SendMsg(control->popup_menu, MM_QUERYITEMATTR, MakeParam(RXC_STOP_PROG, 1), MIA_DISABLED));
+    EXPECT_TRUE(SendMsg(control->popup_menu, MM_QUERYITEMATTR, MakeParam(RXC_VIEW, 1), MIA_DISABLED));
+    SendMsg(control->ControlWindow(), WM_COMMAND, MakeParam(RXC_STOP_PROG, 0), MakeParam(CMDSRC_MENU, 0));
+    EXPECT_TRUE(session->halted);
+    EXPECT_EQ(RecordOf("b.rex"), b) << "the record stays until the script has ended";
+    EXPECT_FALSE(b->core.flRecordAttr & CRA_SOURCE);
+
+    ASSERT_TRUE(RunUntil([&] { return Files().size() == 2; }));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"a.rex", "c.rex"}));
+    EXPECT_EQ(control->ended->load(), 1);
+    EXPECT_TRUE(AllSay({"a.rex", "c.rex"}, "started"));
+    EXPECT_FALSE(AllSay({"a.rex"}, "halted"));
+}
+
+TEST_F(RexxControl, DestroyingTheControlHaltsEveryRunningScriptWithinTwoSeconds) {
+    // One naps, one computes, one waits for a halt it never catches.
+    Script("nap.rex", Napper("nap.rex"));
+    Script("busy.rex", "say 'started busy.rex'\ni = 0\ndo forever\n  i = i + 1\nend\n");
+    Script("plain.rex", "say 'started plain.rex'\ndo forever\n  call nap 1000\nend\n");
+    std::vector<std::string> names{"nap.rex", "busy.rex", "plain.rex"};
+    for (const std::string& name : names) control->StartProgramFile(name.c_str(), 0, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return AllSay(names, "started"); }));
+
+    // A notice box would hold the shutdown: the halts' trace lines are no news.
+    std::shared_ptr<std::atomic<int>> ended = control->ended;
+    std::int64_t start = NowMs();
+    control.reset();
+    EXPECT_LT(NowMs() - start, 2000);
+    EXPECT_EQ(ended->load(), 3);
+}
+
+TEST_F(RexxControl, ADroppedScriptFileStartsByItsBareNameFromTheMacroDirectoryElseByItsPath) {
+    testsupport::TempDir elsewhere{"kaltrix-rexx-other"};
+    std::string there = (elsewhere / "there.rex").string();
+    Script("here.rex", Napper("here.rex"));
+    WriteFile(there, Napper(there));
+    auto* details = WindowWidget(control->Container())->findChild<QTreeView*>();
+    ASSERT_NE(details, nullptr);
+    control->window->Show();
+    QWidget* viewport = details->viewport();
+    QPoint background(5, viewport->height() - 5);
+
+    QMimeData text;
+    text.setText("not a file");
+    QDragEnterEvent refused(background, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString((macros / "here.rex").string())),
+                   QUrl::fromLocalFile(QString::fromStdString((elsewhere / "there.rex").string()))});
+    QDragEnterEvent enter(background, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(background), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"here.rex", there}));
+    EXPECT_TRUE(RunUntil([&] { return AllSay({"here.rex", there}, "started"); }));
+}
+
+TEST_F(RexxControl, EnterOnARecordOpensItsOutputWindowAndMarksItInUseUntilClosed) {
+    Script("long.rex", Napper("long.rex"));
+    control->StartProgramFile("long.rex", 0, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return AllSay({"long.rex"}, "started"); }));
+    ContRexxSession* record = RecordOf("long.rex");
+    ListWin* output = record->session->output_window;
+    EXPECT_FALSE(IsWindowVisible(output->Window()));
+    EXPECT_EQ(QueryWindowText(output->Window()), "Output long.rex");
+    EXPECT_EQ(QueryWindowText(record->session->error_window->Window()), "Error/Trace Output long.rex");
+
+    auto* details = WindowWidget(control->Container())->findChild<QTreeView*>();
+    emit details->activated(details->model()->index(0, 0));
+    ASSERT_TRUE(RunUntil([&] { return IsWindowVisible(output->Window()); }));
+    EXPECT_TRUE(record->core.flRecordAttr & CRA_INUSE);
+    // Shown again, it is still one window.
+    SendMsg(control->ControlWindow(), WM_COMMAND, MakeParam(RXC_SHOW_STDOUT, 0), MakeParam(CMDSRC_MENU, 0));
+
+    SendMsg(output->Window(), WM_CLOSE);
+    EXPECT_FALSE(IsWindowVisible(output->Window()));
+    ASSERT_TRUE(RunUntil([&] { return !(record->core.flRecordAttr & CRA_INUSE); }));
+    EXPECT_TRUE(IsWindow(output->Window()));
+}
+
+TEST_F(RexxControl, PullAsksInTheInputDialogWithTheOutputWindowShownMeanwhile) {
+    Script("ask.rex", "parse pull line\nsay 'got' line\nparse pull line\nsay 'then' line\n");
+    HWND output = 0;
+    std::vector<bool> shownDuringDialog;
+    int answered = 0;
+    ModalAnswerer answer([&](QWidget*) {
+        if (control->sessions.empty()) return;
+        RexxSessionBase* session = control->sessions.front();
+        HWND dialog = session->input_dialog.load();
+        if (dialog == 0 || !IsWindowVisible(dialog)) return;
+        output = session->output_window->Window();
+        shownDuringDialog.push_back(IsWindowVisible(output));
+        EXPECT_EQ(QueryWindowText(dialog), "Rexx  Input");
+        if (answered++ == 0) {
+            SetWindowText(WindowFromId(dialog, RXC_INPUT_FIELD), "hello there");
+            SendMsg(WindowFromId(dialog, RXC_INPUT_OK), BM_CLICK);
+        } else {
+            SendMsg(dialog, WM_CLOSE);  // cancelled: an empty line
+        }
+    });
+    control->StartProgramFile("ask.rex", 0, nullptr);
+    RexxSessionBase* session = control->sessions.front();
+    ASSERT_TRUE(RunUntil([&] { return Holds(session->output_window, "then "); }));
+    EXPECT_TRUE(Holds(session->output_window, "got hello there"));
+    EXPECT_EQ(shownDuringDialog, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(IsWindowVisible(output)) << "hidden again, as it was";
+    ASSERT_TRUE(RunUntil([&] { return control->sessions.empty(); }));
+}
+
+TEST_F(RexxControl, TraceOutputIsToldAtANormalEndAndAnUnknownFunctionRunsNoProgram) {
+    // An executable of the function's name would leave a mark if run.
+    testsupport::TempDir bin{"kaltrix-rexx-bin"};
+    std::filesystem::path mark = bin / "ran";
+    WriteFile(bin / "kxmark", "#!/bin/sh\ntouch " + mark.string() + "\n");
+    std::filesystem::permissions(bin / "kxmark", std::filesystem::perms::owner_all);
+    std::string path = bin.path().string() + ":" + std::getenv("PATH");
+    setenv("PATH", path.c_str(), 1);
+    Script("bad.rex", "say 'before'\nx = kxmark()\nsay 'after'\n");
+
+    std::vector<std::string> notices;
+    ModalAnswerer answer([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            notices.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
+            box->accept();
+        }
+    });
+    control->StartProgramFile("bad.rex", 0, nullptr);
+    ListWin* errors = control->sessions.front()->error_window;
+    ASSERT_TRUE(RunUntil([&] { return control->sessions.empty(); }));
+    EXPECT_EQ(notices,
+              (std::vector<std::string>{"There is output in the trace window: Press OK to continue"}));
+    EXPECT_FALSE(testsupport::Exists(mark));
+    (void)errors;
+}
+
+}  // namespace
