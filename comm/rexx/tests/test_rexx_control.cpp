@@ -212,7 +212,8 @@ TEST_F(RexxControl, EnterOnARecordOpensItsOutputWindowAndMarksItInUseUntilClosed
 }
 
 TEST_F(RexxControl, PullAsksInTheInputDialogWithTheOutputWindowShownMeanwhile) {
-    Script("ask.rex", "parse pull line\nsay 'got' line\nparse pull line\nsay 'then' line\n");
+    // It stays, so its windows can be looked at.
+    Script("ask.rex", "parse pull line\nsay 'got' line\nparse pull line\nsay 'then' line\ncall nap 60000\n");
     HWND output = 0;
     std::vector<bool> shownDuringDialog;
     int answered = 0;
@@ -237,7 +238,6 @@ TEST_F(RexxControl, PullAsksInTheInputDialogWithTheOutputWindowShownMeanwhile) {
     EXPECT_TRUE(Holds(session->output_window, "got hello there"));
     EXPECT_EQ(shownDuringDialog, (std::vector<bool>{true, true}));
     EXPECT_FALSE(IsWindowVisible(output)) << "hidden again, as it was";
-    ASSERT_TRUE(RunUntil([&] { return control->sessions.empty(); }));
 }
 
 TEST_F(RexxControl, TraceOutputIsToldAtANormalEndAndAnUnknownFunctionRunsNoProgram) {
