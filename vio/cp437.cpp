@@ -49,4 +49,44 @@ std::size_t EncodeUtf8(char32_t u, char* out) {
     return 4;
 }
 
+std::u32string DecodeUtf8(std::string_view text) {
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        std::size_t length = b < 0x80           ? 1
+                             : (b >> 5) == 0x6  ? 2
+                             : (b >> 4) == 0xE  ? 3
+                             : (b >> 3) == 0x1E ? 4
+                                                : 0;
+        char32_t u = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
+        bool whole = length != 0 && i + length <= text.size();
+        for (std::size_t k = 1; whole && k < length; ++k) {
+            unsigned char next = static_cast<unsigned char>(text[i + k]);
+            whole = (next & 0xC0) == 0x80;
+            u = (u << 6) | (next & 0x3F);
+        }
+        constexpr char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!whole || u < least[length] || u > 0x10FFFF || (u >= 0xD800 && u < 0xE000)) {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        out.push_back(u);
+        i += length;
+    }
+    return out;
+}
+
+std::string EncodeUtf8(std::u32string_view text) {
+    std::string out;
+    char bytes[4];
+    for (char32_t u : text) out.append(bytes, EncodeUtf8(u, bytes));
+    return out;
+}
+
+char ToCell(char32_t u) {
+    int c = FromUnicode(u);
+    return static_cast<char>(c < 0 ? '?' : c);
+}
+
 }  // namespace cp437

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace cp437 {
 
@@ -16,5 +18,11 @@ int FromUnicode(char32_t u);
 
 // Appends the UTF-8 form of u to out; returns the number of bytes (1-4).
 std::size_t EncodeUtf8(char32_t u, char* out);
+
+// Texts between the file system's UTF-8 and the cells: a malformed byte
+// decodes as U+FFFD, and a character code page 437 lacks is shown as '?'.
+std::u32string DecodeUtf8(std::string_view text);
+std::string EncodeUtf8(std::u32string_view text);
+char ToCell(char32_t u);
 
 }  // namespace cp437

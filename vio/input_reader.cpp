@@ -1,5 +1,6 @@
 #include "vio/input_reader.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -16,7 +17,8 @@ namespace {
 
 constexpr const char* kDefaultScrollLockKey = "F12";
 constexpr const char* kDefaultQuitKey = "C-] q";
-constexpr int kEscapeWaitMs = 30;  // how long a lone ESC waits for the rest of a sequence
+constexpr const char* kDefaultPrefix = "C-]";  // of the command keys, when the quit key is a single key
+constexpr int kEscapeWaitMs = 30;              // how long a lone ESC waits for the rest of a sequence
 // Keys waiting for the program: beyond this many the terminal is not read
 // until the program has taken half of them, so a paste of any size waits in
 // the terminal's own buffers instead of being lost. Until then every key is
@@ -46,6 +48,10 @@ InputReader::InputReader(ShadowScreen& screen) : screen_(screen), start_(std::ch
     Configure(scrollLock_, "KALTRIX_SCROLL_LOCK_KEY", kDefaultScrollLockKey);
     if (scrollLock_.Length() != 1) scrollLock_.Parse(kDefaultScrollLockKey);
     Configure(quit_, "KALTRIX_QUIT_KEY", kDefaultQuitKey);
+    if (quit_.Length() == 2)
+        commandPrefix_ = quit_.FirstKey();
+    else
+        commandPrefix_.Parse(kDefaultPrefix);
     if (!tty::InputIsTerminal()) return;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
@@ -135,25 +141,19 @@ void InputReader::HandleKey(KBDKEYINFO key) {
     screen_.ClearHint();
     if (key.fbStatus & KBD_STATUS_PASTED) {
         // Pasted text is never one of the reader's own keys.
-        if (quitPrefixHeld_) Deliver(heldKey_);
-        quitPrefixHeld_ = false;
+        if (prefixHeld_) Deliver(heldKey_);
+        prefixHeld_ = false;
         Deliver(key);
         return;
     }
-    if (quitPrefixHeld_) {
-        quitPrefixHeld_ = false;
-        if (quit_.Matches(key, 1)) {
-            Quit();
-            return;
-        }
-        Deliver(heldKey_);
-        if (quit_.Matches(key, 0)) return;  // the prefix twice: the prefix itself
-    } else if (quit_.Matches(key, 0)) {
-        if (quit_.Length() == 1) {
-            Quit();
-            return;
-        }
-        quitPrefixHeld_ = true;
+    if (prefixHeld_) {
+        prefixHeld_ = false;
+        if (HandleKeyAfterPrefix(key)) return;
+    } else if (quit_.Length() == 1 && quit_.Matches(key, 0)) {
+        Quit();
+        return;
+    } else if (commandPrefix_.Matches(key, 0)) {
+        prefixHeld_ = true;
         heldKey_ = key;
         return;
     }
@@ -167,6 +167,36 @@ void InputReader::HandleKey(KBDKEYINFO key) {
         return;
     }
     Deliver(key);
+}
+
+bool InputReader::HandleKeyAfterPrefix(const KBDKEYINFO& key) {
+    if (quit_.Length() == 2 && quit_.Matches(key, 1)) {
+        Quit();
+        return true;
+    }
+    if (IsCommandLetter(key)) {
+        KBDKEYINFO command{};
+        command.chChar = static_cast<unsigned char>(std::tolower(key.chChar));
+        command.fbStatus = KBD_STATUS_COMMAND | KBD_STATUS_FINAL_CHAR;
+        command.time = key.time;
+        Deliver(command);
+        return true;
+    }
+    Deliver(heldKey_);
+    return commandPrefix_.Matches(key, 0);  // the prefix twice: the prefix itself
+}
+
+bool InputReader::IsCommandLetter(const KBDKEYINFO& key) {
+    if (key.chChar == 0 || (key.fbStatus & KBD_STATUS_EXTENDED) || (key.fsState & (KBD_CTRL | KBD_ALT)))
+        return false;
+    char letter = static_cast<char>(std::tolower(key.chChar));
+    std::lock_guard lock(mutex_);
+    return commandLetters_.find(letter) != std::string::npos;
+}
+
+void InputReader::SetCommandKeys(const std::string& letters) {
+    std::lock_guard lock(mutex_);
+    commandLetters_ = letters;
 }
 
 void InputReader::Deliver(KBDKEYINFO key) {

@@ -28,7 +28,9 @@ public:
     unsigned ReadMouse(MOUEVENTINFO* event, unsigned long timeoutMs);
     void SetMouse(bool open, unsigned short mask);
     void SetQuitHandler(void (*handler)());
+    void SetCommandKeys(const std::string& letters);
     const std::string& QuitKeyName() const { return quit_.Name(); }
+    const std::string& CommandPrefixName() const { return commandPrefix_.Name(); }
     const std::string& ScrollLockKeyName() const { return scrollLock_.Name(); }
 
 private:
@@ -39,6 +41,10 @@ private:
     // with mutex_ held.
     void WakeIfRoom();
     void HandleKey(KBDKEYINFO key);
+    // After the prefix: the quit key's second key, a command letter, or the
+    // prefix given to the program with the key; true when `key` was taken.
+    bool HandleKeyAfterPrefix(const KBDKEYINFO& key);
+    bool IsCommandLetter(const KBDKEYINFO& key);
     void Deliver(KBDKEYINFO key);
     void Quit();
     std::uint32_t Now() const;
@@ -48,8 +54,10 @@ private:
     ShadowScreen& screen_;
     InputDecoder decoder_;
     KeySetting scrollLock_, quit_;
+    KeySetting commandPrefix_;    // the quit key's first key, or the default prefix
+    std::string commandLetters_;  // under mutex_
     bool scrollLockOn_ = false;
-    bool quitPrefixHeld_ = false;
+    bool prefixHeld_ = false;
     KBDKEYINFO heldKey_{};
 
     std::mutex mutex_;

@@ -67,3 +67,10 @@ bool KeySetting::Matches(const KBDKEYINFO& key, std::size_t index) const {
     return key.chChar == k.chChar && key.chScan == k.chScan &&
            (key.fsState & kModifiers) == (k.fsState & kModifiers);
 }
+
+KeySetting KeySetting::FirstKey() const {
+    KeySetting first;
+    std::istringstream words(name_);
+    if (std::string word; words >> word) first.Parse(word);
+    return first;
+}

@@ -16,6 +16,8 @@ public:
     std::size_t Length() const { return keys_.size(); }
     bool Matches(const KBDKEYINFO& key, std::size_t index) const;
     const std::string& Name() const { return name_; }
+    // The first key alone, named as in the setting.
+    KeySetting FirstKey() const;
 
 private:
     std::vector<KBDKEYINFO> keys_;

@@ -71,6 +71,7 @@ inline constexpr unsigned char AltDelete = 0xA3;
 inline constexpr unsigned char KBD_STATUS_SHIFT_REPORT = 0x01;  // a shift-state change, no key
 inline constexpr unsigned char KBD_STATUS_EXTENDED = 0x02;      // extended key without a character
 inline constexpr unsigned char KBD_STATUS_PASTED = 0x04;        // a character of pasted text, no keystroke
+inline constexpr unsigned char KBD_STATUS_COMMAND = 0x10;       // a command key: the prefix, then chChar
 inline constexpr unsigned char KBD_STATUS_FINAL_CHAR = 0x40;    // a complete keystroke (0 = no key)
 
 // KBDKEYINFO shift-state word. A terminal cannot tell the two Shift keys

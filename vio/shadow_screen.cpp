@@ -255,7 +255,55 @@ void ShadowScreen::ClearHintLocked() {
     Changed();
 }
 
+void ShadowScreen::ShowOverlay(unsigned layer, const VIOOVERLAY& overlay) {
+    std::lock_guard lock(mutex_);
+    if (layer >= VIO_OVERLAY_LAYERS) return;
+    overlays_[layer] = overlay;
+    if (overlay.cells.size() < static_cast<std::size_t>(overlay.rows) * overlay.columns)
+        overlays_[layer].rows =
+            overlay.columns ? static_cast<unsigned>(overlay.cells.size() / overlay.columns) : 0;
+    dirtyRows_.assign(rows_, 1);
+    Changed();
+}
+
+void ShadowScreen::HideOverlay(unsigned layer) {
+    std::lock_guard lock(mutex_);
+    if (layer >= VIO_OVERLAY_LAYERS || overlays_[layer].rows == 0) return;
+    overlays_[layer] = VIOOVERLAY{};
+    dirtyRows_.assign(rows_, 1);
+    Changed();
+}
+
+VIOCELL ShadowScreen::Visible(unsigned row, unsigned column) {
+    std::lock_guard lock(mutex_);
+    if (row >= viewRows_ || column >= viewColumns_) return VIOCELL{' ', 0x07};
+    return Wanted(row, column);
+}
+
+ShadowScreen::Placed ShadowScreen::Place(const VIOOVERLAY& overlay) const {
+    unsigned rows = std::min(overlay.rows, viewRows_), columns = std::min(overlay.columns, viewColumns_);
+    // One taller than the terminal shows its first rows, or at the bottom its last.
+    if (overlay.place == VioPlace::BottomLine)
+        return {viewRows_ - rows, 0, rows, viewColumns_, overlay.rows - rows};
+    return {(viewRows_ - rows) / 2, (viewColumns_ - columns) / 2, rows, columns, 0};
+}
+
+bool ShadowScreen::OverlayCell(unsigned row, unsigned column, VIOCELL& cell) const {
+    for (unsigned layer = VIO_OVERLAY_LAYERS; layer-- > 0;) {
+        const VIOOVERLAY& overlay = overlays_[layer];
+        if (overlay.rows == 0 || overlay.columns == 0) continue;
+        Placed at = Place(overlay);
+        if (!at.Covers(row, column)) continue;
+        unsigned r = row - at.top + at.skipped, c = column - at.left;
+        const VIOCELL* cells = &overlay.cells[static_cast<std::size_t>(r) * overlay.columns];
+        cell = c < overlay.columns ? cells[c] : VIOCELL{' ', cells[overlay.columns - 1].attribute};
+        return true;
+    }
+    return false;
+}
+
 VIOCELL ShadowScreen::Wanted(unsigned row, unsigned column) const {
+    if (VIOCELL cell; OverlayCell(row, column, cell)) return cell;
     if (!hint_.empty() && row == viewRows_ - 1)
         return VIOCELL{column < hint_.size() ? hint_[column] : ' ', kHintAttribute};
     return cells_[static_cast<std::size_t>(viewTop_ + row) * columns_ + viewLeft_ + column];
@@ -304,11 +352,13 @@ std::string ShadowScreen::Render() {
     }
     // Cursor: hidden by attribute -1; a start line in the upper half of the
     // cell is a block, else an underline.
-    const bool cursorInView = cursorRow_ >= viewTop_ && cursorRow_ < viewTop_ + viewRows_ &&
-                              cursorColumn_ >= viewLeft_ && cursorColumn_ < viewLeft_ + viewColumns_;
-    const unsigned cursorRow = cursorRow_ - viewTop_, cursorColumn = cursorColumn_ - viewLeft_;
+    unsigned cursorRow = 0, cursorColumn = 0;
+    bool overlayCursor = false;
+    const bool cursorInView = CursorOnView(cursorRow, cursorColumn, overlayCursor);
     std::string cursor;
-    if (cursorType_.attr == 0xFFFF || !cursorInView) {
+    if (overlayCursor) {
+        cursor = "\x1b[2 q\x1b[?25h";
+    } else if (cursorType_.attr == 0xFFFF || !cursorInView) {
         cursor = "\x1b[?25l";
     } else {
         int start = cursorType_.yStart < 0 ? -cursorType_.yStart : cursorType_.yStart * 100 / 16;
@@ -328,6 +378,25 @@ std::string ShadowScreen::Render() {
     }
     dirty_ = false;
     return out;
+}
+
+bool ShadowScreen::CursorOnView(unsigned& row, unsigned& column, bool& overlayCursor) const {
+    for (unsigned layer = VIO_OVERLAY_LAYERS; layer-- > 0;) {
+        const VIOOVERLAY& overlay = overlays_[layer];
+        if (overlay.rows == 0 || !overlay.hasCursor) continue;
+        Placed at = Place(overlay);
+        row = at.top + overlay.cursorRow - at.skipped;
+        column = at.left + overlay.cursorColumn;
+        overlayCursor = overlay.cursorRow >= at.skipped && at.Covers(row, column);
+        return overlayCursor;
+    }
+    if (cursorRow_ < viewTop_ || cursorRow_ >= viewTop_ + viewRows_ || cursorColumn_ < viewLeft_ ||
+        cursorColumn_ >= viewLeft_ + viewColumns_)
+        return false;
+    row = cursorRow_ - viewTop_;
+    column = cursorColumn_ - viewLeft_;
+    VIOCELL covered;
+    return !OverlayCell(row, column, covered);
 }
 
 void ShadowScreen::Flush() {

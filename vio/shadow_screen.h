@@ -49,6 +49,12 @@ public:
     // seconds; one that stays goes only at the first key.
     void ShowHint(const std::string& text, bool stays = false);
     void ClearHint();
+    // Overlays (vio.h): drawn over the cells, which they leave as they are.
+    void ShowOverlay(unsigned layer, const VIOOVERLAY& overlay);
+    void HideOverlay(unsigned layer);
+    // What the user's terminal shows at one of its positions: a cell of the
+    // screen, or of the hint or an overlay over it.
+    VIOCELL Visible(unsigned row, unsigned column);
     // Draws what is pending now.
     void Flush();
 
@@ -68,6 +74,21 @@ private:
     // called with mutex_ held.
     bool PlaceView(unsigned top, unsigned left);
     unsigned HintRow() const { return viewTop_ + viewRows_ - 1; }
+    // Where an overlay lies on the user's terminal now.
+    struct Placed {
+        unsigned top, left, rows, columns;
+        unsigned skipped;  // the overlay's rows above those shown
+        bool Covers(unsigned row, unsigned column) const {
+            return row >= top && row < top + rows && column >= left && column < left + columns;
+        }
+    };
+    Placed Place(const VIOOVERLAY& overlay) const;
+    // The overlay cell at a position of the user's terminal, if one covers it.
+    bool OverlayCell(unsigned row, unsigned column, VIOCELL& cell) const;
+    // The cursor's position on the user's terminal and whether it is there
+    // to be shown, overlays considered (`overlayCursor`: an overlay's, shown
+    // whatever the program's cursor type); called with mutex_ held.
+    bool CursorOnView(unsigned& row, unsigned& column, bool& overlayCursor) const;
 
     std::mutex mutex_;
     std::mutex outputMutex_;  // one frame at a time on the terminal
@@ -89,6 +110,7 @@ private:
     std::string hint_;
     std::chrono::steady_clock::time_point hintUntil_;
     bool hintStays_ = false;
+    VIOOVERLAY overlays_[VIO_OVERLAY_LAYERS];  // rows 0: none
     const bool draw_;
     bool stop_ = false;
     std::thread flusher_;

@@ -130,6 +130,8 @@ void VioGetSize(unsigned* rows, unsigned* columns) { T().screen->Size(rows, colu
 unsigned VioMoveView(int rows, int columns) { return T().screen->MoveView(rows, columns) ? 0 : 1; }
 void VioShowHint(const char* text) { T().screen->ShowHint(text); }
 void VioShowNotice(const char* text) { T().screen->ShowHint(text, true); }
+void VioShowOverlay(unsigned layer, const VIOOVERLAY& overlay) { T().screen->ShowOverlay(layer, overlay); }
+void VioHideOverlay(unsigned layer) { T().screen->HideOverlay(layer); }
 void VioBeep() { T().screen->Beep(); }
 void VioFlush() {
     if (S().TakenOver()) S().screen->Flush();
@@ -152,7 +154,9 @@ void KbdSetQuitHandler(void (*handler)()) {
     s.quitHandler = handler;
     if (s.TakenOver()) s.input->SetQuitHandler(handler);
 }
+void KbdSetCommandKeys(const char* letters) { T().input->SetCommandKeys(letters); }
 const char* KbdQuitKeyName() { return T().input->QuitKeyName().c_str(); }
+const char* KbdCommandPrefixName() { return T().input->CommandPrefixName().c_str(); }
 const char* KbdScrollLockKeyName() { return T().input->ScrollLockKeyName().c_str(); }
 
 unsigned MouOpen(unsigned short* handle) {

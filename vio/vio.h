@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct VIOCELL {
     char character;           // code page 437
@@ -98,6 +99,33 @@ unsigned VioMoveView(int rows, int columns);
 void VioShowHint(const char* text);
 // Shows a notice where a hint goes, until the first key.
 void VioShowNotice(const char* text);
+
+// Overlays: rectangles of cells drawn over the screen on the user's terminal,
+// above the hint, without changing the screen's cells, so whatever the
+// program writes meanwhile shows where an overlay leaves it uncovered and
+// all of it once the overlay goes. Each layer holds one overlay; a higher
+// layer covers a lower one. An overlay is placed on the user's terminal, not
+// on the screen, so it stays in sight as the view moves or the terminal
+// resizes; a part that does not fit is not drawn.
+enum class VioPlace : unsigned char {
+    Centre,      // centred on the user's terminal
+    BottomLine,  // at the bottom, its last row on the bottom line, each row
+                 // across the terminal's width (the rest of a row blank in the
+                 // attribute of its last cell)
+};
+struct VIOOVERLAY {
+    std::vector<VIOCELL> cells;  // rows x columns, row by row
+    unsigned rows = 0, columns = 0;
+    VioPlace place = VioPlace::Centre;
+    // The cursor goes to this cell of the topmost overlay that has one;
+    // without one, a cursor under an overlay is hidden.
+    bool hasCursor = false;
+    unsigned cursorRow = 0, cursorColumn = 0;
+};
+inline constexpr unsigned VIO_OVERLAY_LAYERS = 2;
+// A layer out of range shows nothing.
+void VioShowOverlay(unsigned layer, const VIOOVERLAY& overlay);
+void VioHideOverlay(unsigned layer);
 // Sounds the terminal's bell with the next frame.
 void VioBeep();
 // Draws everything that is pending now (the flusher does this on its own).
@@ -112,8 +140,14 @@ unsigned KbdGetStatus(KBDINFO* info);
 unsigned KbdSetStatus(const KBDINFO* info);
 // The quit key calls this once (from the input thread).
 void KbdSetQuitHandler(void (*handler)());
+// Command keys: the quit key's first key (when it is two keys long, "C-]"
+// otherwise) followed by one of these letters arrives as one key with
+// KBD_STATUS_COMMAND and the letter as its character. Set before the first
+// key is read.
+void KbdSetCommandKeys(const char* letters);
 // The configured keys, spelled as in the settings, for the start-up hint.
 const char* KbdQuitKeyName();
+const char* KbdCommandPrefixName();
 const char* KbdScrollLockKeyName();
 
 // Mouse. MouOpen turns on the terminal's mouse reports.

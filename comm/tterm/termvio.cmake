@@ -4,7 +4,12 @@ add_library(termvio SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/vio_input.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/vio_selection.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/vio_messages.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/vio_key_object.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/vio_key_object.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/vio_dialogs.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/choice_menu.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/line_editor.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/typed_file_names.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/transfer_status_box.cpp)
 kaltrix_warnings(termvio)
 target_include_directories(termvio PUBLIC ${CMAKE_SOURCE_DIR}/comm)
 target_link_libraries(termvio PUBLIC corelib termbase keyrun vio termmessages)

@@ -8,6 +8,7 @@
 
 #include "corelib/semaphore.h"
 #include "keys/keyrun.h"
+#include "tterm/vio_dialogs.h"
 #include "tterm/vio_term.h"
 #include "vio/scan_codes.h"
 
@@ -60,6 +61,7 @@ void VIOTerm::SendPasted(char first) {
 int VIOTerm::myKbdCharIn(_KBDKEYINFO* key) {
     for (;;) {
         SendPendingBreak();
+        dialogs->Idle();
         KbdCharIn(key, kKeyPollMs);
         if (key->fbStatus != 0) return 0;
         if (!running) return 1;
@@ -73,8 +75,11 @@ bool VIOTerm::NextKey(_KBDKEYINFO& key) {
 }
 
 void VIOTerm::ReadLoop() {
-    std::string hint = std::string("Kaltrix: ") + KbdQuitKeyName() + " ends the terminal, " +
-                       KbdScrollLockKeyName() + " is Scroll Lock";
+    KbdSetCommandKeys(VioDialogs::kCommandLetters);
+    const std::string prefix = KbdCommandPrefixName();
+    std::string hint = std::string("Kaltrix: ") + KbdQuitKeyName() + " quit, " + prefix + " u upload, " +
+                       prefix + " d download, " + prefix + " r script, " + KbdScrollLockKeyName() +
+                       " Scroll Lock";
     VioShowHint(hint.c_str());
     _KBDKEYINFO key{};
     while (running) {
@@ -86,6 +91,12 @@ void VIOTerm::ReadLoop() {
         }
         // A Scroll Lock change alone is no keystroke.
         if (key.fbStatus & KBD_STATUS_SHIFT_REPORT) continue;
+        // The key that closes a transfer's outcome box goes no further.
+        if (dialogs->TakeKey()) continue;
+        if (key.fbStatus & KBD_STATUS_COMMAND) {
+            dialogs->RunCommand(static_cast<char>(key.chChar));
+            continue;
+        }
         FLAGS flags{};
         flags.AsciiValid = (key.fbStatus & KBD_STATUS_EXTENDED) ? 0 : 1;
         flags.ScanValid = key.chScan != 0;

@@ -7,8 +7,8 @@
 #include "corelib/pipes.h"
 #include "corelib/thread.h"
 #include "shared/term_messages.h"
-#include "shared/transfer_records.h"
 #include "tterm/host_requests.h"
+#include "tterm/vio_dialogs.h"
 #include "tterm/vio_term.h"
 
 namespace {
@@ -23,11 +23,9 @@ void VIOTerm::StartMessageThread() { messageThread->Start(); }
 void VIOTerm::MessageLoop() {
     RunHostMessageLoop(*this, [this](const PipeMessage& request) {
         if (AnswerHostRequest(*this, GetFrontEndName(), request) != HostRequest::Other) return;
+        if (dialogs->OnHostRecord(request)) return;
         if (request.code == TM_LINE_CLOSED) ShowLineClosed(request.Text());
-        if (request.code == TM_SCRIPT_LINE || request.code == TM_TRANSFER_ENDED)
-            VioShowHint(request.Text().c_str());
-        if (auto status = transfer_records::TransferStatusRecord::Decode(request))
-            VioShowHint((status->Summary() + " (Esc aborts)").c_str());
+        if (request.code == TM_SCRIPT_LINE) VioShowHint(request.Text().c_str());
     });
 }
 

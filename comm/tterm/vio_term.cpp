@@ -11,6 +11,7 @@
 
 #include "corelib/append_log.h"
 #include "corelib/thread.h"
+#include "tterm/vio_dialogs.h"
 #include "tterm/vio_key_object.h"
 
 VIOTerm* VIOTerm::ThisInst = nullptr;
@@ -63,6 +64,7 @@ VIOTerm::VIOTerm(ScreenSize& visibleSize, ScreenSize& virtualSize, char* termNam
     : Terminal(visibleSize, virtualSize, 0) {
     ThisInst = this;
     keyObject = new VIOKeyObject(*this, termName, this);
+    dialogs = std::make_unique<VioDialogs>(*this, [this](KBDKEYINFO& key) { return NextKey(key); });
     messageThread = new MemberThread<VIOTerm>(this, &VIOTerm::MessageLoop, kThreadStack);
     mouseThread = new MemberThread<VIOTerm>(this, &VIOTerm::ProcessMouse, kThreadStack);
     SetDefaultColours(colours);

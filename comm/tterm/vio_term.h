@@ -9,12 +9,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "tterm/terminal.h"
 #include "vio/vio.h"
 
 class VIOKeyObject;
+class VioDialogs;
 template <class Target>
 class MemberThread;
 
@@ -90,6 +92,8 @@ protected:
     unsigned short mouseHandle = 0;
     unsigned char colours[5] = {0x07, 0x0E, 0x0D, 0x70, 0x0C};
     std::atomic<bool> lineClosed{false};  // set by the message thread, read by the keyboard loop
+    // The command keys' menus and prompts, the transfer status box, the PULL prompt.
+    std::unique_ptr<VioDialogs> dialogs;
 
 private:
     // Bounds check of a position; a rejected one is logged with the text.

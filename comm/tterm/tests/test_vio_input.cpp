@@ -119,4 +119,16 @@ TEST_F(VIOTermKeyboardLoop, QuitKeyEndsTheLoopAndItsPrefixTwiceIsTheKeyItself) {
     EXPECT_FALSE(term->running);
 }
 
+// The command keys after the prefix are the front end's (with no host here
+// the command ends at once); any other key after it reaches the line with it.
+TEST_F(VIOTermKeyboardLoop, CommandKeysStayWithTheFrontEnd) {
+    Type(
+        "\x1du"
+        "\x1d"
+        "D"
+        "\x1dr");
+    Type("\x1dx");
+    EXPECT_TRUE(WaitFor("\x1dx")) << recorder->Written();
+}
+
 }  // namespace
