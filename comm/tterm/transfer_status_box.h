@@ -27,7 +27,7 @@ public:
 
     void Update(const transfer_records::TransferStatusRecord& status);
     void End(bool completed, const std::string& line, Clock::time_point now);
-    // Closes an ended box at a key; true when it did (the key is the box's).
+    // Closes an ended box at a key; true when it did.
     bool CloseAtKey();
     // Closes an ended box once it has been shown long enough; true when it did.
     bool CloseIfDue(Clock::time_point now);

@@ -21,7 +21,6 @@ constexpr unsigned kStatusLayer = 0, kDialogLayer = 1;
 constexpr unsigned char kMenuAttribute = 0x1F, kSelectedAttribute = 0x70;
 constexpr unsigned char kPromptAttribute = 0x70, kInfoAttribute = 0x1F;
 constexpr auto kAnswerLimit = 3000ms;
-constexpr std::size_t kMostProtocols = 256;
 constexpr std::size_t kMostPulls = 16;
 constexpr std::size_t kLongestText = PipeMessage::DataSize - 1;  // and its NUL
 
@@ -45,6 +44,13 @@ std::string Join(const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& name : names) text += (text.empty() ? "" : "  ") + typed_file_names::Quote(name);
     return text;
+}
+
+// Where relative names start: the host's directory, the current one when it names none.
+fs::path StartDirectory(const std::string& named) {
+    std::error_code error;
+    fs::path directory = named.empty() ? fs::current_path(error) : fs::absolute(named, error);
+    return directory.lexically_normal();
 }
 
 std::string TextFits(const std::string& line) {
@@ -104,7 +110,7 @@ void VioDialogs::Idle() {
     if (next) AnswerPull(*next);
 }
 
-bool VioDialogs::TakeKey() { return statusBox_.CloseAtKey(); }
+void VioDialogs::KeyPressed() { statusBox_.CloseAtKey(); }
 
 bool VioDialogs::OnHostRecord(const PipeMessage& record) {
     switch (record.code) {
@@ -116,23 +122,15 @@ bool VioDialogs::OnHostRecord(const PipeMessage& record) {
             statusBox_.End(record.p1 == 1, record.Text(), TransferStatusBox::Clock::now());
             return true;
         case TM_PROTOCOL:
-            if (protocolsArriving_.size() < kMostProtocols)
-                protocolsArriving_.push_back({record.Text(), record.p1});
-            return true;
         case TM_PROTOCOLS_END: {
-            std::error_code error;
-            fs::path directory =
-                record.Text().empty() ? fs::current_path(error) : fs::absolute(record.Text(), error);
-            protocols_.Give({std::move(protocolsArriving_), directory});
-            protocolsArriving_.clear();
+            std::optional<ProtocolOffer> offer;
+            offerArriving_.Add(record, offer);
+            if (offer) offer_.Give(std::move(*offer));
             return true;
         }
-        case TM_SCRIPT_DIRECTORY: {
-            std::error_code error;
-            scriptDirectory_.Give(record.Text().empty() ? fs::current_path(error)
-                                                        : fs::absolute(record.Text(), error));
+        case TM_SCRIPT_DIRECTORY:
+            scriptDirectory_.Give(StartDirectory(record.Text()));
             return true;
-        }
         case TM_PULL_REQUEST: {
             std::lock_guard lock(pullMutex_);
             if (pulls_.size() < kMostPulls) pulls_.push_back({record.Text(), record.p1});
@@ -171,23 +169,27 @@ void VioDialogs::Transfer(std::uint32_t direction) {
         return;
     }
     statusBox_.CloseAtKey();  // the last transfer's outcome has been seen
-    std::optional<ProtocolList> list = Ask(protocols_, PipeMessage::Short(TM_QUERY_PROTOCOLS, direction));
-    if (!list) return;
-    if (list->protocols.empty()) {
+    std::optional<ProtocolOffer> offer = Ask(offer_, PipeMessage::Short(TM_QUERY_PROTOCOLS, direction));
+    if (!offer) return;
+    if (offer->direction != direction) {
+        VioShowHint("comm answered for the other direction");
+        return;
+    }
+    if (offer->protocols.empty()) {
         VioShowHint(upload ? "No protocol can send files: comm has loaded none"
                            : "No protocol can receive files: comm has loaded none");
         return;
     }
-    std::optional<std::size_t> chosen = ChooseProtocol(*list, direction);
+    std::optional<std::size_t> chosen = ChooseProtocol(*offer);
     if (!chosen) return;
-    const Protocol& protocol = list->protocols[*chosen];
-    transfer_records::TransferStartRecord request{protocol.name, {}};
-    if (upload || !(protocol.flags & PROTOCOL_NAMES_FROM_SENDER)) {
-        const fs::path& directory = list->directory;
+    const std::string& protocol = offer->protocols[*chosen].name;
+    transfer_records::TransferStartRecord request{protocol, {}};
+    if (offer->AsksForFiles(*chosen)) {
+        const fs::path directory = StartDirectory(offer->directory);
         auto check = [&](const std::string& line) -> std::string {
             std::vector<std::string> names = typed_file_names::Split(line);
             if (names.empty()) return "Type a file name, or Esc to back out";
-            std::size_t bytes = protocol.name.size() + 1;
+            std::size_t bytes = protocol.size() + 1;
             for (const std::string& name : names) {
                 std::string path = typed_file_names::Resolve(name, directory);
                 if (upload)
@@ -205,16 +207,12 @@ void VioDialogs::Transfer(std::uint32_t direction) {
     if (!SendAll(request.Pieces())) VioShowHint("comm does not answer");
 }
 
-std::optional<std::size_t> VioDialogs::ChooseProtocol(const ProtocolList& list, std::uint32_t direction) {
+std::optional<std::size_t> VioDialogs::ChooseProtocol(const ProtocolOffer& offer) {
     DialogScope scope(inDialog_);
     std::vector<std::string> names;
-    std::size_t selected = 0;
-    for (std::size_t i = 0; i < list.protocols.size(); ++i) {
-        names.push_back(list.protocols[i].name);
-        if (list.protocols[i].flags & PROTOCOL_DEFAULT) selected = i;
-    }
-    ChoiceMenu menu(std::move(names), selected);
-    const std::string title = direction == TRANSFER_UPLOAD ? "Send files with" : "Receive files with";
+    for (const OfferedProtocol& protocol : offer.protocols) names.push_back(protocol.name);
+    ChoiceMenu menu(std::move(names), offer.DefaultIndex());
+    const std::string title = offer.direction == TRANSFER_UPLOAD ? "Send files with" : "Receive files with";
     for (;;) {
         unsigned rows = 0, columns = 0;
         VioGetSize(&rows, &columns);

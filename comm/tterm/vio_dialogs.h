@@ -18,6 +18,7 @@
 
 #include "shared/term_messages.h"
 #include "tterm/host_answer.h"
+#include "tterm/protocol_offer.h"
 #include "tterm/terminal.h"
 #include "tterm/transfer_status_box.h"
 #include "vio/vio.h"
@@ -36,20 +37,12 @@ public:
     // that has been shown long enough, and asks a waiting PULL unless a
     // dialog is open.
     void Idle();
-    // Keyboard loop: a key closes an ended status box; true when it did.
-    bool TakeKey();
+    // Keyboard loop: a key closes an ended status box.
+    void KeyPressed();
     // Message thread: true when the record was one of the dialogs'.
     bool OnHostRecord(const PipeMessage& record);
 
 private:
-    struct Protocol {
-        std::string name;
-        std::uint32_t flags;
-    };
-    struct ProtocolList {
-        std::vector<Protocol> protocols;
-        std::filesystem::path directory;
-    };
     struct PullRequest {
         std::string prompt;
         std::uint32_t number;
@@ -60,7 +53,7 @@ private:
     void Transfer(std::uint32_t direction);
     void RunScript();
     void AnswerPull(const PullRequest& request);
-    std::optional<std::size_t> ChooseProtocol(const ProtocolList& list, std::uint32_t direction);
+    std::optional<std::size_t> ChooseProtocol(const ProtocolOffer& offer);
     // A line typed on the bottom line after `label`; Tab completes names
     // when `completeIn` is given. Null when the user backed out.
     std::optional<std::string> Prompt(const std::string& label, const std::filesystem::path* completeIn,
@@ -76,9 +69,9 @@ private:
     bool inDialog_ = false;  // keyboard loop only
 
     TransferStatusBox statusBox_;
-    HostAnswer<ProtocolList> protocols_;
+    HostAnswer<ProtocolOffer> offer_;
     HostAnswer<std::filesystem::path> scriptDirectory_;
-    std::vector<Protocol> protocolsArriving_;  // message thread only
+    ProtocolOfferAssembler offerArriving_;  // message thread only
     std::mutex pullMutex_;
     std::deque<PullRequest> pulls_;
 };

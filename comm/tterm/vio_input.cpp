@@ -91,8 +91,8 @@ void VIOTerm::ReadLoop() {
         }
         // A Scroll Lock change alone is no keystroke.
         if (key.fbStatus & KBD_STATUS_SHIFT_REPORT) continue;
-        // The key that closes a transfer's outcome box goes no further.
-        if (dialogs->TakeKey()) continue;
+        // A key closes a transfer's outcome box, and goes on as ever.
+        dialogs->KeyPressed();
         if (key.fbStatus & KBD_STATUS_COMMAND) {
             dialogs->RunCommand(static_cast<char>(key.chChar));
             continue;

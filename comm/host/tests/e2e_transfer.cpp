@@ -110,8 +110,10 @@ TEST_F(TransferPane, AutomaticZmodemDownloadLandsWholeAndTheScreenGoesOn) {
 TEST_F(TransferPane, EscAbortsTheDownloadOnBothSidesAndTheSessionGoesOn) {
     Offer("huge.bin", 128u << 20);
     Start("sz huge.bin; echo $? > sz.code; exec cat");
-    // Under way, and the bottom line tells how far, twice a second.
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("huge.bin 134217728, ") && ScreenHas(" cps, "); }, 30s));
+    // Under way, and the status box tells how far, twice a second.
+    ASSERT_TRUE(WaitFor(
+        [&] { return ScreenHas("huge.bin") && ScreenHas("134217728 bytes") && ScreenHas(" CPS"); }, 30s));
+    EXPECT_TRUE(ScreenHas("Esc aborts"));
     Key("Escape");
     std::string code;
     EXPECT_TRUE(WaitFor([&] { return !(code = testsupport::ReadFile(outgoing_ / "sz.code")).empty(); }, 5s));

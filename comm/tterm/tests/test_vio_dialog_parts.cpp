@@ -228,7 +228,7 @@ TEST_F(StatusBox, ShowsTheFieldsWhileItRunsAndTheOutcomeUntilAKey) {
     EXPECT_FALSE(box_.CloseIfDue(now + std::chrono::seconds(1)));
     EXPECT_TRUE(box_.CloseAtKey());
     EXPECT_FALSE(shown_.has_value());
-    EXPECT_FALSE(box_.CloseAtKey()) << "the next key is the line's";
+    EXPECT_FALSE(box_.CloseAtKey()) << "closed already";
 }
 
 TEST_F(StatusBox, ARefusalWithoutStatusShowsItsLineAndGoesAfterAWhile) {
