@@ -98,7 +98,10 @@ int32_t RunRequest(const ProtocolRow& row, const TransferRequest& request) {
             break;
     }
     box->worker->Start();
-    box->Show();
+    // Shown without taking the keyboard: the user goes on typing in the
+    // terminal, whose Esc aborts the transfer through the host, and the
+    // keys are not lost to a window that goes away at the end.
+    box->Show(false);
     winlib::MessageQueue::Current()->Run();
     box->worker->Join();
     int32_t outcome = KitSucceeded(row.engine, box->result) ? RequestCompleted : RequestFailed;
