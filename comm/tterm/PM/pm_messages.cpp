@@ -26,6 +26,8 @@ void PMTerm::DispatchMessage(const PipeMessage& request) {
                 view_, [this, chosen = std::move(*offer)] { ChooseTransfer(chosen); }, Qt::QueuedConnection);
         return;
     }
+    if (auto status = transfer_records::TransferStatusRecord::Decode(request))
+        return ShowTransferState(status->Summary());
     if (request.code == TM_TRANSFER_ENDED) return ShowTransferState(request.Text());
     if (request.code == TM_LINE_CLOSED) ShowLineClosed(QString::fromLatin1(request.Text()));
 }
