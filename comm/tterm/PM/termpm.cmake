@@ -43,3 +43,15 @@ kaltrix_test(termpm_e2e_pm_term
   LABELS e2e)
 add_dependencies(termpm_e2e_pm_term comm pmvtterm pmbbsterm keymaps)
 
+
+# Transfers from the window end to end: the protocol modules, lrzsz on the
+# line, and a line that paces the sender so the status window can be seen.
+add_executable(termpm_paced_line ${CMAKE_CURRENT_SOURCE_DIR}/tests/paced_line.cpp)
+kaltrix_warnings(termpm_paced_line)
+target_link_libraries(termpm_paced_line PRIVATE kaltrix_testsupport)
+kaltrix_test(termpm_e2e_pm_transfer
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_pm_transfer.cpp
+  LIBS kaltrix_testsupport Qt6::Gui
+  TIMEOUT 180
+  LABELS e2e)
+add_dependencies(termpm_e2e_pm_transfer comm pmvtterm keymaps xferint termpm_paced_line)
