@@ -148,7 +148,19 @@ void PMTerm::WriteOperation() {
     CloseWindow();
 }
 
-void PMTerm::CloseWindow() { winlib::PostMsg(Client(), winlib::WM_QUIT); }
+void PMTerm::CloseWindow() {
+    closing_ = true;
+    // A dialog open over the window runs a loop of its own, which would keep
+    // the window's loop from ending: they close first.
+    QMetaObject::invokeMethod(
+        view_,
+        [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->isVisible() && widget->isModal()) widget->close();
+        },
+        Qt::QueuedConnection);
+    winlib::PostMsg(Client(), winlib::WM_QUIT);
+}
 
 void PMTerm::SetNormalColours(unsigned foreground, unsigned background) {
     normalForeground_ = foreground & 15;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,7 +129,8 @@ private:
     void FitWindowToGrid();
     int MenuBarHeight() const;
     void GridChanged(unsigned rows, unsigned columns);
-    // Ends the window's message loop; from any thread.
+    // Ends the window's message loop, closing the dialogs open over it;
+    // from any thread.
     void CloseWindow();
 
     // --- input (pm_input.cpp) ---
@@ -216,4 +218,5 @@ private:
 
     ProtocolOfferAssembler protocolOffers_;  // the message thread's
     bool choosingTransfer_ = false;          // a transfer's dialogs are open (GUI thread)
+    std::atomic<bool> closing_{false};       // the window's loop is to end: no more dialogs
 };

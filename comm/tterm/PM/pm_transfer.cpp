@@ -46,7 +46,7 @@ void PMTerm::AskForProtocols(std::uint32_t direction) {
 
 void PMTerm::ChooseTransfer(const ProtocolOffer& offer) {
     // One choice at a time: a second list that arrives meanwhile is dropped.
-    if (choosingTransfer_) return;
+    if (choosingTransfer_ || closing_) return;
     choosingTransfer_ = true;
     struct Done {
         bool& flag;
@@ -62,11 +62,11 @@ void PMTerm::ChooseTransfer(const ProtocolOffer& offer) {
     }
     const std::optional<std::size_t> chosen =
         ChooseProtocol(offer, upload ? "Upload" : "Download", frameHandle_, FrameWindow());
-    if (!chosen) return;
+    if (!chosen || closing_) return;
     transfer_records::TransferStartRecord request{offer.protocols[*chosen].name, {}};
     if (offer.AsksForFiles(*chosen)) {
         request.files = ChooseTransferFiles(offer, request.protocol);
-        if (request.files.empty()) return;
+        if (request.files.empty() || closing_) return;
     }
     if (RequestBytes(request) > transfer_records::TransferStartRecord::Largest) {
         QMessageBox::warning(FrameWindow(), QString::fromStdString(windowName_),

@@ -3,7 +3,8 @@
 // module's status window on the display while it runs, lands whole and
 // closes the window; the Transfer menu sends two files to rz through the
 // protocol list and the file dialog, driven by keys; backing out of either
-// dialog starts nothing and the session goes on.
+// dialog starts nothing and the session goes on; a dialog left open does not
+// keep the window from closing when the session ends.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -162,6 +163,21 @@ TEST_F(PMTransfer, BackingOutOfEitherDialogStartsNothing) {
     EXPECT_EQ(Ended(), 0) << Log();
     EXPECT_EQ(ReadFile(dir_ / "typed.out"), "ok");
     EXPECT_FALSE(InLog("transfer with")) << Log();
+}
+
+TEST_F(PMTransfer, TheSessionsEndClosesATransferDialogLeftOpen) {
+    Start({"--term", "pmvtterm"}, "touch ready; while [ ! -e done ]; do sleep 0.1; done");
+    ASSERT_TRUE(Ready());
+    const std::string terminal = Window("pmvtterm");
+    ASSERT_FALSE(terminal.empty()) << Log();
+    Focus(terminal);
+    Keys({"alt+u"});
+    ASSERT_TRUE(TypeInto("Upload", {"Return"})) << Log();
+    ASSERT_TRUE(WaitFor([&] { return !Visible("Upload with .*").empty(); })) << Log();
+
+    testsupport::WriteFile(dir_ / "done", "");
+    EXPECT_EQ(Ended(5s), 0) << Log();
+    EXPECT_FALSE(InLog("did not end")) << "the window ended when asked, dialog and all\n" << Log();
 }
 
 }  // namespace
