@@ -2,7 +2,8 @@
 // lrzsz on the far end of the line: an automatic Zmodem download shows the
 // module's status window on the display while it runs, lands whole and
 // closes the window; the Transfer menu sends two files to rz through the
-// protocol list and the file dialog, driven by keys; backing out of either
+// protocol list and the file dialog, driven by keys, and receives a file
+// from sx into the name the file dialog gives; backing out of either
 // dialog starts nothing and the session goes on; a dialog left open does not
 // keep the window from closing when the session ends.
 #include <gtest/gtest.h>
@@ -135,6 +136,27 @@ TEST_F(PMTransfer, TheTransferMenuSendsTwoFilesToRz) {
     EXPECT_EQ(ReadFile(dir_ / "in" / "first.bin"), first);
     EXPECT_EQ(ReadFile(dir_ / "in" / "second file.txt"), second);
     EXPECT_TRUE(WaitFor([&] { return InLog("ZModem Send: completed"); })) << Log();
+}
+
+TEST_F(PMTransfer, AnXmodemDownloadAsksForTheFileToReceiveInto) {
+    // A whole number of blocks: Xmodem pads the last one.
+    const std::string sent = Offer("board.bin", 10240);
+    std::filesystem::create_directory(dir_ / "down");
+    Start({"--term", "pmvtterm"}, "touch ready; sx board.bin; echo $? > sx.code; exec sleep 60");
+    ASSERT_TRUE(Ready());
+    const std::string terminal = Window("pmvtterm");
+    ASSERT_FALSE(terminal.empty()) << Log();
+    Focus(terminal);
+    Keys({"alt+d"});
+    ASSERT_TRUE(TypeInto("Download", {"Return"}, "Xmodem R")) << Log();
+    ASSERT_TRUE(
+        TypeInto("Download with Xmodem Receive into", {"Return"}, (dir_ / "down" / "got.bin").string()))
+        << Log();
+
+    std::string code;
+    ASSERT_TRUE(WaitFor([&] { return !(code = ReadFile(dir_ / "sx.code")).empty(); }, 30s)) << Log();
+    EXPECT_EQ(code, "0\n");
+    EXPECT_EQ(ReadFile(dir_ / "down" / "got.bin"), sent);
 }
 
 TEST_F(PMTransfer, BackingOutOfEitherDialogStartsNothing) {
