@@ -64,6 +64,7 @@ int RunTransfer(Protocol protocol, Direction direction, void* target, XferParams
         if (!line.Prepare()) return XferSetupBadPort;
         Session session(params, line);
         int result = Run(protocol, direction, target, session);
+        session.HandBackUnread();
         session.Finish(Succeeded(protocol, result));
         return result;
     } catch (const std::bad_alloc&) {

@@ -8,6 +8,7 @@
 //                com_handle 40; 48 bytes.
 //   XferFileNode next 0, name 8, remote_name 16, send 24; 32 bytes.
 //   XferFileInfo name 0, size 8; 16 bytes.
+//   XferBytes    data 0, length 8; 16 bytes.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,12 @@ struct XferFileNode {
 struct XferFileInfo {
     char* name;  // send: the path sent; receive: the full path in the receive directory
     char* size;  // decimal size text ("0" when the sender did not tell)
+};
+
+// Info of code 30: bytes valid for the call only.
+struct XferBytes {
+    const char* data;
+    uint32_t length;
 };
 
 // Results: the X and Y functions return 0 on success and a status code (the
@@ -81,6 +88,9 @@ enum XferStatusCode : int {
     XferStatusSendFile = 24,          // info XferFileInfo*: Ymodem or Zmodem send of a file starts
     XferStatusXReceiveFile = 25,      // info char*: Xmodem receive into this file starts
     XferStatusReceiveFile = 26,       // info XferFileInfo*: answer 0 write (replacing), 1 skip, 2 resume
+    XferStatusUnreadInput = 30,       // info XferBytes*: input read from the line beyond the transfer's
+                                      // end (the far end's next output), once, before code 0 or -1; it is
+                                      // no longer on the line, so whoever reads the line next wants it
     XferStatusRetryBlock = 100,
     XferStatusRetryPacket = 101,
     XferStatusTimeout = 102,

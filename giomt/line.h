@@ -44,6 +44,8 @@ public:
         if (head_ < tail_) return in_[head_++];
         return Fill(timeoutMs) ? in_[head_++] : status_;
     }
+    // Gives back the byte that Get just returned: the next Get returns it again.
+    void Unget() { --head_; }
     // Waits up to timeoutMs for input; true when some is buffered.
     bool Fill(int timeoutMs);
     // Input waiting, without blocking.

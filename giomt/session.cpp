@@ -19,6 +19,13 @@ int Session::AskReceive(XferFileInfo* info, bool exists) {
     return params_->status_callback(XferStatusReceiveFile, info, params_);
 }
 
+void Session::HandBackUnread() {
+    if (line.Available() == 0) return;
+    XferBytes unread{reinterpret_cast<const char*>(line.Data()), static_cast<uint32_t>(line.Available())};
+    Ask(XferStatusUnreadInput, &unread);
+    line.Consume(line.Available());
+}
+
 bool Session::ConfirmCancel() { return line.Get(1000) == 24; }
 
 void Session::Error(int code, const std::string& detail) {

@@ -52,6 +52,8 @@ public:
     }
     // The cancel sequence and code 112: the peer is told we stopped.
     int GiveUp();
+    // What the kit read beyond the transfer's end goes back to the caller (code 30).
+    void HandBackUnread();
     // The end of the whole transfer: code 0 or -1.
     void Finish(bool success) { Ask(success ? XferStatusSucceeded : XferStatusFailed, nullptr); }
 

@@ -13,6 +13,13 @@ constexpr int DataWaitMs = 10000;
 constexpr int DataHeaderWaitMs = 3000;
 // After our ZFIN the sender says "OO"; it may also never arrive.
 constexpr int OverWaitMs = 2000;
+constexpr int MaxFinsAgain = 3;
+
+// What may trail a hex header: CR, LF (either with the parity bit) and XON.
+bool IsHeaderLineEnd(int c) {
+    int low = c & 0x7F;
+    return low == '\r' || low == '\n' || low == z::XON;
+}
 }  // namespace
 
 ZReceiver::ZReceiver(Session& session, const char* directory)
@@ -43,13 +50,31 @@ void ZReceiver::TakeOptions(const ZHeader& header, size_t length) {
     link_.SendHex(ZHeader::At(z::ACK, 1));
 }
 
+// After our ZFIN the sender says "OO" and is gone. The first byte that is
+// not part of that ends the wait: it and whatever follows are the far end's
+// next output, left on the line for the caller.
 void ZReceiver::EndSession() {
     link_.SendHex(ZHeader::At(z::FIN, 0));
     int seen = 0;
+    int finsAgain = 0;
     while (seen < 2) {
         int c = s_.Wait(OverWaitMs);
         if (c < 0) return;
-        seen = c == 'O' ? seen + 1 : 0;
+        if (c == 'O') {
+            ++seen;
+        } else if (seen == 0 && IsHeaderLineEnd(c)) {
+            // the rest of the sender's ZFIN
+        } else if (seen == 0 && c == z::PAD && finsAgain < MaxFinsAgain) {
+            // The sender did not hear our ZFIN and says its own again.
+            s_.line.Unget();
+            ZHeader h;
+            if (link_.ReadHeader(h, OverWaitMs) != z::FIN) return;
+            ++finsAgain;
+            link_.SendHex(ZHeader::At(z::FIN, 0));
+        } else {
+            s_.line.Unget();
+            return;
+        }
     }
 }
 

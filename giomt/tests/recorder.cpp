@@ -37,6 +37,11 @@ int Recorder::Callback(int code, void* info, XferParams* params) {
         case XferStatusReceivedPosition:
             self->bytes = *static_cast<uint32_t*>(info);
             return 0;
+        case XferStatusUnreadInput: {
+            auto* unread = static_cast<XferBytes*>(info);
+            self->unread.append(unread->data, unread->length);
+            return 0;
+        }
         case XferStatusResumed:
             self->resumedAt.push_back(*static_cast<uint32_t*>(info));
             self->bytes = *static_cast<uint32_t*>(info);

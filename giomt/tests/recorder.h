@@ -15,6 +15,7 @@ struct Recorder {
     std::vector<int> codes;
     std::vector<uint32_t> resumedAt;
     std::vector<std::string> started;  // files announced by codes 23..26
+    std::string unread;                // handed back by code 30
     int duplicateAnswer = XferAnswerSkip;
     uint64_t abortAfterBytes = 0;  // 0: never abort
     uint64_t bytes = 0;            // progress seen of the current file
