@@ -24,6 +24,10 @@ TransferRun::~TransferRun() {
     if (done_ >= 0) close(done_);
 }
 
+void TransferRun::TakeUnread(void* self, const char* data, uint32_t length) {
+    static_cast<TransferRun*>(self)->unread_.append(data, length);
+}
+
 void TransferRun::Run() {
     std::vector<char*> files;
     for (std::string& file : request_.files) files.push_back(file.data());
@@ -35,7 +39,9 @@ void TransferRun::Run() {
                             files.empty() ? nullptr : files.data(),
                             nullptr,
                             request_.downloadDirectory.empty() ? nullptr : request_.downloadDirectory.c_str(),
-                            0};
+                            0,
+                            &TransferRun::TakeUnread,
+                            this};
     {
         winlib::MessageQueue queue;
         SetThreadStatusObserver(&report_);

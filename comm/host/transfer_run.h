@@ -2,6 +2,8 @@
 // own (it blocks until the transfer is over, and the module's windows need
 // the window toolkit's thread free), with the session's report registered as
 // the observer of its status box. Descriptor() becomes readable at the end.
+// What the module read from the line beyond the transfer's end is kept for
+// the session, which gives it to the terminal.
 #pragma once
 
 #include <atomic>
@@ -37,13 +39,17 @@ public:
     int32_t Result() const { return result_; }
     TransferReport& Report() { return report_; }
     const std::string& Protocol() const { return request_.protocol; }
+    // The input the module read beyond the transfer's end, once Finished().
+    const std::string& Unread() const { return unread_; }
 
 private:
     void Run();
+    static void TakeUnread(void* self, const char* data, uint32_t length);
 
     Request request_;
     TransferReport report_;
-    int done_ = -1;  // an eventfd
+    std::string unread_;  // written by the module's threads until the end
+    int done_ = -1;       // an eventfd
     std::atomic<bool> finished_{false};
     std::atomic<int32_t> result_{RequestFailed};
     std::thread thread_;

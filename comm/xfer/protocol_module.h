@@ -21,7 +21,8 @@
 //                       names_from_sender 3, reserved 4; 5 bytes.
 //   TransferRequest     port_handle 0, bits_per_second 4, protocol 8,
 //                       file_count 16, unused16 18, files 24, unused 32,
-//                       download_dir 40, notify_window 48; 56 bytes.
+//                       download_dir 40, notify_window 48,
+//                       unread_input 56, unread_context 64; 72 bytes.
 #pragma once
 
 #include <cstddef>
@@ -82,6 +83,12 @@ struct TransferRequest {
     void* unused;
     const char* download_dir;     // where received files go; may be null
     unsigned long notify_window;  // receives UM_PROGRAM_STARTED
+    // May be null. Takes what the module read from the line beyond the
+    // transfer's end (the far end's next output, no longer on the line),
+    // before ProcessRequest returns, on any of the module's threads; the
+    // host hands it on to whoever reads the line next.
+    void (*unread_input)(void* unread_context, const char* data, uint32_t length);
+    void* unread_context;
 };
 
 // The exports, by name, C calling convention.
@@ -144,6 +151,8 @@ static_assert(offsetof(TransferRequest, file_count) == 16);
 static_assert(offsetof(TransferRequest, files) == 24);
 static_assert(offsetof(TransferRequest, download_dir) == 40);
 static_assert(offsetof(TransferRequest, notify_window) == 48);
-static_assert(sizeof(TransferRequest) == 56);
+static_assert(offsetof(TransferRequest, unread_input) == 56);
+static_assert(offsetof(TransferRequest, unread_context) == 64);
+static_assert(sizeof(TransferRequest) == 72);
 #endif
 static_assert(sizeof(ProtocolAbilities) == 5);

@@ -137,7 +137,7 @@ int32_t ModuleHost::Run(const Request& request, int limit_ms, StatusObserver* ob
     auto transfer = std::make_shared<TransferRequest>(
         TransferRequest{static_cast<uint32_t>(request.port), request.bits_per_second, protocol->c_str(),
                         static_cast<uint16_t>(names->size()), 0, names->data(), nullptr, request.download_dir,
-                        request.notify_window ? host_window_->Window() : 0});
+                        request.notify_window ? host_window_->Window() : 0, nullptr, nullptr});
     // The caller's thread ends only once its queue is gone, which takes the
     // GUI thread: it is waited for while messages are delivered.
     auto result = std::make_shared<std::atomic<int32_t>>(kRefused);

@@ -6,6 +6,7 @@
 
 #include "giomt/giomt.h"
 #include "xfer/xferint/internal_settings.h"
+#include "xfer/protocol_module.h"
 #include "xfer/xferint/protocol_table.h"
 #include "xfer/xferstat/status_box.h"
 
@@ -27,6 +28,7 @@ public:
     bool zmodem = false;
     XferFileNode* send_list = nullptr;
     XferParams* params = nullptr;
+    const TransferRequest* request = nullptr;  // the host's: takes the input read beyond the end
     InternalSettings settings;
 
 private:

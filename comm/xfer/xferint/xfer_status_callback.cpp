@@ -91,6 +91,12 @@ extern "C" int XferStatusCallback(int code, void* info, XferParams* params) {
             box.SetStartFileFileInfo(file->name, file->size);
             return AnswerDuplicate(box, file->name);
         }
+        case XferStatusUnreadInput: {
+            auto* unread = static_cast<XferBytes*>(info);
+            if (box.request != nullptr && box.request->unread_input != nullptr)
+                box.request->unread_input(box.request->unread_context, unread->data, unread->length);
+            return 0;
+        }
         case XferStatusUserAbort:
             if (!box.user_abort_reported) {
                 box.PushToMessageList(DupStr("User Abort"));

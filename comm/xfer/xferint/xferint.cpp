@@ -74,6 +74,7 @@ int32_t RunRequest(const ProtocolRow& row, const TransferRequest& request) {
                       row.options,         KitLineSpeed(request.bits_per_second),
                       box.get(),           0};
     box->params = &params;
+    box->request = &request;
     box->settings = settings;
     box->auto_close = settings.auto_close;
     box->engine = row.engine;
