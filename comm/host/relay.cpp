@@ -47,15 +47,23 @@ bool Relay::ReadLine(Line& line) {
         toLine_.Append(reply.data(), reply.size());
         data = filtered;
     }
+    Received(data);
+    return true;
+}
+
+void Relay::GiveBack(std::string_view data) { Received(data); }
+
+void Relay::Received(std::string_view data) {
     if (watch_) {
         if (std::optional<TriggerWatch::Hit> hit = watch_->Scan(data)) {
             std::size_t length = hit->trigger->bytes.size();
             download_ = hit->trigger->protocol;
+            transferStart_ = hit->trigger->bytes;
+            transferStart_.append(data.substr(hit->end));
             data = data.substr(0, hit->end >= length ? hit->end - length : 0);
         }
     }
     ToTerminal(data);
-    return true;
 }
 
 void Relay::ToTerminal(std::string_view data) {

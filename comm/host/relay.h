@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/byte_queue.h"
@@ -70,6 +71,12 @@ public:
     // The protocol of a trigger found in the stream (empty: the default
     // download protocol), once.
     std::optional<std::string> TakeDownload();
+    // The trigger's bytes and what followed them in that read: the start of
+    // the transfer, once.
+    std::string TakeTransferStart() { return std::exchange(transferStart_, {}); }
+    // The telnet layer, or null; a transfer line relays through it while the
+    // line is handed over.
+    TelnetFilter* Telnet() { return telnet_.get(); }
     // While handed over, neither the line nor the terminal's input is relayed.
     void HandOver(bool handedOver);
     // True once after an Esc from the terminal while the line was handed over.
@@ -77,11 +84,16 @@ public:
     // After an aborted transfer the sender may still be sending: what the
     // line brings is dropped until it has been quiet for this long.
     void DropLineInputUntilQuiet(std::chrono::milliseconds quiet);
+    // Bytes of the line that a transfer read beyond its end: they go on as
+    // if just read (past the telnet layer already).
+    void GiveBack(std::string_view data);
     // A notice of the host's own for the screen.
     void Tell(const std::string& text);
 
 private:
     bool LineIsOurs() const { return !handedOver_ && !download_; }
+    // Received bytes past the telnet layer: watched for a trigger, then to the terminal.
+    void Received(std::string_view data);
     void ToTerminal(std::string_view data);
 
     ByteQueue toTerminal_{QueueLimit};
@@ -90,6 +102,7 @@ private:
     std::unique_ptr<Utf8Transcoder> utf8_;
     std::unique_ptr<TriggerWatch> watch_;
     std::optional<std::string> download_;
+    std::string transferStart_;
     bool handedOver_ = false;
     bool escape_ = false;
     std::chrono::milliseconds quiet_{0};

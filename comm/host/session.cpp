@@ -268,6 +268,7 @@ void Session::StartAutomaticDownload(std::string protocol) {
     if (found == nullptr || !found->abilities.is_receive || !found->abilities.names_from_sender) {
         log_.Write("automatic download: no loaded module receives with \"" + protocol + "\"");
         relay_.Tell("\r\n[Automatic download: no module offers " + protocol + "]\r\n");
+        relay_.TakeTransferStart();  // no later transfer starts with it
         return;
     }
     StartTransfer(*found, {}, "automatic download");
@@ -297,10 +298,14 @@ void Session::StartRequestedTransfer(transfer_records::TransferStartRecord reque
 // still has to show is written meanwhile.
 bool Session::StartTransfer(const ProtocolModules::Protocol& protocol, std::vector<std::string> files,
                             const std::string& what) {
-    if (options_.telnet) {
-        // The module would read the telnet layer's doubled 0xFF bytes as data.
-        log_.Write(what + " with " + protocol.name + " refused: not on a telnet line");
-        std::string line = protocol.name + ": not available on a telnet line";
+    std::string error;
+    transferLine_ =
+        TransferLine::Open({line_->Descriptor(), options_.line == Options::LineKind::Tcp, relay_.Telnet(),
+                            ModuleNeedsTerminal(protocol.module), relay_.TakeTransferStart()},
+                           error);
+    if (!transferLine_) {
+        log_.Write(what + " with " + protocol.name + " refused: " + error);
+        std::string line = protocol.name + ": " + error;
         messages_.SendTransferEnded(false, line);
         relay_.Tell("\r\n[" + line + "]\r\n");
         return false;
@@ -312,7 +317,7 @@ bool Session::StartTransfer(const ProtocolModules::Protocol& protocol, std::vect
     relay_.HandOver(true);
     unsigned speed = options_.line == Options::LineKind::Serial ? options_.serial.speed : 115200;
     transfer_ = std::make_unique<TransferRun>(TransferRun::Request{
-        protocol.process, protocol.name, line_->Descriptor(), speed, std::move(files), directory});
+        protocol.process, protocol.name, transferLine_->Port(), speed, std::move(files), directory});
     return true;
 }
 
@@ -334,9 +339,16 @@ void Session::EndTransfer() {
     log_.Write(outcome);
     if (messages_.Connected()) messages_.SendTransferEnded(completed, outcome);
     relay_.Tell("\r\n[" + outcome + "]\r\n");
+    // What the far end sent after the transfer that the module read or left
+    // on its line is the session's again.
+    std::string unread = transfer_->Unread() + transferLine_->Finish();
     transfer_.reset();
+    transferLine_.reset();
     relay_.HandOver(false);
-    if (!completed) relay_.DropLineInputUntilQuiet(std::chrono::milliseconds(300));
+    if (completed)
+        relay_.GiveBack(unread);
+    else
+        relay_.DropLineInputUntilQuiet(std::chrono::milliseconds(300));
 }
 
 void Session::ConnectPipes() {
@@ -538,6 +550,7 @@ void Session::CheckTerminal() {
 void Session::Finish() {
     scripts_.reset();
     transfer_.reset();
+    transferLine_.reset();
     terminal_.Stop(0);
     if (line_ && modem_) ModemDialer(*line_).HangUp(*modem_);
     line_.reset();

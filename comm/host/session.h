@@ -23,6 +23,7 @@
 #include "host/relay.h"
 #include "host/session_directory.h"
 #include "host/session_scripts.h"
+#include "host/transfer_line.h"
 #include "host/transfer_run.h"
 
 class ProfileFile;
@@ -99,7 +100,8 @@ private:
     std::unique_ptr<Line> line_;
     std::unique_ptr<ProfileFile> profile_;  // comm.ini, for the modules and the session's keys
     ProtocolModules modules_;
-    std::unique_ptr<TransferRun> transfer_;  // while the line is handed to a module
+    std::unique_ptr<TransferLine> transferLine_;  // what the module's port is, while it has the line
+    std::unique_ptr<TransferRun> transfer_;       // while the line is handed to a module
     Clock::time_point nextStatus_{};
     std::optional<setup::ModemRecord> modem_;  // dialed; hung up at the end
     PipeChannel data_{"CommPipe", PipeChannel::Kind::Bytes};

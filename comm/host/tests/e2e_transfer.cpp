@@ -2,98 +2,17 @@
 // shell on its line that starts lrzsz's sz, viovtterm shows the session in a
 // tmux pane, and the automatic download lands the file; the screen before
 // and after the transfer is intact and tells the outcome; Esc aborts.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <filesystem>
-#include <functional>
-#include <random>
-#include <sstream>
-#include <thread>
-
-#include "testsupport/files.h"
-#include "tterm/tests/tmux_server.h"
+#include "transfer_pane.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-const std::string kBin = KALTRIX_BIN_DIR;
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
-
-std::string RandomBytes(std::size_t size) {
-    std::mt19937 random(17);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
-    return bytes;
-}
-
-class TransferPane : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmux_.Made());
-        fs::create_directory(downloads_);
-        fs::create_directory(outgoing_);
-    }
-    void TearDown() override {
-        if (HasFailure()) std::cerr << Screen() << "\n" << testsupport::ReadFile(dir_ / "comm.log");
-    }
-
-    // comm with viovtterm in an 80x24 pane, its line a shell running `script`.
-    void Start(const std::string& script) {
-        tmux_.Run({"new-session",
-                   "-d",
-                   "-x",
-                   "80",
-                   "-y",
-                   "24",
-                   "-s",
-                   "t",
-                   "-c",
-                   outgoing_.string(),
-                   kBin + "/comm",
-                   "--log",
-                   (dir_ / "comm.log").string(),
-                   "--term",
-                   kBin + "/viovtterm",
-                   "--download-dir",
-                   downloads_.string(),
-                   "--exec",
-                   "/bin/sh",
-                   "-c",
-                   script});
-    }
-    std::string Screen() { return tmux_.Run({"capture-pane", "-p", "-t", "t"}).out; }
-    bool ScreenHas(const std::string& text) { return Screen().find(text) != std::string::npos; }
-    void Key(const std::string& key) { tmux_.Run({"send-keys", "-t", "t", key}); }
-    std::string Offer(const std::string& name, std::size_t size) {
-        std::string bytes = RandomBytes(size);
-        testsupport::WriteFile(outgoing_ / name, bytes);
-        return bytes;
-    }
-
-    TmuxServer tmux_{"xfere2e"};
-    fs::path dir_ = tmux_.Directory();
-    fs::path downloads_ = dir_ / "down";
-    fs::path outgoing_ = dir_ / "out";
-};
 
 TEST_F(TransferPane, AutomaticZmodemDownloadLandsWholeAndTheScreenGoesOn) {
     std::string sent = Offer("board.bin", 300000);
-    // The shell waits before it writes again: the receiver may wait up to
-    // 2 s for the sender's last word, and reads the line until then.
-    Start(
-        "echo before-the-transfer; sz board.bin; code=$?; sleep 3; echo after-the-transfer $code; exec sleep "
-        "60");
+    // The shell's next line follows sz at once, often in the same read as
+    // the session's last bytes.
+    Start("echo before-the-transfer; sz board.bin; echo after-the-transfer $?; exec sleep 60");
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("after-the-transfer"); }, 30s));
     EXPECT_EQ(testsupport::ReadFile(downloads_ / "board.bin"), sent);
     std::string screen = Screen();

@@ -1,0 +1,77 @@
+// Automatic downloads on the other kinds of line, end to end as a user sees
+// them: over --tcp --telnet from a telnet server that runs sz (the module
+// gets the data through the session's telnet layer, so a file full of 0xFF
+// bytes and telnet-like sequences arrives whole), and over a serial line
+// made of a pseudo-terminal pair (comm opens the slave as its device, sz
+// runs on the master). The session goes on afterwards in both.
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "testsupport/child.h"
+#include "testsupport/telnet_server.h"
+#include "transfer_pane.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const ShellAroundSz =
+    "echo before-the-transfer; sz telnet.bin; echo after-the-transfer $?; exec sleep 60";
+
+// Bytes a telnet layer must carry untouched: 0xFF alone and in runs, what
+// reads as telnet commands once an IAC is lost, and CR NUL.
+std::string TelnetHardBytes(std::size_t size) {
+    const std::string pieces[] = {"\xff", "\xff\xff\xff", "\xff\xfb\x01", "\xff\xfa\x18\xff\xf0",
+                                  "\r",   "\r\n"};
+    std::string bytes;
+    unsigned char next = 0;
+    while (bytes.size() < size) {
+        bytes += pieces[next % 6];
+        if (next % 6 == 4) bytes.push_back('\0');
+        bytes.push_back(static_cast<char>(next++));
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+void ExpectSessionAround(const std::string& screen) {
+    EXPECT_NE(screen.find("before-the-transfer"), std::string::npos);
+    EXPECT_NE(screen.find("[ZModem Receive: completed"), std::string::npos);
+    EXPECT_NE(screen.find("after-the-transfer 0"), std::string::npos);
+    EXPECT_EQ(screen.find("**"), std::string::npos);
+    EXPECT_EQ(screen.find("B00"), std::string::npos);
+}
+
+TEST_F(TransferPane, DownloadOverATelnetLineKeepsEvery0xFF) {
+    std::string sent = TelnetHardBytes(300000);
+    testsupport::WriteFile(outgoing_ / "telnet.bin", sent);
+    testsupport::TelnetServer server({"/bin/sh", "-c", ShellAroundSz}, outgoing_.string(),
+                                     (dir_ / "server.log").string());
+    StartComm({"--tcp", server.Address(), "--telnet"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("after-the-transfer"); }, 30s));
+    EXPECT_TRUE(testsupport::ReadFile(downloads_ / "telnet.bin") == sent);
+    ExpectSessionAround(Screen());
+}
+
+TEST_F(TransferPane, DownloadOverASerialLine) {
+    std::string sent = Offer("telnet.bin", 300000);
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string device = ptsname(master);
+    StartComm({"--line", device, "--speed", "115200"});
+    // The far end speaks once the session has its device and its terminal.
+    ASSERT_TRUE(WaitFor(
+        [&] { return testsupport::ReadFile(dir_ / "comm.log").find("data pipe") != std::string::npos; },
+        10s));
+    testsupport::Child farEnd({"/bin/sh", "-c", ShellAroundSz},
+                              {outgoing_.string(), (dir_ / "far.log").string(), master, -1, 0});
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("after-the-transfer"); }, 30s));
+    EXPECT_TRUE(testsupport::ReadFile(downloads_ / "telnet.bin") == sent);
+    ExpectSessionAround(Screen());
+    close(master);
+}
+
+}  // namespace
