@@ -20,6 +20,8 @@ constexpr std::size_t QueueLimit = 1 << 20;
 constexpr std::size_t ReadChunk = 1 << 16;
 // How long the module's last bytes may take to reach the far end.
 constexpr auto DrainTime = std::chrono::seconds(5);
+// How long bytes on their way through a pseudo-terminal are waited for.
+constexpr int PtyQuietMs = 50;
 
 void CloseIfOpen(int& fd) {
     if (fd >= 0) close(fd);
@@ -41,19 +43,21 @@ bool MakeRaw(int fd) {
     return tcsetattr(fd, TCSANOW, &modes) == 0;
 }
 
-// Everything that can be read from fd without waiting.
-std::string ReadWaiting(int fd) {
+// Everything that can be read from fd until it has been quiet for quietMs
+// (0: what is there now). A pseudo-terminal passes written bytes on to its
+// other side a moment later.
+std::string ReadWaiting(int fd, int quietMs = 0) {
     std::string bytes;
     char chunk[ReadChunk];
     for (;;) {
         ssize_t n = read(fd, chunk, sizeof chunk);
         if (n > 0) {
             bytes.append(chunk, static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
             continue;
-        } else {
-            return bytes;
         }
+        if (n < 0 && errno == EINTR) continue;
+        pollfd p{fd, POLLIN, 0};
+        if (n == 0 || (n < 0 && errno != EAGAIN) || quietMs == 0 || poll(&p, 1, quietMs) <= 0) return bytes;
     }
 }
 
@@ -195,7 +199,7 @@ void TransferLine::FromModule(const char* data, std::size_t length) {
 }
 
 void TransferLine::DrainToLine() {
-    std::string last = ReadWaiting(local_);
+    std::string last = ReadWaiting(local_, needsTerminal_ ? PtyQuietMs : 0);
     FromModule(last.data(), last.size());
     auto end = std::chrono::steady_clock::now() + DrainTime;
     while (!lineClosed_ && !toLine_.Empty()) {
@@ -224,7 +228,7 @@ std::string TransferLine::Finish() {
 std::string TransferLine::Unread() {
     if (needsTerminal_) MakeRaw(port_);  // the module's program may have left it in other modes
     SetNonBlocking(port_);
-    std::string unread = ReadWaiting(port_);
+    std::string unread = ReadWaiting(port_, needsTerminal_ ? PtyQuietMs : 0);
     unread.append(toModule_.Front(), toModule_.Size());
     toModule_.Consume(toModule_.Size());
     return unread;

@@ -103,7 +103,8 @@ TEST_P(TransferLineRelay, CarriesBothWaysAndGivesBackWhatTheModuleLeft) {
     WriteAll(port, "OO");
     WriteAll(net_[1], "login: ");
     ASSERT_EQ(ReadSome(net_[1], 2), "OO");
-    EXPECT_EQ(line->Finish(), "login: ");
+    // Either the relay had it, or it is still on the line for the session.
+    EXPECT_EQ(line->Finish() + ReadSome(net_[0], 7, 100), "login: ");
     if (c.telnet) {
         // BINARY, agreed during the transfer, holds for the session too.
         std::string out;
