@@ -1,13 +1,16 @@
-// Automatic downloads on the other kinds of line, end to end as a user sees
-// them: over --tcp --telnet from a telnet server that runs sz (the module
-// gets the data through the session's telnet layer, so a file full of 0xFF
-// bytes and telnet-like sequences arrives whole), and over a serial line
-// made of a pseudo-terminal pair (comm opens the slave as its device, sz
-// runs on the master). The session goes on afterwards in both.
+// Downloads on the other kinds of line, end to end as a user sees them:
+// automatic ones over --tcp --telnet from a telnet server that runs sz (the
+// module gets the data through the session's telnet layer, so a file full
+// of 0xFF bytes and telnet-like sequences arrives whole) and over a serial
+// line made of a pseudo-terminal pair (comm opens the slave as its device,
+// sz runs on the master); and C-Kermit's, asked for with the download key,
+// from a kermit on the far end of a telnet line (C-Kermit gets a
+// pseudo-terminal that comm relays). The session goes on afterwards.
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
+#include "corelib/profile.h"
 #include "testsupport/child.h"
 #include "testsupport/telnet_server.h"
 #include "transfer_pane.h"
@@ -18,6 +21,8 @@ using namespace std::chrono_literals;
 
 const char* const ShellAroundSz =
     "echo before-the-transfer; sz telnet.bin; echo after-the-transfer $?; exec sleep 60";
+const char* const ShellAroundKermit =
+    "echo before-the-transfer; kermit -l 0 -i -s telnet.bin; echo after-the-transfer $?; exec sleep 60";
 
 // Bytes a telnet layer must carry untouched: 0xFF alone and in runs, what
 // reads as telnet commands once an IAC is lost, and CR NUL.
@@ -72,6 +77,26 @@ TEST_F(TransferPane, DownloadOverASerialLine) {
     EXPECT_TRUE(testsupport::ReadFile(downloads_ / "telnet.bin") == sent);
     ExpectSessionAround(Screen());
     close(master);
+}
+
+TEST_F(TransferPane, KermitDownloadOnTheDownloadKeyOverATelnetLine) {
+    std::string sent = TelnetHardBytes(100000);
+    testsupport::WriteFile(outgoing_ / "telnet.bin", sent);
+    const std::string ini = (dir_ / "comm.ini").string();
+    ProfileFile(ini.c_str(), 1).WriteString("ComServer", "DefDownloadProt", "CKERMIT download");
+    testsupport::TelnetServer server({"/bin/sh", "-c", ShellAroundKermit}, outgoing_.string(),
+                                     (dir_ / "server.log").string());
+    StartComm({"--ini", ini, "--tcp", server.Address(), "--telnet"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("before-the-transfer"); }, 10s));
+    Key("C-]");
+    Key("d");
+    // The menu offers the protocols with the default selected.
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("CKERMIT download"); }, 5s));
+    Key("Enter");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("after-the-transfer"); }, 60s));
+    EXPECT_TRUE(testsupport::ReadFile(downloads_ / "telnet.bin") == sent);
+    EXPECT_TRUE(ScreenHas("[CKERMIT download: completed"));
+    EXPECT_TRUE(ScreenHas("after-the-transfer 0"));
 }
 
 }  // namespace
