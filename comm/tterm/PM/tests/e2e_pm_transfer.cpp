@@ -115,10 +115,11 @@ TEST_F(PMTransfer, AnAutomaticDownloadShowsTheStatusWindowWhileItRunsAndLandsWho
 }
 
 TEST_F(PMTransfer, TheTransferMenuSendsTwoFilesToRz) {
-    const std::string first = Offer("first.bin", 200000);
+    const std::string first = Offer("first.bin", 600000);
     const std::string second = Offer("second file.txt", 3000);
     std::filesystem::create_directory(dir_ / "in");
-    Start({"--term", "pmvtterm"}, "cd in; touch ../ready; rz; echo $? > ../rz.code; exec sleep 60");
+    Start({"--term", "pmvtterm"}, "cd in; touch ../ready; " + Bin("termpm_paced_line") +
+                                      " 300000 rz; echo $? > ../rz.code; exec sleep 60");
     ASSERT_TRUE(Ready());
     const std::string terminal = Window("pmvtterm");
     ASSERT_FALSE(terminal.empty()) << Log();
@@ -130,9 +131,12 @@ TEST_F(PMTransfer, TheTransferMenuSendsTwoFilesToRz) {
         "\"" + (dir_ / "first.bin").string() + "\" \"" + (dir_ / "second file.txt").string() + "\"";
     ASSERT_TRUE(TypeInto("Upload with ZModem Send", {"Return"}, names)) << Log();
 
+    // The module's status window shows while the files go, and closes after.
+    EXPECT_TRUE(WaitFor([&] { return !Visible("Zmodem Send").empty(); }, 20s)) << Log();
     std::string code;
     ASSERT_TRUE(WaitFor([&] { return !(code = ReadFile(dir_ / "rz.code")).empty(); }, 30s)) << Log();
     EXPECT_EQ(code, "0\n");
+    EXPECT_TRUE(WaitFor([&] { return Visible("Zmodem Send").empty(); }));
     EXPECT_EQ(ReadFile(dir_ / "in" / "first.bin"), first);
     EXPECT_EQ(ReadFile(dir_ / "in" / "second file.txt"), second);
     EXPECT_TRUE(WaitFor([&] { return InLog("ZModem Send: completed"); })) << Log();
