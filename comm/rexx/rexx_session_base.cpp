@@ -41,7 +41,8 @@ RexxSessionBase::RexxSessionBase(const char* file, ScriptThread* thread, RexxCon
       output_title("Output " + this->file),
       error_handler(this, &RexxSessionBase::ErrorMessHandler),
       output_handler(this, &RexxSessionBase::OutMessHandler),
-      user_in_handler(this, &RexxSessionBase::UserInMessHandler) {
+      user_in_handler(this, &RexxSessionBase::UserInMessHandler),
+      input_answered_(static_cast<char*>(nullptr), Semaphore::Create, 0, SEM_INDEFINITE_WAIT) {
     error_window = PointerFromParam<ListWin>(
         SendMsg(control->ControlWindow(), UM_RX_MAKE_ERROR_WINDOW, ParamFromPointer(this)));
     output_window = PointerFromParam<ListWin>(
@@ -105,8 +106,12 @@ const char* RexxSessionBase::GetUserInput(int& length) {
         BaseWindow dialog(&user_in_handler, RexxControlBase::ResourceModule(), RXC_INPUT_DIALOG,
                           control->ControlWindow());
         if (dialog.Window() != 0) {
+            input_answered_.Reset();
             input_dialog = dialog.Window();
-            if (!halted) ProcessDialog(dialog.Window());
+            if (!halted) {
+                dialog.Show();
+                input_answered_.Wait();
+            }
             input_dialog = 0;
         }
     }
@@ -125,8 +130,7 @@ void RexxSessionBase::Halt() {
     halted = true;
     HaltInterpreter();
     halt_event.Post();
-    if (HWND dialog = input_dialog.load())
-        PostMsg(dialog, WM_COMMAND, MakeParam(DID_CANCEL, 0), MakeParam(CMDSRC_OTHER, 0));
+    input_answered_.Post();
 }
 
 void RexxSessionBase::HaltInterpreter() {
@@ -160,9 +164,14 @@ MRESULT RexxSessionBase::UserInMessHandler(WinEventHandler&, MessageStruct& m, c
                    MB_OK | MB_INFORMATION | MB_MOVEABLE);
         return 0;
     }
-    // OK dismisses the dialog with what was typed; cancelling gives nothing.
-    if (m.msg == WM_COMMAND && LowUShort(m.mp1) == RXC_INPUT_OK && !halted)
-        input_text = QueryWindowText(WindowFromId(m.hwnd, RXC_INPUT_FIELD));
+    // OK answers with what was typed; cancelling or closing gives nothing.
+    if (m.msg == WM_COMMAND) {
+        if (LowUShort(m.mp1) == RXC_INPUT_OK && !halted)
+            input_text = QueryWindowText(WindowFromId(m.hwnd, RXC_INPUT_FIELD));
+        ShowWindow(m.hwnd, false);
+        input_answered_.Post();
+        return 0;
+    }
     passOn = PassOnNext | PassOnDefault;
     return 0;
 }

@@ -17,8 +17,8 @@
 // undo it), and only once the interpreter has its handler in place: the
 // "RxComIO" exit tells ScriptRunning() at the script's initialisation, and a
 // halt asked for before then is carried out there. Halt also posts
-// halt_event and cancels an input dialog that is open, so a script waiting
-// on either stops waiting.
+// halt_event and ends the wait for an input dialog's answer, so a script
+// waiting on either stops waiting.
 #pragma once
 
 #include "corelib/semaphore.h"
@@ -61,7 +61,10 @@ public:
     void PushToErrorWin(const char* line);
     // Asks for a line in the input dialog, with the output window shown
     // meanwhile; `length` gets the line's length. An empty line when the
-    // dialog is cancelled or the script halted.
+    // dialog is cancelled or the script halted. The script waits for the
+    // answer, not the windows: the dialog is modal to its script alone, so
+    // several scripts may ask at once and the window thread never waits in
+    // a loop of its own for one of them.
     const char* GetUserInput(int& length);
     // The interpreter runs the script now and takes halts.
     void ScriptRunning();
@@ -111,6 +114,8 @@ private:
     void Push(ListWin* window, const char* line);
 
     std::atomic<bool> ended{false};
+    // Posted when the input dialog is answered, cancelled or the script halted.
+    EventSemaphore input_answered_;
     std::mutex halt_lock_;
     bool interpreter_running_ = false;
     bool halt_signal_sent_ = false;

@@ -29,9 +29,12 @@ LONG APIENTRY ComIo(LONG function, LONG subfunction, PEXIT parameters) {
     }
     if (function != RXSIO) return RXEXIT_NOT_HANDLED;
     switch (subfunction) {
-        case RXSIOSAY:
-            session->PushToOutWin(Text(reinterpret_cast<RXSIOSAY_PARM*>(parameters)->rxsio_string).c_str());
+        case RXSIOSAY: {
+            std::string line = Text(reinterpret_cast<RXSIOSAY_PARM*>(parameters)->rxsio_string);
+            static_cast<ScriptControl*>(session->control)->Say(line);
+            session->PushToOutWin(line.c_str());
             return RXEXIT_HANDLED;
+        }
         case RXSIOTRC:
             session->PushToErrorWin(Text(reinterpret_cast<RXSIOTRC_PARM*>(parameters)->rxsio_string).c_str());
             return RXEXIT_HANDLED;
@@ -67,6 +70,16 @@ ScriptControl::~ScriptControl() { HaltAll(); }
 RexxSessionBase* ScriptControl::CreateSession(const char* file, ScriptThread* thread, void* reserved,
                                               EventSemaphore* done, void* image) {
     return new RexxSessionBase(file, thread, this, reserved, done, image);
+}
+
+std::vector<std::string> ScriptControl::Said() {
+    std::lock_guard lock(said_mutex_);
+    return said_;
+}
+
+void ScriptControl::Say(const std::string& line) {
+    std::lock_guard lock(said_mutex_);
+    said_.push_back(line);
 }
 
 void ScriptControl::RxThreadStart(RexxSessionBase*) {

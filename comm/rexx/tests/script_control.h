@@ -1,6 +1,6 @@
 // A control as a program derives it, for the tests: scripts in a macro
 // directory of the test's, an "RxComIO" exit that sends SAY lines to the
-// output window, trace lines to the error window and PULL to the input
+// output window (and to the control's transcript), trace lines to the error window and PULL to the input
 // dialog, and NAP(milliseconds), a wait that a halt ends (it answers 1 when
 // it was halted).
 #pragma once
@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace rexx::testing {
 
@@ -26,9 +28,14 @@ public:
 
     // Scripts that have ended; it outlives the control.
     std::shared_ptr<std::atomic<int>> ended = std::make_shared<std::atomic<int>>(0);
+    // Every SAY line of every script, in order.
+    std::vector<std::string> Said();
+    void Say(const std::string& line);
 
 private:
     std::string directory_;
+    std::mutex said_mutex_;
+    std::vector<std::string> said_;
 };
 
 }  // namespace rexx::testing

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,13 +152,20 @@ TEST_F(RexxControl, DestroyingTheControlHaltsEveryRunningScriptWithinTwoSeconds)
     std::vector<std::string> names{"nap.rex", "busy.rex", "plain.rex"};
     for (const std::string& name : names) control->StartProgramFile(name.c_str(), 0, nullptr);
     ASSERT_TRUE(RunUntil([&] { return AllSay(names, "started"); }));
+    // And one that waits in the input dialog.
+    Script("ask.rex", "parse pull line\n");
+    control->StartProgramFile("ask.rex", 0, nullptr);
+    ASSERT_TRUE(RunUntil([&] {
+        HWND dialog = RecordOf("ask.rex")->session->input_dialog.load();
+        return dialog != 0 && IsWindowVisible(dialog);
+    }));
 
     // A notice box would hold the shutdown: the halts' trace lines are no news.
     std::shared_ptr<std::atomic<int>> ended = control->ended;
     std::int64_t start = NowMs();
     control.reset();
     EXPECT_LT(NowMs() - start, 2000);
-    EXPECT_EQ(ended->load(), 3);
+    EXPECT_EQ(ended->load(), 4);
 }
 
 TEST_F(RexxControl, ADroppedScriptFileStartsByItsBareNameFromTheMacroDirectoryElseByItsPath) {
@@ -264,6 +273,40 @@ TEST_F(RexxControl, TraceOutputIsToldAtANormalEndAndAnUnknownFunctionRunsNoProgr
               (std::vector<std::string>{"There is output in the trace window: Press OK to continue"}));
     EXPECT_FALSE(testsupport::Exists(mark));
     (void)errors;
+}
+
+// A macro from the program's macro space, with the start waiting for its
+// end: the window thread keeps serving the script meanwhile.
+class MacroControl : public ScriptControl {
+public:
+    using ScriptControl::ScriptControl;
+    std::optional<std::string> MacroSource(const char* name) override {
+        if (std::string(name) != "greet") return std::nullopt;
+        return std::string("do i = 1 to 3\n  say 'hello' i\nend\n");
+    }
+};
+
+TEST_F(RexxControl, AWaitingStartOfAMacroReturnsOnceItHasEndedAndAMissingOneIsReported) {
+    control = std::make_unique<MacroControl>(macros.path().string());
+    std::vector<std::string> trace;
+    // The missing macro's session goes as the start returns, with the notice
+    // of its trace output, which shows the trace window: read it then.
+    ModalAnswerer watch([&](QWidget* modal) {
+        auto* notice = qobject_cast<QMessageBox*>(modal);
+        if (notice == nullptr) return;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowTitle() == "Error/Trace Output absent")
+                for (QListWidget* list : window->findChildren<QListWidget*>())
+                    for (int i = 0; i < list->count(); ++i)
+                        trace.push_back(list->item(i)->text().toStdString());
+        notice->accept();
+    });
+    control->StartMacro("greet", 1, nullptr);
+    EXPECT_EQ(*control->ended, 1) << "ended before the start returned";
+    EXPECT_EQ(control->Said(), (std::vector<std::string>{"hello 1", "hello 2", "hello 3"}));
+    control->StartMacro("absent", 1, nullptr);
+    EXPECT_EQ(*control->ended, 2);
+    EXPECT_EQ(trace, (std::vector<std::string>{"there is no macro absent in the macro space"}));
 }
 
 }  // namespace
