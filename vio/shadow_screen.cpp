@@ -219,9 +219,10 @@ void ShadowScreen::Resize(unsigned rows, unsigned columns) {
     }
     viewRows_ = rows;
     viewColumns_ = columns;
-    viewTop_ = std::min(viewTop_, rows_ - viewRows_);
-    viewLeft_ = std::min(viewLeft_, columns_ - viewColumns_);
-    FollowCursor();
+    // The view starts again at the top-left and goes only as far as the
+    // cursor needs: a terminal that grows back shows the screen from its top.
+    viewTop_ = cursorRow_ >= viewRows_ ? cursorRow_ + 1 - viewRows_ : 0;
+    viewLeft_ = cursorColumn_ >= viewColumns_ ? cursorColumn_ + 1 - viewColumns_ : 0;
     shown_ = cells_;
     dirtyRows_.assign(rows_, 1);
     shownValid_ = false;

@@ -41,3 +41,14 @@ if(TARGET comm OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
   target_include_directories(termvio_e2e_terminfo PRIVATE ${CMAKE_SOURCE_DIR}/comm)
   add_dependencies(termvio_e2e_terminfo comm viovtterm viobbsterm keymaps terminfo)
 endif()
+
+# Transfers the user starts with the command keys, through comm and lrzsz in tmux panes.
+if(TARGET comm OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
+  kaltrix_test(termvio_e2e_transfer
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_vio_transfer.cpp
+    LIBS kaltrix_testsupport corelib
+    TIMEOUT 180
+    LABELS e2e)
+  target_include_directories(termvio_e2e_transfer PRIVATE ${CMAKE_SOURCE_DIR}/comm)
+  add_dependencies(termvio_e2e_transfer comm viovtterm viobbsterm keymaps xferint)
+endif()

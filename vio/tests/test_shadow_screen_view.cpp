@@ -49,4 +49,15 @@ TEST(ShadowScreenView, AWindowAsLargeAsTheScreenShowsAllOfIt) {
     EXPECT_EQ(ViewOrigin(screen), Origin(15, 40)) << "a shrinking window keeps the cursor in view";
 }
 
+// A 24-row program on the screen's 25 rows: after the window shrinks and
+// grows back it shows the program's rows again, not the unused last one.
+TEST(ShadowScreenView, AWindowThatGrowsBackShowsTheScreenFromItsTop) {
+    ShadowScreen screen(24, 80, false);
+    screen.SetCursor(23, 0);
+    screen.Resize(16, 60);
+    EXPECT_EQ(ViewOrigin(screen), Origin(8, 0));
+    screen.Resize(24, 80);
+    EXPECT_EQ(ViewOrigin(screen), Origin(0, 0));
+}
+
 }  // namespace

@@ -1,0 +1,174 @@
+// Transfers the user asks for in a text-mode terminal, end to end through
+// comm in a tmux pane with lrzsz on the line: Ctrl+] u sends files to a real
+// rz, Ctrl+] d receives from a real sz, backing out of the menu or the prompt
+// leaves the screen exactly as it was, the line's output meanwhile goes on
+// under the menu, and a partial file resumes when "ZMRes" is set.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "corelib/profile.h"
+#include "testsupport/files.h"
+#include "tterm/tests/vio_pane.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+using vio_pane::VioPane;
+using vio_pane::WaitFor;
+namespace fs = std::filesystem;
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
+
+class VioTransfer : public VioPane {
+protected:
+    void SetUp() override {
+        VioPane::SetUp();
+        fs::create_directory(downloads_);
+    }
+    void TearDown() override {
+        if (HasFailure())
+            for (const std::string& line : Screen()) std::cerr << line << "\n";
+    }
+    // viovtterm in an 80x24 pane, the line a shell running `script` in the
+    // test's directory, downloads into downloads_.
+    void StartTerminal(const std::string& script) {
+        Start("viovtterm", 24, script, "t", false, {"--download-dir", downloads_.string()});
+        ASSERT_TRUE(WaitFor([&] { return Log().find("terminal size") != std::string::npos; }));
+    }
+    std::string Offer(const std::string& name, std::size_t size) {
+        std::string bytes = RandomBytes(size, static_cast<unsigned>(name.size() + size));
+        WriteFile(dir_ / name, bytes);
+        return bytes;
+    }
+    std::string ScreenText() {
+        std::string all;
+        for (const std::string& line : Screen()) all += line + "\n";
+        return all;
+    }
+
+    fs::path downloads_ = dir_ / "down";
+};
+
+TEST_F(VioTransfer, CtrlBracketUSendsTwoFilesToRzOneNamedWithABlank) {
+    std::string plain = Offer("plain.bin", 200000), blank = Offer("with blank.bin", 90000);
+    fs::create_directory(dir_ / "in");
+    StartTerminal("cd in; rz; code=$?; sleep 1; echo rz-ended $code; exec sleep 60");
+    Keys({"C-]", "u"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files with"); })) << ScreenText();
+    EXPECT_TRUE(ScreenHas("ZModem Send"));
+    Keys({"Enter"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files:"); }));
+    // Tab completes each name; the one with a blank comes back in quotes.
+    Keys({"pla", "Tab", "wi", "Tab"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files: plain.bin \"with blank.bin\""); }))
+        << ScreenText();
+    Keys({"Enter"});
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("rz-ended 0"); }, 30s));
+    EXPECT_EQ(ReadFile(dir_ / "in" / "plain.bin"), plain);
+    EXPECT_EQ(ReadFile(dir_ / "in" / "with blank.bin"), blank);
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Send: completed"); }));
+}
+
+TEST_F(VioTransfer, CtrlBracketDReceivesFromSzWithTheDefaultProtocol) {
+    std::string sent = Offer("offered.bin", 300000);
+    // sz starts only once the receiver has spoken, so it is no automatic
+    // download. The shell waits before it writes again: the receiver may
+    // wait up to 2 s for the sender's last word, and reads the line until then.
+    StartTerminal(
+        "stty raw -echo; printf 'waiting\\r\\n'; head -c 1 > /dev/null; sz offered.bin; code=$?; sleep 3; "
+        "printf 'sz-ended %s\\r\\n' $code; exec sleep 60");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("waiting"); }));
+    Keys({"C-]", "d"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); })) << ScreenText();
+    Keys({"Enter"});  // ZModem Receive, selected as the default; the sender names the file
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("sz-ended 0"); }, 30s));
+    EXPECT_EQ(ReadFile(downloads_ / "offered.bin"), sent);
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Receive: completed"); }));
+}
+
+// Esc in the menu, or in the file prompt after it, changes nothing: not a
+// cell of the screen, not the cursor, and nothing goes to the host.
+TEST_F(VioTransfer, BackingOutLeavesTheScreenAsItWas) {
+    StartTerminal(
+        "stty -echo; printf '\\033[1;31mred\\033[0m text\\r\\n\\033[7mreverse\\033[0m\\033[12;30Hmiddle "
+        "line\\033[20;5H'; exec sleep 60");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("middle line"); }));
+    Keys({"x"});  // takes the start hint away (the line does not echo)
+    ASSERT_TRUE(
+        WaitFor([&] { return Screen().size() < 24 || Screen()[23].find("Kaltrix") == std::string::npos; }));
+    const std::vector<std::string> before = Screen("t", true);
+    const std::string cursor = Show("#{cursor_x},#{cursor_y}");
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        const char* shown;
+    } cases[] = {
+        {"the menu", {"C-]", "d"}, "Receive files with"},
+        {"the file prompt", {"C-]", "u", "Enter", "a b"}, "Send files: a b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Keys(c.keys);
+        ASSERT_TRUE(WaitFor([&] { return ScreenHas(c.shown); })) << ScreenText();
+        Keys({"Escape"});
+        EXPECT_TRUE(WaitFor([&] { return Screen("t", true) == before; }, 3000ms)) << ScreenText();
+        EXPECT_EQ(Show("#{cursor_x},#{cursor_y}"), cursor);
+    }
+    EXPECT_EQ(Log().find("transfer"), std::string::npos) << Log();
+}
+
+// What the line sends while the menu is open is drawn under it: where the
+// menu leaves the screen uncovered at once, and all of it when the menu
+// closes, as the same output shows in a plain pane; resizing the pane
+// meanwhile keeps the menu in sight.
+TEST_F(VioTransfer, TheLineGoesOnUnderTheMenu) {
+    const std::string script =
+        "stty -echo; sleep 2; i=1; while [ $i -le 40 ]; do printf 'output line %s\\r\\n' $i; i=$((i+1)); "
+        "done; "
+        "printf 'last'; exec sleep 60";
+    StartTerminal(script);
+    StartPlain(24, script, "plain");
+    Keys({"C-]", "d"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); }));
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("output line 40"); }, 8000ms)) << ScreenText();
+    EXPECT_TRUE(ScreenHas("Receive files with")) << "the menu stays over the output";
+    Tmux({"resize-window", "-t", "t", "-x", "60", "-y", "16"});
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("Receive files with") && ScreenHas("Enter starts"); }))
+        << ScreenText();
+    Tmux({"resize-window", "-t", "t", "-x", "80", "-y", "24"});
+    Keys({"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return Screen("t") == Screen("plain"); })) << ScreenText();
+}
+
+// "ZMRes" set: a file of which the download directory holds the first part
+// is continued where it ends, so only the rest crosses the line.
+TEST_F(VioTransfer, ZmodemResumesAPartialDownloadWhenZMResIsSet) {
+    {
+        ProfileFile profile((dir_ / "comm.ini").c_str(), 0);
+        ASSERT_EQ(profile.WriteInt("Internal Protocols", "ZMRes", 1), 1u);
+    }
+    std::string whole = Offer("resume.bin", 600000);
+    WriteFile(downloads_ / "resume.bin", whole.substr(0, 250000));
+    StartTerminal("sz resume.bin; code=$?; sleep 3; echo sz-ended $code; exec sleep 60");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("sz-ended"); }, 30s));
+    EXPECT_EQ(ReadFile(downloads_ / "resume.bin"), whole);
+    std::smatch found;
+    std::string screen = ScreenText();
+    ASSERT_TRUE(std::regex_search(screen, found, std::regex("resume\\.bin : ([0-9]+) bytes"))) << screen;
+    EXPECT_EQ(std::stoul(found[1]), 350000u) << "only the rest crossed the line";
+    EXPECT_FALSE(fs::exists(downloads_ / "resume.b-1")) << "no second copy";
+}
+
+}  // namespace
