@@ -275,6 +275,55 @@ TEST_F(RexxControl, TraceOutputIsToldAtANormalEndAndAnUnknownFunctionRunsNoProgr
     (void)errors;
 }
 
+TEST_F(RexxControl, TheKeyboardMenuSpeaksForTheCursoredRecordOrTheWholeContainer) {
+    for (std::string name : {"p.rex", "q.rex"}) {
+        Script(name, Napper(name));
+        control->StartProgramFile(name.c_str(), 0, nullptr);
+    }
+    auto disabled = [&](unsigned short id) {
+        return SendMsg(control->popup_menu, MM_QUERYITEMATTR, MakeParam(id, 1), MIA_DISABLED) != 0;
+    };
+    HWND client = control->ControlWindow();
+    auto* details = WindowWidget(control->Container())->findChild<QTreeView*>();
+
+    // No cursored record: the menu is the container's.
+    SendMsg(client, WM_CONTEXTMENU, 0, MakeParam(0, 1));
+    EXPECT_EQ(control->popup_record, nullptr);
+    EXPECT_FALSE(disabled(RXC_VIEW));
+    EXPECT_TRUE(disabled(RXC_STOP_PROG));
+    EXPECT_TRUE(disabled(RXC_DISPLAY_WINDOW));
+    SendMsg(client, WM_COMMAND, MakeParam(RXC_VIEW_ICON, 0), MakeParam(CMDSRC_MENU, 0));
+    ContainerInfo info{sizeof info, 0};
+    SendMsg(control->Container(), CM_QUERYCNRINFO, ParamFromPointer(&info), sizeof info);
+    EXPECT_EQ(info.flWindowAttr, CV_NAME | CV_FLOW);
+    SendMsg(client, WM_COMMAND, MakeParam(RXC_VIEW_DETAILS, 0), MakeParam(CMDSRC_MENU, 0));
+    SendMsg(control->Container(), CM_QUERYCNRINFO, ParamFromPointer(&info), sizeof info);
+    EXPECT_EQ(info.flWindowAttr, CV_DETAIL | CA_DETAILSVIEWTITLES);
+
+    // Select all: the menu over a selected record marks every selected one;
+    // its end clears the marks.
+    SendMsg(client, WM_COMMAND, MakeParam(RXC_SELECT_ALL, 0), MakeParam(CMDSRC_MENU, 0));
+    std::vector<ContRexxSession*> records = Records();
+    ASSERT_EQ(records.size(), 2u);
+    for (ContRexxSession* record : records) EXPECT_TRUE(record->core.flRecordAttr & CRA_SELECTED);
+    details->selectionModel()->setCurrentIndex(details->model()->index(1, 0), QItemSelectionModel::NoUpdate);
+    SendMsg(client, WM_CONTEXTMENU, 0, MakeParam(0, 1));
+    EXPECT_EQ(control->popup_record, records[1]) << "the cursored record";
+    EXPECT_TRUE(disabled(RXC_VIEW));
+    EXPECT_FALSE(disabled(RXC_STOP_PROG));
+    for (ContRexxSession* record : records) EXPECT_TRUE(record->core.flRecordAttr & CRA_SOURCE);
+    SendMsg(client, WM_MENUEND, MakeParam(RXC_POPUP_MENU, 0), control->popup_menu);
+    for (ContRexxSession* record : records) EXPECT_FALSE(record->core.flRecordAttr & CRA_SOURCE);
+    SendMsg(client, WM_COMMAND, MakeParam(RXC_DESELECT_ALL, 0), MakeParam(CMDSRC_MENU, 0));
+    for (ContRexxSession* record : records) EXPECT_FALSE(record->core.flRecordAttr & CRA_SELECTED);
+
+    // Closing the control window hides it; it stays for the next time.
+    control->window->Show();
+    SendMsg(control->window->Window(), WM_CLOSE);
+    EXPECT_FALSE(IsWindowVisible(control->window->Window()));
+    EXPECT_TRUE(IsWindow(control->window->Window()));
+}
+
 // A macro from the program's macro space, with the start waiting for its
 // end: the window thread keeps serving the script meanwhile.
 class MacroControl : public ScriptControl {
