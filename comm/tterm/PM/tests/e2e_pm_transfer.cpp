@@ -81,6 +81,7 @@ TEST_F(PMTransfer, AnAutomaticDownloadShowsTheStatusWindowWhileItRunsAndLandsWho
               " 300000 sz board.bin; echo $? > sz.code; stty raw -echo; touch ready; head -c 5 > typed.out");
     const std::string terminal = Window("pmvtterm");
     ASSERT_FALSE(terminal.empty()) << Log();
+    Focus(terminal);
 
     std::string box;
     ASSERT_TRUE(WaitFor([&] { return !(box = Visible(kDownloadBox)).empty(); }, 20s)) << Log();
@@ -99,6 +100,10 @@ TEST_F(PMTransfer, AnAutomaticDownloadShowsTheStatusWindowWhileItRunsAndLandsWho
     const QPoint corner(4, 4);
     EXPECT_EQ(screen.pixelColor(QPoint(at[0], at[1]) + corner), own.pixelColor(corner))
         << "nothing covers the status window";
+    std::istringstream focused(Tool({"xdotool", "getwindowfocus", "-f"}));
+    std::string focus;
+    focused >> focus;
+    EXPECT_EQ(focus, terminal) << "the status window leaves the keyboard with the terminal";
 
     std::string code;
     ASSERT_TRUE(WaitFor([&] { return !(code = ReadFile(dir_ / "sz.code")).empty(); }, 30s)) << Log();
@@ -107,8 +112,7 @@ TEST_F(PMTransfer, AnAutomaticDownloadShowsTheStatusWindowWhileItRunsAndLandsWho
     EXPECT_TRUE(WaitFor([&] { return Visible(kDownloadBox).empty(); })) << "the window closes after";
     EXPECT_TRUE(InLog("ZModem Receive: completed")) << Log();
 
-    // The session goes on: keys reach the program.
-    Focus(terminal);
+    // The session goes on, the keyboard still with the terminal.
     Keys({"a", "f", "t", "e", "r"});
     EXPECT_EQ(Ended(), 0) << Log();
     EXPECT_EQ(ReadFile(dir_ / "typed.out"), "after") << Log();
