@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,6 +23,8 @@ constexpr std::size_t ReadChunk = 1 << 16;
 constexpr auto DrainTime = std::chrono::seconds(5);
 // How long bytes on their way through a pseudo-terminal are waited for.
 constexpr int PtyQuietMs = 50;
+// How often a closed connection looks whether the module has read all it had.
+constexpr int HangUpCheckMs = 20;
 
 void CloseIfOpen(int& fd) {
     if (fd >= 0) close(fd);
@@ -150,12 +153,35 @@ void TransferLine::Relay() {
         }
         if (!toLine_.Full()) fds[1].events |= POLLIN;
         if (!toModule_.Empty()) fds[1].events |= POLLOUT;
-        if (poll(fds, 3, -1) < 0 && errno != EINTR) break;
+        bool toldLater = lineClosed_ && !moduleToldClosed_;  // the module is still reading
+        if (poll(fds, 3, toldLater ? HangUpCheckMs : -1) < 0 && errno != EINTR) break;
         if (fds[2].revents) break;
         if (fds[0].revents && !ServiceLine(fds[0].revents)) lineClosed_ = true;
         ServiceLocal(fds[1].revents);
+        if (lineClosed_ && !moduleToldClosed_ && ModuleHasReadAll()) TellModuleTheLineClosed();
     }
     DrainToLine();
+}
+
+// A pseudo-terminal hung up drops what its slave has not read yet.
+bool TransferLine::ModuleHasReadAll() const {
+    if (!toModule_.Empty()) return false;
+    if (!needsTerminal_) return true;
+    // Written bytes reach the slave a moment after the write.
+    int waiting = 0;
+    return std::chrono::steady_clock::now() - lastToModule_ >= std::chrono::milliseconds(PtyQuietMs) &&
+           ioctl(port_, FIONREAD, &waiting) == 0 && waiting == 0;
+}
+
+// The module reads the end of its line, instead of waiting out its
+// time-outs on a line that has fallen silent.
+void TransferLine::TellModuleTheLineClosed() {
+    moduleToldClosed_ = true;
+    if (needsTerminal_) {
+        CloseIfOpen(local_);  // the terminal is hung up
+    } else {
+        shutdown(local_, SHUT_WR);
+    }
 }
 
 bool TransferLine::ServiceLine(short revents) {
@@ -170,7 +196,10 @@ bool TransferLine::ServiceLine(short revents) {
 }
 
 void TransferLine::ServiceLocal(short revents) {
-    if (revents & POLLOUT) WriteQueue(toModule_, local_, false);
+    if (revents & POLLOUT) {
+        WriteQueue(toModule_, local_, false);
+        lastToModule_ = std::chrono::steady_clock::now();
+    }
     if (!(revents & POLLIN)) return;
     char chunk[ReadChunk];
     ssize_t n = read(local_, chunk, sizeof chunk);
@@ -189,6 +218,7 @@ void TransferLine::FromLine(const char* data, std::size_t length) {
 }
 
 void TransferLine::FromModule(const char* data, std::size_t length) {
+    if (lineClosed_) return;  // nowhere to go
     if (!telnet_) {
         toLine_.Append(data, length);
         return;
@@ -199,6 +229,7 @@ void TransferLine::FromModule(const char* data, std::size_t length) {
 }
 
 void TransferLine::DrainToLine() {
+    if (lineClosed_) return;
     std::string last = ReadWaiting(local_, needsTerminal_ ? PtyQuietMs : 0);
     FromModule(last.data(), last.size());
     auto end = std::chrono::steady_clock::now() + DrainTime;

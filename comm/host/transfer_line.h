@@ -14,13 +14,15 @@
 //
 // Where a relay runs, the bytes the session already took from the stream for
 // the transfer (an automatic download's trigger and what followed it) reach
-// the module first. At the end the relay stops only once the module's last
+// the module first; when the connection closes, the module's line closes
+// too. At the end the relay stops only once the module's last
 // bytes are on the socket, and what the far end sent that the module did not
 // read comes back to the session, so nothing is lost either way. The telnet
 // layer's state (options agreed meanwhile, a command cut at the end) goes
 // back to the session's filter.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -64,6 +66,8 @@ private:
     void Relay();
     bool ServiceLine(short revents);
     void ServiceLocal(short revents);
+    bool ModuleHasReadAll() const;
+    void TellModuleTheLineClosed();
     void FromLine(const char* data, std::size_t length);
     void FromModule(const char* data, std::size_t length);
     // The module's last bytes out on the line, within a few seconds.
@@ -80,6 +84,8 @@ private:
     bool relaying_ = false;
     bool finished_ = false;
     bool lineClosed_ = false;
+    bool moduleToldClosed_ = false;
+    std::chrono::steady_clock::time_point lastToModule_{};
     std::unique_ptr<TelnetFilter> telnet_;  // the session's, copied for the relay's thread
     ByteQueue toModule_;
     ByteQueue toLine_;

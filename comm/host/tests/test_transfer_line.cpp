@@ -63,8 +63,8 @@ protected:
         fcntl(net_[0], F_SETFL, O_NONBLOCK);
     }
     void TearDown() override {
-        close(net_[0]);
-        close(net_[1]);
+        for (int fd : net_)
+            if (fd >= 0) close(fd);
     }
     int net_[2] = {-1, -1};  // the session's connection, and its far end
     TelnetFilter filter_;
@@ -111,6 +111,24 @@ TEST_P(TransferLineRelay, CarriesBothWaysAndGivesBackWhatTheModuleLeft) {
         filter_.ToLine("\r", 1, out);
         EXPECT_EQ(out, "\r");
     }
+}
+
+// A far end that hangs up mid-transfer: the module reads what it said and
+// then the end of its line, rather than waiting out its time-outs.
+TEST_P(TransferLineRelay, TheFarEndHangingUpClosesTheModulesLine) {
+    const RelayCase& c = GetParam();
+    std::string error;
+    auto line = TransferLine::Open({net_[0], true, c.telnet ? &filter_ : nullptr, c.terminal, ""}, error);
+    ASSERT_TRUE(line) << error;
+    WriteAll(net_[1], "bye");
+    close(net_[1]);
+    net_[1] = -1;
+    EXPECT_EQ(ReadSome(line->Port(), 3), "bye");
+    pollfd p{line->Port(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    char byte;
+    EXPECT_LE(read(line->Port(), &byte, 1), 0);
+    EXPECT_EQ(line->Finish(), "");
 }
 
 const RelayCase RelayCases[] = {
