@@ -164,7 +164,9 @@ TEST_F(RexxControl, DestroyingTheControlHaltsEveryRunningScriptWithinTwoSeconds)
     std::shared_ptr<std::atomic<int>> ended = control->ended;
     std::int64_t start = NowMs();
     control.reset();
-    EXPECT_LT(NowMs() - start, 2000);
+    std::int64_t took = NowMs() - start;
+    RecordProperty("shutdown_ms", std::to_string(took));
+    EXPECT_LT(took, 2000);
     EXPECT_EQ(ended->load(), 4);
 }
 
