@@ -51,7 +51,7 @@ kaltrix_warnings(termpm_paced_line)
 target_link_libraries(termpm_paced_line PRIVATE kaltrix_testsupport)
 kaltrix_test(termpm_e2e_pm_transfer
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_pm_transfer.cpp
-  LIBS kaltrix_testsupport Qt6::Gui
+  LIBS kaltrix_testsupport corelib Qt6::Gui
   TIMEOUT 180
   LABELS e2e)
 add_dependencies(termpm_e2e_pm_transfer comm pmvtterm keymaps xferint termpm_paced_line)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "comm/tterm/PM/tests/pm_session.h"
+#include "corelib/profile.h"
 #include "testsupport/files.h"
 
 namespace {
@@ -168,6 +169,8 @@ TEST_F(PMTransfer, AnXmodemDownloadAsksForTheFileToReceiveInto) {
 }
 
 TEST_F(PMTransfer, BackingOutOfEitherDialogStartsNothing) {
+    // The list opens on comm.ini's default: Enter takes it.
+    ProfileFile((dir_ / "comm.ini").c_str(), 1).WriteString("ComServer", "DefUploadProt", "YModem Send");
     Start({"--term", "pmvtterm"}, "stty raw -echo; touch ready; head -c 2 > typed.out");
     ASSERT_TRUE(Ready());
     const std::string terminal = Window("pmvtterm");
@@ -182,8 +185,7 @@ TEST_F(PMTransfer, BackingOutOfEitherDialogStartsNothing) {
     Focus(terminal);
     Keys({"alt+u"});
     ASSERT_TRUE(TypeInto("Upload", {"Return"})) << Log();
-    ASSERT_TRUE(WaitFor([&] { return !Visible("Upload with .*").empty(); })) << Log();
-    ASSERT_TRUE(TypeInto("Upload with .*", {"Escape"})) << Log();
+    ASSERT_TRUE(TypeInto("Upload with YModem Send", {"Escape"})) << Log();
     EXPECT_TRUE(WaitFor([&] { return Visible("Upload with .*").empty(); }));
 
     // Nothing went to the host, nothing to the line: the program still
