@@ -2,6 +2,7 @@
 
 #include "tterm/PM/led_button.h"
 
+#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 
@@ -97,7 +98,21 @@ void StatusBar::CreateText() {
                           .id = kTextId});
 }
 
-void StatusBar::ShowText(const char* text) { SetWindowText(text_, text != nullptr ? text : ""); }
+void StatusBar::ShowText(const char* text) {
+    fullText_ = text != nullptr ? text : "";
+    FitText();
+}
+
+// A text longer than the line ends in "..." where it is cut; the whole of it
+// is the line's tool tip.
+void StatusBar::FitText() {
+    QWidget* line = WindowWidget(text_);
+    if (line == nullptr) return;
+    const QString whole = QString::fromStdString(fullText_);
+    const QString shown = line->fontMetrics().elidedText(whole, Qt::ElideRight, line->width());
+    SetWindowText(text_, shown.toStdString().c_str());
+    line->setToolTip(shown == whole ? QString() : whole);
+}
 
 void StatusBar::SendLed(int n, bool on) {
     if (n < 1 || n > 4) return;
@@ -171,6 +186,7 @@ void StatusBar::LayOut(long width, long height, bool withLeds) {
     const long textLeft = kButtonLeft + 4 * kButtonPitch;
     const long textRight = withLeds ? ledX_[0] - kLedGap : width - kLedRightMargin;
     SetWindowPos(text_, 0, textLeft, y, std::max(0L, textRight - textLeft), kButtonSize, SWP_MOVE | SWP_SIZE);
+    FitText();
 }
 
 void StatusBar::ShowPopupMenu() {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 class StatusBar : public winlib::BaseWindow {
 public:
@@ -34,7 +35,7 @@ public:
     void SetLED(int n);
     void ResetLED(int n);
 
-    // The line of text after the buttons; on the GUI thread.
+    // The line of text after the buttons, cut to fit; on the GUI thread.
     void ShowText(const char* text);
 
     // The height the parent lays the bar out with.
@@ -56,6 +57,7 @@ private:
     void CreateLeds();
     void CreateButtons();
     void CreateText();
+    void FitText();
     void SendLed(int n, bool on);
     winlib::MRESULT Handle(const winlib::MessageStruct& message, char& passOn, bool withLeds);
     void LayOut(long width, long height, bool withLeds);
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<winlib::WinEventHandler> handler_;
     std::array<winlib::HWND, 4> buttons_{};
     winlib::HWND text_ = 0;
+    std::string fullText_;
     static constexpr std::array<unsigned short, 4> kButtonCommands{800, 104, 107, 102};
     winlib::HWND popup_ = 0;
     winlib::HWND parent_ = 0;

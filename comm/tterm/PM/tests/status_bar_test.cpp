@@ -134,6 +134,14 @@ TEST_F(StatusBarTest, TheBbsBarHasButtonsOnly) {
     EXPECT_EQ(text.x + text.cx, 500 - 5) << "the text line runs to the right edge";
     bar.ShowText("ZModem Receive: board.bin");
     EXPECT_EQ(QueryWindowText(bar.TextWindow()), "ZModem Receive: board.bin");
+    // Too long for the line: cut with an ellipsis, the whole as the tip.
+    const std::string longer = "ZModem Receive: " + std::string(300, 'x');
+    bar.ShowText(longer.c_str());
+    const std::string shown = QueryWindowText(bar.TextWindow());
+    EXPECT_LT(shown.size(), longer.size());
+    EXPECT_EQ(shown.substr(0, 16), "ZModem Receive: ");
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026");
+    EXPECT_EQ(WindowWidget(bar.TextWindow())->toolTip().toStdString(), longer);
 }
 
 TEST_F(StatusBarTest, ClickingTheBarGivesTheFocusBackToTheTerminalWindow) {
