@@ -1,8 +1,9 @@
-// Transfers the user asks for in a text-mode terminal, end to end through
+// What the user asks of comm in a text-mode terminal, end to end through
 // comm in a tmux pane with lrzsz on the line: Ctrl+] u sends files to a real
 // rz, Ctrl+] d receives from a real sz, backing out of the menu or the prompt
 // leaves the screen exactly as it was, the line's output meanwhile goes on
-// under the menu, and a partial file resumes when "ZMRes" is set.
+// under the menu, a partial file resumes when "ZMRes" is set, and Ctrl+] r
+// runs a script whose PULL is answered on the bottom line.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -93,6 +94,11 @@ TEST_F(VioTransfer, CtrlBracketDReceivesFromSzWithTheDefaultProtocol) {
     Keys({"C-]", "d"});
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); })) << ScreenText();
     Keys({"Enter"});  // ZModem Receive, selected as the default; the sender names the file
+    // The status box tells the outcome until a key, then the screen is the line's again.
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("a key closes"); }, 30s)) << ScreenText();
+    EXPECT_TRUE(ScreenHas("offered.bin : 300000 bytes"));
+    Keys({"x"});
+    EXPECT_TRUE(WaitFor([&] { return !ScreenHas("a key closes"); })) << ScreenText();
     EXPECT_TRUE(WaitFor([&] { return ScreenHas("sz-ended 0"); }, 30s));
     EXPECT_EQ(ReadFile(downloads_ / "offered.bin"), sent);
     EXPECT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Receive: completed"); }));
@@ -169,6 +175,31 @@ TEST_F(VioTransfer, ZmodemResumesAPartialDownloadWhenZMResIsSet) {
     ASSERT_TRUE(std::regex_search(screen, found, std::regex("resume\\.bin : ([0-9]+) bytes"))) << screen;
     EXPECT_EQ(std::stoul(found[1]), 350000u) << "only the rest crossed the line";
     EXPECT_FALSE(fs::exists(downloads_ / "resume.b-1")) << "no second copy";
+}
+
+TEST_F(VioTransfer, CtrlBracketRRunsAScriptWhosePullIsAnsweredOnTheBottomLine) {
+    fs::create_directory(dir_ / "scripts");
+    WriteFile(dir_ / "scripts" / "greet.rex",
+              "say 'Who are you?'\nparse pull name\ncall CommSend 'hello' name || '0d'x\n");
+    {
+        ProfileFile profile((dir_ / "comm.ini").c_str(), 0);
+        ASSERT_EQ(profile.WriteString("ComServer", "ScriptFileLoc", (dir_ / "scripts").c_str()), 1u);
+    }
+    StartTerminal("stty -echo; exec cat");
+    Keys({"C-]", "r"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Run script:"); })) << ScreenText();
+    Keys({"gr", "Tab"});  // completed in ScriptFileLoc
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Run script: greet.rex"); })) << ScreenText();
+    Keys({"Enter"});
+    // The SAY line shows first; the prompt is there once the cursor waits after it.
+    ASSERT_TRUE(WaitFor([&] {
+        return ScreenHas("Who are you?") && Show("#{cursor_x},#{cursor_y}") == "13,23";
+    })) << ScreenText();
+    Keys({"Mixed Case"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Who are you? Mixed Case"); }))
+        << "the prompt: " << ScreenText();
+    Keys({"Enter"});
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("hello Mixed Case"); })) << ScreenText();
 }
 
 }  // namespace
