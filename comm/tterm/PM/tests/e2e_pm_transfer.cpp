@@ -1,11 +1,10 @@
 // Transfers in a windowed session end to end, on a virtual X display, with
 // lrzsz on the far end of the line: an automatic Zmodem download shows the
 // module's status window on the display while it runs, lands whole and
-// closes the window; the Transfer menu sends two files to rz through the
-// protocol list and the file dialog, driven by keys, and receives a file
-// from sx into the name the file dialog gives; backing out of either
-// dialog starts nothing and the session goes on; a dialog left open does not
-// keep the window from closing when the session ends.
+// closes the window, or ends on both sides at the terminal's Esc; the Transfer menu sends two files to rz
+// through the protocol list and the file dialog, driven by keys, and receives a file from sx into the name
+// the file dialog gives; backing out of either dialog starts nothing and the session goes on; a dialog left
+// open does not keep the window from closing when the session ends.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -117,6 +116,23 @@ TEST_F(PMTransfer, AnAutomaticDownloadShowsTheStatusWindowWhileItRunsAndLandsWho
     Keys({"a", "f", "t", "e", "r"});
     EXPECT_EQ(Ended(), 0) << Log();
     EXPECT_EQ(ReadFile(dir_ / "typed.out"), "after") << Log();
+}
+
+TEST_F(PMTransfer, EscInTheTerminalAbortsTheDownloadAndClosesTheStatusWindow) {
+    Offer("huge.bin", 8u << 20);
+    std::filesystem::create_directory(dir_ / "down");
+    Start({"--term", "pmvtterm", "--download-dir", (dir_ / "down").string()},
+          Bin("termpm_paced_line") + " 200000 sz huge.bin; echo $? > sz.code; exec sleep 60");
+    const std::string terminal = Window("pmvtterm");
+    ASSERT_FALSE(terminal.empty()) << Log();
+    Focus(terminal);
+    ASSERT_TRUE(WaitFor([&] { return !Visible(kDownloadBox).empty(); }, 20s)) << Log();
+    Keys({"Escape"});
+    std::string code;
+    EXPECT_TRUE(WaitFor([&] { return !(code = ReadFile(dir_ / "sz.code")).empty(); }, 5s)) << Log();
+    EXPECT_NE(code, "0\n");
+    EXPECT_TRUE(WaitFor([&] { return Visible(kDownloadBox).empty(); }, 5s));
+    EXPECT_TRUE(WaitFor([&] { return InLog("ZModem Receive: failed"); }, 5s)) << Log();
 }
 
 TEST_F(PMTransfer, TheTransferMenuSendsTwoFilesToRz) {
