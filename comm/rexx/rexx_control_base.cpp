@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
 #define INCL_RXSYSEXIT
@@ -164,7 +165,9 @@ std::string RexxControlBase::ProgramPath(const std::string& name) {
         path = std::filesystem::path(directory != nullptr ? directory : "") / name;
     }
     // The interpreter looks a relative name up on a search path of its own.
-    return std::filesystem::absolute(path).string();
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(path, error);
+    return error ? path.string() : full.string();
 }
 
 void RexxControlBase::StartMacro(const char* name, char wait, void* reserved) {
