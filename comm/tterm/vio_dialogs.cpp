@@ -133,7 +133,13 @@ bool VioDialogs::OnHostRecord(const PipeMessage& record) {
             return true;
         case TM_PULL_REQUEST: {
             std::lock_guard lock(pullMutex_);
-            if (pulls_.size() < kMostPulls) pulls_.push_back({record.Text(), record.p1});
+            if (pulls_.size() < kMostPulls) {
+                pulls_.push_back({record.Text(), record.p1});
+                return true;
+            }
+            // Too many questions at once: this one reads an empty line rather
+            // than waiting for ever. The message thread holds the pipe's lock.
+            SendToFrontEndPipe(terminal_, PipeMessage::Long(TM_PULL_ANSWER, record.p1, 1, "", 0));
             return true;
         }
         default:
@@ -189,6 +195,7 @@ void VioDialogs::Transfer(std::uint32_t direction) {
         auto check = [&](const std::string& line) -> std::string {
             std::vector<std::string> names = typed_file_names::Split(line);
             if (names.empty()) return "Type a file name, or Esc to back out";
+            if (!upload && names.size() > 1) return "Name one file to receive into";
             std::size_t bytes = protocol.size() + 1;
             for (const std::string& name : names) {
                 std::string path = typed_file_names::Resolve(name, directory);

@@ -39,7 +39,8 @@ public:
     void Idle();
     // Keyboard loop: a key closes an ended status box.
     void KeyPressed();
-    // Message thread: true when the record was one of the dialogs'.
+    // Message thread, holding the message-pipe lock: true when the record
+    // was one of the dialogs'.
     bool OnHostRecord(const PipeMessage& record);
 
 private:

@@ -10,6 +10,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "corelib/profile.h"
@@ -175,6 +176,39 @@ TEST_F(VioTransfer, ZmodemResumesAPartialDownloadWhenZMResIsSet) {
     ASSERT_TRUE(std::regex_search(screen, found, std::regex("resume\\.bin : ([0-9]+) bytes"))) << screen;
     EXPECT_EQ(std::stoul(found[1]), 350000u) << "only the rest crossed the line";
     EXPECT_FALSE(fs::exists(downloads_ / "resume.b-1")) << "no second copy";
+}
+
+// Esc while a send runs aborts it on both sides within 5 s; the box said so,
+// and the session goes on.
+TEST_F(VioTransfer, EscAbortsASendAndTheSessionGoesOn) {
+    Offer("huge.bin", 128u << 20);
+    fs::create_directory(dir_ / "in");
+    StartTerminal("cd in; rz; echo $? > ../rz.code; exec cat");
+    Keys({"C-]", "u"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files with"); })) << ScreenText();
+    Keys({"Enter", "huge.bin", "Enter"});
+    ASSERT_TRUE(
+        WaitFor([&] { return ScreenHas("huge.bin") && ScreenHas(" CPS") && ScreenHas("Esc aborts"); }, 30s))
+        << ScreenText();
+    Keys({"Escape"});
+    std::string code;
+    EXPECT_TRUE(WaitFor([&] { return !(code = ReadFile(dir_ / "rz.code")).empty(); }, 5s));
+    EXPECT_NE(code, "0\n");
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Send: failed"); }, 5s)) << ScreenText();
+    std::this_thread::sleep_for(500ms);  // what was still in flight is dropped
+    Keys({"typed-after", "Enter"});
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("typed-after"); }, 5s)) << ScreenText();
+}
+
+// comm with no protocol module: the command says so on the bottom line and
+// opens nothing.
+TEST_F(VioTransfer, WithoutProtocolsTheCommandSaysSo) {
+    fs::create_directory(dir_ / "no-modules");
+    environment_ = {"KALTRIX_MODULE_DIR=" + (dir_ / "no-modules").string()};
+    StartTerminal("stty -echo; exec sleep 60");
+    Keys({"C-]", "d"});
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("No protocol can receive files"); })) << ScreenText();
+    EXPECT_FALSE(ScreenHas("Receive files with"));
 }
 
 TEST_F(VioTransfer, CtrlBracketRRunsAScriptWhosePullIsAnsweredOnTheBottomLine) {

@@ -67,6 +67,7 @@ protected:
                    const std::string& window, bool keepWhenDead) {
         std::vector<std::string> args = {"new-session",        "-d", "-x",   "80", "-y",
                                          std::to_string(rows), "-s", window, "-c", dir_.string()};
+        for (const std::string& variable : environment_) args.insert(args.end(), {"-e", variable});
         if (keepWhenDead)
             args.insert(args.end(),
                         {"/bin/sh", "-c",
@@ -141,6 +142,7 @@ protected:
         return at == std::string::npos ? 0 : std::atoi(log.c_str() + at + 17);
     }
 
+    std::vector<std::string> environment_;  // NAME=value for the panes started next
     TmuxServer tmux_{"termvio-e2e", "set -g status off\nset -g history-limit 0\n"};
     const fs::path& dir_ = tmux_.Directory();
 };
