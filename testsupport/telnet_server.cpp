@@ -16,7 +16,7 @@ namespace testsupport {
 
 namespace {
 
-constexpr unsigned char IAC = 255, SB = 250, SE = 240, WILL = 251, DO = 253;
+constexpr unsigned char IAC = 255, SB = 250, SE = 240, WILL = 251, WONT = 252, DO = 253;
 constexpr unsigned char Binary = 0, Echo = 1, Sga = 3;
 
 // The telnet layer of what the client sends: data, with the commands taken out.
@@ -29,7 +29,7 @@ public:
                 case State::Data:
                     if (c == IAC)
                         state_ = State::Iac;
-                    else if (!(afterCr_ && c == 0))
+                    else if (binary_ || !(afterCr_ && c == 0))
                         data.push_back(static_cast<char>(c));
                     afterCr_ = c == '\r';
                     break;
@@ -39,10 +39,13 @@ public:
                         data.push_back(static_cast<char>(c));
                         state_ = State::Data;
                     } else {
+                        verb_ = c;
                         state_ = c == SB ? State::Sub : c >= WILL ? State::Option : State::Data;
                     }
                     break;
                 case State::Option:
+                    // Once the client sends BINARY, CR NUL is data like any other pair.
+                    if (c == Binary && (verb_ == WILL || verb_ == WONT)) binary_ = verb_ == WILL;
                     state_ = State::Data;
                     break;
                 case State::Sub:
@@ -58,6 +61,8 @@ public:
 private:
     enum class State { Data, Iac, Option, Sub, SubIac } state_ = State::Data;
     bool afterCr_ = false;
+    unsigned char verb_ = 0;
+    bool binary_ = false;
 };
 
 void Outbound(const char* in, std::size_t length, std::string& out) {

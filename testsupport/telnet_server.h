@@ -2,7 +2,8 @@
 // session's --telnet line: it offers ECHO, SUPPRESS-GO-AHEAD and BINARY both
 // ways, then runs a program on a raw pseudo-terminal and relays between it
 // and the connection, doubling 0xFF on the way out and taking doubled 0xFF,
-// CR NUL and every command out of what comes in. Commands are not answered:
+// every command and (until the client sends BINARY) CR NUL out of what
+// comes in. Commands are not answered:
 // the client's answers to its offers are all it expects.
 #pragma once
 

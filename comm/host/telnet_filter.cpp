@@ -51,8 +51,9 @@ void TelnetFilter::FromLine(const char* in, std::size_t length, std::string& dat
             case State::Data:
                 if (c == IAC)
                     state_ = State::Iac;
-                else
+                else if (!(c == 0 && afterCr_ && !remoteOn_[OptBinary]))
                     data.push_back(static_cast<char>(c));
+                afterCr_ = c == '\r';
                 break;
             case State::Iac:
                 if (c == IAC) {

@@ -1,6 +1,7 @@
 // The telnet protocol between a TCP line and the data pipe (--telnet).
 // Received: doubled IAC bytes become one data byte, commands and
-// sub-negotiations are dropped, and option requests are answered. Sent: every
+// sub-negotiations are dropped, and option requests are answered; until the
+// server sends BINARY, its CR NUL (a bare carriage return) arrives as CR. Sent: every
 // 0xFF data byte is doubled.
 //
 // Accepted options: the server may ECHO, SUPPRESS-GO-AHEAD and send BINARY;
@@ -38,6 +39,7 @@ private:
 
     enum class State { Data, Iac, Verb, Sub, SubIac } state_ = State::Data;
     unsigned char verb_ = 0;
+    bool afterCr_ = false;              // the last data byte received was CR
     std::array<bool, 256> remoteOn_{};  // the server does it (after its WILL and our DO)
     std::array<bool, 256> localOn_{};   // we do it (after its DO and our WILL)
 };

@@ -3,9 +3,10 @@
 // module gets the data through the session's telnet layer, so a file full
 // of 0xFF bytes and telnet-like sequences arrives whole) and over a serial
 // line made of a pseudo-terminal pair (comm opens the slave as its device,
-// sz runs on the master); and C-Kermit's, asked for with the download key,
-// from a kermit on the far end of a telnet line (C-Kermit gets a
-// pseudo-terminal that comm relays). The session goes on afterwards.
+// sz runs on the master); C-Kermit's, asked for with the download key, from
+// a kermit on the far end of a telnet line (C-Kermit gets a pseudo-terminal
+// that comm relays); and an upload with the upload key to rz behind a
+// telnet server. The session goes on afterwards.
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -96,6 +97,28 @@ TEST_F(TransferPane, KermitDownloadOnTheDownloadKeyOverATelnetLine) {
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("after-the-transfer"); }, 60s));
     EXPECT_TRUE(testsupport::ReadFile(downloads_ / "telnet.bin") == sent);
     EXPECT_TRUE(ScreenHas("[CKERMIT download: completed"));
+    EXPECT_TRUE(ScreenHas("after-the-transfer 0"));
+}
+
+TEST_F(TransferPane, UploadOnTheUploadKeyOverATelnetLineKeepsEvery0xFF) {
+    std::string sent = TelnetHardBytes(300000);
+    testsupport::WriteFile(outgoing_ / "telnet.bin", sent);
+    std::filesystem::create_directory(dir_ / "far");
+    testsupport::TelnetServer server(
+        {"/bin/sh", "-c", "echo ready-to-receive; rz -b -y; echo after-the-transfer $?; exec sleep 60"},
+        (dir_ / "far").string(), (dir_ / "server.log").string());
+    StartComm({"--tcp", server.Address(), "--telnet"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("ready-to-receive"); }, 10s));
+    Key("C-]");
+    Key("u");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files with"); }, 5s));
+    Key("Enter");  // the default, "ZModem Send"
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files:"); }, 5s));
+    tmux_.Run({"send-keys", "-t", "t", "-l", "telnet.bin"});
+    Key("Enter");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("after-the-transfer"); }, 30s));
+    EXPECT_TRUE(testsupport::ReadFile(dir_ / "far" / "telnet.bin") == sent);
+    EXPECT_TRUE(ScreenHas("[ZModem Send: completed"));
     EXPECT_TRUE(ScreenHas("after-the-transfer 0"));
 }
 

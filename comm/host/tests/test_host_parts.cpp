@@ -43,6 +43,10 @@ TEST(HostTelnetFilter, AnswersEachRequestOnceAndCarriesCommandsAcrossReads) {
         {"WONT for something never on", Bytes({T::IAC, T::WONT, T::OptEcho, T::IAC, T::DONT, 7}), "", ""},
         {"echo on then off", Bytes({T::IAC, T::WILL, T::OptEcho, T::IAC, T::WONT, T::OptEcho}), "",
          Bytes({T::IAC, T::DO, T::OptEcho, T::IAC, T::DONT, T::OptEcho})},
+        {"CR NUL is a bare CR", Bytes({'a', '\r', 0, 'b', '\r', '\n', 0}),
+         Bytes({'a', '\r', 'b', '\r', '\n', 0}), ""},
+        {"CR NUL is data once the server sends BINARY", Bytes({T::IAC, T::WILL, T::OptBinary, '\r', 0}),
+         Bytes({'\r', 0}), Bytes({T::IAC, T::DO, T::OptBinary})},
         {"sub-negotiation and NOP dropped",
          Bytes({'x', T::IAC, T::SB, 24, T::IAC, T::IAC, 1, T::IAC, T::SE, T::IAC, 241, 'y'}), "xy", ""},
     };
