@@ -6,8 +6,12 @@
 #include "xfer/program_end/program_end_watch.h"
 #include "xfer/protocol_module.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,22 +30,38 @@ int OpenLog(const std::string& log_name) {
     return open("/dev/null", O_WRONLY | O_CLOEXEC);
 }
 
-// The process, or 0 when none was made. Everything the child needs is made
-// before the fork: the child only changes directory, arranges descriptors
-// and calls exec.
+// In the child: tells the parent why the program did not start, and ends.
+[[noreturn]] void FailStart(int report) {
+    const int error = errno;
+    (void)!write(report, &error, sizeof error);
+    _exit(127);
+}
+
+// The process, or 0 when none was made or its program could not be started
+// (then the reason is in the log). Everything the child needs is made before
+// the fork: the child only changes directory, arranges descriptors and calls
+// exec. The parent learns of the exec through a pipe that the exec closes.
 pid_t StartProgram(const ProgramRequest& request) {
     std::vector<std::string> words = SplitArguments(request.command_line);
     words.insert(words.begin(), request.path);
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return 0;
     const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int log = OpenLog(request.log_name);
     const char* directory = request.start_directory.empty() ? nullptr : request.start_directory.c_str();
 
-    const pid_t pid = fork();
+    pid_t pid = fork();
     if (pid == 0) {
-        if (directory != nullptr && chdir(directory) != 0) _exit(127);
+        // A host blocks or ignores signals it takes in its own way; the
+        // program starts with none of that, so it can be stopped.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGPIPE, SIG_DFL);
+        if (directory != nullptr && chdir(directory) != 0) FailStart(report[1]);
         if (input >= 0) dup2(input, STDIN_FILENO);
         if (log >= 0) {
             dup2(log, STDOUT_FILENO);
@@ -49,18 +69,52 @@ pid_t StartProgram(const ProgramRequest& request) {
         }
         if (request.port > STDERR_FILENO) fcntl(request.port, F_SETFD, 0);
         execv(argv[0], argv.data());
-        _exit(127);
+        FailStart(report[1]);
+    }
+    close(report[1]);
+    int error = 0;
+    ssize_t got = 0;
+    while (pid > 0 && (got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {}
+    close(report[0]);
+    if (pid > 0 && got > 0) {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+        const std::string line = "cannot start " + request.path +
+                                 (directory != nullptr ? std::string(" in ") + directory : "") + ": " +
+                                 std::strerror(error) + "\n";
+        if (log >= 0) (void)!write(log, line.data(), line.size());
+        pid = 0;
     }
     if (input >= 0) close(input);
     if (log >= 0) close(log);
     return pid > 0 ? pid : 0;
 }
 
+// The outside program reads and writes the line as a terminal program
+// does, waiting for each read; the host's descriptor may be non-blocking,
+// and the program shares that state with it, so it is cleared for the
+// program's run and given back afterwards.
+class BlockingLine {
+public:
+    explicit BlockingLine(int port) : port_(port), flags_(port >= 0 ? fcntl(port, F_GETFL) : -1) {
+        if (flags_ >= 0 && (flags_ & O_NONBLOCK)) fcntl(port_, F_SETFL, flags_ & ~O_NONBLOCK);
+    }
+    ~BlockingLine() {
+        if (flags_ >= 0 && (flags_ & O_NONBLOCK)) fcntl(port_, F_SETFL, flags_);
+    }
+    BlockingLine(const BlockingLine&) = delete;
+    BlockingLine& operator=(const BlockingLine&) = delete;
+
+private:
+    int port_;
+    int flags_;
+};
+
 }  // namespace
 
 void RunProgramAndWait(const ProgramRequest& request) {
     unsigned long semaphore = 0;
     if (corelib::CreateEventSem(nullptr, &semaphore, 0, false) != 0) return;
+    BlockingLine line(request.port);
     const pid_t pid = StartProgram(request);
     // A host without a window to tell leaves the program's end to us.
     if (request.notify_window == 0)

@@ -1,6 +1,7 @@
 // Runs an outside transfer program for a module's request and waits for its
 // end: started from an argument vector (never a shell) in the start
-// directory, on the line it inherits, with its output appended to a log in
+// directory, on the line it inherits (blocking while the program runs, as a
+// terminal program expects it), with its output appended to a log in
 // the session directory (KALTRIX_PIPE_DIR); the host is told with
 // UM_PROGRAM_STARTED (the process, 0 when it could not be started, and an
 // event semaphore) and posts that semaphore when the program has ended. A
