@@ -12,6 +12,7 @@
 #include "window/message_queue.h"
 
 #include "host/host_signals.h"
+#include "host/host_window.h"
 #include "host/options.h"
 #include "host/session.h"
 #include "host/terminal_program.h"
@@ -51,9 +52,10 @@ int main(int argc, char** argv) {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     winlib::Application application;
     winlib::theApplication = &application;
+    HostWindow hostWindow;
     std::thread sessionThread([&] {
         {
-            Session session(*parsed.options);
+            Session session(*parsed.options, hostWindow);
             exitCode = session.Run();
             failure = session.Failure();
             notice = session.EndNotice();

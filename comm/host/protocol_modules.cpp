@@ -63,13 +63,15 @@ ProtocolModules::~ProtocolModules() {
     while (!modules_.empty()) modules_.pop_back();
 }
 
-void ProtocolModules::Load(const std::string& directory, unsigned long profile, HostLog& log) {
+void ProtocolModules::Load(const std::string& directory, unsigned long profile, unsigned long hostWindow,
+                           HostLog& log) {
     std::vector<std::string> names = LibrariesIn(directory);
     if (names.empty()) log.Write("no protocol modules in " + directory);
-    for (const std::string& name : names) LoadOne(directory + "/" + name, profile, log);
+    for (const std::string& name : names) LoadOne(directory + "/" + name, profile, hostWindow, log);
 }
 
-bool ProtocolModules::LoadOne(const std::string& path, unsigned long profile, HostLog& log) {
+bool ProtocolModules::LoadOne(const std::string& path, unsigned long profile, unsigned long hostWindow,
+                              HostLog& log) {
     auto module = std::make_unique<Module>();
     module->library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module->library == nullptr) {
@@ -94,7 +96,7 @@ bool ProtocolModules::LoadOne(const std::string& path, unsigned long profile, Ho
     }
     unsigned long resource = 0;
     corelib::ModuleFromDlHandle(module->library, &resource);
-    ProtocolModuleInit request{0, profile, resource, 0};
+    ProtocolModuleInit request{0, profile, resource, hostWindow};
     ProtocolModuleInfo info{};
     if (int32_t rc = init(&request, &info); rc != 0) {
         log.Write("protocol module " + path + " left out: InitModule refused with " + std::to_string(rc));

@@ -32,15 +32,16 @@ public:
     ProtocolModules(const ProtocolModules&) = delete;
     ProtocolModules& operator=(const ProtocolModules&) = delete;
 
-    // Loads the modules of `directory` in the order of their file names.
-    void Load(const std::string& directory, unsigned long profile, HostLog& log);
+    // Loads the modules of `directory` in the order of their file names;
+    // `hostWindow` hears of their changed settings.
+    void Load(const std::string& directory, unsigned long profile, unsigned long hostWindow, HostLog& log);
     const std::vector<Protocol>& Protocols() const { return protocols_; }
     // The protocol of that exact name, or null.
     const Protocol* Find(const std::string& name) const;
 
 private:
     struct Module;
-    bool LoadOne(const std::string& path, unsigned long profile, HostLog& log);
+    bool LoadOne(const std::string& path, unsigned long profile, unsigned long hostWindow, HostLog& log);
 
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<Protocol> protocols_;

@@ -10,6 +10,7 @@
 
 #include "corelib/profile.h"
 #include "host/host_port.h"
+#include "host/host_window.h"
 #include "host/line_charset.h"
 #include "host/line_program_environment.h"
 #include "host/pty_line.h"
@@ -35,8 +36,9 @@ constexpr const char* ServerApp = "ComServer";
 
 }  // namespace
 
-Session::Session(const Options& options)
+Session::Session(const Options& options, HostWindow& hostWindow)
     : options_(options),
+      hostWindow_(hostWindow),
       charset_(LineCharset(options)),
       messages_(log_, options.priority),
       relay_(options.telnet, charset_),
@@ -94,7 +96,7 @@ bool Session::Start() {
     if (!directory_.Refusal().empty())
         log_.Write(directory_.Refusal() + "; the session directory is " + directory_.Path());
     if (!iniFile.empty()) profile_ = std::make_unique<ProfileFile>(iniFile.c_str(), 1);
-    modules_.Load(ModuleDirectory(), profile_ ? profile_->handle : 0, log_);
+    modules_.Load(ModuleDirectory(), profile_ ? profile_->handle : 0, hostWindow_.Window(), log_);
     WatchForDownloads();
     if (noTerminal_) {
         StartScripts();
@@ -298,6 +300,7 @@ void Session::StartRequestedTransfer(transfer_records::TransferStartRecord reque
 // still has to show is written meanwhile.
 bool Session::StartTransfer(const ProtocolModules::Protocol& protocol, std::vector<std::string> files,
                             const std::string& what) {
+    if (hostWindow_.TakeSetupChanges() > 0) WatchForDownloads();
     std::string error;
     transferLine_ =
         TransferLine::Open({line_->Descriptor(), options_.line == Options::LineKind::Tcp, relay_.Telnet(),
@@ -316,8 +319,9 @@ bool Session::StartTransfer(const ProtocolModules::Protocol& protocol, std::vect
                                               : " of " + std::to_string(files.size()) + " file(s)"));
     relay_.HandOver(true);
     unsigned speed = options_.line == Options::LineKind::Serial ? options_.serial.speed : 115200;
-    transfer_ = std::make_unique<TransferRun>(TransferRun::Request{
-        protocol.process, protocol.name, transferLine_->Port(), speed, std::move(files), directory});
+    transfer_ = std::make_unique<TransferRun>(
+        TransferRun::Request{protocol.process, protocol.name, transferLine_->Port(), speed, std::move(files),
+                             directory, protocol.module, &hostWindow_});
     return true;
 }
 

@@ -30,9 +30,12 @@ class ProfileFile;
 
 namespace host {
 
+class HostWindow;
+
 class Session {
 public:
-    explicit Session(const Options& options);
+    // `hostWindow` is the modules' host and every transfer's notify window.
+    Session(const Options& options, HostWindow& hostWindow);
     ~Session();
 
     // The exit code: 0 for a session that ended normally (without a
@@ -93,6 +96,7 @@ private:
     void Finish();
 
     const Options& options_;
+    HostWindow& hostWindow_;
     Charset charset_;
     HostSignals signals_;
     HostLog log_;

@@ -1,12 +1,30 @@
 #include "host/transfer_report.h"
 
+#include <csignal>
+
 #include "xfer/xferstat/status_box.h"
 
 namespace host {
 
+namespace {
+
+// An outside program that has not gone a second after it was asked to is
+// stopped by force.
+constexpr auto StopGrace = std::chrono::seconds(1);
+
+}  // namespace
+
 void TransferReport::Abort() {
     std::lock_guard lock(mutex_);
     if (box_ != nullptr) box_->PressButton();
+    if (program_ <= 0) return;
+    auto now = std::chrono::steady_clock::now();
+    if (stopAsked_ == std::chrono::steady_clock::time_point{}) {
+        stopAsked_ = now;
+        kill(program_, SIGTERM);
+    } else if (now - stopAsked_ >= StopGrace) {
+        kill(program_, SIGKILL);
+    }
 }
 
 TransferReport::Snapshot TransferReport::Now() const {
@@ -55,6 +73,30 @@ void TransferReport::FileLine(const char* text, FileOutcome) {
 void TransferReport::MessageLine(const char* text) {
     std::lock_guard lock(mutex_);
     now_.message = text != nullptr ? text : "";
+}
+
+void TransferReport::ProgramStarted(pid_t pid) {
+    std::lock_guard lock(mutex_);
+    program_ = pid;
+    now_.message = pid > 0 ? module_ + " runs" : module_ + ": the transfer program could not be started";
+    if (pid <= 0) now_.programFailed = true;
+}
+
+// Called while the ended program is not reaped yet, so Abort never signals
+// a process that took over its number.
+void TransferReport::ProgramEnded(const xfer_host::ProgramEnd& end) {
+    std::lock_guard lock(mutex_);
+    program_ = 0;
+    if (!end.started) return;
+    if (end.signalled) {
+        now_.message = module_ + ": the transfer program was ended by signal " + std::to_string(end.code);
+        now_.programFailed = true;
+    } else if (end.code != 0) {
+        now_.message = module_ + ": the transfer program ended with exit status " + std::to_string(end.code);
+        now_.programFailed = true;
+    } else {
+        now_.message = module_ + ": the transfer program ended";
+    }
 }
 
 void TransferReport::TransferEnded(int) {

@@ -1,13 +1,18 @@
-// What a session learns of a running transfer from the module's status box:
-// kept for the session's thread (the calls come on the module's worker),
-// and the way to abort the transfer as the box's button does.
+// What a session learns of a running transfer from the module's status box,
+// or from the host window when the module runs an outside program: kept for
+// the session's thread (the calls come on the module's worker and the
+// program's watch), and the way to abort the transfer as the box's button
+// does, or by stopping the program.
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "shared/transfer_records.h"
+#include "xfer/program_end/program_end_watch.h"
 #include "xfer/xferstat/status_observer.h"
 
 namespace host {
@@ -21,10 +26,15 @@ public:
         std::string message;                 // the last message line
         std::vector<std::string> fileLines;  // what became of each file
         bool ended = false;
+        bool programFailed = false;  // the outside program could not start or ended badly
     };
 
-    // Presses the box's button: aborts a running transfer. Harmless once it
-    // has ended or before the box exists.
+    // `module` names the module in the messages about its outside program.
+    explicit TransferReport(std::string module = "") : module_(std::move(module)) {}
+
+    // Presses the box's button, or stops the outside program (by force when
+    // asked again a second later): aborts a running transfer. Harmless once
+    // it has ended or before it has started.
     void Abort();
     Snapshot Now() const;
     // The snapshot as the terminal's status box shows it.
@@ -38,9 +48,16 @@ public:
     void MessageLine(const char* text) override;
     void TransferEnded(int result) override;
 
+    // The module's outside program (0: it could not be started) and its end.
+    void ProgramStarted(pid_t pid);
+    void ProgramEnded(const xfer_host::ProgramEnd& end);
+
 private:
     mutable std::mutex mutex_;
+    const std::string module_;
     StatusBox* box_ = nullptr;  // while the transfer runs
+    pid_t program_ = 0;         // while the outside program runs
+    std::chrono::steady_clock::time_point stopAsked_{};
     Snapshot now_;
 };
 

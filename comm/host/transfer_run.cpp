@@ -5,11 +5,12 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "host/host_window.h"
 #include "window/message_queue.h"
 
 namespace host {
 
-TransferRun::TransferRun(Request request) : request_(std::move(request)) {
+TransferRun::TransferRun(Request request) : request_(std::move(request)), report_(request_.module) {
     done_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     thread_ = std::thread([this] { Run(); });
 }
@@ -39,15 +40,18 @@ void TransferRun::Run() {
                             files.empty() ? nullptr : files.data(),
                             nullptr,
                             request_.downloadDirectory.empty() ? nullptr : request_.downloadDirectory.c_str(),
-                            0,
+                            request_.host != nullptr ? request_.host->Window() : 0,
                             &TransferRun::TakeUnread,
                             this};
+    if (request_.host != nullptr) request_.host->SetTransfer(&report_);
     {
         winlib::MessageQueue queue;
         SetThreadStatusObserver(&report_);
         result_ = request_.process(&request);
         SetThreadStatusObserver(nullptr);
     }
+    if (request_.host != nullptr) request_.host->SetTransfer(nullptr);
+    if (result_ == RequestCompleted && report_.Now().programFailed) result_ = RequestFailed;
     finished_ = true;
     std::uint64_t one = 1;
     (void)!write(done_, &one, sizeof one);

@@ -1,7 +1,8 @@
 // One transfer of a session: the module's ProcessRequest on a thread of its
 // own (it blocks until the transfer is over, and the module's windows need
 // the window toolkit's thread free), with the session's report registered as
-// the observer of its status box. Descriptor() becomes readable at the end.
+// the observer of its status box and with the host window, which watches an
+// outside program the module starts. Descriptor() becomes readable at the end.
 // What the module read from the line beyond the transfer's end is kept for
 // the session, which gives it to the terminal.
 #pragma once
@@ -16,6 +17,8 @@
 
 namespace host {
 
+class HostWindow;
+
 class TransferRun {
 public:
     struct Request {
@@ -25,6 +28,8 @@ public:
         unsigned bitsPerSecond;
         std::vector<std::string> files;
         std::string downloadDirectory;
+        std::string module;          // its display name
+        HostWindow* host = nullptr;  // the notify window; null: none
     };
 
     explicit TransferRun(Request request);
@@ -35,7 +40,8 @@ public:
 
     int Descriptor() const { return done_; }
     bool Finished() const { return finished_; }
-    // ProcessRequest's result, once Finished().
+    // ProcessRequest's result, once Finished(); a failed outside program
+    // makes it RequestFailed, since the module cannot tell.
     int32_t Result() const { return result_; }
     TransferReport& Report() { return report_; }
     const std::string& Protocol() const { return request_.protocol; }

@@ -198,6 +198,18 @@ std::string ReadBytes(Pipes& pipe, std::size_t count, int timeoutMs) {
     return bytes;
 }
 
+std::string ReadUntil(Pipes& pipe, const std::string& text, int timeoutMs) {
+    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string bytes;
+    std::vector<char> buffer(65536);
+    while (bytes.find(text) == std::string::npos && Readable(pipe, MsLeft(end))) {
+        pipe.ReadBuf(buffer.data(), buffer.size());
+        if (pipe.rc != 0 || pipe.bytesRead == 0) break;
+        bytes.append(buffer.data(), pipe.bytesRead);
+    }
+    return bytes;
+}
+
 bool WriteBytes(Pipes& pipe, const std::string& bytes) {
     return pipe.WriteBuf(const_cast<char*>(bytes.data()), bytes.size()) == 0 &&
            pipe.bytesWritten == bytes.size();

@@ -62,6 +62,8 @@ private:
 
 // Client-side pipe helpers, bounded in time.
 std::string ReadBytes(Pipes& pipe, std::size_t count, int timeoutMs = 20000);
+// Reads until the bytes read hold `text`; what was read, all of it.
+std::string ReadUntil(Pipes& pipe, const std::string& text, int timeoutMs = 20000);
 bool WriteBytes(Pipes& pipe, const std::string& bytes);
 std::optional<PipeMessage> ReadRecord(Pipes& pipe, int timeoutMs = 10000, std::size_t* size = nullptr);
 bool SendRecord(Pipes& pipe, const PipeMessage& message);
