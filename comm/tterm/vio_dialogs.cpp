@@ -168,12 +168,15 @@ std::optional<Answer> VioDialogs::Ask(HostAnswer<Answer>& answer, const PipeMess
     return got;
 }
 
+bool VioDialogs::TransferRunning() {
+    if (!statusBox_.Running()) return false;
+    VioShowHint("A file transfer is running: Esc aborts it");
+    return true;
+}
+
 void VioDialogs::Transfer(std::uint32_t direction) {
     const bool upload = direction == TRANSFER_UPLOAD;
-    if (statusBox_.Running()) {
-        VioShowHint("A file transfer is running: Esc aborts it");
-        return;
-    }
+    if (TransferRunning()) return;
     statusBox_.CloseAtKey();  // the last transfer's outcome has been seen
     std::optional<ProtocolOffer> offer = Ask(offer_, PipeMessage::Short(TM_QUERY_PROTOCOLS, direction));
     if (!offer) return;
@@ -211,6 +214,7 @@ void VioDialogs::Transfer(std::uint32_t direction) {
         for (const std::string& name : typed_file_names::Split(*line))
             request.files.push_back(typed_file_names::Resolve(name, directory));
     }
+    if (TransferRunning()) return;  // one the far end started while the user chose
     if (!SendAll(request.Pieces())) VioShowHint("comm does not answer");
 }
 

@@ -52,6 +52,8 @@ private:
     using LineCheck = std::function<std::string(const std::string&)>;
 
     void Transfer(std::uint32_t direction);
+    // True, and the user told, while a transfer has the line.
+    bool TransferRunning();
     void RunScript();
     void AnswerPull(const PullRequest& request);
     std::optional<std::size_t> ChooseProtocol(const ProtocolOffer& offer);

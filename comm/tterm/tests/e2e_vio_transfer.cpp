@@ -45,18 +45,19 @@ protected:
     }
     // viovtterm in an 80x24 pane, the line a shell running `script` in the
     // test's directory, downloads into downloads_.
-    void StartTerminal(const std::string& script) {
-        Start("viovtterm", 24, script, "t", false, {"--download-dir", downloads_.string()});
-        ASSERT_TRUE(WaitFor([&] { return Log().find("terminal size") != std::string::npos; }));
+    void StartTerminal(const std::string& script, const std::string& program = "viovtterm",
+                       unsigned rows = 24, const std::string& window = "t") {
+        Start(program, rows, script, window, false, {"--download-dir", downloads_.string()});
+        ASSERT_TRUE(WaitFor([&] { return Log(window).find("terminal size") != std::string::npos; }));
     }
     std::string Offer(const std::string& name, std::size_t size) {
         std::string bytes = RandomBytes(size, static_cast<unsigned>(name.size() + size));
         WriteFile(dir_ / name, bytes);
         return bytes;
     }
-    std::string ScreenText() {
+    std::string ScreenText(const std::string& window = "t") {
         std::string all;
-        for (const std::string& line : Screen()) all += line + "\n";
+        for (const std::string& line : Screen(window)) all += line + "\n";
         return all;
     }
 
@@ -108,15 +109,10 @@ TEST_F(VioTransfer, CtrlBracketDReceivesFromSzWithTheDefaultProtocol) {
 // Esc in the menu, or in the file prompt after it, changes nothing: not a
 // cell of the screen, not the cursor, and nothing goes to the host.
 TEST_F(VioTransfer, BackingOutLeavesTheScreenAsItWas) {
-    StartTerminal(
-        "stty -echo; printf '\\033[1;31mred\\033[0m text\\r\\n\\033[7mreverse\\033[0m\\033[12;30Hmiddle "
-        "line\\033[20;5H'; exec sleep 60");
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("middle line"); }));
-    Keys({"x"});  // takes the start hint away (the line does not echo)
-    ASSERT_TRUE(
-        WaitFor([&] { return Screen().size() < 24 || Screen()[23].find("Kaltrix") == std::string::npos; }));
-    const std::vector<std::string> before = Screen("t", true);
-    const std::string cursor = Show("#{cursor_x},#{cursor_y}");
+    struct Terminal {
+        const char* program;
+        unsigned rows;
+    } terminals[] = {{"viovtterm", 24}, {"viobbsterm", 25}};
     struct Case {
         const char* name;
         std::vector<std::string> keys;
@@ -125,15 +121,28 @@ TEST_F(VioTransfer, BackingOutLeavesTheScreenAsItWas) {
         {"the menu", {"C-]", "d"}, "Receive files with"},
         {"the file prompt", {"C-]", "u", "Enter", "a b"}, "Send files: a b"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Keys(c.keys);
-        ASSERT_TRUE(WaitFor([&] { return ScreenHas(c.shown); })) << ScreenText();
-        Keys({"Escape"});
-        EXPECT_TRUE(WaitFor([&] { return Screen("t", true) == before; }, 3000ms)) << ScreenText();
-        EXPECT_EQ(Show("#{cursor_x},#{cursor_y}"), cursor);
+    for (const Terminal& t : terminals) {
+        SCOPED_TRACE(t.program);
+        const std::string w = t.program;
+        StartTerminal(
+            "stty -echo; printf '\\033[1;31mred\\033[0m text\\r\\n\\033[7mreverse\\033[0m\\033[12;30Hmiddle "
+            "line\\033[20;5H'; exec sleep 60",
+            t.program, t.rows, w);
+        ASSERT_TRUE(WaitFor([&] { return ScreenHas("middle line", w); }));
+        Keys({"x"}, w);  // takes the start hint away (the line does not echo)
+        ASSERT_TRUE(WaitFor([&] { return Line(t.rows - 1, w).find("Kaltrix") == std::string::npos; }));
+        const std::vector<std::string> before = Screen(w, true);
+        const std::string cursor = Show("#{cursor_x},#{cursor_y}", w);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Keys(c.keys, w);
+            ASSERT_TRUE(WaitFor([&] { return ScreenHas(c.shown, w); })) << ScreenText(w);
+            Keys({"Escape"}, w);
+            EXPECT_TRUE(WaitFor([&] { return Screen(w, true) == before; }, 3000ms)) << ScreenText(w);
+            EXPECT_EQ(Show("#{cursor_x},#{cursor_y}", w), cursor);
+        }
+        EXPECT_EQ(Log(w).find("transfer"), std::string::npos) << Log(w);
     }
-    EXPECT_EQ(Log().find("transfer"), std::string::npos) << Log();
 }
 
 // What the line sends while the menu is open is drawn under it: where the
