@@ -27,8 +27,8 @@ void PMTerm::DispatchMessage(const PipeMessage& request) {
         return;
     }
     if (auto status = transfer_records::TransferStatusRecord::Decode(request))
-        return ShowTransferState(status->Summary());
-    if (request.code == TM_TRANSFER_ENDED) return ShowTransferState(request.Text());
+        return ShowTransferState(status->Summary(), true);
+    if (request.code == TM_TRANSFER_ENDED) return ShowTransferState(request.Text(), false);
     if (request.code == TM_LINE_CLOSED) ShowLineClosed(QString::fromLatin1(request.Text()));
 }
 

@@ -175,8 +175,9 @@ private:
     // The files for the transfer, chosen in a file dialog; empty when the
     // user backed out.
     std::vector<std::string> ChooseTransferFiles(const ProtocolOffer& offer, const std::string& protocol);
-    // A running transfer's state or its outcome on the status bar; from any thread.
-    void ShowTransferState(const std::string& text);
+    // A running transfer's state or its outcome on the status bar, and the
+    // Transfer menu's items off while one runs; from any thread.
+    void ShowTransferState(const std::string& text, bool running);
 
     // --- message pipe (pm_messages.cpp) ---
     void MessageLoop();
@@ -218,5 +219,6 @@ private:
 
     ProtocolOfferAssembler protocolOffers_;  // the message thread's
     bool choosingTransfer_ = false;          // a transfer's dialogs are open (GUI thread)
+    bool transferRunning_ = false;           // the host runs one (GUI thread)
     std::atomic<bool> closing_{false};       // the window's loop is to end: no more dialogs
 };

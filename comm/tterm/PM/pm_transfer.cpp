@@ -3,6 +3,7 @@
 // and, where the protocol needs them, the files, starting in the directory
 // the host named; the choice goes to the host, which runs the transfer and
 // shows its status window. Backing out anywhere sends nothing.
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -10,9 +11,11 @@
 #include <QStringList>
 
 #include "shared/transfer_records.h"
+#include "tterm/PM/pm_commands.h"
 #include "tterm/PM/pm_term.h"
 #include "tterm/PM/protocol_list_dialog.h"
 #include "tterm/PM/status_bar.h"
+#include "window/window.h"
 
 namespace {
 
@@ -28,16 +31,23 @@ std::size_t RequestBytes(const transfer_records::TransferStartRecord& request) {
 
 }  // namespace
 
-void PMTerm::ShowTransferState(const std::string& text) {
+void PMTerm::ShowTransferState(const std::string& text, bool running) {
     QMetaObject::invokeMethod(
         view_,
-        [this, text] {
+        [this, text, running] {
             if (*statusBar_ != nullptr) (*statusBar_)->ShowText(text.c_str());
+            if (running == transferRunning_) return;
+            transferRunning_ = running;
+            const winlib::HWND menu = winlib::WindowFromId(frameHandle_, winlib::FID_MENU);
+            for (unsigned short item : {UploadCommand, DownloadCommand})
+                winlib::EnableMenuItem(menu, item, !running);
         },
         Qt::QueuedConnection);
 }
 
 void PMTerm::AskForProtocols(std::uint32_t direction) {
+    // The host takes one transfer at a time; the menu says so by its grey.
+    if (transferRunning_) return QApplication::beep();
     if (!SendRecord(PipeMessage::Short(TM_QUERY_PROTOCOLS, direction)))
         QMessageBox::information(FrameWindow(), QString::fromStdString(windowName_),
                                  QStringLiteral("Transfers go through comm, and this window has no "

@@ -118,7 +118,7 @@ TEST_F(PMTransfer, AnAutomaticDownloadShowsTheStatusWindowWhileItRunsAndLandsWho
     EXPECT_EQ(ReadFile(dir_ / "typed.out"), "after") << Log();
 }
 
-TEST_F(PMTransfer, EscInTheTerminalAbortsTheDownloadAndClosesTheStatusWindow) {
+TEST_F(PMTransfer, EscInTheTerminalAbortsTheDownloadAndTheMenuWaitsForTheEnd) {
     Offer("huge.bin", 8u << 20);
     std::filesystem::create_directory(dir_ / "down");
     Start({"--term", "pmvtterm", "--download-dir", (dir_ / "down").string()},
@@ -127,12 +127,19 @@ TEST_F(PMTransfer, EscInTheTerminalAbortsTheDownloadAndClosesTheStatusWindow) {
     ASSERT_FALSE(terminal.empty()) << Log();
     Focus(terminal);
     ASSERT_TRUE(WaitFor([&] { return !Visible(kDownloadBox).empty(); }, 20s)) << Log();
+    // One transfer at a time: the Transfer menu is off meanwhile.
+    std::this_thread::sleep_for(700ms);  // the first state record has arrived
+    Keys({"alt+u"});
+    EXPECT_FALSE(WaitFor([&] { return !Visible("Upload").empty(); }, 1500ms));
     Keys({"Escape"});
     std::string code;
     EXPECT_TRUE(WaitFor([&] { return !(code = ReadFile(dir_ / "sz.code")).empty(); }, 5s)) << Log();
     EXPECT_NE(code, "0\n");
     EXPECT_TRUE(WaitFor([&] { return Visible(kDownloadBox).empty(); }, 5s));
     EXPECT_TRUE(WaitFor([&] { return InLog("ZModem Receive: failed"); }, 5s)) << Log();
+    // And on again after the end.
+    Keys({"alt+u"});
+    EXPECT_TRUE(TypeInto("Upload", {"Escape"})) << Log();
 }
 
 TEST_F(PMTransfer, TheTransferMenuSendsTwoFilesToRz) {
