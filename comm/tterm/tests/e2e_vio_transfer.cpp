@@ -220,10 +220,11 @@ TEST_F(VioTransfer, WithoutProtocolsTheCommandSaysSo) {
     EXPECT_FALSE(ScreenHas("Receive files with"));
 }
 
-TEST_F(VioTransfer, CtrlBracketRRunsAScriptWhosePullIsAnsweredOnTheBottomLine) {
+TEST_F(VioTransfer, CtrlBracketRRunsAScriptWhosePullsAreAnsweredOnTheBottomLine) {
     fs::create_directory(dir_ / "scripts");
     WriteFile(dir_ / "scripts" / "greet.rex",
-              "say 'Who are you?'\nparse pull name\ncall CommSend 'hello' name || '0d'x\n");
+              "say 'Who are you?'\nparse pull name\ncall CommSend 'hello' name || '0d'x\n"
+              "say 'Again?'\nparse pull again\ncall CommSend 'again[' || again || ']' || '0d'x\n");
     {
         ProfileFile profile((dir_ / "comm.ini").c_str(), 0);
         ASSERT_EQ(profile.WriteString("ComServer", "ScriptFileLoc", (dir_ / "scripts").c_str()), 1u);
@@ -243,6 +244,11 @@ TEST_F(VioTransfer, CtrlBracketRRunsAScriptWhosePullIsAnsweredOnTheBottomLine) {
         << "the prompt: " << ScreenText();
     Keys({"Enter"});
     EXPECT_TRUE(WaitFor([&] { return ScreenHas("hello Mixed Case"); })) << ScreenText();
+    // Esc answers with an empty line.
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Again?") && Show("#{cursor_x},#{cursor_y}") == "7,23"; }))
+        << ScreenText();
+    Keys({"typed", "Escape"});
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("again[]"); })) << ScreenText();
 }
 
 }  // namespace
