@@ -22,9 +22,12 @@ ScriptSet::~ScriptSet() {
 
 ScriptSet::Script& ScriptSet::Add(const std::string& name) {
     Script& script = scripts_.emplace_back();
-    script.id = ++lastId_;
+    {
+        std::lock_guard lock(adoptedMutex_);
+        script.id = ++lastId_;
+    }
     script.name = name;
-    script.link = std::make_unique<ScriptLink>(wakeFd_);
+    script.link = std::make_shared<ScriptLink>(wakeFd_);
     if (lineClosed_) script.link->LineClosed();
     script.io = makeIo_(name, *script.link);
     script.runner = std::make_unique<ScriptRunner>(*script.link, *script.io);
@@ -44,18 +47,60 @@ int ScriptSet::StartSource(const std::string& name, std::string source) {
     return script.id;
 }
 
+std::shared_ptr<ScriptLink> ScriptSet::Adopt(const std::string& name, std::function<void()> halt) {
+    std::shared_ptr<ScriptLink> link = std::make_shared<ScriptLink>(wakeFd_);
+    {
+        std::lock_guard lock(adoptedMutex_);
+        Script& script = adopted_.emplace_back();
+        script.id = ++lastId_;
+        script.name = name;
+        script.link = link;
+        script.halt = std::move(halt);
+    }
+    std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+    return link;
+}
+
+bool ScriptSet::Empty() const {
+    std::lock_guard lock(adoptedMutex_);
+    return scripts_.empty() && adopted_.empty();
+}
+
+void ScriptSet::TakeAdopted() {
+    std::list<Script> adopted;
+    {
+        std::lock_guard lock(adoptedMutex_);
+        adopted.swap(adopted_);
+    }
+    for (Script& script : adopted) {
+        if (lineClosed_) script.link->LineClosed();
+        log_.Write("script " + script.name + " started");
+    }
+    scripts_.splice(scripts_.end(), adopted);
+}
+
+void ScriptSet::HaltOne(Script& script) {
+    if (script.runner)
+        script.runner->Halt();
+    else
+        script.halt();
+}
+
 void ScriptSet::Halt(int id) {
     for (Script& script : scripts_)
-        if (script.id == id) script.runner->Halt();
+        if (script.id == id) HaltOne(script);
 }
 
 void ScriptSet::HaltAll() {
-    for (Script& script : scripts_) script.runner->Halt();
+    TakeAdopted();
+    for (Script& script : scripts_) HaltOne(script);
 }
 
 void ScriptSet::Service() {
     std::uint64_t count;
     [[maybe_unused]] ssize_t n = read(wakeFd_, &count, sizeof count);
+    TakeAdopted();
     for (auto it = scripts_.begin(); it != scripts_.end();) {
         if (ServiceOne(*it))
             ++it;
@@ -86,6 +131,8 @@ bool ScriptSet::ServiceOne(Script& script) {
 
 void ScriptSet::Feed(const char* data, std::size_t length) {
     for (Script& script : scripts_) script.link->Received().AddChars(data, length);
+    std::lock_guard lock(adoptedMutex_);
+    for (Script& script : adopted_) script.link->Received().AddChars(data, length);
 }
 
 void ScriptSet::LineClosed() {

@@ -5,8 +5,8 @@
 // send goes to the line through the loop. Halting one halts it alone; the
 // set's end halts them all together and waits for them.
 //
-// Everything here runs on the session loop's thread, which polls
-// WakeDescriptor() and calls Service() when it is readable.
+// Everything here but Adopt() runs on the session loop's thread, which
+// polls WakeDescriptor() and calls Service() when it is readable.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -52,10 +53,13 @@ public:
     int StartFile(const std::string& path, const std::string& argument);
     // A macro held in memory, named `name` in the log.
     int StartSource(const std::string& name, std::string source);
+    // A script that runs on a thread another made (the REXX control's), with
+    // I/O of its own: it gets a link of the set, fed from now on, and `halt`
+    // halts it. From any thread.
+    std::shared_ptr<ScriptLink> Adopt(const std::string& name, std::function<void()> halt);
     void Halt(int id);
     void HaltAll();
-    bool Empty() const { return scripts_.empty(); }
-    std::size_t Count() const { return scripts_.size(); }
+    bool Empty() const;
 
     int WakeDescriptor() const { return wakeFd_; }
     // Passes on what the scripts have for the loop, and removes the ended.
@@ -70,14 +74,19 @@ public:
 
 private:
     struct Script {
-        int id;
+        int id = 0;
         std::string name;
-        std::unique_ptr<ScriptLink> link;
+        std::shared_ptr<ScriptLink> link;
         std::unique_ptr<ScriptIo> io;
-        std::unique_ptr<ScriptRunner> runner;  // goes first, ending the thread
-        std::uint32_t question = 0;            // passed on, not yet answered
+        // Ours, going first to end the thread; or how to halt an adopted one.
+        std::unique_ptr<ScriptRunner> runner;
+        std::function<void()> halt;
+        std::uint32_t question = 0;  // passed on, not yet answered
     };
     Script& Add(const std::string& name);
+    void HaltOne(Script& script);
+    // Adopted scripts join the others on the loop's thread.
+    void TakeAdopted();
     // False once the script has ended and its entry can go.
     bool ServiceOne(Script& script);
 
@@ -89,6 +98,8 @@ private:
     bool nobodyToAsk_ = false;
     bool lineClosed_ = false;
     std::list<Script> scripts_;
+    mutable std::mutex adoptedMutex_;  // guards adopted_ and lastId_ (Adopt may come from any thread)
+    std::list<Script> adopted_;
 };
 
 }  // namespace host
