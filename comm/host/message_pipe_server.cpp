@@ -160,6 +160,7 @@ void MessagePipeServer::Handle(const PipeMessage& message) {
             break;
         case TM_SHOW_REXX_CONTROL:
             log_.Write("terminal asks for the REXX control");
+            if (onShowRexxControl) onShowRexxControl();
             break;
         default:
             log_.Write("message pipe: ignored record code " + std::to_string(message.code));

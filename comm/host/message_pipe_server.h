@@ -76,6 +76,8 @@ public:
     std::function<void(std::string typed)> onRunScript;
     std::function<void()> onQueryScriptDirectory;
     std::function<void(std::uint32_t number, std::string line, bool backedOut)> onPullAnswer;
+    // The user asked for the REXX control window.
+    std::function<void()> onShowRexxControl;
 
 private:
     void Handle(const PipeMessage& message);

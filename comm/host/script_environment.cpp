@@ -15,6 +15,7 @@
 #include <rexxsaa.h>
 
 #include "host/script_interrupt.h"
+#include "rexx/rexx_session_base.h"
 
 namespace host {
 
@@ -128,6 +129,8 @@ APIRET APIENTRY CommCommand(PRXSTRING command, PUSHORT flags, PRXSTRING rc) {
 LONG APIENTRY ComIoExit(LONG function, LONG subfunction, PEXIT parameters) {
     if (function == RXINI) {
         WatchInterrupts();
+        // A script the REXX control runs takes its halts from now on.
+        if (rexx::RexxSessionBase* session = rexx::RexxSessionBase::Current()) session->ScriptRunning();
         return RXEXIT_HANDLED;
     }
     if (function != RXSIO) return RXEXIT_NOT_HANDLED;

@@ -1,16 +1,28 @@
 #include "host/session_scripts.h"
 
 #include <climits>
+#include <QGuiApplication>
 #include <unistd.h>
 
+#include "host/comm_rexx_control.h"
 #include "host/host_log.h"
 #include "host/logged_script_io.h"
 #include "host/message_pipe_server.h"
 #include "host/options.h"
 #include "host/relay.h"
 #include "host/script_request.h"
+#include "window/dispatcher.h"
 
 namespace host {
+
+namespace {
+
+// A windowed terminal shows the REXX control on the same display.
+bool OnDisplay() {
+    return winlib::OnGui([] { return QGuiApplication::platformName() != "offscreen"; });
+}
+
+}  // namespace
 
 SessionScripts::SessionScripts(Setup setup)
     : setup_(std::move(setup)),
@@ -21,18 +33,31 @@ SessionScripts::SessionScripts(Setup setup)
           Hooks()) {
     setup_.relay.onReceived = [this](const char* data, std::size_t length) { set_.Feed(data, length); };
     MessagePipeServer& messages = setup_.messages;
-    messages.onRunMacro = [this](std::string source) { set_.StartSource("macro", std::move(source)); };
+    messages.onRunMacro = [this](std::string source) { RunMacro(std::move(source)); };
+    messages.onShowRexxControl = [this] {
+        if (control_)
+            control_->Show();
+        else
+            setup_.log.Write("no REXX control beside a text-mode terminal");
+    };
     messages.onRunScript = [this](std::string typed) { RunTyped(typed); };
     messages.onQueryScriptDirectory = [this] { setup_.messages.SendScriptDirectory(Directory()); };
     messages.onPullAnswer = [this](std::uint32_t number, std::string line, bool backedOut) {
         if (!set_.Answer(number, backedOut ? std::string() : line))
             setup_.log.Write("an answer to no open PULL (" + std::to_string(number) + ") is dropped");
     };
+    if (!noTerminal_ && !setup_.textModeTerminal && OnDisplay())
+        winlib::OnGui([this] { control_ = std::make_unique<CommRexxControl>(set_, Directory()); });
 }
 
 SessionScripts::~SessionScripts() {
+    // The control shuts its scripts down, without the notices of a halt;
+    // every other script is halted at once, and the set waits for them.
+    if (control_) winlib::OnGui([this] { control_.reset(); });
+    set_.HaltAll();
     setup_.relay.onReceived = nullptr;
     MessagePipeServer& messages = setup_.messages;
+    messages.onShowRexxControl = nullptr;
     messages.onRunMacro = nullptr;
     messages.onRunScript = nullptr;
     messages.onQueryScriptDirectory = nullptr;
@@ -84,14 +109,33 @@ void SessionScripts::StartCommandLineScript() {
     if (options.script.empty()) return;
     std::string argument;
     for (const std::string& word : options.scriptArguments) argument += (argument.empty() ? "" : " ") + word;
-    commandLineId_ = set_.StartFile(options.script, argument);
+    if (control_)
+        RunFile(options.script, argument);
+    else
+        commandLineId_ = set_.StartFile(options.script, argument);
+}
+
+void SessionScripts::RunFile(const std::string& path, const std::string& argument) {
+    if (!control_) {
+        set_.StartFile(path, argument);
+        return;
+    }
+    if (!argument.empty()) setup_.log.Write("the REXX control runs " + path + " without its arguments");
+    control_->StartProgramFile(path.c_str(), 0, nullptr);
+}
+
+void SessionScripts::RunMacro(std::string source) {
+    if (control_)
+        control_->RunMacro(std::move(source));
+    else
+        set_.StartSource("macro", std::move(source));
 }
 
 void SessionScripts::RunTyped(const std::string& typed) {
     std::string error;
     std::optional<ScriptRequest> request = ParseScriptRequest(typed, Directory(), error);
     if (!request) return Tell(error);
-    set_.StartFile(request->path, request->argument);
+    RunFile(request->path, request->argument);
 }
 
 std::string SessionScripts::Directory() const {

@@ -5,7 +5,8 @@
 // comm.ini); their SAY and error lines in the script log and on the
 // terminal; their PULLs asked on a text-mode terminal's bottom line
 // (TM_PULL_REQUEST and TM_PULL_ANSWER), or from standard input without a
-// terminal.
+// terminal. Beside a windowed terminal the scripts run in the REXX control
+// (TM_SHOW_REXX_CONTROL shows it), whose windows take their lines and PULLs.
 #pragma once
 
 #include <functional>
@@ -19,6 +20,7 @@
 
 namespace host {
 
+class CommRexxControl;
 class HostLog;
 class MessagePipeServer;
 class Relay;
@@ -58,6 +60,8 @@ public:
     void TerminalGone();
 
 private:
+    void RunFile(const std::string& path, const std::string& argument);
+    void RunMacro(std::string source);
     void RunTyped(const std::string& typed);
     std::string Directory() const;
     // A line for the terminal's bottom line, and for the log.
@@ -69,6 +73,8 @@ private:
     bool noTerminal_;
     ScriptLog scriptLog_;
     ScriptSet set_;
+    // Lives on the window toolkit's thread.
+    std::unique_ptr<CommRexxControl> control_;
     struct Question {
         std::uint32_t number;
         std::string prompt;

@@ -248,6 +248,8 @@ TEST_F(PMSession, AcceleratorsAskForTheRexxControlAndEndTheSessionAndADesktopSta
     Keys({"alt+m"});
     EXPECT_TRUE(WaitFor([&] { return Log().find("asks for the REXX control") != std::string::npos; }))
         << Log();
+    EXPECT_FALSE(Window("REXX Control").empty()) << Log();
+    Focus(window);
     Keys({"alt+x"});
     EXPECT_EQ(Ended(), 0) << Log();
 }
