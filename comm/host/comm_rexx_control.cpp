@@ -22,6 +22,7 @@ CommRexxControl::~CommRexxControl() { HaltAll(); }
 
 rexx::RexxSessionBase* CommRexxControl::CreateSession(const char* file, rexx::ScriptThread* thread,
                                                       void* reserved, EventSemaphore* done, void* image) {
+    if (scripts_.Full()) return nullptr;
     return new CommRexxSession(file, thread, this, reserved, done, image, scripts_);
 }
 

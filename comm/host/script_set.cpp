@@ -62,6 +62,11 @@ std::shared_ptr<ScriptLink> ScriptSet::Adopt(const std::string& name, std::funct
     return link;
 }
 
+bool ScriptSet::Full() const {
+    std::lock_guard lock(adoptedMutex_);
+    return scripts_.size() + adopted_.size() >= MostAtOnce;
+}
+
 bool ScriptSet::Empty() const {
     std::lock_guard lock(adoptedMutex_);
     return scripts_.empty() && adopted_.empty();

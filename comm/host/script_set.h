@@ -49,6 +49,11 @@ public:
     ScriptSet(const ScriptSet&) = delete;
     ScriptSet& operator=(const ScriptSet&) = delete;
 
+    // How many scripts may run at once: a terminal that starts them without
+    // end does not fill the host with threads.
+    static constexpr std::size_t MostAtOnce = 64;
+    bool Full() const;
+
     // Each answers the new script's id (never 0).
     int StartFile(const std::string& path, const std::string& argument);
     // A macro held in memory, named `name` in the log.

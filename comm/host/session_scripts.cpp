@@ -116,6 +116,7 @@ void SessionScripts::StartCommandLineScript() {
 }
 
 void SessionScripts::RunFile(const std::string& path, const std::string& argument) {
+    if (set_.Full()) return TellFull(path);
     if (!control_) {
         set_.StartFile(path, argument);
         return;
@@ -125,6 +126,7 @@ void SessionScripts::RunFile(const std::string& path, const std::string& argumen
 }
 
 void SessionScripts::RunMacro(std::string source) {
+    if (set_.Full()) return TellFull("a key program's macro");
     if (control_)
         control_->RunMacro(std::move(source));
     else
@@ -142,6 +144,10 @@ std::string SessionScripts::Directory() const {
     if (!setup_.scriptDirectory.empty()) return setup_.scriptDirectory;
     char here[PATH_MAX];
     return getcwd(here, sizeof here) ? here : ".";
+}
+
+void SessionScripts::TellFull(const std::string& script) {
+    Tell(std::to_string(ScriptSet::MostAtOnce) + " scripts run already: " + script + " is not started");
 }
 
 void SessionScripts::Tell(const std::string& line) {

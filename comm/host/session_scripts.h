@@ -66,6 +66,7 @@ private:
     std::string Directory() const;
     // A line for the terminal's bottom line, and for the log.
     void Tell(const std::string& line);
+    void TellFull(const std::string& script);
     ScriptSet::Hooks Hooks();
     std::unique_ptr<ScriptIo> MakeIo(const std::string& name, ScriptLink& link);
 

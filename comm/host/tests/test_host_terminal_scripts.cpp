@@ -12,6 +12,7 @@
 
 #include "comm_run.h"
 #include "corelib/profile.h"
+#include "host/script_set.h"
 #include "session_steps.h"
 #include "testsupport/files.h"
 
@@ -130,6 +131,17 @@ TEST_F(TerminalScripts, TheDirectoryIsAskedForAndAScriptThatCannotBeReadIsToldOn
         << run.Log();
     Close();
     ExpectCleanEnd(run);
+}
+
+TEST_F(TerminalScripts, ScriptsBeyondTheMostAtOnceAreRefusedAndTold) {
+    Begin({{"wait.rex", "call CommWaitFor 'never', 3600\n"}});
+    for (std::size_t i = 0; i < host::ScriptSet::MostAtOnce; ++i) RunScript("wait.rex");
+    RunScript("wait.rex");
+    std::optional<PipeMessage> told = Next(TM_SCRIPT_LINE);
+    ASSERT_TRUE(told) << run.Log();
+    EXPECT_EQ(told->Text(), "64 scripts run already: " + scriptDir + "/wait.rex is not started");
+    Close();
+    EXPECT_EQ(run.ExitCode(), 0);
 }
 
 TEST_F(TerminalScripts, PullIsAskedOnTheTerminalAndGetsItsAnswerOrAnEmptyLineOnEsc) {
