@@ -65,8 +65,9 @@ ScriptResult RunScript(const ScriptRun& run) {
                       std::chrono::steady_clock::now() + std::chrono::milliseconds(run.interruptAfterMs),
                       result.out);
             comm.Signal(SIGINT);
+        } else {
+            shutdown(sides[0], SHUT_WR);
         }
-        shutdown(sides[0], SHUT_WR);
         ReadToEnd(sides[0], deadline, result.out);
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                           std::chrono::steady_clock::now());

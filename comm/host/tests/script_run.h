@@ -15,7 +15,7 @@ struct ScriptRun {
     std::string input{};                     // standard input
     std::vector<std::string> environment{};  // NAME=value set for comm
     int limitMs = 30000;
-    int interruptAfterMs = -1;  // SIGINT to comm then, when not -1; the input ends after it
+    int interruptAfterMs = -1;  // SIGINT to comm then, when not -1; the input then never ends
 };
 
 struct ScriptResult {
