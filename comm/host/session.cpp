@@ -34,6 +34,18 @@ constexpr auto TransferStatusEvery = std::chrono::milliseconds(500);
 // The application of comm.ini that holds the session's keys.
 constexpr const char* ServerApp = "ComServer";
 
+TransferLine::Setup::Kind TransferLineKind(Options::LineKind line) {
+    switch (line) {
+        case Options::LineKind::Program:
+            return TransferLine::Setup::Kind::ProgramMaster;
+        case Options::LineKind::Serial:
+            return TransferLine::Setup::Kind::Device;
+        case Options::LineKind::Tcp:
+            break;
+    }
+    return TransferLine::Setup::Kind::Socket;
+}
+
 }  // namespace
 
 Session::Session(const Options& options, HostWindow& hostWindow)
@@ -302,10 +314,9 @@ bool Session::StartTransfer(const ProtocolModules::Protocol& protocol, std::vect
                             const std::string& what) {
     if (hostWindow_.TakeSetupChanges() > 0) WatchForDownloads();
     std::string error;
-    transferLine_ =
-        TransferLine::Open({line_->Descriptor(), options_.line == Options::LineKind::Tcp, relay_.Telnet(),
-                            ModuleNeedsTerminal(protocol.module), relay_.TakeTransferStart()},
-                           error);
+    transferLine_ = TransferLine::Open({line_->Descriptor(), TransferLineKind(options_.line), relay_.Telnet(),
+                                        ModuleNeedsTerminal(protocol.module), relay_.TakeTransferStart()},
+                                       error);
     if (!transferLine_) {
         log_.Write(what + " with " + protocol.name + " refused: " + error);
         std::string line = protocol.name + ": " + error;

@@ -85,6 +85,7 @@ bool ModuleNeedsTerminal(const std::string& module) { return module == "CKermit"
 
 TransferLine::TransferLine(const Setup& setup)
     : line_(setup.line),
+      lineIsSocket_(setup.kind == Setup::Kind::Socket),
       sessionTelnet_(setup.telnet),
       needsTerminal_(setup.needsTerminal),
       firstBytes_(setup.firstBytes),
@@ -93,7 +94,9 @@ TransferLine::TransferLine(const Setup& setup)
 
 std::unique_ptr<TransferLine> TransferLine::Open(Setup setup, std::string& error) {
     std::unique_ptr<TransferLine> line(new TransferLine(setup));
-    bool relay = setup.tcp && (setup.telnet != nullptr || setup.needsTerminal);
+    using Kind = Setup::Kind;
+    bool relay = (setup.kind == Kind::Socket && (setup.telnet != nullptr || setup.needsTerminal)) ||
+                 (setup.kind == Kind::ProgramMaster && setup.needsTerminal);
     if (!relay) {
         line->port_ = setup.line;
         return line;
@@ -185,10 +188,10 @@ void TransferLine::TellModuleTheLineClosed() {
 }
 
 bool TransferLine::ServiceLine(short revents) {
-    if ((revents & POLLOUT) && !WriteQueue(toLine_, line_, true)) return false;
+    if ((revents & POLLOUT) && !WriteQueue(toLine_, line_, lineIsSocket_)) return false;
     if (!(revents & (POLLIN | POLLHUP | POLLERR))) return true;
     char chunk[ReadChunk];
-    ssize_t n = recv(line_, chunk, sizeof chunk, 0);
+    ssize_t n = lineIsSocket_ ? recv(line_, chunk, sizeof chunk, 0) : read(line_, chunk, sizeof chunk);
     if (n > 0) FromLine(chunk, static_cast<std::size_t>(n));
     // The end of the connection stays for the session to find once the
     // transfer is over; the module sees the line fall silent.
@@ -234,7 +237,7 @@ void TransferLine::DrainToLine() {
     FromModule(last.data(), last.size());
     auto end = std::chrono::steady_clock::now() + DrainTime;
     while (!lineClosed_ && !toLine_.Empty()) {
-        if (!WriteQueue(toLine_, line_, true)) break;
+        if (!WriteQueue(toLine_, line_, lineIsSocket_)) break;
         auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;

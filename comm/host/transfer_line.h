@@ -1,25 +1,26 @@
 // The line as a protocol module gets it for one transfer (the port of its
 // request), and what stands behind it:
 //
-// - a program's pseudo-terminal, a serial device or a plain TCP connection:
+// - a serial device, a program's pseudo-terminal or a plain TCP connection:
 //   the line's own descriptor, which the module uses as it is;
 // - a telnet line: one end of a socket pair; a thread of the transfer line
 //   relays between the other end and the TCP socket through the session's
 //   telnet layer (0xFF doubled on the way out, commands taken out and
 //   answered on the way in), so the module sees the data and nothing else;
-// - a TCP line for a module whose program needs a terminal device (C-Kermit
-//   refuses a socket as its line): the slave of a raw pseudo-terminal, its
-//   master relayed to the socket the same way (through the telnet layer on a
+// - a module whose program needs a terminal device (C-Kermit refuses a
+//   socket, and a pseudo-terminal's master, as its line) on a TCP or program
+//   line: the slave of a raw pseudo-terminal of the transfer's own, its
+//   master relayed to the line the same way (through the telnet layer on a
 //   telnet line).
 //
 // Where a relay runs, the bytes the session already took from the stream for
 // the transfer (an automatic download's trigger and what followed it) reach
-// the module first; when the connection closes, the module's line closes
-// too. At the end the relay stops only once the module's last
-// bytes are on the socket, and what the far end sent that the module did not
-// read comes back to the session, so nothing is lost either way. The telnet
-// layer's state (options agreed meanwhile, a command cut at the end) goes
-// back to the session's filter.
+// the module first; when the line closes, the module's line closes too. At
+// the end the relay stops only once the module's last bytes are on the line,
+// and what the far end sent that the module did not read comes back to the
+// session, so nothing is lost either way. The telnet layer's state (options
+// agreed meanwhile, a command cut at the end) goes back to the session's
+// filter.
 #pragma once
 
 #include <chrono>
@@ -39,8 +40,9 @@ bool ModuleNeedsTerminal(const std::string& module);
 class TransferLine {
 public:
     struct Setup {
+        enum class Kind { Device, ProgramMaster, Socket };
         int line;                // the session's line
-        bool tcp;                // the line is a TCP connection
+        Kind kind;               // a serial device, a pseudo-terminal's master, a TCP socket
         TelnetFilter* telnet;    // the session's telnet layer, or null
         bool needsTerminal;      // the module's program needs a terminal device
         std::string firstBytes;  // taken from the stream for the transfer (past the telnet layer)
@@ -75,6 +77,7 @@ private:
     std::string Unread();
 
     int line_;
+    bool lineIsSocket_;
     TelnetFilter* sessionTelnet_;
     bool needsTerminal_;
     std::string firstBytes_;

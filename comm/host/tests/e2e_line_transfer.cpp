@@ -8,6 +8,7 @@
 // that comm relays); and an upload with the upload key to rz behind a
 // telnet server. The session goes on afterwards.
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -80,14 +81,29 @@ TEST_F(TransferPane, DownloadOverASerialLine) {
     close(master);
 }
 
-TEST_F(TransferPane, KermitDownloadOnTheDownloadKeyOverATelnetLine) {
+struct KermitLine {
+    const char* name;
+    bool telnet;  // else the far end's kermit runs on comm's own pseudo-terminal line
+};
+
+void PrintTo(const KermitLine& c, std::ostream* out) { *out << c.name; }
+
+class KermitPane : public TransferPane, public ::testing::WithParamInterface<KermitLine> {};
+
+TEST_P(KermitPane, KermitDownloadOnTheDownloadKey) {
     std::string sent = TelnetHardBytes(100000);
     testsupport::WriteFile(outgoing_ / "telnet.bin", sent);
     const std::string ini = (dir_ / "comm.ini").string();
     ProfileFile(ini.c_str(), 1).WriteString("ComServer", "DefDownloadProt", "CKERMIT download");
-    testsupport::TelnetServer server({"/bin/sh", "-c", ShellAroundKermit}, outgoing_.string(),
-                                     (dir_ / "server.log").string());
-    StartComm({"--ini", ini, "--tcp", server.Address(), "--telnet"});
+    std::unique_ptr<testsupport::TelnetServer> server;
+    if (GetParam().telnet) {
+        server = std::make_unique<testsupport::TelnetServer>(
+            std::vector<std::string>{"/bin/sh", "-c", ShellAroundKermit}, outgoing_.string(),
+            (dir_ / "server.log").string());
+        StartComm({"--ini", ini, "--tcp", server->Address(), "--telnet"});
+    } else {
+        StartComm({"--ini", ini, "--exec", "/bin/sh", "-c", ShellAroundKermit});
+    }
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("before-the-transfer"); }, 10s));
     Key("C-]");
     Key("d");
@@ -99,6 +115,10 @@ TEST_F(TransferPane, KermitDownloadOnTheDownloadKeyOverATelnetLine) {
     EXPECT_TRUE(ScreenHas("[CKERMIT download: completed"));
     EXPECT_TRUE(ScreenHas("after-the-transfer 0"));
 }
+
+const KermitLine KermitLines[] = {{"TelnetLine", true}, {"ProgramLine", false}};
+INSTANTIATE_TEST_SUITE_P(Lines, KermitPane, ::testing::ValuesIn(KermitLines),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransferPane, UploadOnTheUploadKeyOverATelnetLineKeepsEvery0xFF) {
     std::string sent = TelnetHardBytes(300000);

@@ -48,10 +48,13 @@ void WriteAll(int fd, const std::string& bytes) {
     ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
+using Kind = TransferLine::Setup::Kind;
+
 struct RelayCase {
     const char* name;
     bool telnet;
     bool terminal;
+    Kind kind = Kind::Socket;
 };
 
 void PrintTo(const RelayCase& c, std::ostream* out) { *out << c.name; }
@@ -77,7 +80,7 @@ TEST_P(TransferLineRelay, CarriesBothWaysAndGivesBackWhatTheModuleLeft) {
     const RelayCase& c = GetParam();
     std::string error;
     auto line =
-        TransferLine::Open({net_[0], true, c.telnet ? &filter_ : nullptr, c.terminal, ZmodemStart}, error);
+        TransferLine::Open({net_[0], c.kind, c.telnet ? &filter_ : nullptr, c.terminal, ZmodemStart}, error);
     ASSERT_TRUE(line) << error;
     int port = line->Port();
     ASSERT_NE(port, net_[0]);
@@ -118,7 +121,7 @@ TEST_P(TransferLineRelay, CarriesBothWaysAndGivesBackWhatTheModuleLeft) {
 TEST_P(TransferLineRelay, TheFarEndHangingUpClosesTheModulesLine) {
     const RelayCase& c = GetParam();
     std::string error;
-    auto line = TransferLine::Open({net_[0], true, c.telnet ? &filter_ : nullptr, c.terminal, ""}, error);
+    auto line = TransferLine::Open({net_[0], c.kind, c.telnet ? &filter_ : nullptr, c.terminal, ""}, error);
     ASSERT_TRUE(line) << error;
     WriteAll(net_[1], "bye");
     close(net_[1]);
@@ -135,6 +138,8 @@ const RelayCase RelayCases[] = {
     {"TelnetThroughSocketPair", true, false},
     {"TelnetThroughPseudoTerminal", true, true},
     {"PlainTcpThroughPseudoTerminal", false, true},
+    // The session's end of the socket pair stands in for a program's pseudo-terminal master.
+    {"ProgramLineThroughPseudoTerminal", false, true, Kind::ProgramMaster},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, TransferLineRelay, ::testing::ValuesIn(RelayCases),
@@ -143,11 +148,14 @@ INSTANTIATE_TEST_SUITE_P(Lines, TransferLineRelay, ::testing::ValuesIn(RelayCase
 TEST(TransferLine, OtherLinesAreHandedAsTheyAre) {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-    std::string error;
-    for (bool tcp : {false, true}) {
-        // A pseudo-terminal or serial device whatever the module, or a plain TCP socket for a module without
-        // a program.
-        auto line = TransferLine::Open({pair[0], tcp, nullptr, !tcp, "dropped"}, error);
+    struct {
+        Kind kind;
+        bool terminal;
+    } cases[] = {
+        {Kind::Device, true}, {Kind::Device, false}, {Kind::ProgramMaster, false}, {Kind::Socket, false}};
+    for (const auto& c : cases) {
+        std::string error;
+        auto line = TransferLine::Open({pair[0], c.kind, nullptr, c.terminal, "dropped"}, error);
         ASSERT_TRUE(line);
         EXPECT_EQ(line->Port(), pair[0]);
         EXPECT_EQ(line->Finish(), "");
@@ -157,7 +165,7 @@ TEST(TransferLine, OtherLinesAreHandedAsTheyAre) {
     close(pair[1]);
 }
 
-// C-Kermit takes no socket as its line: through the pseudo-terminal it
+// C-Kermit takes no socket as its line (nor a pseudo-terminal's master): through the pseudo-terminal it
 // receives a file full of 0xFF bytes from a kermit on the far end of a telnet
 // connection, byte for byte.
 TEST(TransferLine, KermitReceivesThroughThePseudoTerminalOverTelnet) {
@@ -178,7 +186,8 @@ TEST(TransferLine, KermitReceivesThroughThePseudoTerminalOverTelnet) {
     fcntl(connection, F_SETFL, O_NONBLOCK);
     TelnetFilter filter;
     std::string error;
-    auto line = TransferLine::Open({connection, true, &filter, ModuleNeedsTerminal("CKermit"), ""}, error);
+    auto line =
+        TransferLine::Open({connection, Kind::Socket, &filter, ModuleNeedsTerminal("CKermit"), ""}, error);
     ASSERT_TRUE(line) << error;
     {
         testsupport::Child kermit(
