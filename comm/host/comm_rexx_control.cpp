@@ -23,7 +23,9 @@ CommRexxControl::~CommRexxControl() { HaltAll(); }
 rexx::RexxSessionBase* CommRexxControl::CreateSession(const char* file, rexx::ScriptThread* thread,
                                                       void* reserved, EventSemaphore* done, void* image) {
     if (scripts_.Full()) return nullptr;
-    return new CommRexxSession(file, thread, this, reserved, done, image, scripts_);
+    // What the session starts give: the script's argument string.
+    if (reserved) thread->argument = *static_cast<const std::string*>(reserved);
+    return new CommRexxSession(file, thread, this, nullptr, done, image, scripts_);
 }
 
 void CommRexxControl::RxThreadStart(rexx::RexxSessionBase* session) {
@@ -32,7 +34,11 @@ void CommRexxControl::RxThreadStart(rexx::RexxSessionBase* session) {
 }
 
 void CommRexxControl::RxThreadEnd(rexx::RexxSessionBase* session) {
-    static_cast<CommRexxSession*>(session)->Link().Ended(0);
+    static_cast<CommRexxSession*>(session)->Link().Ended(session->thread->return_code);
+}
+
+void CommRexxControl::StartWithArgument(const std::string& path, const std::string& argument) {
+    StartProgramFile(path.c_str(), 0, const_cast<std::string*>(&argument));
 }
 
 std::optional<std::string> CommRexxControl::MacroSource(const char* name) {

@@ -29,6 +29,8 @@ public:
     void RxThreadEnd(rexx::RexxSessionBase* session) override;
     std::optional<std::string> MacroSource(const char* name) override;
 
+    // A script file with its argument string, not waiting for its end.
+    void StartWithArgument(const std::string& path, const std::string& argument);
     // A key program's macro, its source sent by the terminal.
     void RunMacro(std::string source);
     // Brings the window up, on top.

@@ -129,9 +129,7 @@ bool ScriptSet::ServiceOne(Script& script) {
     }
     std::optional<int> code = link.ReturnCode();
     if (!code) return true;
-    // The REXX control keeps the return code of a script it runs.
-    log_.Write("script " + script.name +
-               (script.runner ? " ended with return code " + std::to_string(*code) : std::string(" ended")));
+    log_.Write("script " + script.name + " ended with return code " + std::to_string(*code));
     if (hooks_.ended) hooks_.ended(script.id, *code);
     return false;
 }

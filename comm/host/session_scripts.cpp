@@ -121,8 +121,7 @@ void SessionScripts::RunFile(const std::string& path, const std::string& argumen
         set_.StartFile(path, argument);
         return;
     }
-    if (!argument.empty()) setup_.log.Write("the REXX control runs " + path + " without its arguments");
-    control_->StartProgramFile(path.c_str(), 0, nullptr);
+    control_->StartWithArgument(path, argument);
 }
 
 void SessionScripts::RunMacro(std::string source) {

@@ -255,9 +255,12 @@ void RexxControlBase::RunScript(ScriptThread& thread) {
     }
     if (runnable) {
         short return_code = 0;
-        long rc = RexxStart(0, nullptr, thread.script.c_str(), held, environment.c_str(), RXCOMMAND, exits,
-                            &return_code, &result);
+        RXSTRING argument;
+        MAKERXSTRING(argument, thread.argument.data(), thread.argument.size());
+        long rc = RexxStart(thread.argument.empty() ? 0 : 1, &argument, thread.script.c_str(), held,
+                            environment.c_str(), RXCOMMAND, exits, &return_code, &result);
         session->InterpreterEnded();
+        if (rc == 0) thread.return_code = return_code & 0xff;
         // A negative code is an error of the script, which the interpreter has told.
         if (rc > 0)
             session->PushToErrorWin(

@@ -32,6 +32,12 @@ public:
     // image's name; a macro's source.
     std::string script;
     std::string source;
+    // The script's one argument string, which the program may give it when
+    // it makes the session; none when empty.
+    std::string argument;
+    // What the script returned (0-255), once it has ended; 255 for a script
+    // that could not run or ended in an error.
+    int return_code = 255;
 };
 
 }  // namespace rexx

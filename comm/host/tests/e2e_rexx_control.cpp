@@ -117,27 +117,25 @@ protected:
     std::string ini = run.Directory() + "/comm.ini";
 };
 
-// Sends its letter, then waits for the line until halted.
-std::string Waiter(const std::string& letter) {
-    return "call CommSend '" + letter + "'\ndo forever\n  call CommWaitFor 'never', 0.2\nend\n";
-}
+// Sends its argument, then waits for the line until halted.
+constexpr char Waiter[] =
+    "parse arg word\ncall CommSend word\ndo forever\n  call CommWaitFor 'never', 0.2\nend\n";
 
 TEST_F(RexxControlSession, ThreeScriptsRunInTheControlStopProgHaltsOneAndTheEndHaltsTheRest) {
-    Begin({{"a.rex", Waiter("A")}, {"b.rex", Waiter("B")}, {"c.rex", Waiter("C")}});
+    Begin({{"a.rex", Waiter}, {"b.rex", Waiter}, {"c.rex", Waiter}});
     ASSERT_TRUE(SendRecord(run.Messages(), PipeMessage::Short(TM_SHOW_REXX_CONTROL)));
     std::string control = Window("REXX Control");
     ASSERT_FALSE(control.empty()) << run.Log() << Tool({"xwininfo", "-root", "-tree"});
-    for (const char* script : {"a.rex", "b.rex", "c.rex"}) {
+    for (const char* script : {"a.rex A", "b.rex B", "c.rex C"}) {
         RunScript(script);
-        // Each sends on the line: the far end sends it back.
-        std::string back = ReadBytes(run.Data(), 1);
-        EXPECT_EQ(back.size(), 1u) << run.Log();
+        // Each sends its argument on the line, and the far end sends it back.
+        EXPECT_EQ(ReadBytes(run.Data(), 1), std::string(1, script[6])) << run.Log();
     }
     // The pop-up menu over the second record (b.rex), and its "~Stop Prog".
     Tool({"xdotool", "mousemove", "--window", control, "150", "47", "click", "3"});
     std::this_thread::sleep_for(300ms);
     Tool({"xdotool", "key", "s"});
-    EXPECT_TRUE(Logged("b.rex ended")) << run.Log();
+    EXPECT_TRUE(Logged("b.rex ended with return code 255")) << run.Log();
     // The halt's trace lines are news to the user, who is told so.
     std::string notice = Window("There is output in the trace window");
     ASSERT_FALSE(notice.empty());
