@@ -125,7 +125,8 @@ bool VioDialogs::OnHostRecord(const PipeMessage& record) {
         case TM_PROTOCOLS_END: {
             std::optional<ProtocolOffer> offer;
             offerArriving_.Add(record, offer);
-            if (offer) offer_.Give(std::move(*offer));
+            // A late offer for an earlier question of the other direction is no answer.
+            if (offer && offer->direction == askedDirection_) offer_.Give(std::move(*offer));
             return true;
         }
         case TM_SCRIPT_DIRECTORY:
@@ -178,12 +179,9 @@ void VioDialogs::Transfer(std::uint32_t direction) {
     const bool upload = direction == TRANSFER_UPLOAD;
     if (TransferRunning()) return;
     statusBox_.CloseAtKey();  // the last transfer's outcome has been seen
+    askedDirection_ = direction;
     std::optional<ProtocolOffer> offer = Ask(offer_, PipeMessage::Short(TM_QUERY_PROTOCOLS, direction));
     if (!offer) return;
-    if (offer->direction != direction) {
-        VioShowHint("comm answered for the other direction");
-        return;
-    }
     if (offer->protocols.empty()) {
         VioShowHint(upload ? "No protocol can send files: comm has loaded none"
                            : "No protocol can receive files: comm has loaded none");

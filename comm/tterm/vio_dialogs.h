@@ -7,6 +7,7 @@
 // host's records.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -73,6 +74,7 @@ private:
 
     TransferStatusBox statusBox_;
     HostAnswer<ProtocolOffer> offer_;
+    std::atomic<std::uint32_t> askedDirection_{0};
     HostAnswer<std::filesystem::path> scriptDirectory_;
     ProtocolOfferAssembler offerArriving_;  // message thread only
     std::mutex pullMutex_;
