@@ -6,7 +6,8 @@
 // sz runs on the master); C-Kermit's, asked for with the download key, from
 // a kermit on the far end of a telnet line (C-Kermit gets a pseudo-terminal
 // that comm relays); and an upload with the upload key to rz behind a
-// telnet server. The session goes on afterwards.
+// telnet server; Esc aborts through the relay. The session goes on
+// afterwards.
 #include <fcntl.h>
 #include <memory>
 #include <string>
@@ -59,6 +60,24 @@ TEST_F(TransferPane, DownloadOverATelnetLineKeepsEvery0xFF) {
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("after-the-transfer"); }, 30s));
     EXPECT_TRUE(testsupport::ReadFile(downloads_ / "telnet.bin") == sent);
     ExpectSessionAround(Screen());
+}
+
+// Esc aborts on both sides through the relay, and the line is the session's again.
+TEST_F(TransferPane, EscAbortsADownloadOverATelnetLine) {
+    Offer("huge.bin", 128u << 20);
+    testsupport::TelnetServer server({"/bin/sh", "-c", "sz huge.bin; echo $? > sz.code; exec cat"},
+                                     outgoing_.string(), (dir_ / "server.log").string());
+    StartComm({"--tcp", server.Address(), "--telnet"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("134217728 bytes") && ScreenHas(" CPS"); }, 30s));
+    Key("Escape");
+    std::string code;
+    EXPECT_TRUE(WaitFor([&] { return !(code = testsupport::ReadFile(outgoing_ / "sz.code")).empty(); }, 5s));
+    EXPECT_NE(code, "0\n");
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Receive: failed"); }, 5s));
+    std::this_thread::sleep_for(500ms);  // what the sender still had in flight is dropped
+    Key("typed-after");
+    Key("Enter");
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("typed-after"); }, 5s));
 }
 
 TEST_F(TransferPane, DownloadOverASerialLine) {
