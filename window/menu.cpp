@@ -10,8 +10,10 @@
 #include "window/window_table.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 
 #include <cstring>
 
@@ -93,6 +95,32 @@ MRESULT MenuProcedure(HWND window, unsigned long msg, MPARAM mp1, MPARAM mp2) {
     return 1;
 }
 
+// A click on a conditional cascade's entry in the menu that holds it
+// chooses the cascade's default item.
+class CascadeClick : public QObject {
+public:
+    CascadeClick(QMenu* holder, QAction* cascade, QAction* choice)
+        : QObject(holder), holder_(holder), cascade_(cascade), choice_(choice) {
+        holder->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonRelease) return false;
+        QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if (holder_->actionAt(at) != cascade_ || !cascade_->isEnabled() || !choice_->isEnabled())
+            return false;
+        choice_->trigger();
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        return true;
+    }
+
+private:
+    QMenu* holder_;
+    QAction* cascade_;
+    QAction* choice_;
+};
+
 // The template of `module`, or an invalid item.
 corelib::ResourceItem MenuTemplate(unsigned long module, unsigned long id) {
     const void* data = nullptr;
@@ -152,6 +180,22 @@ bool PopupMenu(HWND parent, HWND owner, HWND menu, long x, long y, unsigned long
         QPoint global(static_cast<int>(at.x), static_cast<int>(HeightOf(nullptr) - 1 - at.y));
         QAction* preselect = (flags & PU_SELECTITEM) ? FindItem(popup, static_cast<int>(itemId)) : nullptr;
         popup->popup(global, preselect);
+        return true;
+    });
+}
+
+bool SetConditionalCascade(HWND menu, unsigned short submenuId, unsigned short defaultId) {
+    return OnGui([&] {
+        WindowRecord* record = FindWindow(menu);
+        QWidget* widget = record != nullptr ? record->widget.data() : nullptr;
+        QAction* cascade = widget != nullptr ? FindItem(widget, submenuId) : nullptr;
+        QMenu* submenu = cascade != nullptr ? cascade->menu() : nullptr;
+        QAction* choice = submenu != nullptr ? FindItem(submenu, defaultId) : nullptr;
+        if (choice == nullptr) return false;
+        submenu->setDefaultAction(choice);
+        for (QObject* holder : cascade->associatedObjects())
+            if (auto* holding = qobject_cast<QMenu*>(holder); holding != nullptr && holding != submenu)
+                new CascadeClick(holding, cascade, choice);
         return true;
     });
 }

@@ -34,6 +34,12 @@ enum : unsigned long {
 // screen. PU_SELECTITEM with `itemId` preselects that item.
 bool PopupMenu(HWND parent, HWND owner, HWND menu, long x, long y, unsigned long itemId, unsigned long flags);
 
+// Makes submenu `submenuId` of `menu` a conditional cascade: a click on
+// its own entry chooses item `defaultId` of it (shown as the default) and
+// closes the menu; resting on the entry still opens the submenu. False when
+// either item is missing.
+bool SetConditionalCascade(HWND menu, unsigned short submenuId, unsigned short defaultId);
+
 // Shorthands for MM_SETITEMATTR / MM_QUERYITEMATTR.
 bool SetMenuItemChecked(HWND menu, unsigned short id, bool checked);
 bool IsMenuItemChecked(HWND menu, unsigned short id);

@@ -60,6 +60,7 @@ RexxControlBase::RexxControlBase(BaseWindow* parent, const char* title, unsigned
     window = new ContWin(frame_id, RXC_CONTAINER, parent, &handler, title, x, y, cx, cy, icon_id,
                          FCF_HIDEBUTTON, 0);
     popup_menu = LoadMenu(ControlWindow(), module, RXC_POPUP_MENU);
+    SetConditionalCascade(popup_menu, RXC_DISPLAY_WINDOW, RXC_SHOW_STDOUT);
     InitColumns();
 }
 

@@ -13,8 +13,10 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -220,6 +222,28 @@ TEST_F(RexxControl, EnterOnARecordOpensItsOutputWindowAndMarksItInUseUntilClosed
     EXPECT_FALSE(IsWindowVisible(output->Window()));
     ASSERT_TRUE(RunUntil([&] { return !(record->core.flRecordAttr & CRA_INUSE); }));
     EXPECT_TRUE(IsWindow(output->Window()));
+}
+
+TEST_F(RexxControl, ClickingDisplayWindowItselfShowsTheOutputWindow) {
+    Script("shown.rex", Napper("shown.rex"));
+    control->StartProgramFile("shown.rex", 0, nullptr);
+    ContRexxSession* record = RecordOf("shown.rex");
+    control->window->Show();
+    control->DoPopup(record, 1);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+    QAction* display = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->menu() != nullptr && action->text().contains("Display")) display = action;
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(display->menu()->defaultAction(), nullptr);
+    EXPECT_TRUE(display->menu()->defaultAction()->text().contains("Out"));
+
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(display).center());
+    ListWin* output = record->session->output_window;
+    EXPECT_TRUE(RunUntil([&] { return IsWindowVisible(output->Window()); }));
+    EXPECT_TRUE(record->core.flRecordAttr & CRA_INUSE);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu closed";
 }
 
 TEST_F(RexxControl, PullAsksInTheInputDialogWithTheOutputWindowShownMeanwhile) {
