@@ -60,6 +60,8 @@ Application::~Application() {
     if (theApplication == this) theApplication = nullptr;
 }
 
+bool Application::OnDisplay() const { return QGuiApplication::platformName() != "offscreen"; }
+
 int Application::Run() { return queue_->Run(); }
 
 bool OnGuiThread() { return std::this_thread::get_id() == guiThread; }

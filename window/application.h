@@ -33,6 +33,10 @@ public:
     HMQ Queue() const { return 1; }
     MessageQueue& MainQueue() { return *queue_; }
 
+    // False on the offscreen platform: the windows are drawn into memory
+    // only, and no one sees them.
+    bool OnDisplay() const;
+
     // The message loop: returns when WM_QUIT reaches this thread's queue
     // (a window's default close, PostQuit, PostMsg(window, WM_QUIT)).
     int Run();

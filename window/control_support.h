@@ -16,6 +16,7 @@ WindowClass EntryFieldClass();
 WindowClass ListBoxClass();
 WindowClass SliderClass();
 WindowClass ContainerClass();
+WindowClass NotebookClass();
 
 // Posts a notification to the control's owner (its parent when it has none).
 void NotifyOwner(HWND control, unsigned long msg, MPARAM mp1, MPARAM mp2);

@@ -7,8 +7,8 @@
 namespace winlib {
 
 void RegisterStandardControls() {
-    for (WindowClass windowClass :
-         {ButtonClass(), StaticClass(), EntryFieldClass(), ListBoxClass(), SliderClass(), ContainerClass()})
+    for (WindowClass windowClass : {ButtonClass(), StaticClass(), EntryFieldClass(), ListBoxClass(),
+                                    SliderClass(), ContainerClass(), NotebookClass()})
         AddClass(std::move(windowClass));
     RegisterFrameClass();
     RegisterMenuClass();

@@ -11,6 +11,8 @@
 //   "#37" WC_CONTAINER  records in a details or an icon view (container.h)
 //   "#38" WC_SLIDER     a scale with ticks, tick texts, an arm and a ribbon
 //                       strip (SLM_* messages, slider.h)
+//   "#40" WC_NOTEBOOK   pages with tabs, one shown at a time (BKM_* messages,
+//                       notebook.h)
 //
 // Notifications go to the owner, or to the parent when there is none.
 #pragma once

@@ -47,7 +47,7 @@
 // Parts: application.h, message_queue.h, window_calls.h, base_window.h,
 // event_handler.h, presentation_space.h, bitmaps.h, controls.h, container.h,
 // frame.h, menu.h, accelerators.h, dialog.h, message_box.h, drag_drop.h,
-// slider.h, font_names.h, messages.h, styles.h, types.h.
+// slider.h, notebook.h, font_names.h, messages.h, styles.h, types.h.
 #pragma once
 
 #include "window/accelerators.h"
@@ -65,6 +65,7 @@
 #include "window/message_box.h"
 #include "window/message_queue.h"
 #include "window/messages.h"
+#include "window/notebook.h"
 #include "window/presentation_space.h"
 #include "window/slider.h"
 #include "window/styles.h"
