@@ -15,6 +15,7 @@
 #include "host/host_window.h"
 #include "host/options.h"
 #include "host/session.h"
+#include "host/settings_command.h"
 #include "host/terminal_program.h"
 #include "host/user_terminal.h"
 
@@ -33,6 +34,12 @@ int main(int argc, char** argv) {
     if (parsed.options->version) {
         std::puts("comm (Kaltrix) " KALTRIX_VERSION);
         return 0;
+    }
+    if (parsed.options->settings) {
+        winlib::Application application;
+        winlib::theApplication = &application;
+        HostWindow hostWindow;
+        return RunSettings(*parsed.options, application, hostWindow);
     }
     if (!parsed.options->terminalGiven) {
         const char* x11 = std::getenv("DISPLAY");

@@ -80,6 +80,10 @@ struct Parser {
             options.version = true;
             return true;
         }
+        if (arg == "--settings") {
+            options.settings = true;
+            return true;
+        }
         if (is("--modem")) return Value("--modem", arg, options.modem);
         if (is("--modems")) return Value("--modems", arg, options.modemsFile);
         if (is("--dial")) {
@@ -249,6 +253,8 @@ const char* OptionsUsage() {
            "                           else the current directory)\n"
            "  --priority V             set the terminal's write-thread priority (class V/100,\n"
            "                           delta V%100)\n"
+           "  --settings               edit the protocol modules' settings in a window and\n"
+           "                           save them in comm.ini (without a display: list them)\n"
            "  --version                print the version\n";
 }
 

@@ -42,6 +42,7 @@ struct Options {
     std::string modemsFile;            // --modems; empty = the install directory's modem.lst
     bool help = false;
     bool version = false;
+    bool settings = false;  // --settings: the protocol modules' settings, no session
 };
 
 // --term none: no terminal program, the line is a script's alone.

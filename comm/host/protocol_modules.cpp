@@ -59,6 +59,7 @@ ProtocolModules::ProtocolModules() = default;
 
 ProtocolModules::~ProtocolModules() {
     protocols_.clear();
+    settings_.clear();
     // The last loaded goes first.
     while (!modules_.empty()) modules_.pop_back();
 }
@@ -85,9 +86,9 @@ bool ProtocolModules::LoadOne(const std::string& path, unsigned long profile, un
     std::string missing;
     auto init = Export<InitModuleFn>(module->library, InitModuleName, missing);
     auto query = Export<QueryProtocolAbilitiesFn>(module->library, QueryProtocolAbilitiesName, missing);
-    Export<CreatePagesFn>(module->library, CreatePagesName, missing);
-    Export<DestroyPagesFn>(module->library, DestroyPagesName, missing);
-    Export<SaveSetupFn>(module->library, SaveSetupName, missing);
+    auto create = Export<CreatePagesFn>(module->library, CreatePagesName, missing);
+    auto destroy = Export<DestroyPagesFn>(module->library, DestroyPagesName, missing);
+    auto save = Export<SaveSetupFn>(module->library, SaveSetupName, missing);
     auto process = Export<ProcessRequestFn>(module->library, ProcessRequestName, missing);
     auto unload = Export<UnloadModuleFn>(module->library, UnloadModuleName, missing);
     if (!missing.empty()) {
@@ -112,6 +113,7 @@ bool ProtocolModules::LoadOne(const std::string& path, unsigned long profile, un
         protocols_.push_back({name, display, abilities, process});
         listed += std::string(listed.empty() ? "" : ", ") + name;
     }
+    settings_.push_back({display, info.page_count, create, destroy, save});
     log.Write("protocol module " + display + " (" + path +
               "): " + (listed.empty() ? "no protocols" : listed));
     modules_.push_back(std::move(module));

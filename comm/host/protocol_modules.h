@@ -27,6 +27,15 @@ public:
         ProcessRequestFn process;
     };
 
+    // What a loaded module offers the settings notebook.
+    struct SettingsPages {
+        std::string module;  // the display name
+        uint16_t pageCount;
+        CreatePagesFn create;
+        DestroyPagesFn destroy;
+        SaveSetupFn save;
+    };
+
     ProtocolModules();
     ~ProtocolModules();
     ProtocolModules(const ProtocolModules&) = delete;
@@ -36,6 +45,7 @@ public:
     // `hostWindow` hears of their changed settings.
     void Load(const std::string& directory, unsigned long profile, unsigned long hostWindow, HostLog& log);
     const std::vector<Protocol>& Protocols() const { return protocols_; }
+    const std::vector<SettingsPages>& Settings() const { return settings_; }
     // The protocol of that exact name, or null.
     const Protocol* Find(const std::string& name) const;
 
@@ -45,6 +55,7 @@ private:
 
     std::vector<std::unique_ptr<Module>> modules_;
     std::vector<Protocol> protocols_;
+    std::vector<SettingsPages> settings_;
 };
 
 }  // namespace host

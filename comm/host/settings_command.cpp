@@ -1,0 +1,119 @@
+#include "host/settings_command.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "corelib/profile.h"
+#include "corelib/profile_format.h"
+#include "host/host_log.h"
+#include "host/host_window.h"
+#include "host/protocol_modules.h"
+#include "host/settings_notebook.h"
+#include "host/terminal_program.h"
+
+namespace host {
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+        std::fclose(file);
+    }
+    return text;
+}
+
+// A value as the user would type it: a text without its zero; anything else
+// in hexadecimal.
+std::string Shown(const std::string& value) {
+    std::string text = value;
+    if (!text.empty() && text.back() == '\0') text.pop_back();
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7F) {
+            std::string hex = "0x";
+            for (unsigned char b : value) {
+                const char digits[] = "0123456789ABCDEF";
+                hex += digits[b >> 4];
+                hex += digits[b & 15];
+            }
+            return hex;
+        }
+    return text;
+}
+
+// What the modules would write: each saves into a scratch profile of its
+// own directory, which is read back and removed.
+corelib::ProfileData ModuleSettings(const ProtocolModules& modules) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string directory =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/comm-settings-XXXXXX";
+    corelib::ProfileData data;
+    if (mkdtemp(directory.data()) == nullptr) return data;
+    const std::string scratch = directory + "/settings.ini";
+    {
+        ProfileFile profile(scratch.c_str(), 1);
+        for (const ProtocolModules::SettingsPages& module : modules.Settings()) module.save(profile.handle);
+    }
+    corelib::ParseDamage damage;
+    data = corelib::ParseProfile(ReadWhole(scratch), damage);
+    unlink(scratch.c_str());
+    unlink((scratch + ".lock").c_str());
+    rmdir(directory.c_str());
+    return data;
+}
+
+void ListSettings(const ProtocolModules& modules, const std::string& iniFile) {
+    std::printf(
+        "comm: there is no display (DISPLAY and WAYLAND_DISPLAY are unset, or it cannot be reached), so no "
+        "settings notebook.\nThe protocol modules keep their settings in %s, where they can be changed:\n",
+        iniFile.c_str());
+    for (const corelib::ProfileApp& app : ModuleSettings(modules).apps) {
+        std::printf("  [%s]\n", app.name.c_str());
+        for (const auto& [key, value] : app.keys)
+            std::printf("    %s=%s\n", key.c_str(), Shown(value).c_str());
+    }
+}
+
+}  // namespace
+
+int RunSettings(const Options& options, winlib::Application& application, HostWindow& hostWindow) {
+    std::string error;
+    std::string iniFile = FindIniFile(options.iniFile, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "comm: %s\n", error.c_str());
+        return 1;
+    }
+    if (iniFile.empty()) iniFile = "comm.ini";
+    ProfileFile profile(iniFile.c_str(), 1);
+    HostLog log;
+    log.Open("/dev/stderr");
+    ProtocolModules modules;
+    modules.Load(ModuleDirectory(), profile.handle, hostWindow.Window(), log);
+    if (!application.OnDisplay()) {
+        ListSettings(modules, iniFile);
+        return 0;
+    }
+    SettingsNotebook notebook(modules, profile.handle, hostWindow);
+    application.Run();
+    switch (notebook.Result()) {
+        case SettingsNotebook::Outcome::Saved:
+            std::printf("comm: %d setting%s changed, saved in %s\n", notebook.Changes(),
+                        notebook.Changes() == 1 ? "" : "s", iniFile.c_str());
+            break;
+        case SettingsNotebook::Outcome::Unchanged:
+            std::printf("comm: no setting changed; %s is left as it was\n", iniFile.c_str());
+            break;
+        default:
+            std::printf("comm: the settings were not saved\n");
+            break;
+    }
+    return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,112 @@
+// comm --settings as a user drives it: the notebook of the modules' pages on
+// a virtual X display, a setting changed with the keyboard (xdotool) and
+// saved into comm.ini; cancelled or saved unchanged, comm.ini stays as it
+// was; without a display, comm lists what the modules keep there.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "testsupport/files.h"
+#include "testsupport/program_run.h"
+#include "testsupport/temp_dir.h"
+#include "testsupport/virtual_display.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The modules find their programs here: m2zmodem beside comm, kermit on PATH.
+std::string SearchPath() {
+    const char* path = std::getenv("PATH");
+    return "PATH=" + std::filesystem::path(testsupport::Bin("comm")).parent_path().string() + ":" +
+           (path != nullptr ? path : "/usr/bin:/bin");
+}
+
+class SettingsNotebook : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = SearchPath();
+        testsupport::WriteFile(ini_, "[ComServer]\nDefDownloadProt=ZModem Receive\n");
+    }
+
+    // comm --settings on the display, driven by `keys` once its window is up.
+    testsupport::ProgramResult RunWithKeys(const std::vector<std::string>& keys) {
+        EXPECT_TRUE(display_.Started()) << "Xvfb did not start";
+        auto run = std::async(std::launch::async, [this] {
+            testsupport::RunOptions options;
+            options.limit = 30s;
+            options.captureError = true;
+            options.environment = {display_.Environment(), path_, "QT_QPA_PLATFORM=", "WAYLAND_DISPLAY="};
+            return testsupport::RunProgram({testsupport::Bin("comm"), "--settings", "--ini", ini_.string()},
+                                           options);
+        });
+        std::string window = Xdotool({"search", "--sync", "--onlyvisible", "--name", "Protocol settings"});
+        window = window.substr(0, window.find('\n'));
+        EXPECT_FALSE(window.empty());
+        Xdotool({"windowactivate", "--sync", window});
+        for (const std::string& key : keys) Xdotool({"key", "--window", window, key});
+        return run.get();
+    }
+
+    std::string Xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        testsupport::RunOptions options;
+        options.environment = {display_.Environment()};
+        options.limit = 20s;
+        return testsupport::RunProgram(args, options).out;
+    }
+
+    testsupport::VirtualDisplay display_;
+    testsupport::TempDir dir_{"settings"};
+    std::filesystem::path ini_ = dir_ / "comm.ini";
+    std::string path_;
+};
+
+// The notebook opens on the first module's page, Internal Protocols, with
+// the keyboard on its first control, "Resume" ("ZMRes", set by default).
+TEST_F(SettingsNotebook, ASettingChangedAndSavedIsInTheProfile) {
+    testsupport::ProgramResult result = RunWithKeys({"space", "alt+s"});
+    EXPECT_EQ(result.ExitCode(), 0) << result.err;
+    EXPECT_NE(result.out.find("1 setting changed, saved in " + ini_.string()), std::string::npos)
+        << result.out;
+    std::string ini = testsupport::ReadFile(ini_);
+    EXPECT_NE(ini.find("[Internal Protocols]\nZMRes=0"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[M2Zmodem]"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("DefDownloadProt=ZModem Receive"), std::string::npos) << ini;
+}
+
+TEST_F(SettingsNotebook, CancelledOrUnchangedTheProfileStaysAsItWas) {
+    // The modules write the paths of their programs once they find them.
+    RunWithKeys({"alt+s"});
+    struct Case {
+        std::vector<std::string> keys;
+        std::string told;
+    };
+    for (const Case& c :
+         {Case{{"space", "alt+c"}, "the settings were not saved"}, Case{{"alt+s"}, "no setting changed"}}) {
+        std::string before = testsupport::ReadFile(ini_);
+        testsupport::ProgramResult result = RunWithKeys(c.keys);
+        EXPECT_EQ(result.ExitCode(), 0) << result.err;
+        EXPECT_NE(result.out.find(c.told), std::string::npos) << result.out;
+        EXPECT_EQ(testsupport::ReadFile(ini_), before);
+    }
+}
+
+TEST(SettingsWithoutDisplay, TheModulesKeysAreListed) {
+    testsupport::TempDir dir("settings");
+    testsupport::WriteFile(dir / "comm.ini", "[CKermit]\nRecPac=2048\n");
+    testsupport::RunOptions options;
+    options.environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", SearchPath()};
+    testsupport::ProgramResult result = testsupport::RunProgram(
+        {testsupport::Bin("comm"), "--settings", "--ini", (dir / "comm.ini").string()}, options);
+    EXPECT_EQ(result.ExitCode(), 0);
+    EXPECT_NE(result.out.find("there is no display"), std::string::npos) << result.out;
+    for (const char* line : {"[Internal Protocols]", "ZMRes=1", "Auto Close=", "SkipDup=", "[CKermit]",
+                             "RecPac=2048", "WinSize=4", "[M2Zmodem]", "Priority=0", "Flag=1", "Path=/"})
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+}
+
+}  // namespace
