@@ -403,9 +403,9 @@ void Session::FillPollSet(pollfd (&fds)[PollCount]) const {
     if (messages_.Connected())
         fds[PollMessages] = {messages_.Descriptor(),
                              static_cast<short>(POLLIN | (messages_.WantWrite() ? POLLOUT : 0)), 0};
-    // What the script sends waits while the line's queue is full.
-    if (scripts_ && scripts_->Running() && relay_.WantTerminalRead())
-        fds[PollScript] = {scripts_->WakeDescriptor(), POLLIN, 0};
+    // What the scripts send waits while the line's queue is full. Scripts
+    // may start without the loop (dropped on the REXX control).
+    if (scripts_ && relay_.WantTerminalRead()) fds[PollScript] = {scripts_->WakeDescriptor(), POLLIN, 0};
 }
 
 int Session::PollTimeout() const {

@@ -16,6 +16,7 @@
 #include "comm_run.h"
 #include "corelib/profile.h"
 #include "session_steps.h"
+#include "testsupport/child.h"
 #include "testsupport/files.h"
 #include "testsupport/program_run.h"
 #include "testsupport/virtual_display.h"
@@ -161,6 +162,28 @@ TEST_F(RexxControlSession, PullAsksInTheInputDialogAndEscGivesAnEmptyLine) {
     Keys(dialog, {"x", "Escape"});
     EXPECT_EQ(ReadBytes(run.Data(), 2), "[]");
     EXPECT_TRUE(Logged("ask.rex ended")) << run.Log();
+    Close();
+}
+
+// A file manager's drag: the file dropped on the control's background
+// starts, and what it sends reaches the line.
+TEST_F(RexxControlSession, AScriptFileDroppedOnTheControlRunsOnTheLine) {
+    Begin({{"dropped.rex", "call CommSend 'dropped'\n"}});
+    ASSERT_TRUE(SendRecord(run.Messages(), PipeMessage::Short(TM_SHOW_REXX_CONTROL)));
+    std::string control = Window("REXX Control");
+    ASSERT_FALSE(control.empty()) << run.Log();
+    testsupport::Child source({testsupport::Bin("host_drag_source"), scriptDir + "/dropped.rex"}, {});
+    std::string from = Window("drag source");
+    ASSERT_FALSE(from.empty());
+    Tool({"xdotool", "mousemove", "--window", from, "80", "60", "mousedown", "1"});
+    for (int step = 0; step < 6; ++step) {
+        std::this_thread::sleep_for(100ms);
+        Tool({"xdotool", "mousemove", "--window", control, std::to_string(150 + 10 * step), "180"});
+    }
+    std::this_thread::sleep_for(200ms);
+    Tool({"xdotool", "mouseup", "1"});
+    EXPECT_EQ(ReadBytes(run.Data(), 7, 5000), "dropped") << run.Log();
+    EXPECT_TRUE(Logged("dropped.rex ended with return code 0")) << run.Log();
     Close();
 }
 
