@@ -231,6 +231,16 @@ TEST_F(StatusBox, ShowsTheFieldsWhileItRunsAndTheOutcomeUntilAKey) {
     EXPECT_FALSE(box_.CloseAtKey()) << "closed already";
 }
 
+// The far end names the file: its control characters are shown, never
+// passed to the user's terminal as sequences.
+TEST_F(StatusBox, ControlCharactersOfAFileNameShowAsCharacters) {
+    transfer_records::TransferStatusRecord status;
+    status.file = "\x1b]0;owned\x07\x1b[2Jname";
+    box_.Update(status);
+    EXPECT_NE(Shown().find("?]0;owned??[2Jname"), std::string::npos) << Shown();
+    EXPECT_EQ(Shown().find('\x1b'), std::string::npos);
+}
+
 TEST_F(StatusBox, ARefusalWithoutStatusShowsItsLineAndGoesAfterAWhile) {
     auto now = TransferStatusBox::Clock::now();
     box_.End(false, "No such protocol: Kermit", now);
