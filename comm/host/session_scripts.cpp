@@ -1,7 +1,11 @@
 #include "host/session_scripts.h"
 
 #include <climits>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QThread>
+#include <QWidget>
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 #include "host/comm_rexx_control.h"
@@ -53,7 +57,7 @@ SessionScripts::SessionScripts(Setup setup)
 SessionScripts::~SessionScripts() {
     // The control shuts its scripts down, without the notices of a halt;
     // every other script is halted at once, and the set waits for them.
-    if (control_) winlib::OnGui([this] { control_.reset(); });
+    DestroyControl();
     set_.HaltAll();
     setup_.relay.onReceived = nullptr;
     MessagePipeServer& messages = setup_.messages;
@@ -89,6 +93,36 @@ ScriptSet::Hooks SessionScripts::Hooks() {
 std::unique_ptr<ScriptIo> SessionScripts::MakeIo(const std::string& name, ScriptLink& link) {
     if (noTerminal_) return std::make_unique<ConsoleScriptIo>(link);
     return std::make_unique<LoggedScriptIo>(scriptLog_, name, link);
+}
+
+// A notice or a pop-up menu of the control holds a loop of the toolkit's
+// within one of the control's handlers; ending the control there would pull
+// it from under that handler. So such windows are closed first, and the
+// control goes from the toolkit's own loop; one that will not close is left
+// to the process's end.
+void SessionScripts::DestroyControl() {
+    constexpr auto Patience = std::chrono::seconds(3);
+    auto end = std::chrono::steady_clock::now() + Patience;
+    while (control_) {
+        bool outermost = winlib::OnGui([this] {
+            if (QThread::currentThread()->loopLevel() <= 1) {
+                control_.reset();
+                return true;
+            }
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            else if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+            return false;
+        });
+        if (outermost) return;
+        if (std::chrono::steady_clock::now() >= end) {
+            setup_.log.Write("the REXX control did not close its windows; it is left to the end");
+            [[maybe_unused]] CommRexxControl* left = control_.release();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void SessionScripts::TerminalReady() {

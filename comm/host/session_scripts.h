@@ -60,6 +60,7 @@ public:
     void TerminalGone();
 
 private:
+    void DestroyControl();
     void RunFile(const std::string& path, const std::string& argument);
     void RunMacro(std::string source);
     void RunTyped(const std::string& typed);

@@ -107,7 +107,7 @@ protected:
         EXPECT_TRUE(SendRecord(run.Messages(), PipeMessage::Short(TM_CLOSE_ACK)));
         run.EndTerminal(0);
         auto closed = std::chrono::steady_clock::now();
-        EXPECT_EQ(run.ExitCode(), 0) << run.Log();
+        EXPECT_EQ(run.ExitCode(), 0) << run.Log() << run.Stderr();
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                      closed);
     }
@@ -185,6 +185,22 @@ TEST_F(RexxControlSession, AScriptFileDroppedOnTheControlRunsOnTheLine) {
     EXPECT_EQ(ReadBytes(run.Data(), 7, 5000), "dropped") << run.Log();
     EXPECT_TRUE(Logged("dropped.rex ended with return code 0")) << run.Log();
     Close();
+}
+
+// The session ends while the notice of a stopped script's trace lines waits
+// for the user: comm still ends cleanly, at once.
+TEST_F(RexxControlSession, TheSessionEndsWhileANoticeWaits) {
+    Begin({{"a.rex", Waiter}});
+    ASSERT_TRUE(SendRecord(run.Messages(), PipeMessage::Short(TM_SHOW_REXX_CONTROL)));
+    std::string control = Window("REXX Control");
+    ASSERT_FALSE(control.empty()) << run.Log();
+    RunScript("a.rex A");
+    EXPECT_EQ(ReadBytes(run.Data(), 1), "A");
+    Tool({"xdotool", "mousemove", "--window", control, "150", "29", "click", "3"});
+    std::this_thread::sleep_for(300ms);
+    Tool({"xdotool", "key", "s"});
+    ASSERT_FALSE(Window("There is output in the trace window").empty());
+    EXPECT_LT(Close(), 2000ms);
 }
 
 }  // namespace
