@@ -79,8 +79,8 @@ TEST_F(VioTransfer, CtrlBracketUSendsTwoFilesToRzOneNamedWithABlank) {
         << ScreenText();
     Keys({"Enter"});
     EXPECT_TRUE(WaitFor([&] { return ScreenHas("rz-ended 0"); }, 30s));
-    EXPECT_EQ(ReadFile(dir_ / "in" / "plain.bin"), plain);
-    EXPECT_EQ(ReadFile(dir_ / "in" / "with blank.bin"), blank);
+    EXPECT_TRUE(ReadFile(dir_ / "in" / "plain.bin") == plain) << "the file differs";
+    EXPECT_TRUE(ReadFile(dir_ / "in" / "with blank.bin") == blank) << "the file differs";
     EXPECT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Send: completed"); }));
 }
 
@@ -102,8 +102,27 @@ TEST_F(VioTransfer, CtrlBracketDReceivesFromSzWithTheDefaultProtocol) {
     Keys({"x"});
     EXPECT_TRUE(WaitFor([&] { return !ScreenHas("a key closes"); })) << ScreenText();
     EXPECT_TRUE(WaitFor([&] { return ScreenHas("sz-ended 0"); }, 30s));
-    EXPECT_EQ(ReadFile(downloads_ / "offered.bin"), sent);
+    EXPECT_TRUE(ReadFile(downloads_ / "offered.bin") == sent) << "the file differs";
     EXPECT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Receive: completed"); }));
+}
+
+// A receive whose sender names nothing asks for the name, which starts in
+// the download directory; Home picks the menu's first protocol.
+TEST_F(VioTransfer, XmodemReceiveAsksForTheFilesName) {
+    std::string sent = Offer("offered.bin", 128 * 1024);  // whole blocks: Xmodem pads the last one
+    StartTerminal(
+        "stty raw -echo; printf 'waiting\\r\\n'; head -c 1 > /dev/null; sx offered.bin; code=$?; sleep 3; "
+        "printf 'sx-ended %s\\r\\n' $code; exec sleep 60");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("waiting"); }));
+    Keys({"C-]", "d"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); })) << ScreenText();
+    Keys({"Home", "Enter"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive as:"); })) << ScreenText();
+    Keys({"named here.bin", "Enter"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Name one file to receive into"); })) << "two names, unquoted";
+    Keys({"Home", "\"", "End", "\"", "Enter"});
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("sx-ended 0"); }, 40s)) << ScreenText() << Log();
+    EXPECT_TRUE(ReadFile(downloads_ / "named here.bin") == sent);
 }
 
 // Esc in the menu, or in the file prompt after it, changes nothing: not a
@@ -179,7 +198,7 @@ TEST_F(VioTransfer, ZmodemResumesAPartialDownloadWhenZMResIsSet) {
     WriteFile(downloads_ / "resume.bin", whole.substr(0, 250000));
     StartTerminal("sz resume.bin; code=$?; sleep 3; echo sz-ended $code; exec sleep 60");
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("sz-ended"); }, 30s));
-    EXPECT_EQ(ReadFile(downloads_ / "resume.bin"), whole);
+    EXPECT_TRUE(ReadFile(downloads_ / "resume.bin") == whole) << "the file differs";
     std::smatch found;
     std::string screen = ScreenText();
     ASSERT_TRUE(std::regex_search(screen, found, std::regex("resume\\.bin : ([0-9]+) bytes"))) << screen;
