@@ -33,12 +33,6 @@ unsigned CellCanvas::Text(unsigned row, unsigned column, std::string_view utf8, 
     return Text(row, column, cp437::DecodeUtf8(utf8), attribute, width);
 }
 
-void CellCanvas::Paint(unsigned row, unsigned column, unsigned count, unsigned char attribute) {
-    if (row >= rows_ || column >= columns_) return;
-    VIOCELL* cell = At(row, column);
-    for (unsigned i = 0; i < std::min(count, columns_ - column); ++i) cell[i].attribute = attribute;
-}
-
 void CellCanvas::Repeat(unsigned row, unsigned column, unsigned count, char character,
                         unsigned char attribute) {
     if (row >= rows_ || column >= columns_) return;

@@ -22,8 +22,6 @@ public:
                   unsigned width = ~0u);
     unsigned Text(unsigned row, unsigned column, std::string_view utf8, unsigned char attribute,
                   unsigned width = ~0u);
-    // `count` cells from (row, column) take this attribute, their characters kept.
-    void Paint(unsigned row, unsigned column, unsigned count, unsigned char attribute);
     // A code page 437 character `count` times from (row, column).
     void Repeat(unsigned row, unsigned column, unsigned count, char character, unsigned char attribute);
     // A frame on the outermost cells, the title in its top edge and the

@@ -88,11 +88,6 @@ void TransferStatusBox::Present() {
     present_(&canvas);
 }
 
-bool TransferStatusBox::Shown() const {
-    std::lock_guard lock(mutex_);
-    return shown_;
-}
-
 bool TransferStatusBox::Running() const {
     std::lock_guard lock(mutex_);
     return shown_ && !ended_;

@@ -31,7 +31,6 @@ public:
     bool CloseAtKey();
     // Closes an ended box once it has been shown long enough; true when it did.
     bool CloseIfDue(Clock::time_point now);
-    bool Shown() const;
     // Shown, and the transfer has not ended.
     bool Running() const;
 
