@@ -10,6 +10,9 @@
 //   CN_CONTEXTMENU  MiniRecord* under the pointer, or null over the background
 //   CN_DRAGOVER     ContainerDragInfo*; the owner answers with DragAnswer()
 //   CN_DROP         ContainerDragInfo*
+//
+// Keys: Ctrl+/ selects every record (extended and multiple selection),
+// Ctrl+\ deselects them all.
 #pragma once
 
 #include "window/drag_drop.h"

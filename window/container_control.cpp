@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QListView>
 #include <QPixmap>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -73,6 +74,15 @@ public:
         QObject::connect(details_->selectionModel(), &QItemSelectionModel::currentChanged, this,
                          [this] { SyncSelection(); });
         setCurrentWidget(details_);
+        // The container's own keys: Ctrl+/ selects every record, Ctrl+\ none.
+        if (mode != QAbstractItemView::SingleSelection) {
+            auto* all = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Slash), this);
+            all->setContext(Qt::WidgetWithChildrenShortcut);
+            QObject::connect(all, &QShortcut::activated, this, [this] { details_->selectAll(); });
+        }
+        auto* none = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backslash), this);
+        none->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(none, &QShortcut::activated, this, [this] { details_->clearSelection(); });
     }
 
     MRESULT Message(unsigned long msg, MPARAM mp1, MPARAM mp2);

@@ -182,6 +182,17 @@ TEST_F(Container, EmphasisFollowsTheSelectionBothWays) {
     EXPECT_EQ(Query(CMA_FIRST, CRA_SOURCE), &records[1]->core);
 }
 
+TEST_F(Container, CtrlSlashSelectsEveryRecordAndCtrlBackslashNone) {
+    QWidget* window = WindowWidget(owner.Window());
+    window->activateWindow();
+    Details()->setFocus();
+    ASSERT_TRUE(RunUntil([&] { return QApplication::focusWidget() == Details(); }));
+    QTest::keyClick(Details(), Qt::Key_Slash, Qt::ControlModifier);
+    for (ScriptRecord* record : records) EXPECT_TRUE(record->core.flRecordAttr & CRA_SELECTED);
+    QTest::keyClick(Details(), Qt::Key_Backslash, Qt::ControlModifier);
+    EXPECT_EQ(Query(CMA_FIRST, CRA_SELECTED), nullptr);
+}
+
 TEST_F(Container, TheViewSwitchesBetweenDetailsAndIcons) {
     auto* stack = qobject_cast<QStackedWidget*>(WindowWidget(owner.container));
     ASSERT_NE(stack, nullptr);
