@@ -558,7 +558,7 @@ void Session::CheckTerminal() {
     else if (phase_ == Phase::Closing)
         log_.Write("the terminal program ended (" + how + ")");
     else
-        log_.Write("the terminal program ended; closing the line");
+        log_.Write("the terminal program ended (" + how + "); closing the line");
     phase_ = Phase::Done;
 }
 
