@@ -5,6 +5,7 @@
 // after a good end, a program that cannot start and an abort alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -107,13 +108,39 @@ TEST_F(OutsidePrograms, TheTerminalHearsThatTheProgramRunsAndEscStopsIt) {
 
 TEST_F(OutsidePrograms, AProgramThatCannotStartEndsTheWaitAndTheSessionGoesOn) {
     ProfileFile(ini_.c_str(), 1).WriteString("M2Zmodem", "Path", (dir_ / "gone" / "m2zmodem").c_str());
-    Start("printf '**\\030B00000000000000\\r\\n'; sleep 1; while :; do echo after-the-transfer; sleep 1; done");
+    Start(
+        "printf '**\\030B00000000000000\\r\\n'; sleep 1; while :; do echo after-the-transfer; sleep 1; done");
     std::string screen = ReadUntil(run_.Data(), "after-the-transfer", 60000);
     EXPECT_NE(
         screen.find("[m2z-Zmodem Receive: failed; M2zmodem: the transfer program could not be started]"),
         std::string::npos)
         << screen;
     EXPECT_NE(screen.find("after-the-transfer"), std::string::npos);
+}
+
+// Without kermit on PATH (and none stored) xferkermit's InitModule refuses,
+// and the terminal is offered none of its protocols.
+TEST_F(OutsidePrograms, WithoutTheProgramNoneOfTheModulesProtocolsIsOffered) {
+    run_.Start({"--ini", ini_.string(), "--exec", "/bin/sh", "-c", "exec sleep 60"},
+               {"PATH=" + fs::path(testsupport::Bin("comm")).parent_path().string()});
+    ASSERT_TRUE(run_.WaitForTerminal()) << run_.Stderr();
+    ASSERT_TRUE(run_.ConnectData());
+    ASSERT_TRUE(run_.ConnectMessages());
+    ASSERT_TRUE(run_.AnswerQueries());
+    for (std::uint32_t direction : {TRANSFER_UPLOAD, TRANSFER_DOWNLOAD}) {
+        ASSERT_TRUE(SendRecord(run_.Messages(), PipeMessage::Short(TM_QUERY_PROTOCOLS, direction)));
+        std::vector<std::string> offered;
+        while (std::optional<PipeMessage> record = ReadRecord(run_.Messages())) {
+            if (record->code == TM_PROTOCOLS_END) break;
+            if (record->code == TM_PROTOCOL) offered.emplace_back(record->data.data());
+        }
+        EXPECT_FALSE(offered.empty());
+        for (const std::string& name : offered) EXPECT_EQ(name.find("CKERMIT"), std::string::npos) << name;
+        EXPECT_NE(std::find(offered.begin(), offered.end(),
+                            direction == TRANSFER_UPLOAD ? "m2z-Zmodem Send" : "m2z-Zmodem Receive"),
+                  offered.end());
+    }
+    EXPECT_NE(run_.Log().find("xferkermit.so left out: InitModule refused with 1"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,166 @@
+// The protocols that run an outside program, end to end as a user drives
+// them: comm with viovtterm in a tmux pane, Ctrl+] u and Ctrl+] d, and on the
+// line's far end a real C-Kermit or lrzsz. Two files go each way, one of
+// them named with a blank and shell characters, which arrive intact and run
+// nothing; a sender that dies mid-transfer ends the wait and the session
+// goes on.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "corelib/profile.h"
+#include "testsupport/files.h"
+#include "tterm/tests/vio_pane.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+using vio_pane::VioPane;
+using vio_pane::WaitFor;
+namespace fs = std::filesystem;
+
+// A name that would run a command if a shell ever saw it.
+const std::string kOddName = "a b;touch x$(id).txt";
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
+
+class OutsideTransfer : public VioPane {
+protected:
+    void SetUp() override {
+        VioPane::SetUp();
+        for (const fs::path& d : {downloads_, uploads_, farEnd_}) fs::create_directory(d);
+        // m2zmodem lies beside comm. A pane's PATH is that of the tmux
+        // client that made it, so the test's own.
+        const char* path = std::getenv("PATH");
+        std::string ours = path != nullptr ? path : "/usr/bin:/bin";
+        if (ours.rfind(vio_pane::kBin + ":", 0) != 0)
+            setenv("PATH", (vio_pane::kBin + ":" + ours).c_str(), 1);
+    }
+    void TearDown() override {
+        if (HasFailure()) {
+            for (const std::string& line : Screen()) std::cerr << line << "\n";
+            std::cerr << Log();
+        }
+    }
+    // comm.ini's defaults for both directions, and the far end: a shell in
+    // far/ running `script`.
+    void StartTerminal(const std::string& upload, const std::string& download, const std::string& script) {
+        {
+            ProfileFile profile((dir_ / "comm.ini").c_str(), 0);
+            profile.WriteString("ComServer", "DefUploadProt", upload.c_str());
+            profile.WriteString("ComServer", "DefDownloadProt", download.c_str());
+            profile.WriteString("ComServer", "UploadLoc", uploads_.c_str());
+        }
+        Start("viovtterm", 24, "cd far && " + script, "t", false, {"--download-dir", downloads_.string()});
+        ASSERT_TRUE(WaitFor([&] { return Log().find("terminal size") != std::string::npos; }));
+    }
+    // Ctrl+] u with the default protocol, both files named at the prompt.
+    void SendBothFiles() {
+        Keys({"C-]", "u"});
+        ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files with"); })) << ScreenText();
+        Keys({"Enter"});
+        ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files:"); })) << ScreenText();
+        Tmux({"send-keys", "-t", "t", "-l", "plain.bin \"" + kOddName + "\""});
+        Keys({"Enter"});
+    }
+    // Two files in `where`: their contents.
+    std::pair<std::string, std::string> Offer(const fs::path& where) {
+        std::pair<std::string, std::string> bytes{RandomBytes(150000, 1), RandomBytes(70000, 2)};
+        WriteFile(where / "plain.bin", bytes.first);
+        WriteFile(where / kOddName, bytes.second);
+        return bytes;
+    }
+    void ExpectArrived(const fs::path& where, const std::pair<std::string, std::string>& bytes) {
+        EXPECT_EQ(ReadFile(where / "plain.bin"), bytes.first);
+        EXPECT_EQ(ReadFile(where / kOddName), bytes.second);
+        // Nothing ran the name's command, anywhere the programs were.
+        for (const fs::path& d : {dir_, downloads_, uploads_, farEnd_})
+            for (const auto& entry : fs::directory_iterator(d))
+                EXPECT_NE(entry.path().filename().string().rfind("xuid=", 0), 0u) << entry.path();
+    }
+    std::string ScreenText() {
+        std::string all;
+        for (const std::string& line : Screen()) all += line + "\n";
+        return all;
+    }
+
+    fs::path downloads_ = dir_ / "down";
+    fs::path uploads_ = dir_ / "up";
+    fs::path farEnd_ = dir_ / "far";
+};
+
+TEST_F(OutsideTransfer, CKermitUploadSendsTwoFilesToKermitOnTheFarEnd) {
+    auto bytes = Offer(uploads_);
+    StartTerminal("CKERMIT upload", "ZModem Receive",
+                  "kermit -i -r; code=$?; while :; do echo kermit-ended $code; sleep 1; done");
+    SendBothFiles();
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("kermit-ended 0"); }, 60s)) << ScreenText();
+    ExpectArrived(farEnd_, bytes);
+    EXPECT_TRUE(ScreenHas("[CKERMIT upload: completed"));
+}
+
+TEST_F(OutsideTransfer, CKermitDownloadReceivesWhatKermitSends) {
+    auto bytes = Offer(farEnd_);
+    // kermit sends only once the user has asked for the download.
+    StartTerminal("ZModem Send", "CKERMIT download",
+                  "stty raw -echo; printf 'waiting\\r\\n'; head -c 1 > /dev/null; kermit -i -s plain.bin '" +
+                      kOddName +
+                      "'; code=$?; while :; do printf 'kermit-ended %s\\r\\n' $code; sleep 1; done");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("waiting"); }));
+    Keys({"C-]", "d"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); })) << ScreenText();
+    Keys({"Enter"});
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("kermit-ended 0"); }, 60s)) << ScreenText();
+    ExpectArrived(downloads_, bytes);
+    EXPECT_TRUE(ScreenHas("[CKERMIT download: completed"));
+}
+
+TEST_F(OutsideTransfer, M2zZmodemSendReachesRz) {
+    auto bytes = Offer(uploads_);
+    StartTerminal("m2z-Zmodem Send", "ZModem Receive",
+                  "rz; code=$?; while :; do echo rz-ended $code; sleep 1; done");
+    SendBothFiles();
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("rz-ended 0"); }, 60s)) << ScreenText();
+    ExpectArrived(farEnd_, bytes);
+    EXPECT_TRUE(ScreenHas("[m2z-Zmodem Send: completed"));
+}
+
+TEST_F(OutsideTransfer, M2zZmodemReceiveTakesWhatSzSends) {
+    auto bytes = Offer(farEnd_);
+    StartTerminal("ZModem Send", "m2z-Zmodem Receive",
+                  "stty raw -echo; printf 'waiting\\r\\n'; head -c 1 > /dev/null; sz plain.bin '" + kOddName +
+                      "'; code=$?; while :; do printf 'sz-ended %s\\r\\n' $code; sleep 1; done");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("waiting"); }));
+    Keys({"C-]", "d"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); })) << ScreenText();
+    Keys({"Enter"});
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("sz-ended 0"); }, 60s)) << ScreenText();
+    ExpectArrived(downloads_, bytes);
+    EXPECT_TRUE(ScreenHas("[m2z-Zmodem Receive: completed"));
+}
+
+// The sender is killed under way; the receiver gives up, the wait ends, and
+// the line is the session's again.
+TEST_F(OutsideTransfer, ASenderThatDiesMidTransferEndsTheWaitAndTheSessionGoesOn) {
+    WriteFile(farEnd_ / "huge.bin", RandomBytes(64u << 20, 3));
+    StartTerminal("ZModem Send", "m2z-Zmodem Receive",
+                  "stty raw -echo; printf 'waiting\\r\\n'; head -c 1 > /dev/null; sz huge.bin & sleep 1; "
+                  "kill -9 $!; while :; do printf 'sender-gone\\r\\n'; sleep 1; done");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("waiting"); }));
+    Keys({"C-]", "d"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); })) << ScreenText();
+    Keys({"Enter"});
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("[m2z-Zmodem Receive: failed"); }, 90s)) << ScreenText();
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("sender-gone"); }, 10s)) << ScreenText();
+}
+
+}  // namespace
