@@ -487,6 +487,7 @@ void Session::CheckDeadlines() {
         (!lineOpen_ || !lineWritable_ || !relay_.WantLineWrite()))
         phase_ = Phase::Done;
     if (phase_ == Phase::Draining && (!relay_.WantTerminalWrite() || Clock::now() >= deadline_)) {
+        if (relay_.WantTerminalWrite()) log_.Write("the terminal did not take the line's last bytes in time");
         // A program's end ends its session; a board's last words stay on the screen.
         if (options_.line == Options::LineKind::Program)
             BeginClosing("the line has closed");

@@ -277,7 +277,10 @@ TEST_F(VioPane, SessionEndsPromptlyAfterAFloodOfUnreadAnswers) {
     std::string floodEnd = ReadFile(dir_ / "flood.end");
     ASSERT_FALSE(floodEnd.empty());
     auto floodEnded = std::chrono::system_clock::time_point(std::chrono::nanoseconds(std::stoll(floodEnd)));
-    EXPECT_LT(ended - floodEnded, 3s) << Log(w);
+    // Neither the drain nor the close waited out its time; the bound only
+    // catches a session that hangs.
+    EXPECT_LT(ended - floodEnded, 10s) << Log(w);
+    EXPECT_EQ(Log(w).find("last bytes in time"), std::string::npos) << Log(w);
     EXPECT_EQ(Log(w).find("stopping it"), std::string::npos) << Log(w);
 }
 
