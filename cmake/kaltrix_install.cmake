@@ -19,15 +19,16 @@ foreach(program ${kaltrix_programs})
 endforeach()
 
 # Every shared library and plug-in of the build, found by walking the source
-# directories, so a new library cannot be left out of an install. Those built
-# from a tests/ folder serve the tests alone.
+# directories, so a new library cannot be left out of an install. Those
+# defined in a tests/ folder, or built from one, serve the tests alone.
 function(kaltrix_install_libraries directory)
   get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${directory})
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     get_target_property(sources ${target} SOURCES)
     list(GET sources 0 first_source)
-    if(first_source MATCHES "(^|/)tests/")
+    if(folder MATCHES "(^|/)tests(/|$)" OR first_source MATCHES "(^|/)tests/")
       continue()
     endif()
     if(type STREQUAL "SHARED_LIBRARY")

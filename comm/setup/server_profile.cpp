@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "corelib/profile.h"
 
@@ -11,6 +12,7 @@ namespace setup {
 namespace {
 
 constexpr const char* ServerApp = "ComServer";
+constexpr const char* M2zmodemApp = "M2Zmodem";
 
 struct TerminalProgram {
     const char* displayName;
@@ -119,6 +121,13 @@ void WriteServerProfile(const std::string& installDir, const std::string& iniFil
         WriteText(profile, "DefUploadProt", "ZModem Send", iniFile, problems);
     if (Missing(profile, "DefDownloadProt"))
         WriteText(profile, "DefDownloadProt", "ZModem Receive", iniFile, problems);
+    // The m2z protocols' program lies beside the installer; without its path
+    // the module looks only in the session's directory and on PATH.
+    const std::string m2zmodem = installDir + "m2zmodem";
+    if (profile.GetDataSize(M2zmodemApp, "Path") == 0 && ::access(m2zmodem.c_str(), X_OK) == 0) {
+        profile.WriteString(M2zmodemApp, "Path", m2zmodem.c_str());
+        Check(profile, "\"Path\" of " + std::string(M2zmodemApp) + " in " + iniFile, problems);
+    }
     profile.WriteInt("Install", "FirstRun", 1);
     Check(profile, "\"FirstRun\" in " + iniFile, problems);
 }

@@ -17,7 +17,8 @@ std::string AutoDownloadTable();
 
 // Writes "Install Dir" into the user profile and the "ComServer" keys into
 // `iniFile`: "Terminals" and "FirstRun" always, the others only where they
-// are missing (making the download, script and upload directories they name).
+// are missing (making the download, script and upload directories they name),
+// and the path of the m2zmodem beside the installer where none is kept.
 // Nothing stops on a failure; each one is added to `problems` in a line.
 void WriteServerProfile(const std::string& installDir, const std::string& iniFile,
                         std::vector<std::string>& problems);

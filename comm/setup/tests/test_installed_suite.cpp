@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "testsupport/files.h"
 #include "testsupport/program_run.h"
 #include "testsupport/temp_dir.h"
 
@@ -19,9 +21,11 @@ struct Output {
     std::string text;  // stdout and stderr
 };
 
-Output RunProgram(const std::vector<std::string>& args, const fs::path& cwd = {}) {
+Output RunProgram(const std::vector<std::string>& args, const fs::path& cwd = {},
+                  std::vector<std::string> environment = {}) {
     testsupport::RunOptions options;
     options.cwd = cwd;
+    options.environment = std::move(environment);
     options.captureError = true;
     options.limit = std::chrono::seconds(240);
     testsupport::ProgramResult result = testsupport::RunProgram(args, options);
@@ -48,6 +52,11 @@ TEST_F(InstalledSuite, RunsFromAnyPrefixWithoutLibraryPaths) {
         EXPECT_TRUE(fs::exists(prefix / file)) << file;
     for (const auto& entry : fs::recursive_directory_iterator(prefix))
         EXPECT_EQ(entry.path().string().find("/tests/"), std::string::npos) << entry.path();
+    // comm loads whatever lies in the modules directory: the tests' own modules stay out.
+    std::set<std::string> modules;
+    for (const auto& entry : fs::directory_iterator(prefix / "lib/kaltrix/modules"))
+        modules.insert(entry.path().filename().string());
+    EXPECT_EQ(modules, (std::set<std::string>{"xferint.so", "xferkermit.so", "xferm2z.so"}));
 
     ::unsetenv("LD_LIBRARY_PATH");
     Output version = RunProgram({(prefix / "bin/comm").string(), "--version"});
@@ -62,6 +71,29 @@ TEST_F(InstalledSuite, RunsFromAnyPrefixWithoutLibraryPaths) {
         Output man = RunProgram({"man", "-M", (prefix / "share/man").string(), "-P", "cat", page});
         EXPECT_EQ(man.code, 0) << page << ": " << man.text;
     }
+}
+
+// After the installer, a session started from any directory, with none of
+// the suite on PATH, loads every protocol module the install holds.
+TEST_F(InstalledSuite, AfterTheInstallerASessionAnywhereLoadsEveryModule) {
+    fs::path prefix = scratch_ / "opt";
+    Output install = RunProgram({"cmake", "--install", KALTRIX_BUILD_DIR, "--prefix", prefix.string()});
+    ASSERT_EQ(install.code, 0) << install.text;
+    const std::vector<std::string> user = {"HOME=" + (scratch_ / "home").string(),
+                                           "XDG_CONFIG_HOME=" + (scratch_ / "home/.config").string(),
+                                           "PATH=/usr/bin:/bin"};
+    Output setup = RunProgram({(prefix / "bin/installer").string(), "--yes"}, prefix / "bin", user);
+    ASSERT_EQ(setup.code, 0) << setup.text;
+
+    std::ofstream(scratch_ / "quiet.rexx") << "return 0\n";
+    Output session = RunProgram({(prefix / "bin/comm").string(), "--term", "none", "--script", "quiet.rexx",
+                                 "--log", (scratch_ / "comm.log").string(), "--exec", "/bin/true"},
+                                scratch_, user);
+    EXPECT_EQ(session.code, 0) << session.text;
+    const std::string text = testsupport::ReadFile(scratch_ / "comm.log");
+    EXPECT_EQ(text.find("left out"), std::string::npos) << text;
+    for (const char* protocol : {"ZModem Receive", "m2z-Zmodem Send", "CKERMIT download"})
+        EXPECT_NE(text.find(protocol), std::string::npos) << protocol << "\n" << text;
 }
 
 // cpack builds the package; dpkg installs it into an empty root, comm runs

@@ -112,6 +112,21 @@ TEST_F(Installer, ASecondRunRewritesOnlyWhatItAlwaysWrites) {
     EXPECT_EQ(Value("Install", "FirstRun"), std::string("1") + '\0');
 }
 
+TEST_F(Installer, TheM2zmodemBesideItIsNamedUnlessAPathIsKept) {
+    ASSERT_EQ(Run({"--yes"}), 0) << stderr_;
+    EXPECT_EQ(Value("M2Zmodem", "Path"), "");  // none beside it: the module searches
+    std::ofstream(dir_ / "m2zmodem") << "#!/bin/sh\n";
+    fs::permissions(dir_ / "m2zmodem", fs::perms::owner_all);
+    ASSERT_EQ(Run({"--yes"}), 0) << stderr_;
+    EXPECT_EQ(Value("M2Zmodem", "Path"), InstallDir() + "m2zmodem" + '\0');
+    {
+        ProfileFile ini((dir_ / "comm.ini").c_str(), 0);
+        ini.WriteString("M2Zmodem", "Path", "/usr/local/bin/m2zmodem");
+    }
+    ASSERT_EQ(Run({"--yes"}), 0) << stderr_;
+    EXPECT_EQ(Value("M2Zmodem", "Path"), std::string("/usr/local/bin/m2zmodem") + '\0');
+}
+
 TEST_F(Installer, AnExistingModemListIsKeptUnlessOverwriteIsAsked) {
     std::ofstream(dir_ / "modem.lst") << "mine";
     ASSERT_EQ(Run({"--yes"}), 0);
