@@ -6,6 +6,7 @@
 #include <cstring>
 #include <climits>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "corelib/profile.h"
@@ -33,6 +34,11 @@ constexpr int ConnectPollMs = 20;
 constexpr auto TransferStatusEvery = std::chrono::milliseconds(500);
 // The application of comm.ini that holds the session's keys.
 constexpr const char* ServerApp = "ComServer";
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 TransferLine::Setup::Kind TransferLineKind(Options::LineKind line) {
     switch (line) {
@@ -90,6 +96,10 @@ bool Session::Start() {
     }
     if (!options_.script.empty() && access(options_.script.c_str(), R_OK) != 0) {
         Fail("cannot read the script " + options_.script + ": " + strerror(errno));
+        return false;
+    }
+    if (!options_.downloadDir.empty() && !IsDirectory(options_.downloadDir)) {
+        Fail("the download directory " + options_.downloadDir + " is not a directory");
         return false;
     }
     if (!(line_ = OpenLine())) return false;
@@ -302,9 +312,13 @@ void Session::StartRequestedTransfer(transfer_records::TransferStartRecord reque
         }
         refusal = std::get<std::string>(plan);
     }
-    log_.Write("transfer with " + request.protocol + " refused: " + refusal);
-    std::string line = request.protocol + ": refused, " + refusal;
-    messages_.SendTransferEnded(false, line);
+    RefuseTransfer(request.protocol, refusal);
+}
+
+void Session::RefuseTransfer(const std::string& protocol, const std::string& reason) {
+    log_.Write("transfer with " + protocol + " refused: " + reason);
+    std::string line = protocol + ": refused, " + reason;
+    if (messages_.Connected()) messages_.SendTransferEnded(false, line);
     relay_.Tell("\r\n[" + line + "]\r\n");
 }
 
@@ -313,18 +327,19 @@ void Session::StartRequestedTransfer(transfer_records::TransferStartRecord reque
 bool Session::StartTransfer(const ProtocolModules::Protocol& protocol, std::vector<std::string> files,
                             const std::string& what) {
     if (hostWindow_.TakeSetupChanges() > 0) WatchForDownloads();
+    std::string directory = DownloadDirectory();
+    if (protocol.abilities.is_receive && !IsDirectory(directory)) {
+        RefuseTransfer(protocol.name, "the download directory " + directory + " is not a directory");
+        return false;
+    }
     std::string error;
     transferLine_ = TransferLine::Open({line_->Descriptor(), TransferLineKind(options_.line), relay_.Telnet(),
                                         ModuleNeedsTerminal(protocol.module), relay_.TakeTransferStart()},
                                        error);
     if (!transferLine_) {
-        log_.Write(what + " with " + protocol.name + " refused: " + error);
-        std::string line = protocol.name + ": " + error;
-        messages_.SendTransferEnded(false, line);
-        relay_.Tell("\r\n[" + line + "]\r\n");
+        RefuseTransfer(protocol.name, error);
         return false;
     }
-    std::string directory = DownloadDirectory();
     log_.Write(what + " with " + protocol.name +
                (protocol.abilities.is_receive ? " into " + directory
                                               : " of " + std::to_string(files.size()) + " file(s)"));
@@ -350,9 +365,14 @@ void Session::EndTransfer() {
     bool completed = transfer_->Result() == RequestCompleted;
     std::string outcome = transfer_->Protocol() + (completed ? ": completed" : ": failed");
     for (const std::string& line : report.fileLines) outcome += "; " + line;
-    if (!completed && !report.message.empty()) outcome += "; " + report.message;
+    if (!completed)
+        for (const std::string& message : report.lastMessages) outcome += "; " + message;
     log_.Write(outcome);
-    if (messages_.Connected()) messages_.SendTransferEnded(completed, outcome);
+    if (messages_.Connected()) {
+        // The box shows the last figures, not those of the last tick.
+        messages_.SendTransferStatus(TransferReport::StatusRecord(transfer_->Protocol(), report));
+        messages_.SendTransferEnded(completed, outcome);
+    }
     relay_.Tell("\r\n[" + outcome + "]\r\n");
     // What the far end sent after the transfer that the module read or left
     // on its line is the session's again.

@@ -82,6 +82,8 @@ private:
     void OfferProtocols(std::uint32_t direction);
     void StartAutomaticDownload(std::string protocol);
     void StartRequestedTransfer(transfer_records::TransferStartRecord request);
+    // Tells the log, the terminal and the screen why a transfer does not start.
+    void RefuseTransfer(const std::string& protocol, const std::string& reason);
     bool StartTransfer(const ProtocolModules::Protocol& protocol, std::vector<std::string> files,
                        const std::string& what);
     void EndTransfer();

@@ -73,6 +73,13 @@ void TransferReport::FileLine(const char* text, FileOutcome) {
 void TransferReport::MessageLine(const char* text) {
     std::lock_guard lock(mutex_);
     now_.message = text != nullptr ? text : "";
+    // A module's own reason ("File Write Error") is often followed by the
+    // kit's plain "Failed": both are kept.
+    constexpr std::size_t Kept = 2;
+    if (now_.message.empty() || (!now_.lastMessages.empty() && now_.lastMessages.back() == now_.message))
+        return;
+    now_.lastMessages.push_back(now_.message);
+    if (now_.lastMessages.size() > Kept) now_.lastMessages.erase(now_.lastMessages.begin());
 }
 
 void TransferReport::ProgramStarted(pid_t pid) {

@@ -23,8 +23,9 @@ public:
         std::string file;
         std::string sizeText;
         TransferProgress progress{};
-        std::string message;                 // the last message line
-        std::vector<std::string> fileLines;  // what became of each file
+        std::string message;                    // the last message line
+        std::vector<std::string> lastMessages;  // the last few, for the reason of a failure
+        std::vector<std::string> fileLines;     // what became of each file
         bool ended = false;
         bool programFailed = false;  // the outside program could not start or ended badly
     };

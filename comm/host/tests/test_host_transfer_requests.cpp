@@ -44,13 +44,14 @@ void Request(CommRun& run, const TransferStartRecord& request) {
     for (const PipeMessage& piece : request.Pieces()) ASSERT_TRUE(SendRecord(run.Messages(), piece));
 }
 
-// Reads records up to TM_TRANSFER_ENDED; counts the status records on the way.
-std::optional<PipeMessage> TransferEnd(CommRun& run, int& statusRecords, int timeoutMs = 30000) {
+// Reads records up to TM_TRANSFER_ENDED; keeps the last status record on the way.
+std::optional<PipeMessage> TransferEnd(CommRun& run, std::optional<TransferStatusRecord>& lastStatus,
+                                       int timeoutMs = 30000) {
     while (std::optional<PipeMessage> record = ReadRecord(run.Messages(), timeoutMs)) {
         if (record->code == TM_TRANSFER_ENDED) return record;
         if (record->code == TM_TRANSFER_STATUS) {
-            EXPECT_TRUE(TransferStatusRecord::Decode(*record));
-            ++statusRecords;
+            lastStatus = TransferStatusRecord::Decode(*record);
+            EXPECT_TRUE(lastStatus);
         }
     }
     return std::nullopt;
@@ -88,16 +89,17 @@ TEST(HostTransferRequests, AnUploadReachesRzAndTheSessionGoesOn) {
     CommRun run;
     Connect(run, {"--exec", "/bin/sh", "-c", "cd " + far.path().string() + " && rz -q && echo rz-ended"});
     Request(run, TransferStartRecord{"ZModem Send", {(near.path() / "with blank.bin").string()}});
-    int statusRecords = 0;
-    std::optional<PipeMessage> end = TransferEnd(run, statusRecords);
+    std::optional<TransferStatusRecord> lastStatus;
+    std::optional<PipeMessage> end = TransferEnd(run, lastStatus);
     ASSERT_TRUE(end) << run.Log();
     EXPECT_EQ(end->p1, 1u) << end->Text();
+    // The last figures reach the box before the end does.
+    ASSERT_TRUE(lastStatus);
+    EXPECT_EQ(lastStatus->bytesDone, payload.size());
     EXPECT_NE(end->Text().find("ZModem Send: completed"), std::string::npos) << end->Text();
     EXPECT_EQ(testsupport::ReadFile(far.path() / "with blank.bin"), payload);
     // The line is the terminal's again: the shell's line after rz arrives.
-    std::string screen;
-    for (int i = 0; i < 200 && screen.find("rz-ended") == std::string::npos; ++i)
-        screen += ReadBytes(run.Data(), 1);
+    std::string screen = ReadUntil(run.Data(), "rz-ended");
     EXPECT_NE(screen.find("rz-ended"), std::string::npos) << screen;
     CloseLikeATerminal(run);
     ExpectCleanEnd(run);
@@ -115,29 +117,59 @@ TEST(HostTransferRequests, WhatCannotBeDoneIsRefusedWithAReason) {
         {{"ZModem Send", {(near.path() / "folder").string()}}, "not a regular file"},
         {{"ZModem Send", {}}, "no file to send"},
         {{"Xmodem Receive", {}}, "no file named to receive into"},
+        {{"ZModem Receive", {}},
+         "download directory " + (near.path() / "gone").string() + " is not a directory"},
     };
+    // The download directory goes away once the session has started.
+    fs::create_directory(near.path() / "gone");
     CommRun run;
-    Connect(run, {"--exec", Peer(), "echo", "2"});
+    Connect(run, {"--download-dir", (near.path() / "gone").string(), "--exec", Peer(), "echo", "2"});
+    fs::remove(near.path() / "gone");
     for (const Case& c : cases) {
         Request(run, c.request);
-        int statusRecords = 0;
-        std::optional<PipeMessage> end = TransferEnd(run, statusRecords, 5000);
+        std::optional<TransferStatusRecord> lastStatus;
+        std::optional<PipeMessage> end = TransferEnd(run, lastStatus, 5000);
         ASSERT_TRUE(end) << c.reason;
         EXPECT_EQ(end->p1, 0u);
         EXPECT_NE(end->Text().find(c.reason), std::string::npos) << end->Text();
     }
     // A request without a protocol's name is malformed.
     ASSERT_TRUE(SendRecord(run.Messages(), PipeMessage::Long(TM_START_TRANSFER, 1, 1, "", 1)));
-    int statusRecords = 0;
-    std::optional<PipeMessage> end = TransferEnd(run, statusRecords, 5000);
+    std::optional<TransferStatusRecord> lastStatus;
+    std::optional<PipeMessage> end = TransferEnd(run, lastStatus, 5000);
     ASSERT_TRUE(end);
     EXPECT_NE(end->Text().find("malformed"), std::string::npos) << end->Text();
     // The line still works both ways.
     ASSERT_TRUE(WriteBytes(run.Data(), "ok"));
-    std::string screen;
-    for (int i = 0; i < 400 && screen.find("ok") == std::string::npos; ++i)
-        screen += ReadBytes(run.Data(), 1);
+    std::string screen = ReadUntil(run.Data(), "ok");
     EXPECT_NE(screen.find("ok"), std::string::npos) << screen;
     CloseLikeATerminal(run);
     ExpectCleanEnd(run);
+}
+
+TEST(HostTransferRequests, AFailedDownloadSaysWhy) {
+    testsupport::TempDir far("far"), near("near");
+    std::ofstream(far.path() / "taken.bin") << std::string(5000, 'x');
+    // A directory where the file would go: it cannot be written.
+    fs::create_directory(near.path() / "taken.bin");
+    CommRun run;
+    Connect(run, {"--download-dir", near.path().string(), "--exec", "/bin/sh", "-c",
+                  "cd " + far.path().string() + " && sleep 1 && sz -q taken.bin; read end"});
+    // The receiver waits for the sender, who starts a moment later.
+    Request(run, TransferStartRecord{"ZModem Receive", {}});
+    std::optional<TransferStatusRecord> lastStatus;
+    std::optional<PipeMessage> end = TransferEnd(run, lastStatus);
+    ASSERT_TRUE(end) << run.Log();
+    EXPECT_EQ(end->p1, 0u);
+    EXPECT_NE(end->Text().find("ZModem Receive: failed"), std::string::npos) << end->Text();
+    EXPECT_NE(end->Text().find("Open"), std::string::npos) << end->Text();
+}
+
+TEST(HostTransferRequests, ADownloadDirectoryThatIsNoneIsRefusedAtTheStart) {
+    CommRun run;
+    run.Start({"--download-dir", "/nonexistent/in", "--exec", Peer(), "echo", "2"});
+    EXPECT_EQ(run.ExitCode(), 1);
+    EXPECT_NE(run.Stderr().find("the download directory /nonexistent/in is not a directory"),
+              std::string::npos)
+        << run.Stderr();
 }
