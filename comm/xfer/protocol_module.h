@@ -130,6 +130,13 @@ inline constexpr unsigned long UM_SETUP_CHANGED = 0x1016;
 // Sent to notify_window when an outside transfer program was started: first
 // parameter its process, second an event semaphore the host posts when it ends.
 inline constexpr unsigned long UM_PROGRAM_STARTED = 0x11F4;
+// Sent to notify_window just before an outside transfer program is started:
+// first parameter its title, second the file name of its output log (both
+// const char*, valid for the call). A host that shows the program's output
+// answers with a descriptor + 1, which the module then owns, to take the
+// program's standard output and error; 0 leaves them in the module's log in
+// the session directory.
+inline constexpr unsigned long UM_QUERY_PROGRAM_OUTPUT = 0x11F5;
 
 #if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
 static_assert(offsetof(ProtocolModuleInit, profile) == 8);

@@ -82,6 +82,7 @@ public:
                                                                 settings_.line, files.names),
                            .start_directory = files.start_directory,
                            .port = static_cast<int>(request->port_handle),
+                           .title = Program::kDisplayName,
                            .log_name = Program::kLogName,
                            .notify_window = request->notify_window});
         return RequestCompleted;

@@ -41,16 +41,19 @@ int OpenLog(const std::string& log_name) {
 // (then the reason is in the log). Everything the child needs is made before
 // the fork: the child only changes directory, arranges descriptors and calls
 // exec. The parent learns of the exec through a pipe that the exec closes.
-pid_t StartProgram(const ProgramRequest& request) {
+pid_t StartProgram(const ProgramRequest& request, int output) {
     std::vector<std::string> words = SplitArguments(request.command_line);
     words.insert(words.begin(), request.path);
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return 0;
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        if (output >= 0) close(output);
+        return 0;
+    }
     const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int log = OpenLog(request.log_name);
+    const int log = output >= 0 ? output : OpenLog(request.log_name);
     const char* directory = request.start_directory.empty() ? nullptr : request.start_directory.c_str();
 
     pid_t pid = fork();
@@ -109,13 +112,22 @@ private:
     int flags_;
 };
 
+// The host's descriptor for the program's output, or -1.
+int HostOutput(const ProgramRequest& request) {
+    if (request.notify_window == 0) return -1;
+    const winlib::MRESULT answer = winlib::SendMsg(request.notify_window, UM_QUERY_PROGRAM_OUTPUT,
+                                                   winlib::ParamFromPointer(request.title.c_str()),
+                                                   winlib::ParamFromPointer(request.log_name.c_str()));
+    return answer > 0 ? static_cast<int>(answer - 1) : -1;
+}
+
 }  // namespace
 
 void RunProgramAndWait(const ProgramRequest& request) {
     unsigned long semaphore = 0;
     if (corelib::CreateEventSem(nullptr, &semaphore, 0, false) != 0) return;
     BlockingLine line(request.port);
-    const pid_t pid = StartProgram(request);
+    const pid_t pid = StartProgram(request, HostOutput(request));
     // A host without a window to tell leaves the program's end to us.
     if (request.notify_window == 0)
         xfer_host::WatchProgramEnd(pid, semaphore);

@@ -2,7 +2,8 @@
 // end: started from an argument vector (never a shell) in the start
 // directory, on the line it inherits (blocking while the program runs, as a
 // terminal program expects it), with its output appended to a log in
-// the session directory (KALTRIX_PIPE_DIR); the host is told with
+// the session directory (KALTRIX_PIPE_DIR), unless the host answers
+// UM_QUERY_PROGRAM_OUTPUT with a descriptor of its own for it; the host is told with
 // UM_PROGRAM_STARTED (the process, 0 when it could not be started, and an
 // event semaphore) and posts that semaphore when the program has ended. A
 // request without a notify window is watched here instead, so the module
@@ -19,6 +20,7 @@ struct ProgramRequest {
     std::string command_line;     // split into its arguments
     std::string start_directory;  // empty: the host's current one
     int port = -1;                // the line, left open across the start
+    std::string title;            // the program's window title
     std::string log_name;         // file name of the output log
     unsigned long notify_window = 0;
 };
