@@ -1,17 +1,22 @@
 #include "host/host_window.h"
 
+#include "host/program_output_window.h"
 #include "host/transfer_report.h"
 #include "xfer/program_end/program_end_watch.h"
 #include "xfer/protocol_module.h"
 
 namespace host {
 
-HostWindow::HostWindow()
-    : BaseWindow("CommHost", 0, winlib::HWND_DESKTOP), handler_(this, &HostWindow::Handler) {
+HostWindow::HostWindow(bool showProgramOutput)
+    : BaseWindow("CommHost", 0, winlib::HWND_DESKTOP),
+      handler_(this, &HostWindow::Handler),
+      showProgramOutput_(showProgramOutput) {
     RegisterOnce();
     CreateOwnWindow({});
     InstallHandler(&handler_);
 }
+
+HostWindow::~HostWindow() = default;
 
 void HostWindow::SetTransfer(TransferReport* report) {
     std::lock_guard lock(mutex_);
@@ -24,6 +29,9 @@ winlib::MRESULT HostWindow::Handler(winlib::WinEventHandler&, winlib::MessageStr
             ++setupChanges_;
             if (onSetupChanged) onSetupChanged();
             return 0;
+        case UM_QUERY_PROGRAM_OUTPUT:
+            return ProgramOutput(winlib::PointerFromParam<const char>(m.mp1),
+                                 winlib::PointerFromParam<const char>(m.mp2));
         case UM_PROGRAM_STARTED:
             ProgramStarted(static_cast<pid_t>(m.mp1), static_cast<unsigned long>(m.mp2));
             return 0;
@@ -45,6 +53,15 @@ void HostWindow::ProgramStarted(pid_t pid, unsigned long semaphore) {
     xfer_host::WatchProgramEnd(pid, semaphore, [report](const xfer_host::ProgramEnd& end) {
         if (report != nullptr) report->ProgramEnded(end);
     });
+}
+
+// The descriptor + 1 that the program writes to, 0 for none.
+winlib::MRESULT HostWindow::ProgramOutput(const char* title, const char* logName) {
+    if (!showProgramOutput_ || title == nullptr || logName == nullptr) return 0;
+    output_.reset();
+    int programEnd = -1;
+    output_ = std::make_unique<ProgramOutputWindow>(title, logName, programEnd);
+    return programEnd >= 0 ? programEnd + 1 : 0;
 }
 
 }  // namespace host

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     if (parsed.options->settings) {
         winlib::Application application;
         winlib::theApplication = &application;
-        HostWindow hostWindow;
+        HostWindow hostWindow(false);
         return RunSettings(*parsed.options, application, hostWindow);
     }
     if (!parsed.options->terminalGiven) {
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     winlib::Application application;
     winlib::theApplication = &application;
-    HostWindow hostWindow;
+    HostWindow hostWindow(application.OnDisplay());
     std::thread sessionThread([&] {
         {
             Session session(*parsed.options, hostWindow);

@@ -9,12 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "comm_run.h"
 #include "corelib/profile.h"
 #include "session_steps.h"
 #include "testsupport/files.h"
+#include "testsupport/program_run.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/virtual_display.h"
 
 namespace {
 
@@ -50,11 +53,12 @@ protected:
         ini.WriteData("ComServer", "AutoDLStrings", table.data(), table.size());
     }
 
-    void Start(const std::string& script) {
+    void Start(const std::string& script, const std::string& display = "") {
         const char* path = std::getenv("PATH");
         run_.Start({"--ini", ini_.string(), "--download-dir", downloads_.string(), "--exec", "/bin/sh", "-c",
                     "cd " + outgoing_.string() + " && " + script},
-                   {"PATH=" + testsupport::Bin("") + ":" + (path != nullptr ? path : "/usr/bin:/bin")});
+                   {"PATH=" + testsupport::Bin("") + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
+                    "DISPLAY=" + display, "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
         ASSERT_TRUE(run_.WaitForTerminal()) << run_.Stderr();
         ASSERT_TRUE(run_.ConnectData());
         ASSERT_TRUE(run_.ConnectMessages());
@@ -104,6 +108,33 @@ TEST_F(OutsidePrograms, TheTerminalHearsThatTheProgramRunsAndEscStopsIt) {
     std::string screen = ReadUntil(run_.Data(), "]\r\n", 10000);
     EXPECT_NE(screen.find("[m2z-Zmodem Receive: failed; M2zmodem: the transfer program "), std::string::npos)
         << screen;
+}
+
+// On a display the program's output has a window of its own, and still
+// goes to its log in the session directory.
+TEST_F(OutsidePrograms, OnADisplayTheProgramsOutputShowsInAWindow) {
+    testsupport::VirtualDisplay display;
+    ASSERT_TRUE(display.Started());
+    Start("printf '**\\030B00000000000000\\r\\n'; sleep 60", display.Name());
+    auto xdotool = [&](const std::string& title) {
+        testsupport::RunOptions options;
+        options.environment = {display.Environment()};
+        options.limit = std::chrono::seconds(15);
+        return testsupport::RunProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", title},
+                                       options)
+            .out;
+    };
+    EXPECT_FALSE(xdotool("M2zmodem - transfer program").empty());
+    std::string log;
+    for (int i = 0; i < 50 && log.find("rz waiting to receive") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        log = testsupport::ReadFile(fs::path(run_.pipeDirectory) / "m2zmodem.log");
+    }
+    EXPECT_NE(log.find("rz waiting to receive"), std::string::npos) << log;
+    ASSERT_TRUE(WriteBytes(run_.Data(), "\x1b"));
+    EXPECT_FALSE(xdotool("M2zmodem - transfer program ended").empty());
+    std::string screen = ReadUntil(run_.Data(), "]\r\n", 10000);
+    EXPECT_NE(screen.find("[m2z-Zmodem Receive: failed"), std::string::npos);
 }
 
 TEST_F(OutsidePrograms, AProgramThatCannotStartEndsTheWaitAndTheSessionGoesOn) {
