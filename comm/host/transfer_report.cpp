@@ -72,7 +72,11 @@ void TransferReport::FileLine(const char* text, FileOutcome) {
 
 void TransferReport::MessageLine(const char* text) {
     std::lock_guard lock(mutex_);
-    now_.message = text != nullptr ? text : "";
+    KeepMessage(text != nullptr ? text : "");
+}
+
+void TransferReport::KeepMessage(const std::string& text) {
+    now_.message = text;
     // A module's own reason ("File Write Error") is often followed by the
     // kit's plain "Failed": both are kept.
     constexpr std::size_t Kept = 2;
@@ -85,8 +89,12 @@ void TransferReport::MessageLine(const char* text) {
 void TransferReport::ProgramStarted(pid_t pid) {
     std::lock_guard lock(mutex_);
     program_ = pid;
-    now_.message = pid > 0 ? module_ + " runs" : module_ + ": the transfer program could not be started";
-    if (pid <= 0) now_.programFailed = true;
+    if (pid > 0) {
+        now_.message = module_ + " runs";  // a state, no reason for the outcome
+        return;
+    }
+    KeepMessage(module_ + ": the transfer program could not be started");
+    now_.programFailed = true;
 }
 
 // Called while the ended program is not reaped yet, so Abort never signals
@@ -96,10 +104,10 @@ void TransferReport::ProgramEnded(const xfer_host::ProgramEnd& end) {
     program_ = 0;
     if (!end.started) return;
     if (end.signalled) {
-        now_.message = module_ + ": the transfer program was ended by signal " + std::to_string(end.code);
+        KeepMessage(module_ + ": the transfer program was ended by signal " + std::to_string(end.code));
         now_.programFailed = true;
     } else if (end.code != 0) {
-        now_.message = module_ + ": the transfer program ended with exit status " + std::to_string(end.code);
+        KeepMessage(module_ + ": the transfer program ended with exit status " + std::to_string(end.code));
         now_.programFailed = true;
     } else {
         now_.message = module_ + ": the transfer program ended";

@@ -54,6 +54,10 @@ public:
     void ProgramEnded(const xfer_host::ProgramEnd& end);
 
 private:
+    // The last message line, kept among the reasons for the outcome; with
+    // the mutex held.
+    void KeepMessage(const std::string& text);
+
     mutable std::mutex mutex_;
     const std::string module_;
     StatusBox* box_ = nullptr;  // while the transfer runs
