@@ -274,7 +274,7 @@ struct Recorded : StatusObserver {
     }
     void Progress(const TransferProgress& p) override {
         events.push_back("progress " + std::to_string(p.file_bytes) + "/" + std::to_string(p.file_size) +
-                         " left " + std::to_string(p.seconds_left));
+                         " left " + std::to_string(p.seconds_left) + " errors " + std::to_string(p.errors));
     }
     void FileLine(const char* text, FileOutcome outcome) override {
         events.push_back(std::string("line ") + text + (outcome == FileOutcome::Skipped ? " (skipped)" : ""));
@@ -292,17 +292,19 @@ TEST_F(StatusBoxTest, AnObserverRegisteredForTheThreadIsToldWhatTheBoxShows) {
         SetThreadStatusObserver(nullptr);
         box.SetStartFileFileInfo("/in/x", "0 1 2");
         box.IncrementSize(5);
+        box.CountError();
         box.DoSkippedXfer();
         box.result = 7;
         box.PostTransferDone();
         Drain();
     }
     EXPECT_EQ(observer.events,
-              (std::vector<std::string>{"started", "file x 0 0", "message Starting x", "progress 5/0 left -1",
+              (std::vector<std::string>{"started", "file x 0 0", "message Starting x",
+                                        "progress 5/0 left -1 errors 0", "progress 5/0 left -1 errors 1",
                                         "line x : Skipped (skipped)", "ended 7"}));
     TestBox unobserved;  // the registration has ended
     unobserved.SetStartFileFileInfo("y", "1");
-    EXPECT_EQ(observer.events.size(), 6u);
+    EXPECT_EQ(observer.events.size(), 7u);
 }
 
 }  // namespace

@@ -57,6 +57,35 @@ TEST_F(StatusCallback, ErrorsAreCountedAndLosingAReceivedFileFailsIt) {
     EXPECT_STREQ(box.file_lines->text, "x : Failed 2 Errors");
 }
 
+// The error count the host's status box shows.
+struct ErrorsSeen : StatusObserver {
+    void TransferStarted(StatusBox&) override {}
+    void FileStarted(const char*, const char*, uint32_t) override {}
+    void Progress(const TransferProgress& progress) override { errors = progress.errors; }
+    void FileLine(const char*, FileOutcome) override {}
+    void MessageLine(const char*) override {}
+    void TransferEnded(int) override {}
+    uint32_t errors = 0;
+};
+
+TEST_F(StatusCallback, EveryErrorReachesTheObserverAsItIsCounted) {
+    ErrorsSeen observer;
+    SetThreadStatusObserver(&observer);
+    TransferBox observed;
+    SetThreadStatusObserver(nullptr);
+    params.user_data = &observed;
+    observed.engine = Engine::ZmodemReceive;
+    std::string name = "/in/x", size = "10";
+    XferFileInfo file{name.data(), size.data()};
+    Call(XferStatusReceiveFile, &file);
+    Call(XferStatusCrcError);
+    EXPECT_EQ(observer.errors, 1u);
+    Call(XferStatusWriteError);  // no more bytes come after it
+    EXPECT_EQ(observer.errors, 2u);
+    Call(XferStatusUserAbort);
+    EXPECT_EQ(observer.errors, 3u);
+}
+
 TEST_F(StatusCallback, AnOldFileThatCannotBeKeptIsSkippedNotOverwritten) {
     testsupport::TempDir dir;
     std::string name = dir / "A.TXT", size = "5";

@@ -100,7 +100,7 @@ extern "C" int XferStatusCallback(int code, void* info, XferParams* params) {
         case XferStatusUserAbort:
             if (!box.user_abort_reported) {
                 box.PushToMessageList(DupStr("User Abort"));
-                ++box.errors;
+                box.CountError();
                 box.user_abort_reported = true;
             }
             return box.abort_requested ? 1 : 0;
@@ -111,7 +111,7 @@ extern "C" int XferStatusCallback(int code, void* info, XferParams* params) {
     }
     if (const char* text = XferStatusText(code)) {
         box.PushToMessageList(DupStr(text));
-        ++box.errors;
+        box.CountError();
         if (LosesTheFile(code, box.engine)) box.MarkCurrentFileFailed();
         return 0;
     }

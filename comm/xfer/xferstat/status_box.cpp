@@ -112,6 +112,11 @@ void StatusBox::IncrementSize(unsigned long n) { CountBytes(file_bytes + static_
 
 void StatusBox::SetXferSize(unsigned long n) { CountBytes(static_cast<uint32_t>(n)); }
 
+void StatusBox::CountError() {
+    ++errors;
+    UpdateStatDisp();
+}
+
 TransferProgress StatusBox::ProgressNow() const {
     uint32_t size = file_size, bytes = file_bytes, rate = cps;
     return {

@@ -67,6 +67,8 @@ public:
     void SetStartFileFileInfo(const char* name, const char* size_text);
     void IncrementSize(unsigned long n);
     void SetXferSize(unsigned long n);
+    // One more error, shown at once with the figures.
+    void CountError();
     void UpdateStatDisp();
     // The result line of the current file, once: later calls for the same
     // file add nothing. Without a current file: "Success" / "Failed".
