@@ -34,7 +34,9 @@ bool FileGets(const std::string& path, const std::string& text) {
 TEST(HostMacro, AMacroInPiecesRunsOnTheLineAndSaysToTheLogAndTheTerminal) {
     CommRun run;
     const std::string answer = "from the macro\r";
-    Connect(run, {"--exec", Peer(), "echo", std::to_string(answer.size())});
+    // The far end echoes two bytes more than the macro sends, so the line
+    // stays open until the test has seen the macro's line.
+    Connect(run, {"--exec", Peer(), "echo", std::to_string(answer.size() + 2)});
     EXPECT_EQ(ReadBytes(run.Data(), 1), "R");
     // Longer than one record's data, so it comes in three pieces.
     std::string macro = "/* " + std::string(2000, '.') + " */\n" +
@@ -47,6 +49,8 @@ TEST(HostMacro, AMacroInPiecesRunsOnTheLineAndSaysToTheLogAndTheTerminal) {
     EXPECT_EQ(shown->Text(), "sent");
     EXPECT_TRUE(FileGets(run.Directory() + "/comm.log.script", "say: sent"))
         << testsupport::ReadFile(run.Directory() + "/comm.log.script") << run.Log();
+    ASSERT_TRUE(WriteBytes(run.Data(), "ok"));
+    EXPECT_EQ(ReadBytes(run.Data(), 2), "ok");
     CloseLikeATerminal(run);
     ExpectCleanEnd(run);
 }
