@@ -39,6 +39,11 @@ std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed) {
     return data;
 }
 
+std::string RandomText(size_t size, uint32_t seed) {
+    std::vector<uint8_t> data = RandomBytes(size, seed);
+    return std::string(data.begin(), data.end());
+}
+
 std::string Bin(const std::string& program) { return std::string(KALTRIX_BIN_DIR) + "/" + program; }
 
 int64_t NowMs() {

@@ -20,6 +20,8 @@ bool Exists(const std::filesystem::path& path);
 
 // `size` bytes of a fixed pseudo-random sequence chosen by `seed`.
 std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed);
+// The same bytes as a string, for files and lines.
+std::string RandomText(size_t size, uint32_t seed);
 
 // The build tree's bin/<program>.
 std::string Bin(const std::string& program);

@@ -1,7 +1,6 @@
 #include "host/script_runner.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 
 #define INCL_RXSYSEXIT
@@ -9,32 +8,9 @@
 
 #include "host/script_environment.h"
 #include "host/script_interrupt.h"
+#include "rexx/interpreter_setup.h"
 
 namespace host {
-
-namespace {
-
-// Makes an unknown function name an error instead of a shell command, for
-// every script this process runs, whatever else the user asked for.
-void RefuseCommandsAsFunctions() {
-    static constexpr char Refusal[] = "NOEXT_COMMANDS_AS_FUNCS";
-    const char* given = std::getenv("REGINA_OPTIONS");
-    std::string options = given ? given : "";
-    if (options.find(Refusal) != std::string::npos) return;
-    if (!options.empty()) options += ' ';
-    setenv("REGINA_OPTIONS", (options + Refusal).c_str(), 1);
-}
-
-// The host takes its signals from a descriptor, blocked on every thread; the
-// script's thread alone lets SIGINT in, as the interpreter's halt.
-void AcceptHaltSignal() {
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
-}
-
-}  // namespace
 
 ScriptRunner::~ScriptRunner() {
     Halt();
@@ -42,14 +18,14 @@ ScriptRunner::~ScriptRunner() {
 }
 
 void ScriptRunner::Start(const std::string& file, const std::string& argument) {
-    RefuseCommandsAsFunctions();
+    rexx::RefuseCommandsAsFunctions();
     // The interpreter looks a bare name up on its own search path.
     std::string path = std::filesystem::absolute(file).string();
     thread_ = std::thread(&ScriptRunner::Body, this, path, argument, std::string());
 }
 
 void ScriptRunner::StartSource(const std::string& name, std::string source) {
-    RefuseCommandsAsFunctions();
+    rexx::RefuseCommandsAsFunctions();
     thread_ = std::thread(&ScriptRunner::Body, this, name, std::string(), std::move(source));
 }
 
@@ -67,7 +43,7 @@ void ScriptRunner::Halt() {
 void ScriptRunner::Body(std::string name, std::string argument, std::string source) {
     RegisterScriptEnvironment(link_, io_);
     RouteInterruptsTo(link_);
-    AcceptHaltSignal();
+    rexx::AcceptHaltSignal();
     RXSTRING arguments[1];
     MAKERXSTRING(arguments[0], argument.data(), argument.size());
     RXSYSEXIT exits[] = {{const_cast<char*>(ScriptExitName), RXSIO},

@@ -1,5 +1,6 @@
 #include "rexx/rexx_control_base.h"
 
+#include "rexx/interpreter_setup.h"
 #include "corelib/resource.h"
 
 #include <algorithm>
@@ -19,17 +20,6 @@ using namespace winlib;
 namespace rexx {
 
 namespace {
-
-// An unknown function name must be an error of the script, never a program
-// started: the interpreter would otherwise run it as a command.
-void RefuseCommandsAsFunctions() {
-    static constexpr char Refusal[] = "NOEXT_COMMANDS_AS_FUNCS";
-    const char* given = std::getenv("REGINA_OPTIONS");
-    std::string options = given != nullptr ? given : "";
-    if (options.find(Refusal) != std::string::npos) return;
-    if (!options.empty()) options += ' ';
-    setenv("REGINA_OPTIONS", (options + Refusal).c_str(), 1);
-}
 
 // A directory as a drop names it: ending in '/'.
 std::string AsFolder(std::string directory) {

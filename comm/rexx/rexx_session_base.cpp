@@ -1,5 +1,6 @@
 #include "rexx/rexx_session_base.h"
 
+#include "rexx/interpreter_setup.h"
 #include "rexx/rexx_control_base.h"
 
 #include <csignal>
@@ -11,15 +12,6 @@ namespace rexx {
 namespace {
 
 thread_local RexxSessionBase* current = nullptr;
-
-// Every other thread keeps SIGINT blocked or handled elsewhere; a script's
-// thread lets it in, as its halt.
-void AcceptHaltSignal() {
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
-}
 
 }  // namespace
 

@@ -6,7 +6,6 @@
 // goes on.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -25,13 +24,6 @@ namespace fs = std::filesystem;
 
 // A name that would run a command if a shell ever saw it.
 const std::string kOddName = "a b;touch x$(id).txt";
-
-std::string RandomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
-    return bytes;
-}
 
 class OutsideTransfer : public VioPane {
 protected:
@@ -74,7 +66,8 @@ protected:
     }
     // Two files in `where`: their contents.
     std::pair<std::string, std::string> Offer(const fs::path& where) {
-        std::pair<std::string, std::string> bytes{RandomBytes(150000, 1), RandomBytes(70000, 2)};
+        std::pair<std::string, std::string> bytes{testsupport::RandomText(150000, 1),
+                                                  testsupport::RandomText(70000, 2)};
         WriteFile(where / "plain.bin", bytes.first);
         WriteFile(where / kOddName, bytes.second);
         return bytes;
@@ -151,7 +144,7 @@ TEST_F(OutsideTransfer, M2zZmodemReceiveTakesWhatSzSends) {
 // The sender is killed under way; the receiver gives up, the wait ends, and
 // the line is the session's again.
 TEST_F(OutsideTransfer, ASenderThatDiesMidTransferEndsTheWaitAndTheSessionGoesOn) {
-    WriteFile(farEnd_ / "huge.bin", RandomBytes(64u << 20, 3));
+    WriteFile(farEnd_ / "huge.bin", testsupport::RandomText(64u << 20, 3));
     StartTerminal("ZModem Send", "m2z-Zmodem Receive",
                   "stty raw -echo; printf 'waiting\\r\\n'; head -c 1 > /dev/null; sz huge.bin & sleep 1; "
                   "kill -9 $!; while :; do printf 'sender-gone\\r\\n'; sleep 1; done");

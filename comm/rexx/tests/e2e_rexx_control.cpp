@@ -3,6 +3,7 @@
 // (typed as its mnemonic) halts that script and its record goes when the
 // script has ended; a double click opens a script's output window.
 #include "script_control.h"
+#include "offscreen_app.h"
 
 #include "testsupport/files.h"
 #include "testsupport/program_run.h"
@@ -58,15 +59,9 @@ private:
 
 auto* const x = static_cast<XEnvironment*>(::testing::AddGlobalTestEnvironment(new XEnvironment));
 
+// A real display under load takes longer than the offscreen tests allow.
 bool RunUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
+    return winlib::testing::RunUntil(done, milliseconds);
 }
 
 // xdotool runs beside the window thread, which keeps delivering events.

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <random>
 #include <regex>
 #include <string>
 #include <thread>
@@ -25,13 +24,6 @@ using testsupport::WriteFile;
 using vio_pane::VioPane;
 using vio_pane::WaitFor;
 namespace fs = std::filesystem;
-
-std::string RandomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
-    return bytes;
-}
 
 class VioTransfer : public VioPane {
 protected:
@@ -51,7 +43,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return Log(window).find("terminal size") != std::string::npos; }));
     }
     std::string Offer(const std::string& name, std::size_t size) {
-        std::string bytes = RandomBytes(size, static_cast<unsigned>(name.size() + size));
+        std::string bytes = testsupport::RandomText(size, static_cast<unsigned>(name.size() + size));
         WriteFile(dir_ / name, bytes);
         return bytes;
     }
