@@ -54,8 +54,9 @@ TEST_F(VioPane, StreamAppearsAsTheEmulationDrawsIt) {
     std::ofstream(dir_ / "stream", std::ios::binary) << Stream();
     Start("viovtterm", 24, "cat stream; exec sleep 30");
     StartPlain(24, "cat stream; exec sleep 30", "plain");
-    // The start-up hint may cover the bottom line for a few seconds.
-    bool same = WaitFor([&] { return Screen("t") == Screen("plain") && !Screen("t").empty(); }, 9000ms);
+    // The start-up hint covers the bottom line for five seconds after the
+    // terminal is up, which on a loaded machine may be a while.
+    bool same = WaitFor([&] { return Screen("t") == Screen("plain") && !Screen("t").empty(); }, 20s);
     std::vector<std::string> ours = Screen("t"), reference = Screen("plain");
     EXPECT_TRUE(same);
     for (std::size_t i = 0; i < std::max(ours.size(), reference.size()); ++i)
