@@ -12,6 +12,9 @@ namespace {
 
 QWidget* MakeListBox(WindowRecord& record, QWidget* parent) {
     auto* list = new QListWidget(parent);
+    // Every item is one line of text: with uniform sizes adding one at the
+    // end and scrolling to it costs the same in a list of any length.
+    list->setUniformItemSizes(true);
     if (record.style & LS_EXTENDEDSEL)
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     else if (record.style & LS_MULTIPLESEL)

@@ -125,6 +125,17 @@ TEST_F(StatusBoxTest, EachFileGetsOneResultLineWhenTheNextStartsOrTheTransferEnd
               (std::vector<std::string>{"Starting a.zip", "Starting b.txt", "Starting c", "Starting d"}));
 }
 
+TEST_F(StatusBoxTest, TheWindowsListsKeepTheNewestLinesOnly) {
+    TestBox box;
+    for (long i = 0; i < StatusBox::LinesShown + 50; ++i)
+        box.PushToMessageList(DupStr(("CRC Error " + std::to_string(i)).c_str()));
+    Drain();
+    std::vector<std::string> lines = ListLines(box, kMessagesList);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(StatusBox::LinesShown));
+    EXPECT_EQ(lines.front(), "CRC Error 50");
+    EXPECT_EQ(lines.back(), "CRC Error " + std::to_string(StatusBox::LinesShown + 49));
+}
+
 TEST_F(StatusBoxTest, AFileEndingShortOfItsSizeWasSkippedByThePeer) {
     TestBox box;
     box.SetStartFileFileInfo("/out/big", "5000");

@@ -297,6 +297,9 @@ MRESULT StatusBox::Handler(WinEventHandler&, MessageStruct& message, char& pass_
             HWND list =
                 WindowFromId(Window(), message.msg == UM_ADD_FILE_LINE ? kFileLinesList : kMessagesList);
             MRESULT at = SendMsg(list, LM_INSERTITEM, LIT_END, message.mp1);
+            // A line that brings errors without end (text from the far end in
+            // the packets) must not grow the window's list without bound.
+            while (at >= static_cast<MRESULT>(LinesShown)) at = SendMsg(list, LM_DELETEITEM, 0) - 1;
             SendMsg(list, LM_SETTOPINDEX, at);
             return 0;
         }

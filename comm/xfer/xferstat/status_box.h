@@ -57,6 +57,9 @@ public:
 
 class StatusBox : public winlib::BaseWindow {
 public:
+    // The newest lines each of the window's two lists keeps.
+    static constexpr long LinesShown = 1000;
+
     StatusBox(OwnedWorker worker, unsigned long dialog_id, unsigned long owner);
     virtual ~StatusBox();
 
