@@ -1,6 +1,6 @@
-// Where an outside transfer program is: the current directory first, then
-// the directories of PATH, as a user who put a program beside the session
-// expects.
+// Where an outside transfer program is: the current directory first, as a
+// user who put a program beside the session expects, then the suite's own
+// bin/ (m2zmodem lies there), then the directories of PATH.
 #pragma once
 
 #include <string>

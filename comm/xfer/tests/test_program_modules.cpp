@@ -143,7 +143,11 @@ TEST_P(ProgramModuleSearch, MissingProgramFailsInitAndOffersNothing) {
     const std::string saved = path != nullptr ? path : "";
     setenv("PATH", dir.path().c_str(), 1);
     InDirectory here(dir.path());
-    ModuleHost host(ModulePath(GetParam().module));
+    // A copy of the module in a tree of its own, whose bin/ is empty.
+    const std::filesystem::path modules = dir / "lib/kaltrix/modules";
+    std::filesystem::create_directories(modules);
+    std::filesystem::copy_file(ModulePath(GetParam().module), modules / GetParam().module);
+    ModuleHost host((modules / GetParam().module).string());
     ProfileFile profile(profile_path.c_str(), 0);
     EXPECT_EQ(host.Init(profile.handle), 1);
     EXPECT_TRUE(host.ProtocolNames().empty());
@@ -162,6 +166,22 @@ TEST_P(ProgramModuleSearch, FoundInTheCurrentDirectoryFirstAndStoredAtOnce) {
     profile.GetString(GetParam().application, "Path", stored, sizeof stored, "");
     EXPECT_EQ(std::string(stored), local);
     EXPECT_EQ(host.ProtocolNames().size(), std::string(GetParam().module) == "xferm2z.so" ? 14u : 2u);
+}
+
+// Neither here nor on PATH: the suite's own m2zmodem, in the bin/ of the
+// tree the module was loaded from.
+TEST_F(ProgramModule, TheSuitesOwnProgramIsFoundBesideItsModules) {
+    const char* path = std::getenv("PATH");
+    const std::string saved = path != nullptr ? path : "";
+    setenv("PATH", dir.path().c_str(), 1);
+    InDirectory here(dir.path());
+    ModuleHost host(ModulePath("xferm2z.so"));
+    ProfileFile profile(profile_path.c_str(), 0);
+    EXPECT_EQ(host.Init(profile.handle), 0);
+    char stored[512] = "";
+    profile.GetString("M2Zmodem", "Path", stored, sizeof stored, "");
+    EXPECT_EQ(std::filesystem::path(stored), std::filesystem::canonical(Bin("m2zmodem")));
+    setenv("PATH", saved.c_str(), 1);
 }
 
 TEST_P(ProgramModuleSearch, ProgramThatCannotStartEndsTheWait) {
