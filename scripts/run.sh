@@ -6,7 +6,4 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
 "$top/scripts/build.sh"
 build=${KALTRIX_BUILD_DIR:-$top/build}
-# The protocol modules find the suite's own helper programs (m2zmodem) on
-# PATH, as they do once it is installed.
-export PATH="$build/bin:$PATH"
 exec "$build/bin/comm" "$@"
