@@ -103,7 +103,11 @@ void TransferReport::ProgramEnded(const xfer_host::ProgramEnd& end) {
     std::lock_guard lock(mutex_);
     program_ = 0;
     if (!end.started) return;
-    if (end.signalled) {
+    if (stopAsked_ != std::chrono::steady_clock::time_point{}) {
+        // Stopped before it ended of itself: whatever it exits with, it did not finish.
+        KeepMessage(module_ + ": the transfer program was stopped");
+        now_.programFailed = true;
+    } else if (end.signalled) {
         KeepMessage(module_ + ": the transfer program was ended by signal " + std::to_string(end.code));
         now_.programFailed = true;
     } else if (end.code != 0) {

@@ -110,6 +110,24 @@ TEST_F(OutsidePrograms, TheTerminalHearsThatTheProgramRunsAndEscStopsIt) {
         << screen;
 }
 
+// C-Kermit ends with 0 when it is stopped; stopped, it has still not done
+// the transfer.
+TEST_F(OutsidePrograms, AProgramStoppedWithEscFailsTheTransferWhateverItExitsWith) {
+    {
+        ProfileFile ini(ini_.c_str(), 1);
+        ini.WriteString("ComServer", "DefDownloadProt", "CKERMIT download");
+    }
+    Start("printf '**\\030B00000000000000\\r\\n'; sleep 60");
+    std::string texts;
+    for (int i = 0; i < 20 && texts.find("CKermit runs") == std::string::npos; ++i) texts += StatusTexts();
+    ASSERT_NE(texts.find("CKermit runs"), std::string::npos);
+    ASSERT_TRUE(WriteBytes(run_.Data(), "\x1b"));
+    std::string screen = ReadUntil(run_.Data(), "]\r\n", 10000);
+    EXPECT_NE(screen.find("[CKERMIT download: failed; CKermit: the transfer program was stopped]"),
+              std::string::npos)
+        << screen;
+}
+
 // On a display the program's output has a window of its own, and still
 // goes to its log in the session directory.
 TEST_F(OutsidePrograms, OnADisplayTheProgramsOutputShowsInAWindow) {
