@@ -1,8 +1,11 @@
 #include "giomt/zmodem_receiver.h"
 
+#include "giomt/checksum.h"
 #include "giomt/received_file.h"
 
+#include <fcntl.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace giomt {
 
@@ -14,6 +17,27 @@ constexpr int DataHeaderWaitMs = 3000;
 // After our ZFIN the sender says "OO"; it may also never arrive.
 constexpr int OverWaitMs = 2000;
 constexpr int MaxFinsAgain = 3;
+// The sender reads its file for the check of the part we keep.
+constexpr int CheckWaitMs = 30000;
+
+// The check (CRC-32) of a file's first `length` bytes, as the sender makes
+// it; false when they cannot all be read.
+bool CheckOfStart(const std::string& path, uint32_t length, uint32_t& check) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<uint8_t> chunk(1 << 16);
+    uint32_t crc = 0xFFFFFFFFu;
+    uint64_t left = length;
+    while (left > 0) {
+        ssize_t got = read(fd, chunk.data(), static_cast<size_t>(std::min<uint64_t>(chunk.size(), left)));
+        if (got <= 0) break;
+        crc = Crc32Of(chunk.data(), static_cast<size_t>(got), crc);
+        left -= static_cast<uint64_t>(got);
+    }
+    close(fd);
+    check = ~crc;
+    return left == 0;
+}
 
 // What may trail a hex header: CR, LF (either with the parity bit) and XON.
 bool IsHeaderLineEnd(int c) {
@@ -174,9 +198,37 @@ ZReceiver::Outcome ZReceiver::ReceiveFile(size_t length) {
         return Outcome::Done;
     }
     uint32_t offset = static_cast<uint32_t>(file.Position());
+    if (offset && mode == ReceivedFile::Mode::Resume && !SenderHasTheSameStart(path, offset)) {
+        // Continuing another file of the same name would mix the two: the
+        // old one is left as it is, and this one is not received.
+        s_.Error(XferStatusCantOpen, "a different file of that name is here already: not continued");
+        allReceived_ = false;
+        file.Abandon();
+        link_.SendHex(ZHeader::At(z::SKIP, 0));
+        return Outcome::Done;
+    }
     if (offset) s_.Ask(XferStatusResumed, &offset);
     SendPosition(offset);
     return ReceiveData(file, info);
+}
+
+bool ZReceiver::SenderHasTheSameStart(const std::string& path, uint32_t length) {
+    uint32_t ours = 0;
+    if (!CheckOfStart(path, length, ours)) return false;
+    link_.SendHex(ZHeader::At(z::CRC, length));
+    for (int tries = 0; tries < 3; ++tries) {
+        ZHeader h;
+        int type = link_.ReadHeader(h, CheckWaitMs);
+        if (type == z::CRC) return h.Position() == ours;
+        if (type == z::FILE) {
+            // A sender that does not know the question offers its file again.
+            size_t ignored = 0;
+            ReadSubpacket(h, ignored);
+            return false;
+        }
+        if (type < 0 && link_.Recover(type)) return false;
+    }
+    return false;
 }
 
 ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& info) {

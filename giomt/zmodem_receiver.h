@@ -1,5 +1,6 @@
 // The receiving side of Zmodem and ZedZap: answers the sender's headers,
-// asks for each file by ZRPOS (at its end when resuming), checks every
+// asks for each file by ZRPOS (at its end when resuming, once the sender's
+// check says the part kept is the start of its file), checks every
 // subpacket and repositions the sender on any damage, and never takes a
 // file as received before its ZEOF matched what arrived.
 #pragma once
@@ -43,6 +44,10 @@ private:
     void TakeOptions(const ZHeader& header, size_t length);
     // The file header is in buffer_.
     Outcome ReceiveFile(size_t length);
+    // Asks the sender for the check of its file's first `length` bytes
+    // (ZCRC): true when they are the bytes already at `path`, so the file
+    // may be continued; false for another file or a sender that does not say.
+    bool SenderHasTheSameStart(const std::string& path, uint32_t length);
     Outcome ReceiveData(ReceivedFile& file, const FileHeader& info);
     void EndSession();
 };

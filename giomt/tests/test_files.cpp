@@ -59,18 +59,32 @@ std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& 
     return a;
 }
 
-// The kept part differs from the sender's file, so a restart would show.
 TEST(GiomtResume, ReceiverContinuesAPartialFile) {
     Dirs d;
     auto full = RandomBytes(1 << 20, 3);
-    auto kept = RandomBytes(600000, 4);
+    std::vector<uint8_t> kept(full.begin(), full.begin() + 600000);
     WriteFile(d.src + "/data", full);
     WriteFile(d.dst + "/data", kept);
     Recorder recorder;
     recorder.duplicateAnswer = XferAnswerResume;
     ASSERT_TRUE(Session(d, Kind::Zmodem, false, {"sz", "-b"}, {"data"}, recorder, XferOptionZResume));
     ASSERT_EQ(recorder.resumedAt, std::vector<uint32_t>{600000});
-    EXPECT_TRUE(ReadBytes(d.dst + "/data") == Concat(kept, full, kept.size()));
+    EXPECT_TRUE(ReadBytes(d.dst + "/data") == full);
+}
+
+// A file of the same name that is not the start of the offered one: the
+// sender's check tells, and the two are never mixed.
+TEST(GiomtResume, ReceiverLeavesAnotherFileOfTheSameNameAlone) {
+    Dirs d;
+    auto full = RandomBytes(1 << 20, 3);
+    auto other = RandomBytes(600000, 4);
+    WriteFile(d.src + "/data", full);
+    WriteFile(d.dst + "/data", other);
+    Recorder recorder;
+    recorder.duplicateAnswer = XferAnswerResume;
+    EXPECT_FALSE(Session(d, Kind::Zmodem, false, {"sz", "-b"}, {"data"}, recorder, XferOptionZResume));
+    EXPECT_TRUE(recorder.resumedAt.empty());
+    EXPECT_TRUE(ReadBytes(d.dst + "/data") == other);
 }
 
 TEST(GiomtResume, SenderContinuesWhereTheReceiverAsks) {
