@@ -68,16 +68,40 @@ corelib::ProfileData ModuleSettings(const ProtocolModules& modules) {
     return data;
 }
 
-void ListSettings(const ProtocolModules& modules, const std::string& iniFile) {
+// Without a display nothing is changed, so the modules start on a scratch
+// copy of the profile: what they write at their start (a program's Path)
+// stays out of the user's file.
+void ListSettings(const std::string& iniFile, HostWindow& hostWindow, HostLog& log) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string directory =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/comm-listing-XXXXXX";
+    if (mkdtemp(directory.data()) == nullptr) {
+        std::fprintf(stderr, "comm: cannot make a scratch directory: %s\n", strerror(errno));
+        return;
+    }
+    const std::string copy = directory + "/comm.ini";
+    if (std::FILE* out = std::fopen(copy.c_str(), "wb")) {
+        std::string text = ReadWhole(iniFile);
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+    }
     std::printf(
         "comm: there is no display (DISPLAY and WAYLAND_DISPLAY are unset, or it cannot be reached), so no "
         "settings notebook.\nThe protocol modules keep their settings in %s, where they can be changed:\n",
         iniFile.c_str());
-    for (const corelib::ProfileApp& app : ModuleSettings(modules).apps) {
-        std::printf("  [%s]\n", app.name.c_str());
-        for (const auto& [key, value] : app.keys)
-            std::printf("    %s=%s\n", key.c_str(), Shown(value).c_str());
+    {
+        ProfileFile profile(copy.c_str(), 1);
+        ProtocolModules modules;
+        modules.Load(ModuleDirectory(), profile.handle, hostWindow.Window(), log);
+        for (const corelib::ProfileApp& app : ModuleSettings(modules).apps) {
+            std::printf("  [%s]\n", app.name.c_str());
+            for (const auto& [key, value] : app.keys)
+                std::printf("    %s=%s\n", key.c_str(), Shown(value).c_str());
+        }
     }
+    unlink(copy.c_str());
+    unlink((copy + ".lock").c_str());
+    rmdir(directory.c_str());
 }
 
 }  // namespace
@@ -90,15 +114,15 @@ int RunSettings(const Options& options, winlib::Application& application, HostWi
         return 1;
     }
     if (iniFile.empty()) iniFile = "comm.ini";
-    ProfileFile profile(iniFile.c_str(), 1);
     HostLog log;
     log.Open("/dev/stderr");
-    ProtocolModules modules;
-    modules.Load(ModuleDirectory(), profile.handle, hostWindow.Window(), log);
     if (!application.OnDisplay()) {
-        ListSettings(modules, iniFile);
+        ListSettings(iniFile, hostWindow, log);
         return 0;
     }
+    ProfileFile profile(iniFile.c_str(), 1);
+    ProtocolModules modules;
+    modules.Load(ModuleDirectory(), profile.handle, hostWindow.Window(), log);
     SettingsNotebook notebook(modules, profile.handle, hostWindow);
     application.Run();
     switch (notebook.Result()) {

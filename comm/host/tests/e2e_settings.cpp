@@ -95,14 +95,21 @@ TEST_F(SettingsNotebook, CancelledOrUnchangedTheProfileStaysAsItWas) {
     }
 }
 
+// Listing changes nothing: the profile stays as it was, and no other
+// appears in the current directory.
 TEST(SettingsWithoutDisplay, TheModulesKeysAreListed) {
     testsupport::TempDir dir("settings");
-    testsupport::WriteFile(dir / "comm.ini", "[CKermit]\nRecPac=2048\n");
+    const std::string profile = "[CKermit]\nRecPac=2048\n";
+    testsupport::WriteFile(dir / "comm.ini", profile);
+    std::filesystem::create_directory(dir / "here");
     testsupport::RunOptions options;
+    options.cwd = dir / "here";
     options.environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", SearchPath()};
     testsupport::ProgramResult result = testsupport::RunProgram(
         {testsupport::Bin("comm"), "--settings", "--ini", (dir / "comm.ini").string()}, options);
     EXPECT_EQ(result.ExitCode(), 0);
+    EXPECT_EQ(testsupport::ReadFile(dir / "comm.ini"), profile);
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "here"));
     EXPECT_NE(result.out.find("there is no display"), std::string::npos) << result.out;
     for (const char* line : {"[Internal Protocols]", "ZMRes=1", "Auto Close=", "SkipDup=", "[CKermit]",
                              "RecPac=2048", "WinSize=4", "[M2Zmodem]", "Priority=0", "Flag=1", "Path=/"})
