@@ -99,3 +99,22 @@ private:
 };
 
 }  // namespace xfer_external
+
+// The seven exports of a module built on ProgramModule, under the names the
+// host looks up; used once, at file scope, in the module's own source.
+#define KALTRIX_PROGRAM_MODULE_EXPORTS(ModuleType)                                                   \
+    extern "C" {                                                                                     \
+    int32_t InitModule(ProtocolModuleInit* init, ProtocolModuleInfo* info) {                         \
+        return ModuleType::InitModule(init, info);                                                   \
+    }                                                                                                \
+    int32_t QueryProtocolAbilities(const char* protocol, ProtocolAbilities* out) {                   \
+        return ModuleType::QueryProtocolAbilities(protocol, out);                                    \
+    }                                                                                                \
+    int32_t CreatePages(unsigned long* pages, unsigned long parent, unsigned long owner) {           \
+        return ModuleType::CreatePages(pages, parent, owner);                                        \
+    }                                                                                                \
+    int32_t DestroyPages() { return ModuleType::DestroyPages(); }                                    \
+    int32_t SaveSetup(unsigned long profile) { return ModuleType::SaveSetup(profile); }              \
+    int32_t ProcessRequest(TransferRequest* request) { return ModuleType::ProcessRequest(request); } \
+    int32_t UnloadModule() { return ModuleType::UnloadModule(); }                                    \
+    }

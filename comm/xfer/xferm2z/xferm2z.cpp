@@ -45,20 +45,4 @@ using Module = ProgramModule<M2zmodem>;
 
 }  // namespace
 
-extern "C" {
-
-int32_t InitModule(ProtocolModuleInit* init, ProtocolModuleInfo* info) {
-    return Module::InitModule(init, info);
-}
-int32_t QueryProtocolAbilities(const char* protocol, ProtocolAbilities* out) {
-    return Module::QueryProtocolAbilities(protocol, out);
-}
-int32_t CreatePages(unsigned long* pages, unsigned long parent, unsigned long owner) {
-    return Module::CreatePages(pages, parent, owner);
-}
-int32_t DestroyPages() { return Module::DestroyPages(); }
-int32_t SaveSetup(unsigned long profile) { return Module::SaveSetup(profile); }
-int32_t ProcessRequest(TransferRequest* request) { return Module::ProcessRequest(request); }
-int32_t UnloadModule() { return Module::UnloadModule(); }
-
-}  // extern "C"
+KALTRIX_PROGRAM_MODULE_EXPORTS(Module)
