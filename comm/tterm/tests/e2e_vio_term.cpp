@@ -56,8 +56,15 @@ TEST_F(VioPane, StreamAppearsAsTheEmulationDrawsIt) {
     StartPlain(24, "cat stream; exec sleep 30", "plain");
     // The start-up hint covers the bottom line for five seconds after the
     // terminal is up, which on a loaded machine may be a while.
-    bool same = WaitFor([&] { return Screen("t") == Screen("plain") && !Screen("t").empty(); }, 20s);
-    std::vector<std::string> ours = Screen("t"), reference = Screen("plain");
+    // The screens compared are the ones captured in the wait's last look.
+    std::vector<std::string> ours, reference;
+    bool same = WaitFor(
+        [&] {
+            ours = Screen("t");
+            reference = Screen("plain");
+            return ours == reference && !ours.empty();
+        },
+        20s);
     EXPECT_TRUE(same);
     for (std::size_t i = 0; i < std::max(ours.size(), reference.size()); ++i)
         EXPECT_EQ(i < ours.size() ? ours[i] : "", i < reference.size() ? reference[i] : "") << "line " << i;
