@@ -69,15 +69,7 @@ TEST_F(TransferPane, EscAbortsADownloadOverATelnetLine) {
                                      outgoing_.string(), (dir_ / "server.log").string());
     StartComm({"--tcp", server.Address(), "--telnet"});
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("134217728 bytes") && ScreenHas(" CPS"); }, 30s));
-    Key("Escape");
-    std::string code;
-    EXPECT_TRUE(WaitFor([&] { return !(code = testsupport::ReadFile(outgoing_ / "sz.code")).empty(); }, 5s));
-    EXPECT_NE(code, "0\n");
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Receive: failed"); }, 5s));
-    std::this_thread::sleep_for(500ms);  // what the sender still had in flight is dropped
-    Key("typed-after");
-    Key("Enter");
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("typed-after"); }, 5s));
+    ExpectEscAbortsAndTheSessionGoesOn();
 }
 
 TEST_F(TransferPane, DownloadOverASerialLine) {

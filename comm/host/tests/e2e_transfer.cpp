@@ -33,17 +33,7 @@ TEST_F(TransferPane, EscAbortsTheDownloadOnBothSidesAndTheSessionGoesOn) {
     ASSERT_TRUE(WaitFor(
         [&] { return ScreenHas("huge.bin") && ScreenHas("134217728 bytes") && ScreenHas(" CPS"); }, 30s));
     EXPECT_TRUE(ScreenHas("Esc aborts"));
-    Key("Escape");
-    std::string code;
-    EXPECT_TRUE(WaitFor([&] { return !(code = testsupport::ReadFile(outgoing_ / "sz.code")).empty(); }, 5s));
-    EXPECT_NE(code, "0\n");
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Receive: failed"); }, 5s));
-    // The line is the session's again: typed text reaches the program and
-    // comes back (sz left the line without echo).
-    std::this_thread::sleep_for(500ms);  // what the sender still had in flight is dropped
-    Key("typed-after");
-    Key("Enter");
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("typed-after"); }, 5s));
+    ExpectEscAbortsAndTheSessionGoesOn();
 }
 
 }  // namespace

@@ -64,6 +64,23 @@ protected:
     std::string Screen() { return tmux_.Run({"capture-pane", "-p", "-t", "t"}).out; }
     bool ScreenHas(const std::string& text) { return Screen().find(text) != std::string::npos; }
     void Key(const std::string& key) { tmux_.Run({"send-keys", "-t", "t", key}); }
+    // Esc during a download from `sz ...; echo $? > sz.code; exec cat`: the
+    // sender ends with a failure within 5 s, the screen says the download
+    // failed, and the line is the session's again: typed text reaches the
+    // program and comes back (sz left the line without echo).
+    void ExpectEscAbortsAndTheSessionGoesOn() {
+        using namespace std::chrono_literals;
+        Key("Escape");
+        std::string code;
+        EXPECT_TRUE(
+            WaitFor([&] { return !(code = testsupport::ReadFile(outgoing_ / "sz.code")).empty(); }, 5s));
+        EXPECT_NE(code, "0\n");
+        EXPECT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Receive: failed"); }, 5s));
+        std::this_thread::sleep_for(500ms);  // what the sender still had in flight is dropped
+        Key("typed-after");
+        Key("Enter");
+        EXPECT_TRUE(WaitFor([&] { return ScreenHas("typed-after"); }, 5s));
+    }
     // A file of `size` random bytes that the far end offers.
     std::string Offer(const std::string& name, std::size_t size) {
         std::mt19937 random(17);

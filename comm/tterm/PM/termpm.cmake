@@ -30,7 +30,7 @@ file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/pmbbsterm.rc CONTENT "${pm_com
 file(GLOB termpm_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.cpp)
 foreach(test_source ${termpm_tests})
   get_filename_component(test_name ${test_source} NAME_WE)
-  kaltrix_test(termpm_${test_name} SOURCES ${test_source} LIBS termpm emuansi emuvt100 emuansibbs vio kaltrix_testsupport Qt6::Test TIMEOUT 60)
+  kaltrix_test(termpm_${test_name} SOURCES ${test_source} LIBS termpm emuansi emuvt100 emuansibbs vio winlib_testing kaltrix_testsupport Qt6::Test TIMEOUT 60)
   kaltrix_resources(termpm_${test_name} ${CMAKE_CURRENT_BINARY_DIR}/pmbbsterm.rc)
 endforeach()
 

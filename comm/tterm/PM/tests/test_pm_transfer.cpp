@@ -21,19 +21,10 @@
 #include "tterm/PM/pm_term.h"
 #include "tterm/PM/protocol_list_dialog.h"
 #include "tterm/ansibbs_term.h"
+#include "offscreen_app.h"
 #include "window/window.h"
 
 namespace {
-
-winlib::Application& App() {
-    static winlib::Application* application = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        auto* made = new winlib::Application;
-        winlib::theApplication = made;
-        return made;
-    }();
-    return *application;
-}
 
 class TestWindow : public PMTerm, public ASNIbbsTerm {
 public:
@@ -76,7 +67,7 @@ void TypeIntoDialog(const QString& title, std::vector<Qt::Key> keys, QString* se
 }
 
 TEST(PMTransfer, TheMenuBarOffersUploadAndDownload) {
-    App();
+    winlib::testing::TestApplication();
     testsupport::TempDir dir("termpm-transfer");
     TestWindow window({24, 80}, (dir / "comm.ini").string());
     auto* bar = window.FrameWindow()->findChild<QMenuBar*>();
@@ -91,7 +82,7 @@ TEST(PMTransfer, TheMenuBarOffersUploadAndDownload) {
 }
 
 TEST(PMTransfer, TheProtocolListSelectsTheDefaultAndTakesTheChoiceOrBacksOut) {
-    App();
+    winlib::testing::TestApplication();
     struct Case {
         const char* what;
         std::vector<Qt::Key> keys;
@@ -113,7 +104,7 @@ TEST(PMTransfer, TheProtocolListSelectsTheDefaultAndTakesTheChoiceOrBacksOut) {
 }
 
 TEST(PMTransfer, AnEmptyListOffersNothingToChoose) {
-    App();
+    winlib::testing::TestApplication();
     ProtocolOffer none{TRANSFER_UPLOAD, {}, "/tmp"};
     EXPECT_EQ(ChooseProtocol(none, "Upload", 0, nullptr), std::nullopt);
 }

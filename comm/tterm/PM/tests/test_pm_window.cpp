@@ -19,19 +19,10 @@
 #include "tterm/PM/pm_commands.h"
 #include "tterm/PM/pm_term.h"
 #include "tterm/ansibbs_term.h"
+#include "offscreen_app.h"
 #include "window/window.h"
 
 namespace {
-
-winlib::Application& App() {
-    static winlib::Application* application = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        auto* made = new winlib::Application;
-        winlib::theApplication = made;
-        return made;
-    }();
-    return *application;
-}
 
 void Drain() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -64,7 +55,7 @@ private:
 class PMWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        winlib::testing::TestApplication();
         window_ = std::make_unique<TestWindow>(ScreenSize{24, 80}, ScreenSize{24, 80}, Profile());
         window_->ShowWindow();
         Drain();
