@@ -20,10 +20,10 @@
 #include <string>
 #include <type_traits>
 
-#include "tterm/ansibbs_term.h"
-#include "tterm/ansub_term.h"
-#include "tterm/vt100_term.h"
-#include "vio/cp437.h"
+#include "tterm/emulation/ansibbs_term.h"
+#include "tterm/emulation/ansub_term.h"
+#include "tterm/emulation/vt100_term.h"
+#include "charset/cp437.h"
 
 #ifdef KALTRIX_HAVE_LIBVTERM
 #include <vterm.h>

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vio/cp437.h"
+#include "charset/cp437.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "vio/cp437.h"
-#include "vio/scan_codes.h"
+#include "charset/cp437.h"
+#include "charset/scan_codes.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "vio/scan_codes.h"
+#include "charset/scan_codes.h"
 #include "vio/shadow_screen.h"
 #include "vio/tty.h"
 

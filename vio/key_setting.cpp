@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "vio/input_decoder.h"
-#include "vio/scan_codes.h"
+#include "charset/scan_codes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "vio/cp437.h"
+#include "charset/cp437.h"
 #include "vio/tty.h"
 
 namespace {

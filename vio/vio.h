@@ -6,7 +6,7 @@
 // (16 PC colours, code page 437 shown as Unicode), at most every few
 // milliseconds, so callers never wait for the terminal; KBD character input
 // onto keys decoded from the terminal's byte sequences (KBDKEYINFO, scan codes
-// in vio/scan_codes.h); MOU event reads onto xterm SGR mouse reports
+// in charset/scan_codes.h); MOU event reads onto xterm SGR mouse reports
 // (button 1 = left, button 2 = right). All calls are serialised by one lock.
 //
 // Cannot: tell left from right Shift (always left), see Shift/Ctrl/Alt with
@@ -41,7 +41,7 @@ struct VIOCURSORINFO {
 struct KBDKEYINFO {
     unsigned char chChar;
     unsigned char chScan;
-    unsigned char fbStatus;  // KBD_STATUS_* (vio/scan_codes.h); 0 = no key
+    unsigned char fbStatus;  // KBD_STATUS_* (charset/scan_codes.h); 0 = no key
     unsigned char bNlsShift;
     unsigned short fsState;  // KBD_SHIFT_*, KBD_CTRL, KBD_ALT, KBD_SCROLL_LOCK
     std::uint32_t time;      // milliseconds

@@ -8,7 +8,7 @@
 
 #include "vio/input_decoder.h"
 #include "vio/key_setting.h"
-#include "vio/scan_codes.h"
+#include "charset/scan_codes.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "corelib/profile.h"
 #include "testsupport/files.h"
-#include "tterm/tests/vio_pane.h"
+#include "testsupport/vio_pane.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "comm_run.h"
-#include "loopback_listener.h"
+#include "testsupport/loopback_listener.h"
 
 // The program on the far end of a test session's pseudo-terminal line.
 std::string Peer();

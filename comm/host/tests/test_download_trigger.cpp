@@ -2,7 +2,7 @@
 // that finds its triggers in the received stream however reads cut it.
 #include <gtest/gtest.h>
 
-#include "host/download_trigger.h"
+#include "host/transfers/download_trigger.h"
 #include "setup/server_profile.h"
 
 using namespace host;

@@ -17,14 +17,14 @@
 
 #include "byte_string.h"
 #include "comm_run.h"
-#include "loopback_listener.h"
+#include "testsupport/loopback_listener.h"
 #include "pattern.h"
 #include "session_steps.h"
 #include "corelib/profile.h"
-#include "host/clipboard.h"
-#include "host/host_log.h"
-#include "host/message_pipe_server.h"
-#include "host/telnet_filter.h"
+#include "host/session/clipboard.h"
+#include "host/session/host_log.h"
+#include "host/session/message_pipe_server.h"
+#include "host/lines/telnet_filter.h"
 #include "testsupport/files.h"
 
 using namespace host;

@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include "byte_string.h"
-#include "host/clipboard.h"
-#include "host/host_log.h"
-#include "host/host_port.h"
-#include "host/options.h"
-#include "host/telnet_filter.h"
-#include "host/utf8_transcoder.h"
-#include "host/terminal_table.h"
+#include "host/session/clipboard.h"
+#include "host/session/host_log.h"
+#include "host/lines/host_port.h"
+#include "host/session/options.h"
+#include "host/lines/telnet_filter.h"
+#include "host/lines/utf8_transcoder.h"
+#include "host/session/terminal_table.h"
 #include "shared/term_messages.h"
 
 using namespace host;

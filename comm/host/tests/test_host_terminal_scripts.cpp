@@ -12,7 +12,7 @@
 
 #include "comm_run.h"
 #include "corelib/profile.h"
-#include "host/script_set.h"
+#include "host/scripts/script_set.h"
 #include "session_steps.h"
 #include "testsupport/files.h"
 

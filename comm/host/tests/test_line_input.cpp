@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "host/telnet_filter.h"
-#include "host/utf8_transcoder.h"
+#include "host/lines/telnet_filter.h"
+#include "host/lines/utf8_transcoder.h"
 
 using namespace host;
 

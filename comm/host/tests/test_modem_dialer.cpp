@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "fake_modem.h"
-#include "host/modem_dialer.h"
+#include "host/dialing/modem_dialer.h"
 
 using namespace host;
 using namespace std::chrono_literals;

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "byte_string.h"
-#include "host/telnet_filter.h"
-#include "host/transfer_line.h"
+#include "host/lines/telnet_filter.h"
+#include "host/transfers/transfer_line.h"
 #include "testsupport/child.h"
 #include "testsupport/files.h"
 #include "testsupport/telnet_server.h"

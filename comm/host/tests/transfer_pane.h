@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "testsupport/files.h"
-#include "tterm/tests/tmux_server.h"
+#include "testsupport/tmux_server.h"
 
 inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;

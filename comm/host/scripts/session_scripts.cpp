@@ -1,0 +1,191 @@
+#include "host/scripts/session_scripts.h"
+
+#include <climits>
+#include <QApplication>
+#include <QThread>
+#include <QWidget>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
+
+#include "host/scripts/comm_rexx_control.h"
+#include "host/session/host_log.h"
+#include "host/scripts/logged_script_io.h"
+#include "host/session/message_pipe_server.h"
+#include "host/session/options.h"
+#include "host/session/relay.h"
+#include "host/scripts/script_request.h"
+#include "window/dispatcher.h"
+
+namespace host {
+
+namespace {
+
+// A windowed terminal shows the REXX control on the same display.
+bool OnDisplay() {
+    return winlib::OnGui([] { return QGuiApplication::platformName() != "offscreen"; });
+}
+
+}  // namespace
+
+SessionScripts::SessionScripts(Setup setup)
+    : setup_(std::move(setup)),
+      noTerminal_(setup_.options.terminal == NoTerminal),
+      scriptLog_(setup_.scriptLog),
+      set_(
+          setup_.log, [this](const std::string& name, ScriptLink& link) { return MakeIo(name, link); },
+          Hooks()) {
+    setup_.relay.onReceived = [this](const char* data, std::size_t length) { set_.Feed(data, length); };
+    MessagePipeServer& messages = setup_.messages;
+    messages.onRunMacro = [this](std::string source) { RunMacro(std::move(source)); };
+    messages.onShowRexxControl = [this] {
+        if (control_)
+            control_->Show();
+        else
+            setup_.log.Write("no REXX control beside a text-mode terminal");
+    };
+    messages.onRunScript = [this](std::string typed) { RunTyped(typed); };
+    messages.onQueryScriptDirectory = [this] { setup_.messages.SendScriptDirectory(Directory()); };
+    messages.onPullAnswer = [this](std::uint32_t number, std::string line, bool backedOut) {
+        if (!set_.Answer(number, backedOut ? std::string() : line))
+            setup_.log.Write("an answer to no open PULL (" + std::to_string(number) + ") is dropped");
+    };
+    if (!noTerminal_ && !setup_.textModeTerminal && OnDisplay())
+        winlib::OnGui([this] { control_ = std::make_unique<CommRexxControl>(set_, Directory()); });
+}
+
+SessionScripts::~SessionScripts() {
+    // The control shuts its scripts down, without the notices of a halt;
+    // every other script is halted at once, and the set waits for them.
+    DestroyControl();
+    set_.HaltAll();
+    setup_.relay.onReceived = nullptr;
+    MessagePipeServer& messages = setup_.messages;
+    messages.onShowRexxControl = nullptr;
+    messages.onRunMacro = nullptr;
+    messages.onRunScript = nullptr;
+    messages.onQueryScriptDirectory = nullptr;
+    messages.onPullAnswer = nullptr;
+}
+
+ScriptSet::Hooks SessionScripts::Hooks() {
+    ScriptSet::Hooks hooks;
+    hooks.toLine = [this](std::string_view bytes) {
+        if (setup_.lineTakesOutput()) setup_.relay.QueueForLine(bytes);
+    };
+    hooks.showLine = [this](const std::string& line) {
+        if (setup_.messages.Connected()) setup_.messages.SendScriptLine(line);
+    };
+    hooks.askUser = [this](std::uint32_t number, const std::string& prompt) {
+        if (!setup_.textModeTerminal || terminalGone_) return false;
+        if (setup_.messages.Connected())
+            setup_.messages.SendPullRequest(number, prompt);
+        else
+            unasked_.push_back({number, prompt});
+        return true;
+    };
+    hooks.ended = [this](int id, int code) {
+        if (id == commandLineId_) commandLineCode_ = code;
+    };
+    return hooks;
+}
+
+std::unique_ptr<ScriptIo> SessionScripts::MakeIo(const std::string& name, ScriptLink& link) {
+    if (noTerminal_) return std::make_unique<ConsoleScriptIo>(link);
+    return std::make_unique<LoggedScriptIo>(scriptLog_, name, link);
+}
+
+// A notice or a pop-up menu of the control holds a loop of the toolkit's
+// within one of the control's handlers; ending the control there would pull
+// it from under that handler. So such windows are closed first, and the
+// control goes from the toolkit's own loop; one that will not close is left
+// to the process's end.
+void SessionScripts::DestroyControl() {
+    constexpr auto Patience = std::chrono::seconds(3);
+    auto end = std::chrono::steady_clock::now() + Patience;
+    while (control_) {
+        bool outermost = winlib::OnGui([this] {
+            if (QThread::currentThread()->loopLevel() <= 1) {
+                control_.reset();
+                return true;
+            }
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            else if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+            return false;
+        });
+        if (outermost) return;
+        if (std::chrono::steady_clock::now() >= end) {
+            setup_.log.Write("the REXX control did not close its windows; it is left to the end");
+            [[maybe_unused]] CommRexxControl* left = control_.release();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void SessionScripts::TerminalReady() {
+    if (unasked_.empty() || !setup_.messages.Connected()) return;
+    for (const Question& question : unasked_)
+        setup_.messages.SendPullRequest(question.number, question.prompt);
+    unasked_.clear();
+}
+
+void SessionScripts::TerminalGone() {
+    terminalGone_ = true;
+    unasked_.clear();
+    set_.NobodyToAsk();
+}
+
+void SessionScripts::StartCommandLineScript() {
+    const Options& options = setup_.options;
+    if (options.script.empty()) return;
+    std::string argument;
+    for (const std::string& word : options.scriptArguments) argument += (argument.empty() ? "" : " ") + word;
+    if (control_)
+        RunFile(options.script, argument);
+    else
+        commandLineId_ = set_.StartFile(options.script, argument);
+}
+
+void SessionScripts::RunFile(const std::string& path, const std::string& argument) {
+    if (set_.Full()) return TellFull(path);
+    if (!control_) {
+        set_.StartFile(path, argument);
+        return;
+    }
+    control_->StartWithArgument(path, argument);
+}
+
+void SessionScripts::RunMacro(std::string source) {
+    if (set_.Full()) return TellFull("a key program's macro");
+    if (control_)
+        control_->RunMacro(std::move(source));
+    else
+        set_.StartSource("macro", std::move(source));
+}
+
+void SessionScripts::RunTyped(const std::string& typed) {
+    std::string error;
+    std::optional<ScriptRequest> request = ParseScriptRequest(typed, Directory(), error);
+    if (!request) return Tell(error);
+    RunFile(request->path, request->argument);
+}
+
+std::string SessionScripts::Directory() const {
+    if (!setup_.scriptDirectory.empty()) return setup_.scriptDirectory;
+    char here[PATH_MAX];
+    return getcwd(here, sizeof here) ? here : ".";
+}
+
+void SessionScripts::TellFull(const std::string& script) {
+    Tell(std::to_string(ScriptSet::MostAtOnce) + " scripts run already: " + script + " is not started");
+}
+
+void SessionScripts::Tell(const std::string& line) {
+    setup_.log.Write(line);
+    if (setup_.messages.Connected()) setup_.messages.SendScriptLine(line);
+}
+
+}  // namespace host

@@ -1,0 +1,82 @@
+// comm: the host of a terminal session (see session.h).
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QtGlobal>
+
+#include "window/application.h"
+#include "window/message_queue.h"
+
+#include "host/session/host_signals.h"
+#include "host/session/host_window.h"
+#include "host/session/options.h"
+#include "host/session/session.h"
+#include "host/session/settings_command.h"
+#include "host/session/terminal_program.h"
+#include "host/session/user_terminal.h"
+
+using namespace host;
+
+int main(int argc, char** argv) {
+    OptionsResult parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.options) {
+        std::fprintf(stderr, "comm: %s\n", parsed.error.c_str());
+        return 1;
+    }
+    if (parsed.options->help) {
+        std::fputs(OptionsUsage(), stdout);
+        return 0;
+    }
+    if (parsed.options->version) {
+        std::puts("comm (Kaltrix) " KALTRIX_VERSION);
+        return 0;
+    }
+    if (parsed.options->settings) {
+        winlib::Application application;
+        winlib::theApplication = &application;
+        HostWindow hostWindow(false);
+        return RunSettings(*parsed.options, application, hostWindow);
+    }
+    if (!parsed.options->terminalGiven) {
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        parsed.options->terminal =
+            DefaultTerminal((x11 && *x11) || (wayland && *wayland), isatty(STDIN_FILENO));
+    }
+    UserTerminal userTerminal;
+    int exitCode = 1;
+    std::string failure, notice;
+    bool resetScreen = false;
+    // The windows of the protocol modules live on this thread (the display's
+    // or the offscreen platform's); the session runs on a thread of its own.
+    BlockHostSignals();
+    // The toolkit's own warnings would land on the user's screen, which the
+    // terminal program owns.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    winlib::Application application;
+    winlib::theApplication = &application;
+    HostWindow hostWindow(application.OnDisplay());
+    std::thread sessionThread([&] {
+        {
+            Session session(*parsed.options, hostWindow);
+            exitCode = session.Run();
+            failure = session.Failure();
+            notice = session.EndNotice();
+            resetScreen = session.ScreenLeftTakenOver();
+        }
+        application.MainQueue().Quit();
+    });
+    application.Run();
+    sessionThread.join();
+    if (resetScreen) userTerminal.ResetScreen();
+    userTerminal.Restore();
+    if (!failure.empty())
+        std::fprintf(stderr, "comm: %s\n", failure.c_str());
+    else if (!notice.empty())
+        std::fprintf(stderr, "comm: %s\n", notice.c_str());
+    return exitCode;
+}

@@ -1,0 +1,261 @@
+#include "host/session/options.h"
+
+#include <charconv>
+
+#include "host/lines/host_port.h"
+
+namespace host {
+
+namespace {
+
+bool ParseNumber(const std::string& text, unsigned& value) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+struct Parser {
+    explicit Parser(const std::vector<std::string>& arguments) : args(arguments) {}
+    const std::vector<std::string>& args;
+    std::size_t index = 0;
+    Options options;
+    std::string error;
+    bool lineChosen = false;
+    bool serialSettingGiven = false;
+
+    bool Fail(std::string message) {
+        error = std::move(message);
+        return false;
+    }
+
+    // The value of an option given as "--name value" or "--name=value".
+    bool Value(const std::string& name, const std::string& arg, std::string& value) {
+        if (arg.size() > name.size() && arg[name.size()] == '=') {
+            value = arg.substr(name.size() + 1);
+            return true;
+        }
+        if (index + 1 >= args.size()) return Fail("option " + name + " needs a value");
+        value = args[++index];
+        return true;
+    }
+
+    bool ChooseLine(Options::LineKind kind) {
+        if (lineChosen) return Fail("give only one of --exec, --line and --tcp");
+        lineChosen = true;
+        options.line = kind;
+        return true;
+    }
+
+    bool SerialNumber(const std::string& name, const std::string& text, unsigned& out,
+                      std::initializer_list<unsigned> allowed) {
+        unsigned value;
+        if (!ParseNumber(text, value)) return Fail("option " + name + ": not a number: " + text);
+        if (allowed.size() != 0) {
+            bool found = false;
+            for (unsigned a : allowed) found = found || a == value;
+            if (!found) return Fail("option " + name + ": unsupported value " + text);
+        }
+        out = value;
+        serialSettingGiven = true;
+        return true;
+    }
+
+    bool One(const std::string& arg) {
+        auto is = [&arg](const char* name) {
+            std::string n(name);
+            return arg == n || (arg.rfind(n + "=", 0) == 0);
+        };
+        std::string value;
+        if (arg == "--exec") {
+            if (!ChooseLine(Options::LineKind::Program)) return false;
+            options.program.assign(args.begin() + static_cast<long>(index) + 1, args.end());
+            if (options.program.empty()) return Fail("option --exec needs a program");
+            index = args.size();
+            return true;
+        }
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            return true;
+        }
+        if (arg == "--version") {
+            options.version = true;
+            return true;
+        }
+        if (arg == "--settings") {
+            options.settings = true;
+            return true;
+        }
+        if (is("--modem")) return Value("--modem", arg, options.modem);
+        if (is("--modems")) return Value("--modems", arg, options.modemsFile);
+        if (is("--dial")) {
+            if (!Value("--dial", arg, options.dialNumber)) return false;
+            // Digits and the dial modifiers only: anything else would be a modem command.
+            if (options.dialNumber.empty() ||
+                options.dialNumber.find_first_not_of("0123456789*#,;!@WwPpTt+-() ") != std::string::npos)
+                return Fail("option --dial wants a telephone number, not " + options.dialNumber);
+            return true;
+        }
+        if (arg == "--telnet") {
+            options.telnet = true;
+            return true;
+        }
+        if (is("--line")) {
+            if (!Value("--line", arg, value) || !ChooseLine(Options::LineKind::Serial)) return false;
+            options.device = value;
+            return true;
+        }
+        if (is("--tcp")) {
+            if (!Value("--tcp", arg, value) || !ChooseLine(Options::LineKind::Tcp)) return false;
+            if (!SplitHostPort(value, options.host, options.port))
+                return Fail("option --tcp wants HOST:PORT, not " + value);
+            return true;
+        }
+        if (is("--speed")) {
+            if (!Value("--speed", arg, value) || !SerialNumber("--speed", value, options.serial.speed, {}))
+                return false;
+            return options.serial.speed > 0 || Fail("option --speed: the bit rate must be above 0");
+        }
+        if (is("--data")) {
+            return Value("--data", arg, value) &&
+                   SerialNumber("--data", value, options.serial.dataBits, {5, 6, 7, 8});
+        }
+        if (is("--stop")) {
+            return Value("--stop", arg, value) &&
+                   SerialNumber("--stop", value, options.serial.stopBits, {1, 2});
+        }
+        if (is("--parity")) {
+            if (!Value("--parity", arg, value)) return false;
+            static const char* const names[] = {"none", "even", "odd", "mark", "space"};
+            for (const char* name : names) {
+                if (value == name) {
+                    options.serial.parity = name[0];
+                    serialSettingGiven = true;
+                    return true;
+                }
+            }
+            return Fail("option --parity wants none, even, odd, mark or space, not " + value);
+        }
+        if (is("--flow")) {
+            if (!Value("--flow", arg, value)) return false;
+            serialSettingGiven = true;
+            if (value == "none")
+                options.serial.flow = SerialSettings::Flow::None;
+            else if (value == "rtscts")
+                options.serial.flow = SerialSettings::Flow::RtsCts;
+            else if (value == "xonxoff")
+                options.serial.flow = SerialSettings::Flow::XonXoff;
+            else
+                return Fail("option --flow wants none, rtscts or xonxoff, not " + value);
+            return true;
+        }
+        if (is("--charset")) {
+            if (!Value("--charset", arg, value)) return false;
+            if (value == "cp437")
+                options.charset = Charset::Cp437;
+            else if (value == "utf-8" || value == "utf8")
+                options.charset = Charset::Utf8;
+            else
+                return Fail("option --charset wants cp437 or utf-8, not " + value);
+            return true;
+        }
+        if (is("--term")) {
+            if (!Value("--term", arg, value)) return false;
+            if (value.empty()) return Fail("option --term needs a name");
+            options.terminal = value;
+            options.terminalGiven = true;
+            return true;
+        }
+        if (is("--script")) {
+            if (!Value("--script", arg, options.script)) return false;
+            if (options.script.empty()) return Fail("option --script needs a file");
+            // Its arguments run up to the next option.
+            while (index + 1 < args.size() && args[index + 1].rfind("--", 0) != 0)
+                options.scriptArguments.push_back(args[++index]);
+            return true;
+        }
+        if (is("--ini")) return Value("--ini", arg, options.iniFile);
+        if (is("--log")) return Value("--log", arg, options.logFile);
+        if (is("--download-dir")) return Value("--download-dir", arg, options.downloadDir);
+        if (is("--priority")) {
+            unsigned v;
+            if (!Value("--priority", arg, value)) return false;
+            if (!ParseNumber(value, v)) return Fail("option --priority: not a number: " + value);
+            if (v / 100 < 1 || v / 100 > 4 || v % 100 > 31)
+                return Fail("option --priority wants class * 100 + delta, class 1 to 4, delta 0 to 31");
+            options.priority = v;
+            return true;
+        }
+        return Fail("unknown option " + arg + " (see --help)");
+    }
+
+    bool Run() {
+        for (; index < args.size(); ++index) {
+            if (!One(args[index])) return false;
+        }
+        if (options.telnet && options.line != Options::LineKind::Tcp) return Fail("--telnet needs --tcp");
+        if (!options.modem.empty() && options.line != Options::LineKind::Serial)
+            return Fail("--modem needs --line");
+        if (options.modem.empty() != options.dialNumber.empty())
+            return Fail("--modem and --dial go together");
+        if (!options.modemsFile.empty() && options.modem.empty()) return Fail("--modems needs --modem");
+        if (options.terminal == NoTerminal && options.script.empty())
+            return Fail("--term none needs --script: without a terminal only a script uses the line");
+        if (serialSettingGiven && options.line != Options::LineKind::Serial)
+            return Fail("--speed, --data, --parity, --stop and --flow need --line");
+        return true;
+    }
+};
+
+}  // namespace
+
+OptionsResult ParseOptions(const std::vector<std::string>& args) {
+    Parser parser(args);
+    OptionsResult result;
+    if (parser.Run())
+        result.options = std::move(parser.options);
+    else
+        result.error = parser.error;
+    return result;
+}
+
+const char* OptionsUsage() {
+    return "usage: comm [options] [--exec PROGRAM [ARGUMENT...]]\n"
+           "Line (one of; the default is your $SHELL on a pseudo-terminal):\n"
+           "  --exec PROGRAM [ARG...]  run PROGRAM on a pseudo-terminal; every word after\n"
+           "                           --exec belongs to it, so --exec comes last\n"
+           "  --line DEVICE            a serial device, e.g. /dev/ttyUSB0, with\n"
+           "    --speed N              bit rate (9600)\n"
+           "    --data 5|6|7|8         data bits (8)\n"
+           "    --parity none|even|odd|mark|space   (none)\n"
+           "    --stop 1|2             stop bits (1)\n"
+           "    --flow none|rtscts|xonxoff          flow control (none)\n"
+           "    --modem NAME --dial NUMBER  dial NUMBER with the modem record NAME first\n"
+           "    --modems FILE          the modem list (the install directory's modem.lst)\n"
+           "  --tcp HOST:PORT          a TCP connection\n"
+           "    --telnet               speak the telnet protocol on it\n"
+           "  --charset cp437|utf-8    what the line speaks (a program: your locale's;\n"
+           "                           serial and TCP: cp437)\n"
+           "Terminal and host:\n"
+           "  --term NAME              terminal program (viovtterm; pmvtterm when started\n"
+           "                           without a terminal and a display is there): a\n"
+           "                           display name of comm.ini's Terminals or one built\n"
+           "                           in (\"VIO VT100\", \"VIO ANSI\", \"PM VT100\",\n"
+           "                           \"PM ANSI\"), a program beside comm or on PATH, or\n"
+           "                           none: no terminal at all, for a script that runs\n"
+           "                           on the line unattended\n"
+           "  --script FILE [ARG...]   run the REXX script FILE with the words up to the\n"
+           "                           next option once the line is open; with --term none\n"
+           "                           comm ends with the script's return code\n"
+           "  --ini FILE               comm.ini to read, which must exist (./comm.ini,\n"
+           "                           else beside comm)\n"
+           "  --log FILE               keep the host's log here (default: the session\n"
+           "                           directory, removed at exit)\n"
+           "  --download-dir DIR       where downloads go (default: comm.ini's DownloadLoc,\n"
+           "                           else the current directory)\n"
+           "  --priority V             set the terminal's write-thread priority (class V/100,\n"
+           "                           delta V%100)\n"
+           "  --settings               edit the protocol modules' settings in a window and\n"
+           "                           save them in comm.ini (without a display: list them)\n"
+           "  --version                print the version\n";
+}
+
+}  // namespace host

@@ -1,0 +1,138 @@
+#include "host/session/relay.h"
+
+#include <string>
+#include <string_view>
+
+#include "host/lines/line.h"
+#include "host/session/pipe_channel.h"
+
+namespace host {
+
+namespace {
+
+// Hands the queue's bytes to `to` until it takes no more; false once it is closed.
+template <class Endpoint>
+bool Drain(ByteQueue& queue, Endpoint& to) {
+    while (!queue.Empty()) {
+        ssize_t n = to.Write(queue.Front(), queue.Size());
+        if (n == Endpoint::Closed) return false;
+        if (n <= 0) break;
+        queue.Consume(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+Relay::Relay(bool telnet, Charset charset)
+    : telnet_(telnet ? std::make_unique<TelnetFilter>() : nullptr),
+      utf8_(charset == Charset::Utf8 ? std::make_unique<Utf8Transcoder>() : nullptr) {}
+
+bool Relay::ReadLine(Line& line) {
+    ssize_t n = line.Read(chunk_, sizeof chunk_);
+    if (n == Line::Closed) return false;
+    if (n <= 0) return true;
+    if (quiet_.count() > 0) {
+        auto now = std::chrono::steady_clock::now();
+        if (now < dropUntil_) {
+            dropUntil_ = now + quiet_;
+            return true;
+        }
+        quiet_ = std::chrono::milliseconds(0);
+    }
+    std::string_view data(chunk_, static_cast<std::size_t>(n));
+    std::string filtered, reply;
+    if (telnet_) {
+        telnet_->FromLine(data.data(), data.size(), filtered, reply);
+        toLine_.Append(reply.data(), reply.size());
+        data = filtered;
+    }
+    Received(data);
+    return true;
+}
+
+void Relay::GiveBack(std::string_view data) { Received(data); }
+
+void Relay::Received(std::string_view data) {
+    if (watch_) {
+        if (std::optional<TriggerWatch::Hit> hit = watch_->Scan(data)) {
+            std::size_t length = hit->trigger->bytes.size();
+            download_ = hit->trigger->protocol;
+            transferStart_ = hit->trigger->bytes;
+            transferStart_.append(data.substr(hit->end));
+            data = data.substr(0, hit->end >= length ? hit->end - length : 0);
+        }
+    }
+    ToTerminal(data);
+}
+
+void Relay::ToTerminal(std::string_view data) {
+    std::string decoded;
+    if (utf8_) {
+        utf8_->FromLine(data.data(), data.size(), decoded);
+        data = decoded;
+    }
+    if (onReceived && !data.empty()) onReceived(data.data(), data.size());
+    toTerminal_.Append(data.data(), data.size());
+}
+
+void Relay::WatchForDownloads(std::vector<DownloadTrigger> triggers) {
+    watch_ = std::make_unique<TriggerWatch>(std::move(triggers));
+}
+
+std::optional<std::string> Relay::TakeDownload() {
+    std::optional<std::string> protocol = std::move(download_);
+    download_.reset();
+    return protocol;
+}
+
+void Relay::HandOver(bool handedOver) {
+    handedOver_ = handedOver;
+    escape_ = false;
+    if (watch_) watch_->Reset();
+}
+
+bool Relay::TakeEscape() {
+    bool escape = escape_;
+    escape_ = false;
+    return escape;
+}
+
+void Relay::DropLineInputUntilQuiet(std::chrono::milliseconds quiet) {
+    quiet_ = quiet;
+    dropUntil_ = std::chrono::steady_clock::now() + quiet;
+}
+
+void Relay::Tell(const std::string& text) { toTerminal_.Append(text.data(), text.size()); }
+
+bool Relay::WriteLine(Line& line) { return Drain(toLine_, line); }
+
+bool Relay::ReadTerminal(PipeChannel& pipe) {
+    ssize_t n = pipe.Read(chunk_, sizeof chunk_);
+    if (n == PipeChannel::Closed) return false;
+    if (n <= 0) return true;
+    std::string_view data(chunk_, static_cast<std::size_t>(n));
+    if (handedOver_) {
+        escape_ = escape_ || data.find('\x1b') != std::string_view::npos;
+        return true;
+    }
+    QueueForLine(data);
+    return true;
+}
+
+void Relay::QueueForLine(std::string_view data) {
+    std::string encoded, escaped;
+    if (utf8_) {
+        Utf8Transcoder::ToLine(data.data(), data.size(), encoded);
+        data = encoded;
+    }
+    if (telnet_) {
+        telnet_->ToLine(data.data(), data.size(), escaped);
+        data = escaped;
+    }
+    toLine_.Append(data.data(), data.size());
+}
+
+bool Relay::WriteTerminal(PipeChannel& pipe) { return Drain(toTerminal_, pipe); }
+
+}  // namespace host

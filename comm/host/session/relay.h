@@ -1,0 +1,113 @@
+// Moves the line's bytes to the terminal's data pipe and the terminal's bytes
+// to the line, both ways at once, without loss: each way has a queue, a side
+// is read only while its queue has room, so a slow reader holds the writer
+// back instead of losing bytes. With telnet on, the filter sits between the
+// line and the queues, and its answers join the bytes for the line: so the
+// line is read only while both queues have room, or a server that asks
+// without end and never reads would grow the answers without bound. A queue
+// holds at most its limit and one read's worth more (twice that for bytes
+// to a telnet line, whose 0xFF bytes are doubled, and three times that to a
+// UTF-8 line, where a byte of the upper half takes up to three). On a line
+// that speaks UTF-8 the transcoder sits between the filter and the queues:
+// the terminal's side is always code page 437.
+//
+// The received stream is watched for the automatic-download triggers: the
+// bytes before a trigger reach the terminal, the trigger and what follows it
+// in that read belong to the transfer, and the line is left alone until the
+// session has handed it to the transfer and back. While it is handed over,
+// what the terminal sends is dropped, but an Esc is noted.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/session/byte_queue.h"
+#include "host/transfers/download_trigger.h"
+#include "host/session/options.h"
+#include "host/lines/telnet_filter.h"
+#include "host/lines/utf8_transcoder.h"
+
+namespace host {
+
+class Line;
+class PipeChannel;
+
+class Relay {
+public:
+    static constexpr std::size_t QueueLimit = 1 << 20;
+    static constexpr std::size_t ReadChunk = 1 << 16;
+
+    Relay(bool telnet, Charset charset);
+
+    bool WantLineRead() const { return LineIsOurs() && !toTerminal_.Full() && !(telnet_ && toLine_.Full()); }
+    bool WantLineWrite() const { return LineIsOurs() && !toLine_.Empty(); }
+    bool WantTerminalRead() const { return !toLine_.Full(); }
+    bool WantTerminalWrite() const { return !toTerminal_.Empty(); }
+
+    // Each returns false when that side has closed.
+    bool ReadLine(Line& line);
+    bool WriteLine(Line& line);
+    bool ReadTerminal(PipeChannel& pipe);
+    bool WriteTerminal(PipeChannel& pipe);
+    // For a line that takes no more: what waits for it is dropped.
+    void DropLineOutput() { toLine_.Consume(toLine_.Size()); }
+    // Without a terminal the line's bytes go only to onReceived.
+    void DropTerminalOutput() { toTerminal_.Consume(toTerminal_.Size()); }
+    // Bytes for the line from elsewhere than the terminal (a script), in the
+    // terminal's code page, encoded as the terminal's own.
+    void QueueForLine(std::string_view data);
+
+    // Sees every byte received from the line, as the terminal will get it.
+    std::function<void(const char*, std::size_t)> onReceived;
+
+    void WatchForDownloads(std::vector<DownloadTrigger> triggers);
+    // The protocol of a trigger found in the stream (empty: the default
+    // download protocol), once.
+    std::optional<std::string> TakeDownload();
+    // The trigger's bytes and what followed them in that read: the start of
+    // the transfer, once.
+    std::string TakeTransferStart() { return std::exchange(transferStart_, {}); }
+    // The telnet layer, or null; a transfer line relays through it while the
+    // line is handed over.
+    TelnetFilter* Telnet() { return telnet_.get(); }
+    // While handed over, neither the line nor the terminal's input is relayed.
+    void HandOver(bool handedOver);
+    // True once after an Esc from the terminal while the line was handed over.
+    bool TakeEscape();
+    // After an aborted transfer the sender may still be sending: what the
+    // line brings is dropped until it has been quiet for this long.
+    void DropLineInputUntilQuiet(std::chrono::milliseconds quiet);
+    // Bytes of the line that a transfer read beyond its end: they go on as
+    // if just read (past the telnet layer already).
+    void GiveBack(std::string_view data);
+    // A notice of the host's own for the screen.
+    void Tell(const std::string& text);
+
+private:
+    bool LineIsOurs() const { return !handedOver_ && !download_; }
+    // Received bytes past the telnet layer: watched for a trigger, then to the terminal.
+    void Received(std::string_view data);
+    void ToTerminal(std::string_view data);
+
+    ByteQueue toTerminal_{QueueLimit};
+    ByteQueue toLine_{QueueLimit};
+    std::unique_ptr<TelnetFilter> telnet_;
+    std::unique_ptr<Utf8Transcoder> utf8_;
+    std::unique_ptr<TriggerWatch> watch_;
+    std::optional<std::string> download_;
+    std::string transferStart_;
+    bool handedOver_ = false;
+    bool escape_ = false;
+    std::chrono::milliseconds quiet_{0};
+    std::chrono::steady_clock::time_point dropUntil_{};
+    char chunk_[ReadChunk];
+};
+
+}  // namespace host

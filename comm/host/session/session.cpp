@@ -1,0 +1,599 @@
+#include "host/session/session.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <climits>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "corelib/profile.h"
+#include "host/lines/host_port.h"
+#include "host/session/host_window.h"
+#include "host/lines/line_charset.h"
+#include "host/lines/line_program_environment.h"
+#include "host/lines/pty_line.h"
+#include "host/lines/serial_line.h"
+#include "host/lines/tcp_line.h"
+#include "host/session/terminal_program.h"
+#include "host/transfers/transfer_choice.h"
+
+namespace host {
+
+namespace {
+
+// How long a terminal gets to take the last bytes of a closed line, and then
+// to close after TM_CLOSE; it reads its message pipe only every half second.
+constexpr auto DrainTime = std::chrono::seconds(5);
+constexpr auto CloseTime = std::chrono::seconds(5);
+// How often an unconnected pipe is looked at again.
+constexpr int ConnectPollMs = 20;
+// How often the state of a running transfer goes to the terminal.
+constexpr auto TransferStatusEvery = std::chrono::milliseconds(500);
+// The application of comm.ini that holds the session's keys.
+constexpr const char* ServerApp = "ComServer";
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+TransferLine::Setup::Kind TransferLineKind(Options::LineKind line) {
+    switch (line) {
+        case Options::LineKind::Program:
+            return TransferLine::Setup::Kind::ProgramMaster;
+        case Options::LineKind::Serial:
+            return TransferLine::Setup::Kind::Device;
+        case Options::LineKind::Tcp:
+            break;
+    }
+    return TransferLine::Setup::Kind::Socket;
+}
+
+}  // namespace
+
+Session::Session(const Options& options, HostWindow& hostWindow)
+    : options_(options),
+      hostWindow_(hostWindow),
+      charset_(LineCharset(options)),
+      messages_(log_, options.priority),
+      relay_(options.telnet, charset_),
+      noTerminal_(options.terminal == NoTerminal) {}
+
+Session::~Session() { Finish(); }
+
+int Session::Run() {
+    if (Start()) Loop();
+    std::optional<int> scriptCode = scripts_ ? scripts_->CommandLineScriptCode() : std::nullopt;
+    Finish();
+    if (!failure_.empty()) return 1;
+    return noTerminal_ && scriptCode ? *scriptCode : 0;
+}
+
+bool Session::ScreenLeftTakenOver() const {
+    return textModeTerminal_ && terminal_.Pid() > 0 && !terminal_.ExitedCleanly();
+}
+
+void Session::Fail(const std::string& message) {
+    log_.Write(message);
+    if (failure_.empty()) failure_ = message;
+}
+
+bool Session::Start() {
+    std::string error;
+    std::optional<TerminalEntry> terminal;
+    std::string iniFile = FindIniFile(options_.iniFile, error);
+    if (!noTerminal_) {
+        if (error.empty()) terminal = FindTerminalProgram(options_.terminal, iniFile, error);
+        if (!terminal) {
+            Fail(error);
+            return false;
+        }
+        terminalName_ = options_.terminal;
+        textModeTerminal_ = terminal->kind == TerminalEntry::TextMode;
+    }
+    if (!options_.script.empty() && access(options_.script.c_str(), R_OK) != 0) {
+        Fail("cannot read the script " + options_.script + ": " + strerror(errno));
+        return false;
+    }
+    if (!options_.downloadDir.empty() && !IsDirectory(options_.downloadDir)) {
+        Fail("the download directory " + options_.downloadDir + " is not a directory");
+        return false;
+    }
+    if (!(line_ = OpenLine())) return false;
+    if (!options_.modem.empty() && !DialModem()) return false;
+    lineOpen_ = true;
+    if (!directory_.Create(error)) {
+        Fail(error);
+        return false;
+    }
+    std::string logPath = options_.logFile.empty() ? directory_.Path() + "/comm.log" : options_.logFile;
+    if (!log_.Open(logPath) && !options_.logFile.empty()) {
+        Fail("cannot write the log " + logPath + ": " + strerror(errno));
+        return false;
+    }
+    log_.Write(std::string("the line speaks ") + (charset_ == Charset::Utf8 ? "UTF-8" : "code page 437"));
+    if (!directory_.Refusal().empty())
+        log_.Write(directory_.Refusal() + "; the session directory is " + directory_.Path());
+    if (!iniFile.empty()) profile_ = std::make_unique<ProfileFile>(iniFile.c_str(), 1);
+    modules_.Load(ModuleDirectory(), profile_ ? profile_->handle : 0, hostWindow_.Window(), log_);
+    WatchForDownloads();
+    if (noTerminal_) {
+        StartScripts();
+        return true;
+    }
+    // corelib finds the session's pipes through this, as the terminal will.
+    setenv("KALTRIX_PIPE_DIR", directory_.Path().c_str(), 1);
+    if (!data_.Create(error) || !messages_.Create(error)) {
+        Fail(error);
+        return false;
+    }
+    messages_.onSize = [this](unsigned rows, unsigned columns) {
+        if (line_) line_->SetWindowSize(rows, columns);
+    };
+    messages_.onQueryProtocols = [this](std::uint32_t direction) { OfferProtocols(direction); };
+    messages_.onStartTransfer = [this](transfer_records::TransferStartRecord request) {
+        StartRequestedTransfer(std::move(request));
+    };
+    if (!StartTerminal(terminal->program)) return false;
+    StartScripts();
+    return true;
+}
+
+void Session::StartScripts() {
+    std::string scriptLog =
+        options_.logFile.empty() ? directory_.Path() + "/script.log" : options_.logFile + ".script";
+    scripts_ = std::make_unique<SessionScripts>(SessionScripts::Setup{
+        options_, log_, relay_, messages_, scriptLog, ProfileText("ScriptFileLoc", ""), textModeTerminal_,
+        [this] { return lineOpen_ && lineWritable_ && phase_ == Phase::Running; }});
+    scripts_->StartCommandLineScript();
+}
+
+std::unique_ptr<Line> Session::OpenLine() {
+    std::string error;
+    std::unique_ptr<Line> line;
+    switch (options_.line) {
+        case Options::LineKind::Program: {
+            std::vector<std::string> argv = options_.program;
+            if (argv.empty()) {
+                const char* shell = std::getenv("SHELL");
+                argv.push_back(shell && *shell ? shell : "/bin/sh");
+            }
+            line = PtyLine::Start(argv, TerminalType(options_.terminal), LineProgramEnvironment(charset_),
+                                  error);
+            break;
+        }
+        case Options::LineKind::Serial:
+            line = SerialLine::Open(options_.device, options_.serial, error);
+            break;
+        case Options::LineKind::Tcp:
+            line = TcpLine::Connect(options_.host, options_.port, error);
+            break;
+    }
+    if (!line) Fail(error);
+    return line;
+}
+
+bool Session::DialModem() {
+    std::string error;
+    std::string list = options_.modemsFile.empty() ? setup::DefaultModemList() : options_.modemsFile;
+    std::optional<setup::ModemRecord> modem = setup::FindModem(list, options_.modem, error);
+    if (!modem) {
+        Fail(error);
+        return false;
+    }
+    ModemDialer::Result result = ModemDialer(*line_, signals_.Descriptor()).Dial(*modem, options_.dialNumber);
+    if (!result.connected) {
+        Fail(result.failure);
+        return false;
+    }
+    modem_ = std::move(modem);
+    return true;
+}
+
+bool Session::StartTerminal(const std::string& program) {
+    ChildProcess::Setup setup;
+    setup.argv = {program};
+    setup.environment = {"KALTRIX_PIPE_DIR=" + directory_.Path()};
+    if (int rc = terminal_.Spawn(setup); rc != 0) {
+        Fail("cannot start the terminal program " + program + ": " + strerror(rc));
+        return false;
+    }
+    log_.Write("terminal program " + program + " started, process " + std::to_string(terminal_.Pid()));
+    return true;
+}
+
+void Session::Loop() {
+    while (phase_ != Phase::Done) Step();
+}
+
+void Session::Step() {
+    ConnectPipes();
+    pollfd fds[PollCount];
+    FillPollSet(fds);
+    if (poll(fds, PollCount, PollTimeout()) < 0 && errno != EINTR) {
+        Fail(std::string("poll failed: ") + strerror(errno));
+        phase_ = Phase::Done;
+        return;
+    }
+    if (fds[PollSignals].revents) HandleSignals();
+    if (phase_ == Phase::Done) return;
+    ServiceLine(fds[PollLine]);
+    ServiceData(fds[PollData]);
+    ServiceMessages(fds[PollMessages]);
+    ServiceScript(fds[PollScript]);
+    if (fds[PollTransfer].revents) EndTransfer();
+    SendTransferStatus();
+    if (std::optional<std::string> protocol = relay_.TakeDownload())
+        StartAutomaticDownload(std::move(*protocol));
+    CheckDeadlines();
+}
+
+void Session::WatchForDownloads() {
+    std::vector<DownloadTrigger> triggers = DefaultDownloadTriggers();
+    unsigned long size = profile_ ? profile_->GetDataSize(ServerApp, "AutoDLStrings") : 0;
+    if (size > 0) {
+        std::string table(size, '\0');
+        profile_->GetData(ServerApp, "AutoDLStrings", table.data(), size);
+        table.resize(size);
+        std::string error;
+        if (auto parsed = ParseAutoDownloadTable(table, error))
+            triggers = std::move(*parsed);
+        else
+            log_.Write("\"AutoDLStrings\" is damaged (" + error + "); watching for the Zmodem start");
+    }
+    relay_.WatchForDownloads(std::move(triggers));
+}
+
+std::string Session::ProfileText(const char* key, const std::string& fallback) const {
+    if (!profile_) return fallback;
+    char text[1024];
+    profile_->GetString(ServerApp, key, text, sizeof text, fallback.c_str());
+    return text[0] != '\0' ? text : fallback;
+}
+
+std::string Session::DownloadDirectory() const {
+    std::string directory = options_.downloadDir;
+    if (directory.empty()) directory = ProfileText("DownloadLoc", "");
+    if (directory.empty()) {
+        char here[PATH_MAX];
+        directory = getcwd(here, sizeof here) != nullptr ? here : ".";
+    }
+    return directory;
+}
+
+std::string Session::UploadDirectory() const {
+    std::string directory = ProfileText("UploadLoc", "");
+    if (directory.empty()) {
+        char here[PATH_MAX];
+        directory = getcwd(here, sizeof here) != nullptr ? here : ".";
+    }
+    return directory;
+}
+
+std::string Session::DefaultProtocol(std::uint32_t direction) const {
+    return direction == TRANSFER_DOWNLOAD ? ProfileText("DefDownloadProt", "ZModem Receive")
+                                          : ProfileText("DefUploadProt", "ZModem Send");
+}
+
+void Session::OfferProtocols(std::uint32_t direction) {
+    std::vector<std::pair<std::string, std::uint32_t>> list;
+    for (OfferedProtocol& p : OfferedProtocols(modules_, direction, DefaultProtocol(direction)))
+        list.emplace_back(std::move(p.name), p.flags);
+    messages_.SendProtocols(direction, list,
+                            direction == TRANSFER_DOWNLOAD ? DownloadDirectory() : UploadDirectory());
+}
+
+void Session::StartAutomaticDownload(std::string protocol) {
+    if (protocol.empty()) protocol = DefaultProtocol(TRANSFER_DOWNLOAD);
+    const ProtocolModules::Protocol* found = modules_.Find(protocol);
+    if (found == nullptr || !found->abilities.is_receive || !found->abilities.names_from_sender) {
+        log_.Write("automatic download: no loaded module receives with \"" + protocol + "\"");
+        relay_.Tell("\r\n[Automatic download: no module offers " + protocol + "]\r\n");
+        relay_.TakeTransferStart();  // no later transfer starts with it
+        return;
+    }
+    StartTransfer(*found, {}, "automatic download");
+}
+
+void Session::StartRequestedTransfer(transfer_records::TransferStartRecord request) {
+    std::string refusal;
+    if (transfer_)
+        refusal = "a transfer runs already";
+    else if (phase_ != Phase::Running)
+        refusal = "the line has closed";
+    if (refusal.empty()) {
+        auto plan = PlanTransfer(modules_, request, UploadDirectory(), DownloadDirectory());
+        if (auto* planned = std::get_if<PlannedTransfer>(&plan)) {
+            StartTransfer(*planned->protocol, std::move(planned->files), "transfer");
+            return;
+        }
+        refusal = std::get<std::string>(plan);
+    }
+    RefuseTransfer(request.protocol, refusal);
+}
+
+void Session::RefuseTransfer(const std::string& protocol, const std::string& reason) {
+    log_.Write("transfer with " + protocol + " refused: " + reason);
+    std::string line = protocol + ": refused, " + reason;
+    if (messages_.Connected()) messages_.SendTransferEnded(false, line);
+    relay_.Tell("\r\n[" + line + "]\r\n");
+}
+
+// The line goes to the module until the transfer ends; what the terminal
+// still has to show is written meanwhile.
+bool Session::StartTransfer(const ProtocolModules::Protocol& protocol, std::vector<std::string> files,
+                            const std::string& what) {
+    if (hostWindow_.TakeSetupChanges() > 0) WatchForDownloads();
+    std::string directory = DownloadDirectory();
+    if (protocol.abilities.is_receive && !IsDirectory(directory)) {
+        RefuseTransfer(protocol.name, "the download directory " + directory + " is not a directory");
+        return false;
+    }
+    std::string error;
+    transferLine_ = TransferLine::Open({line_->Descriptor(), TransferLineKind(options_.line), relay_.Telnet(),
+                                        ModuleNeedsTerminal(protocol.module), relay_.TakeTransferStart()},
+                                       error);
+    if (!transferLine_) {
+        RefuseTransfer(protocol.name, error);
+        return false;
+    }
+    log_.Write(what + " with " + protocol.name +
+               (protocol.abilities.is_receive ? " into " + directory
+                                              : " of " + std::to_string(files.size()) + " file(s)"));
+    relay_.HandOver(true);
+    unsigned speed = options_.line == Options::LineKind::Serial ? options_.serial.speed : 115200;
+    transfer_ = std::make_unique<TransferRun>(
+        TransferRun::Request{protocol.process, protocol.name, transferLine_->Port(), speed, std::move(files),
+                             directory, protocol.module, &hostWindow_});
+    return true;
+}
+
+void Session::SendTransferStatus() {
+    if (!transfer_ || Clock::now() < nextStatus_) return;
+    nextStatus_ = Clock::now() + TransferStatusEvery;
+    if (messages_.Connected())
+        messages_.SendTransferStatus(
+            TransferReport::StatusRecord(transfer_->Protocol(), transfer_->Report().Now()));
+}
+
+void Session::EndTransfer() {
+    if (!transfer_ || !transfer_->Finished()) return;
+    TransferReport::Snapshot report = transfer_->Report().Now();
+    bool completed = transfer_->Result() == RequestCompleted;
+    std::string outcome = transfer_->Protocol() + (completed ? ": completed" : ": failed");
+    for (const std::string& line : report.fileLines) outcome += "; " + line;
+    if (!completed)
+        for (const std::string& message : report.lastMessages) outcome += "; " + message;
+    log_.Write(outcome);
+    if (messages_.Connected()) {
+        // The box shows the last figures, not those of the last tick.
+        messages_.SendTransferStatus(TransferReport::StatusRecord(transfer_->Protocol(), report));
+        messages_.SendTransferEnded(completed, outcome);
+    }
+    relay_.Tell("\r\n[" + outcome + "]\r\n");
+    // What the far end sent after the transfer that the module read or left
+    // on its line is the session's again.
+    std::string unread = transfer_->Unread() + transferLine_->Finish();
+    transfer_.reset();
+    transferLine_.reset();
+    relay_.HandOver(false);
+    if (completed)
+        relay_.GiveBack(unread);
+    else
+        relay_.DropLineInputUntilQuiet(std::chrono::milliseconds(300));
+}
+
+void Session::ConnectPipes() {
+    if (noTerminal_) return;
+    if (!data_.Connected() && data_.TryConnect()) log_.Write("terminal connected to the data pipe");
+    messages_.TryConnect();
+    if (scripts_) scripts_->TerminalReady();
+    if (phase_ == Phase::Closing && !closeSent_ && messages_.Connected()) {
+        messages_.SendClose();
+        closeSent_ = true;
+    }
+    if (phase_ == Phase::Holding && !lineClosedSent_ && messages_.Connected()) SendLineClosed();
+}
+
+void Session::FillPollSet(pollfd (&fds)[PollCount]) const {
+    for (pollfd& p : fds) p = {-1, 0, 0};
+    fds[PollSignals] = {signals_.Descriptor(), POLLIN, 0};
+    bool relaying = phase_ == Phase::Running;
+    if (lineOpen_ && relaying) {
+        short events = 0;
+        if ((data_.Connected() || noTerminal_) && relay_.WantLineRead()) events |= POLLIN;
+        if (lineWritable_ && relay_.WantLineWrite()) events |= POLLOUT;
+        // A hung-up line reports it without end: look at it again only to read.
+        if (lineHungUp_ && !(events & POLLIN)) events = 0;
+        if (events) fds[PollLine] = {line_->Descriptor(), events, 0};
+    }
+    if (data_.Connected()) {
+        short events = 0;
+        // Once the line has closed, what the terminal still sends is read and
+        // dropped: a terminal held in a write to us could neither take the
+        // line's last bytes nor end when asked.
+        if (!relaying || relay_.WantTerminalRead()) events |= POLLIN;
+        if (phase_ != Phase::Closing && relay_.WantTerminalWrite()) events |= POLLOUT;
+        if (events) fds[PollData] = {data_.Descriptor(), events, 0};
+    }
+    if (transfer_) fds[PollTransfer] = {transfer_->Descriptor(), POLLIN, 0};
+    if (messages_.Connected())
+        fds[PollMessages] = {messages_.Descriptor(),
+                             static_cast<short>(POLLIN | (messages_.WantWrite() ? POLLOUT : 0)), 0};
+    // What the scripts send waits while the line's queue is full. Scripts
+    // may start without the loop (dropped on the REXX control).
+    if (scripts_ && relay_.WantTerminalRead()) fds[PollScript] = {scripts_->WakeDescriptor(), POLLIN, 0};
+}
+
+int Session::PollTimeout() const {
+    int timeout = -1;
+    if (!noTerminal_ && (!data_.Connected() || !messages_.Connected())) timeout = ConnectPollMs;
+    if (phase_ == Phase::Draining || phase_ == Phase::Closing) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+        timeout = static_cast<int>(std::clamp<long long>(left, 0, timeout < 0 ? 1000 : timeout));
+    }
+    if (transfer_) {
+        auto next = std::chrono::duration_cast<std::chrono::milliseconds>(nextStatus_ - Clock::now()).count();
+        int status = static_cast<int>(std::clamp<long long>(next, 0, 500));
+        timeout = timeout < 0 ? status : std::min(timeout, status);
+    }
+    return timeout;
+}
+
+void Session::HandleSignals() {
+    signals_.Read();
+    if (signals_.TakeChildEnded()) CheckTerminal();
+    if (signals_.QuitRequested() && noTerminal_) {
+        if (scripts_) scripts_->HaltAll();
+    } else if (signals_.QuitRequested() &&
+               (phase_ == Phase::Running || phase_ == Phase::Draining || phase_ == Phase::Holding))
+        BeginClosing("asked to quit");
+}
+
+// The line ends only when reading it says so, so nothing it still holds is
+// lost: a failed write just ends the writing.
+void Session::ServiceLine(const pollfd& p) {
+    if (p.fd < 0 || !lineOpen_) return;
+    if ((p.revents & POLLOUT) && !relay_.WriteLine(*line_)) {
+        lineWritable_ = false;
+        relay_.DropLineOutput();
+    }
+    if (p.revents & (POLLHUP | POLLERR)) lineHungUp_ = true;
+    if ((p.events & POLLIN) && (p.revents & (POLLIN | POLLHUP | POLLERR)) && !relay_.ReadLine(*line_))
+        LineEnded();
+    if (noTerminal_) relay_.DropTerminalOutput();
+}
+
+void Session::ServiceData(const pollfd& p) {
+    if (p.fd < 0 || !data_.Connected()) return;
+    bool ok = true;
+    if (p.revents & POLLOUT) ok = relay_.WriteTerminal(data_);
+    if (ok && (p.events & POLLIN) && (p.revents & (POLLIN | POLLHUP | POLLERR)))
+        ok = relay_.ReadTerminal(data_);
+    if (relay_.TakeEscape() && transfer_) {
+        log_.Write("Esc pressed: aborting the transfer");
+        transfer_->Report().Abort();
+    }
+    if (!lineWritable_ || phase_ != Phase::Running) relay_.DropLineOutput();
+    if (ok) return;
+    data_.Close();
+    if (phase_ == Phase::Closing) return;
+    terminalLeft_ = true;
+    BeginClosing("the terminal closed its data pipe");
+}
+
+void Session::ServiceMessages(const pollfd& p) {
+    if (p.fd < 0 || !messages_.Connected()) return;
+    bool ok = true;
+    if (p.revents & (POLLIN | POLLHUP | POLLERR)) ok = messages_.OnReadable();
+    if (ok && (p.revents & POLLOUT)) ok = messages_.OnWritable();
+    if (ok) return;
+    log_.Write("the terminal closed its message pipe");
+    messages_.Close();
+    if (scripts_) scripts_->TerminalGone();
+}
+
+void Session::ServiceScript(const pollfd& p) {
+    if (p.fd >= 0 && (p.revents & POLLIN)) scripts_->Service();
+}
+
+void Session::CheckDeadlines() {
+    // Without a terminal the session is the script's: it ends with the
+    // script, once what the script sent has gone out.
+    if (noTerminal_ && scripts_ && !scripts_->Running() && phase_ == Phase::Running &&
+        (!lineOpen_ || !lineWritable_ || !relay_.WantLineWrite()))
+        phase_ = Phase::Done;
+    if (phase_ == Phase::Draining && (!relay_.WantTerminalWrite() || Clock::now() >= deadline_)) {
+        if (relay_.WantTerminalWrite()) log_.Write("the terminal did not take the line's last bytes in time");
+        // A program's end ends its session; a board's last words stay on the screen.
+        if (options_.line == Options::LineKind::Program)
+            BeginClosing("the line has closed");
+        else
+            HoldUntilAKey();
+    }
+    if (phase_ != Phase::Closing) return;
+    CheckTerminal();
+    if (phase_ == Phase::Closing && Clock::now() >= deadline_) {
+        log_.Write(messages_.CloseAcknowledged() ? "the terminal acknowledged but did not end; stopping it"
+                                                 : "the terminal did not answer TM_CLOSE; stopping it");
+        terminal_.Stop(0);
+        phase_ = Phase::Done;
+    }
+}
+
+void Session::LineEnded() {
+    lineOpen_ = false;
+    lineWritable_ = false;
+    if (scripts_) scripts_->LineClosed();
+    std::string error = line_->Error();
+    if (!error.empty())
+        Fail(error);
+    else if (options_.line != Options::LineKind::Program)
+        endNotice_ = LineName() + " was closed by the far end";
+    log_.Write("the line has closed");
+    if (noTerminal_) return;
+    phase_ = Phase::Draining;
+    deadline_ = Clock::now() + DrainTime;
+}
+
+void Session::BeginClosing(const std::string& why) {
+    log_.Write(why + "; closing the terminal");
+    phase_ = Phase::Closing;
+    deadline_ = Clock::now() + CloseTime;
+    closeSent_ = false;
+    if (messages_.Connected()) {
+        messages_.SendClose();
+        closeSent_ = true;
+    }
+}
+
+void Session::HoldUntilAKey() {
+    log_.Write("the line has closed; the terminal shows it until a key is pressed");
+    phase_ = Phase::Holding;
+    if (messages_.Connected()) SendLineClosed();
+}
+
+void Session::SendLineClosed() {
+    messages_.SendLineClosed(options_.line == Options::LineKind::Tcp
+                                 ? "Connection closed - press a key to end the session"
+                                 : "Line closed - press a key to end the session");
+    lineClosedSent_ = true;
+}
+
+std::string Session::LineName() const {
+    if (options_.line == Options::LineKind::Tcp)
+        return "the connection to " + JoinHostPort(options_.host, options_.port);
+    return "the line " + options_.device;
+}
+
+void Session::CheckTerminal() {
+    if (noTerminal_ || !terminal_.Reap()) return;
+    std::string how = terminal_.DescribeEnd();
+    // Only a terminal that was asked to end may end any way it likes.
+    bool asked = phase_ == Phase::Closing && !terminalLeft_;
+    if (!asked && !terminal_.ExitedCleanly())
+        Fail("the terminal program " + terminalName_ + " ended with " + how);
+    else if (phase_ == Phase::Closing)
+        log_.Write("the terminal program ended (" + how + ")");
+    else
+        log_.Write("the terminal program ended (" + how + "); closing the line");
+    phase_ = Phase::Done;
+}
+
+void Session::Finish() {
+    scripts_.reset();
+    transfer_.reset();
+    transferLine_.reset();
+    terminal_.Stop(0);
+    if (line_ && modem_) ModemDialer(*line_).HangUp(*modem_);
+    line_.reset();
+    // The pipes go first: corelib would make the directory again for them.
+    data_.Close();
+    messages_.Close();
+    directory_.Remove();
+}
+
+}  // namespace host

@@ -1,0 +1,134 @@
+// One session of the host: opens the line, makes the session directory with
+// the data and message pipes, starts the terminal program on them and relays
+// between line and terminal until one of them ends or the host is told to
+// quit; then closes the terminal with TM_CLOSE (by force when it does not
+// go), hangs up the line and removes the directory.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <poll.h>
+#include <string>
+
+#include "host/session/child_process.h"
+#include "host/session/host_log.h"
+#include "host/session/host_signals.h"
+#include "host/lines/line.h"
+#include "host/session/message_pipe_server.h"
+#include "host/dialing/modem_dialer.h"
+#include "host/session/options.h"
+#include "host/session/pipe_channel.h"
+#include "host/transfers/protocol_modules.h"
+#include "host/session/relay.h"
+#include "host/session/session_directory.h"
+#include "host/scripts/session_scripts.h"
+#include "host/transfers/transfer_line.h"
+#include "host/transfers/transfer_run.h"
+
+class ProfileFile;
+
+namespace host {
+
+class HostWindow;
+
+class Session {
+public:
+    // `hostWindow` is the modules' host and every transfer's notify window.
+    Session(const Options& options, HostWindow& hostWindow);
+    ~Session();
+
+    // The exit code: 0 for a session that ended normally (without a
+    // terminal: the script's return code); otherwise 1 and Failure() tells
+    // why in one line.
+    int Run();
+    const std::string& Failure() const { return failure_; }
+    // Why a session that did not fail ended, when the user should hear it
+    // (the far end closed the line); empty otherwise.
+    const std::string& EndNotice() const { return endNotice_; }
+    // A text-mode terminal program that did not end cleanly (killed, or
+    // ended with a failure) may have left the user's screen in its modes.
+    bool ScreenLeftTakenOver() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    // Draining: the line has closed, the terminal takes what it still holds;
+    // Holding: a serial or TCP line has closed, and the terminal shows so
+    // until the user presses a key and it ends.
+    enum class Phase { Running, Draining, Holding, Closing, Done };
+
+    bool Start();
+    std::unique_ptr<Line> OpenLine();
+    bool DialModem();
+    bool StartTerminal(const std::string& program);
+    void StartScripts();
+    enum { PollSignals, PollLine, PollData, PollMessages, PollScript, PollTransfer, PollCount };
+    void Loop();
+    void Step();
+    void ConnectPipes();
+    void FillPollSet(pollfd (&fds)[PollCount]) const;
+    int PollTimeout() const;
+    void HandleSignals();
+    void ServiceLine(const pollfd& p);
+    void ServiceData(const pollfd& p);
+    void ServiceMessages(const pollfd& p);
+    void ServiceScript(const pollfd& p);
+    void CheckDeadlines();
+    void WatchForDownloads();
+    std::string ProfileText(const char* key, const std::string& fallback) const;
+    std::string DownloadDirectory() const;
+    std::string UploadDirectory() const;
+    std::string DefaultProtocol(std::uint32_t direction) const;
+    void OfferProtocols(std::uint32_t direction);
+    void StartAutomaticDownload(std::string protocol);
+    void StartRequestedTransfer(transfer_records::TransferStartRecord request);
+    // Tells the log, the terminal and the screen why a transfer does not start.
+    void RefuseTransfer(const std::string& protocol, const std::string& reason);
+    bool StartTransfer(const ProtocolModules::Protocol& protocol, std::vector<std::string> files,
+                       const std::string& what);
+    void EndTransfer();
+    void SendTransferStatus();
+    void Fail(const std::string& message);
+    void LineEnded();
+    void BeginClosing(const std::string& why);
+    void HoldUntilAKey();
+    void SendLineClosed();
+    std::string LineName() const;
+    void CheckTerminal();
+    void Finish();
+
+    const Options& options_;
+    HostWindow& hostWindow_;
+    Charset charset_;
+    HostSignals signals_;
+    HostLog log_;
+    SessionDirectory directory_;
+    std::unique_ptr<Line> line_;
+    std::unique_ptr<ProfileFile> profile_;  // comm.ini, for the modules and the session's keys
+    ProtocolModules modules_;
+    std::unique_ptr<TransferLine> transferLine_;  // what the module's port is, while it has the line
+    std::unique_ptr<TransferRun> transfer_;       // while the line is handed to a module
+    Clock::time_point nextStatus_{};
+    std::optional<setup::ModemRecord> modem_;  // dialed; hung up at the end
+    PipeChannel data_{"CommPipe", PipeChannel::Kind::Bytes};
+    MessagePipeServer messages_;
+    Relay relay_;
+    ChildProcess terminal_;
+    std::string terminalName_;
+    bool textModeTerminal_ = false;
+    bool noTerminal_;
+    std::unique_ptr<SessionScripts> scripts_;
+
+    Phase phase_ = Phase::Running;
+    bool lineOpen_ = false;
+    bool lineWritable_ = true;
+    bool lineHungUp_ = false;
+    bool closeSent_ = false;
+    bool lineClosedSent_ = false;
+    bool terminalLeft_ = false;  // it closed its data pipe before it was asked to end
+    Clock::time_point deadline_{};
+    std::string failure_;
+    std::string endNotice_;
+};
+
+}  // namespace host

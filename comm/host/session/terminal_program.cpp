@@ -1,0 +1,141 @@
+#include "host/session/terminal_program.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "corelib/trusted_file.h"
+#include "host/session/terminal_table.h"
+
+namespace host {
+
+std::string ExecutableDirectory() {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return {};
+    std::string text(path, static_cast<std::size_t>(n));
+    return text.substr(0, text.rfind('/'));
+}
+
+namespace {
+
+bool Runnable(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
+
+std::string OnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        if (Runnable(candidate)) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+// The table names programs as the installer wrote them; a name with the old
+// ".exe" ending stands for the program without it.
+std::string TableProgram(const std::string& program) {
+    if (Runnable(program)) return program;
+    const std::string exe = ".exe";
+    if (program.size() > exe.size() && program.compare(program.size() - exe.size(), exe.size(), exe) == 0) {
+        std::string bare = program.substr(0, program.size() - exe.size());
+        if (Runnable(bare)) return bare;
+    }
+    return {};
+}
+
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// A program found outside the tables is of the kind its file name has among
+// the built-in terminals.
+TerminalEntry Untabled(const std::string& name, const std::string& path) {
+    TerminalEntry entry{name, path};
+    for (const TerminalEntry& builtIn : BuiltInTerminals())
+        if (builtIn.program == BaseName(path)) entry.kind = builtIn.kind;
+    return entry;
+}
+
+std::optional<TerminalEntry> Named(const std::vector<TerminalEntry>& table, const std::string& name) {
+    for (const TerminalEntry& entry : table)
+        if (entry.displayName == name) return entry;
+    return std::nullopt;
+}
+
+}  // namespace
+
+namespace {
+
+std::string FoundIniFile(const std::string& given, std::string& error) {
+    if (!given.empty()) {
+        if (access(given.c_str(), R_OK) == 0) return given;
+        error = "cannot read " + given + ": " + strerror(errno);
+        return {};
+    }
+    if (access("comm.ini", R_OK) == 0) return "comm.ini";
+    std::string beside = ExecutableDirectory() + "/comm.ini";
+    return access(beside.c_str(), R_OK) == 0 ? beside : std::string();
+}
+
+}  // namespace
+
+std::string FindIniFile(const std::string& given, std::string& error) {
+    std::string found = FoundIniFile(given, error);
+    if (found.empty()) return {};
+    error = corelib::UntrustedFileReason(found);
+    return error.empty() ? found : std::string();
+}
+
+std::optional<TerminalEntry> FindTerminalProgram(const std::string& name, const std::string& iniFile,
+                                                 std::string& error) {
+    if (name.find('/') != std::string::npos) {
+        if (Runnable(name)) return Untabled(name, name);
+        error = "terminal program " + name + " cannot be run";
+        return std::nullopt;
+    }
+    std::optional<TerminalEntry> entry =
+        iniFile.empty() ? std::nullopt : Named(ReadTerminalTable(iniFile), name);
+    if (entry) {
+        std::string program = TableProgram(entry->program);
+        if (program.empty()) {
+            error = "terminal \"" + name + "\" of " + iniFile + ": cannot run " + entry->program;
+            return std::nullopt;
+        }
+        entry->program = program;
+        return entry;
+    }
+    std::optional<TerminalEntry> builtIn = Named(BuiltInTerminals(), name);
+    std::string program = builtIn ? builtIn->program : name;
+    std::string beside = ExecutableDirectory() + "/" + program;
+    std::string found = Runnable(beside) ? beside : OnPath(program);
+    if (found.empty()) {
+        error = builtIn
+                    ? "terminal \"" + name + "\": program " + program + " not found beside comm or on PATH"
+                    : "terminal program " + name + " not found beside comm, on PATH or in comm.ini";
+        return std::nullopt;
+    }
+    if (!builtIn) return Untabled(name, found);
+    builtIn->program = found;
+    return builtIn;
+}
+
+std::string TerminalType(const std::string& name) {
+    std::string lower = name.substr(name.rfind('/') + 1);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return lower.find("bbs") != std::string::npos || lower.find("ansi") != std::string::npos
+               ? "kaltrix-ansibbs"
+               : "kaltrix-vt100";
+}
+
+std::string DefaultTerminal(bool displayPresent, bool standardInputIsTerminal) {
+    return displayPresent && !standardInputIsTerminal ? "pmvtterm" : "viovtterm";
+}
+
+}  // namespace host

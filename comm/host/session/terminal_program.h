@@ -1,0 +1,40 @@
+// Which program --term NAME starts: a path when NAME holds a '/'; else the
+// entry of comm.ini's Terminals table with that display name ("VIO VT100");
+// else the built-in entry of that display name; else a program of that name
+// beside comm's own executable; else on PATH.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/session/terminal_table.h"
+
+namespace host {
+
+// The terminal with its program's path, or nothing with error set. A
+// program that no table entry names is of the kind of the built-in entry
+// for a program of its file name, else text mode.
+std::optional<TerminalEntry> FindTerminalProgram(const std::string& name, const std::string& iniFile,
+                                                 std::string& error);
+
+// The comm.ini to read: the one given (which must be readable), else
+// ./comm.ini, else the one beside comm; empty when there is none, or with
+// error set when the one given cannot be read or the one found is not to be
+// trusted (corelib/trusted_file.h): another user's comm.ini would choose the
+// program a session runs.
+std::string FindIniFile(const std::string& given, std::string& error);
+
+// The directory of the running program.
+std::string ExecutableDirectory();
+
+// The TERM a program on the line should see for this terminal: our own
+// terminfo entry "kaltrix-ansibbs" for the ANSI-BBS terminals (viobbsterm,
+// pmbbsterm, "VIO ANSI", "PM ANSI"), "kaltrix-vt100" for the others.
+std::string TerminalType(const std::string& name);
+
+// The terminal a session starts without --term: the windowed VT100 terminal
+// when comm was started without a terminal on its standard input (from a
+// desktop entry) and a display is there, else the text-mode one.
+std::string DefaultTerminal(bool displayPresent, bool standardInputIsTerminal);
+
+}  // namespace host

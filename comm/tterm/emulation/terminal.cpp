@@ -1,0 +1,402 @@
+// termbase: the screen model, its history and the terminal's host output.
+#include "tterm/emulation/terminal.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "corelib/pipes.h"
+#include "corelib/semaphore.h"
+#include "keys/keyrun.h"
+
+namespace {
+
+ScreenSize AtLeastOne(ScreenSize size) {
+    return {std::max<std::uint32_t>(size.row, 1), std::max<std::uint32_t>(size.column, 1)};
+}
+
+ScreenSize Within(ScreenSize size, ScreenSize bound) {
+    return {std::min(size.row, bound.row), std::min(size.column, bound.column)};
+}
+
+MutexSemaphore* NewMutex() { return new MutexSemaphore(nullptr, Semaphore::Create, 0, SEM_INDEFINITE_WAIT); }
+
+char messagePipeName[] = "CommMsgPipe";
+
+// How long an answer waits for a key or a paste to finish its write.
+constexpr unsigned long AnswerMutexWaitMs = 100;
+
+}  // namespace
+
+Terminal::Terminal(ScreenSize& visibleSize, ScreenSize& totalSize, unsigned history)
+    : total(AtLeastOne(totalSize)), historyCapacity_(history) {
+    visible = Within(AtLeastOne(visibleSize), total);
+    maxLine = total.row;
+    cursor = {total.row - 1, 0};
+    regionTopLeft = {total.row - 1, 0};
+    regionBottomRight = {0, total.column - 1};
+    for (unsigned i = 0; i < 128; ++i) highByteMap[i] = static_cast<unsigned char>(128 + i);
+    cells_.assign(std::size_t{total.row} * total.column, Blank());
+    history_.assign(std::size_t{historyCapacity_} * total.column, Blank());
+    messagePipe = new NamedDuplexMessagePipe(messagePipeName, 0, NP_ACCESS_DUPLEX | NP_NOINHERIT,
+                                             NP_TYPE_MESSAGE | NP_READMODE_MESSAGE, 1024, 1024, 1000);
+    messagePipeLock = NewMutex();
+    pipeWriteMutex = NewMutex();
+    screenMutex = NewMutex();
+}
+
+Terminal::~Terminal() {
+    delete keyObject;
+    delete messagePipe;
+    delete dataPipe;
+    delete messagePipeLock;
+    delete pipeWriteMutex;
+    delete screenMutex;
+    delete outputGate;
+    delete pipeEvent;
+    delete thirdEvent;
+}
+
+// --- screen operations: the model step only --------------------------------
+
+void Terminal::MoveCursor(ScreenSize& position) { MoveCursor(position.row, position.column); }
+
+void Terminal::MoveCursor(unsigned row, unsigned column) {
+    if (row < total.row && column < total.column) cursor = {row, column};
+}
+
+void Terminal::HideCursor() {}
+void Terminal::ShowCursor() {}
+void Terminal::UpdateCursor() {}
+
+void Terminal::WriteChar(char c) { StoreChar(c); }
+
+void Terminal::WriteCharAt(char c, ScreenSize& position) { WriteCharAt(c, position.row, position.column); }
+
+void Terminal::WriteCharAt(char c, unsigned row, unsigned column) { StoreStringAt(&c, 1, row, column); }
+
+void Terminal::WriteString(char* text, int length) { StoreString(text, length); }
+
+void Terminal::WriteStringAt(char* text, int length, ScreenSize& position) {
+    WriteStringAt(text, length, position.row, position.column);
+}
+
+void Terminal::WriteStringAt(char* text, int length, unsigned row, unsigned column) {
+    StoreStringAt(text, length, row, column);
+}
+
+void Terminal::ScrollUp(unsigned lines) { ModelScrollUp(lines); }
+void Terminal::ScrollDown(unsigned lines) { ModelScrollDown(lines); }
+
+void Terminal::ScrollRegionUp(unsigned lines) {
+    for (unsigned i = 0; i < lines && i < total.row; ++i) ModelRegionUp();
+}
+
+void Terminal::ScrollRegionDown(unsigned lines) {
+    for (unsigned i = 0; i < lines && i < total.row; ++i) ModelRegionDown();
+}
+
+// The buffer inserts as many lines as the screen scrolls, so the two agree
+// for any count.
+void Terminal::InsertLine(unsigned lines) {
+    for (unsigned i = 0; i < lines && i < total.row; ++i) ModelInsertLine();
+}
+
+void Terminal::ClearScreen() { ClearModel(); }
+void Terminal::EScreen() { FillModel('E'); }
+void Terminal::ColorSwitchScreen() { SwitchModelColours(); }
+void Terminal::EraseToEOL() { EraseCells(cursor.row, cursor.column, total.column - 1); }
+void Terminal::UpdateLine() {}
+void Terminal::UpdateLine(unsigned) {}
+void Terminal::EraseToEndOfScreen() { EraseModelToEndOfScreen(); }
+void Terminal::EraseToCursor() { EraseModelToCursor(); }
+void Terminal::EraseLineToCursor() { EraseCells(cursor.row, 0, cursor.column); }
+void Terminal::EraseCursorLine() { EraseModelRow(cursor.row, 1); }
+
+const char* Terminal::GetTermName() { return ""; }
+Thread* Terminal::GetWriteThread() { return nullptr; }
+
+void Terminal::Resize(ScreenSize& newTotal) {
+    const ScreenSize size = AtLeastOne(newTotal);
+    std::vector<Character> cells(std::size_t{size.row} * size.column, Blank());
+    const unsigned rows = std::min(size.row, total.row);
+    const unsigned columns = std::min(size.column, total.column);
+    for (unsigned r = 0; r < rows; ++r)
+        std::copy_n(&cells_[std::size_t{r} * total.column], columns, &cells[std::size_t{r} * size.column]);
+    if (size.column != total.column) {
+        history_.assign(std::size_t{historyCapacity_} * size.column, Blank());
+        historyCount_ = historyHead_ = historyBack_ = 0;
+    }
+    cells_.swap(cells);
+    total = size;
+    visible = Within(visible, total);
+    cursor = Within(cursor, {total.row - 1, total.column - 1});
+    regionTopLeft = {total.row - 1, 0};
+    regionBottomRight = {0, total.column - 1};
+    rowOffset = std::min(rowOffset, total.row - visible.row);
+    columnOffset = std::min(columnOffset, total.column - visible.column);
+    maxLine = std::min(maxLine, total.row);
+}
+
+void Terminal::Beep(unsigned, unsigned) {}
+
+// --- cells ------------------------------------------------------------------
+
+Character* Terminal::Row(unsigned r) {
+    return r < total.row ? &cells_[std::size_t{r} * total.column] : nullptr;
+}
+
+const Character* Terminal::Row(unsigned r) const {
+    return r < total.row ? &cells_[std::size_t{r} * total.column] : nullptr;
+}
+
+Character Terminal::CellAt(unsigned row, unsigned column) const {
+    if (row >= total.row || column >= total.column) return {' ', 0};
+    return cells_[std::size_t{row} * total.column + column];
+}
+
+Character Terminal::Blank() const { return {' ', currentAttribute}; }
+
+void Terminal::BlankCells(Character* cells, unsigned count) const { std::fill_n(cells, count, Blank()); }
+
+// --- host output --------------------------------------------------------------
+
+void Terminal::SendToHost(char* text, int length) {
+    if (dataPipe == nullptr || text == nullptr || length < 0) return;
+    const unsigned long count = length == 0 ? std::strlen(text) : static_cast<unsigned long>(length);
+    if (count == 0) return;
+    pipeWriteMutex->Request();
+    dataPipe->WriteBufWhile(text, count, [this] { return running != 0; });
+    pipeWriteMutex->Release();
+}
+
+void Terminal::SendByteToHost(char c) { SendToHost(&c, 1); }
+
+void Terminal::AnswerHost(const char* text, int length) {
+    if (dataPipe == nullptr || text == nullptr || length < 0) return;
+    const unsigned long count = length == 0 ? std::strlen(text) : static_cast<unsigned long>(length);
+    if (count == 0 || corelib::RequestMutexSem(pipeWriteMutex->handle, AnswerMutexWaitMs) != 0) return;
+    dataPipe->WriteBufWhile(text, count, {});
+    pipeWriteMutex->Release();
+}
+
+// --- attributes -----------------------------------------------------------------
+
+void Terminal::UpdateColourAttribute() {
+    colourAttribute = static_cast<unsigned char>(((background & 0x07) << 4) | (foreground & 0x0F));
+    UpdateAttribute();
+}
+
+void Terminal::UpdateAttribute() {
+    unsigned fg = underline ? (underlineColour & 0x0F) : (colourAttribute & 0x0F);
+    unsigned bg = (colourAttribute >> 4) & 0x07;
+    if (reverse) {
+        const unsigned swapped = fg & 0x07;
+        fg = bg;
+        bg = swapped;
+    }
+    if (bold) fg |= 0x08;
+    currentAttribute = static_cast<unsigned char>((blink ? 0x80 : 0) | (bg << 4) | fg);
+}
+
+void Terminal::ApplySettings() {
+    underlineColour &= 0x0F;
+    scrollBackForeground &= 0x0F;
+    scrollBackBackground &= 0x07;
+}
+
+void Terminal::ApplyColours() { UpdateColourAttribute(); }
+
+void Terminal::SetDefaultColours(const unsigned char colours[5]) { std::copy_n(colours, 5, defaultColours); }
+
+void Terminal::SetMapEntry(unsigned char from, unsigned char to) {
+    if (from >= 128) highByteMap[from - 128] = to;
+}
+
+void Terminal::Stop() { running = 0; }
+
+// --- model steps ------------------------------------------------------------------
+
+void Terminal::StoreChar(char c) { StoreStringAt(&c, 1, cursor.row, cursor.column); }
+
+void Terminal::StoreString(const char* text, int length) {
+    StoreStringAt(text, length, cursor.row, cursor.column);
+}
+
+void Terminal::StoreStringAt(const char* text, int length, unsigned row, unsigned column) {
+    if (text == nullptr || length <= 0 || row >= total.row || column >= total.column) return;
+    const unsigned count = std::min<unsigned>(static_cast<unsigned>(length), total.column - column);
+    Character* cell = &cells_[std::size_t{row} * total.column + column];
+    for (unsigned i = 0; i < count; ++i) cell[i] = {text[i], currentAttribute};
+}
+
+void Terminal::EraseCells(unsigned row, unsigned fromColumn, unsigned toColumn) {
+    if (row >= total.row || fromColumn >= total.column) return;
+    toColumn = std::min(toColumn, total.column - 1);
+    if (fromColumn > toColumn) return;
+    BlankCells(&cells_[std::size_t{row} * total.column + fromColumn], toColumn - fromColumn + 1);
+}
+
+void Terminal::EraseModelRow(unsigned row, unsigned count) {
+    for (unsigned r = row; r < total.row && r - row < count; ++r) EraseCells(r, 0, total.column - 1);
+}
+
+void Terminal::EraseModelToEndOfScreen() {
+    if (cursor.row >= total.row) return;
+    EraseCells(cursor.row, cursor.column, total.column - 1);
+    EraseModelRow(0, cursor.row);
+}
+
+void Terminal::EraseModelToCursor() {
+    if (cursor.row >= total.row) return;
+    EraseModelRow(cursor.row + 1, total.row - cursor.row - 1);
+    EraseCells(cursor.row, 0, cursor.column);
+}
+
+void Terminal::ClearModel() { BlankCells(cells_.data(), static_cast<unsigned>(cells_.size())); }
+
+void Terminal::FillModel(char c) { std::fill(cells_.begin(), cells_.end(), Character{c, currentAttribute}); }
+
+// Swaps the low three bits of foreground and background; intensity and blink
+// stay, so switching twice restores every cell.
+void Terminal::SwitchModelColours() {
+    for (Character& cell : cells_) {
+        const unsigned a = cell.attribute;
+        cell.attribute = static_cast<unsigned char>((a & 0x88) | ((a & 0x07) << 4) | ((a >> 4) & 0x07));
+    }
+}
+
+void Terminal::ModelScrollUp(unsigned lines) {
+    const unsigned n = std::min(lines, total.row);
+    if (n == 0) return;
+    for (unsigned i = 0; i < n; ++i) PushHistory(total.row - 1 - i);
+    const std::size_t width = total.column;
+    std::copy_backward(cells_.begin(), cells_.end() - n * width, cells_.end());
+    BlankCells(cells_.data(), static_cast<unsigned>(n * width));
+}
+
+void Terminal::ModelScrollDown(unsigned lines) {
+    const unsigned n = std::min(lines, total.row);
+    if (n == 0) return;
+    const std::size_t width = total.column;
+    std::copy(cells_.begin() + n * width, cells_.end(), cells_.begin());
+    BlankCells(&cells_[(total.row - n) * width], static_cast<unsigned>(n * width));
+}
+
+Terminal::Region Terminal::ClampedRegion() const {
+    Region region{std::min(regionTopLeft.row, total.row - 1), regionBottomRight.row, regionTopLeft.column,
+                  std::min(regionBottomRight.column, total.column - 1)};
+    region.bottom = std::min(region.bottom, region.top);
+    region.left = std::min(region.left, region.right);
+    return region;
+}
+
+bool Terminal::RegionIsWholeBuffer(const Region& region) const {
+    return region.top == total.row - 1 && region.bottom == 0 && region.left == 0 &&
+           region.right == total.column - 1;
+}
+
+void Terminal::MoveRowPart(unsigned toRow, unsigned fromRow, unsigned left, unsigned right) {
+    const std::size_t width = total.column;
+    std::copy_n(&cells_[fromRow * width + left], right - left + 1, &cells_[toRow * width + left]);
+}
+
+bool Terminal::FollowIntoView(unsigned row, unsigned column) {
+    bool moved = false;
+    if (row < rowOffset || row >= rowOffset + visible.row) {
+        rowOffset = row >= visible.row ? row + 1 - visible.row : 0;
+        moved = true;
+    }
+    if (column < columnOffset || column >= columnOffset + visible.column) {
+        columnOffset = column >= visible.column ? column + 1 - visible.column : 0;
+        moved = true;
+    }
+    return moved;
+}
+
+void Terminal::ModelRegionUp() {
+    const Region region = ClampedRegion();
+    if (RegionIsWholeBuffer(region)) PushHistory(region.top);
+    for (unsigned r = region.top; r > region.bottom; --r) MoveRowPart(r, r - 1, region.left, region.right);
+    EraseCells(region.bottom, region.left, region.right);
+}
+
+void Terminal::ModelRegionDown() {
+    const Region region = ClampedRegion();
+    for (unsigned r = region.bottom; r < region.top; ++r) MoveRowPart(r, r + 1, region.left, region.right);
+    EraseCells(region.top, region.left, region.right);
+}
+
+void Terminal::ModelInsertLine() {
+    const Region region = ClampedRegion();
+    if (cursor.row > region.top || cursor.row < region.bottom) return;
+    for (unsigned r = region.bottom; r < cursor.row; ++r) MoveRowPart(r, r + 1, region.left, region.right);
+    EraseCells(cursor.row, region.left, region.right);
+}
+
+void Terminal::AdvanceCursor(unsigned count) {
+    cursor.column =
+        static_cast<unsigned>(std::min<unsigned long>(std::size_t{cursor.column} + count, total.column - 1));
+}
+
+void Terminal::ClearAll() {
+    ClearModel();
+    cursor = {total.row - 1, 0};
+    regionTopLeft = {total.row - 1, 0};
+    regionBottomRight = {0, total.column - 1};
+    rowOffset = columnOffset = 0;
+}
+
+// --- history ------------------------------------------------------------------------
+
+void Terminal::PushHistory(unsigned row) {
+    if (historyCapacity_ == 0 || row >= total.row) return;
+    std::copy_n(&cells_[std::size_t{row} * total.column], total.column,
+                &history_[std::size_t{historyHead_} * total.column]);
+    historyHead_ = (historyHead_ + 1) % historyCapacity_;
+    historyCount_ = std::min(historyCount_ + 1, historyCapacity_);
+}
+
+unsigned Terminal::HistoryLines() const { return historyCount_; }
+
+unsigned Terminal::HistoryStep() const { return std::max(visible.row, 2u) - 1; }
+
+unsigned Terminal::OldestPageBack() const {
+    return historyCount_ > total.row ? historyCount_ - total.row + 1 : 1;
+}
+
+void Terminal::ShowHistoryPage() {
+    const Character blank{
+        ' ', static_cast<unsigned char>((scrollBackBackground & 0x07) << 4 | (scrollBackForeground & 0x0F))};
+    for (unsigned r = 0; r < total.row; ++r) {
+        Character* row = &cells_[std::size_t{r} * total.column];
+        const unsigned back = historyBack_ + r;  // 1 = newest history line
+        if (back > historyCount_) {
+            std::fill_n(row, total.column, blank);
+            continue;
+        }
+        const unsigned slot = (historyHead_ + historyCapacity_ - back) % historyCapacity_;
+        const Character* line = &history_[std::size_t{slot} * total.column];
+        for (unsigned c = 0; c < total.column; ++c) row[c] = {line[c].character, blank.attribute};
+    }
+}
+
+bool Terminal::EnterHistory() {
+    if (historyCount_ == 0) return false;
+    historyBack_ = 1;
+    ShowHistoryPage();
+    return true;
+}
+
+bool Terminal::HistoryPreviousPage() {
+    if (historyCount_ == 0 || historyBack_ == 0 || historyBack_ >= OldestPageBack()) return false;
+    historyBack_ = std::min(historyBack_ + HistoryStep(), OldestPageBack());
+    ShowHistoryPage();
+    return true;
+}
+
+bool Terminal::HistoryNextPage() {
+    if (historyCount_ == 0 || historyBack_ <= 1) return false;
+    historyBack_ = historyBack_ > HistoryStep() + 1 ? historyBack_ - HistoryStep() : 1;
+    ShowHistoryPage();
+    return true;
+}

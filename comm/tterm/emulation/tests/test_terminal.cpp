@@ -1,0 +1,265 @@
+// The screen model: bounds, scrolling into the history, region operations,
+// attributes, resize and scroll-back paging.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tterm/emulation/terminal.h"
+#include "tterm/emulation/tests/screen_fixture.h"
+
+namespace {
+
+using screen_fixture::Line;
+using screen_fixture::Lines;
+
+// Terminal with its model steps in reach.
+class ModelOnly : public Terminal {
+public:
+    ModelOnly(ScreenSize visibleSize, ScreenSize totalSize, unsigned history)
+        : Terminal(visibleSize, totalSize, history) {
+        ClearAll();
+    }
+    using Terminal::AdvanceCursor;
+    using Terminal::ClearAll;
+    using Terminal::EraseCells;
+    using Terminal::EraseModelRow;
+
+    // Writes text at the start of 1-based line `line`.
+    void Put(unsigned line, const std::string& text) {
+        WriteStringAt(const_cast<char*>(text.c_str()), static_cast<int>(text.size()), total.row - line, 0);
+    }
+    // Writes the lines "L1" .. "L<count>" as a host would, top line first,
+    // scrolling once the screen is full.
+    void Numbered(unsigned count) {
+        for (unsigned n = 1; n <= count; ++n) {
+            if (n > total.row) ScrollUp(1);
+            Put(std::min(n, total.row), "L" + std::to_string(n));
+        }
+    }
+};
+
+TEST(TerminalModel, PositionsOutsideTheBufferChangeNothing) {
+    ModelOnly t({4, 10}, {4, 10}, 0);
+    t.Put(1, "abcdefghij");
+    const auto before = Lines(t);
+    t.MoveCursor(1, 2);
+    t.MoveCursor(4, 0);
+    t.MoveCursor(0, 10);
+    EXPECT_EQ(t.cursor.row, 1u);
+    EXPECT_EQ(t.cursor.column, 2u);
+    t.WriteCharAt('X', 4, 0);
+    t.WriteCharAt('X', 0, 10);
+    t.WriteStringAt(const_cast<char*>("XY"), 2, 7, 0);
+    t.WriteStringAt(const_cast<char*>("XY"), -1, 0, 0);
+    t.EraseCells(9, 0, 3);
+    t.EraseCells(3, 12, 20);
+    t.EraseModelRow(4, 100);
+    EXPECT_EQ(Lines(t), before);
+    EXPECT_EQ(t.Row(4), nullptr);
+    EXPECT_EQ(t.CellAt(0, 10).attribute, 0);
+}
+
+TEST(TerminalModel, WritesAreClippedAtTheRowEndAndLeaveTheCursor) {
+    ModelOnly t({3, 8}, {3, 8}, 0);
+    t.MoveCursor(2, 5);
+    t.WriteString(const_cast<char*>("123456"), 6);
+    EXPECT_EQ(Line(t, 1), "     123");
+    EXPECT_EQ(Line(t, 2), "");
+    EXPECT_EQ(t.cursor.column, 5u);
+    t.AdvanceCursor(100);
+    EXPECT_EQ(t.cursor.column, 7u);
+}
+
+TEST(TerminalModel, ErasesFollowTheCursor) {
+    struct Case {
+        const char* name;
+        void (Terminal::*erase)();
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"EraseToEOL", &Terminal::EraseToEOL, {"aaaa", "bb", "cccc"}},
+        {"EraseLineToCursor", &Terminal::EraseLineToCursor, {"aaaa", "   b", "cccc"}},
+        {"EraseCursorLine", &Terminal::EraseCursorLine, {"aaaa", "", "cccc"}},
+        {"EraseToEndOfScreen", &Terminal::EraseToEndOfScreen, {"aaaa", "bb", ""}},
+        {"EraseToCursor", &Terminal::EraseToCursor, {"", "   b", "cccc"}},
+        {"ClearScreen", &Terminal::ClearScreen, {"", "", ""}},
+        {"EScreen", &Terminal::EScreen, {"EEEE", "EEEE", "EEEE"}},
+    };
+    for (const Case& c : cases) {
+        ModelOnly t({3, 4}, {3, 4}, 0);
+        t.Put(1, "aaaa");
+        t.Put(2, "bbbb");
+        t.Put(3, "cccc");
+        t.MoveCursor(1, 2);
+        (t.*c.erase)();
+        EXPECT_EQ(Lines(t), c.expected) << c.name;
+    }
+}
+
+TEST(TerminalModel, ScrollUpKeepsTheLinesThatLeaveTheTop) {
+    ModelOnly t({3, 4}, {3, 4}, 10);
+    t.Put(1, "one");
+    t.Put(2, "two");
+    t.Put(3, "thr");
+    t.ScrollUp(2);
+    EXPECT_EQ(Lines(t), (std::vector<std::string>{"thr", "", ""}));
+    EXPECT_EQ(t.HistoryLines(), 2u);
+    t.ScrollDown(1);
+    EXPECT_EQ(Lines(t), (std::vector<std::string>{"", "thr", ""}));
+    EXPECT_EQ(t.HistoryLines(), 2u);
+}
+
+TEST(TerminalModel, RegionScrollsStayInsideTheRegion) {
+    ModelOnly t({5, 4}, {5, 4}, 10);
+    for (unsigned line = 1; line <= 5; ++line) t.Put(line, std::string(4, char('0' + line)));
+    t.regionTopLeft = {3, 0};  // lines 2 to 4
+    t.regionBottomRight = {1, 3};
+    t.ScrollRegionUp(1);
+    EXPECT_EQ(Lines(t), (std::vector<std::string>{"1111", "3333", "4444", "", "5555"}));
+    t.ScrollRegionDown(2);
+    EXPECT_EQ(Lines(t), (std::vector<std::string>{"1111", "", "", "3333", "5555"}));
+    EXPECT_EQ(t.HistoryLines(), 0u) << "a partial region keeps no history";
+    t.MoveCursor(2, 0);  // line 3
+    t.InsertLine(1);
+    EXPECT_EQ(Lines(t), (std::vector<std::string>{"1111", "", "", "", "5555"}));
+    t.MoveCursor(4, 0);  // line 1, outside the region
+    t.InsertLine(1);
+    EXPECT_EQ(Line(t, 1), "1111");
+}
+
+TEST(TerminalModel, WholeBufferRegionScrollFeedsTheHistory) {
+    ModelOnly t({2, 3}, {2, 3}, 10);
+    t.Put(1, "top");
+    t.ScrollRegionUp(1);
+    EXPECT_EQ(t.HistoryLines(), 1u);
+    ASSERT_TRUE(t.EnterHistory());
+    EXPECT_EQ(Line(t, 2), "top");
+}
+
+TEST(TerminalModel, InsertLineInsertsAsManyLinesAsAsked) {
+    ModelOnly t({4, 2}, {4, 2}, 0);
+    for (unsigned line = 1; line <= 4; ++line) t.Put(line, std::string(2, char('0' + line)));
+    t.MoveCursor(2, 0);  // line 2
+    t.InsertLine(2);
+    EXPECT_EQ(Lines(t), (std::vector<std::string>{"11", "", "", "22"}));
+}
+
+TEST(TerminalModel, CurrentAttributeFromColoursAndFlags) {
+    struct Case {
+        unsigned fg, bg;
+        int bold, reverse, underline, blink;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {7, 0, 0, 0, 0, 0, 0x07}, {4, 1, 0, 0, 0, 0, 0x14}, {4, 1, 1, 0, 0, 0, 0x1C},
+        {4, 1, 0, 1, 0, 0, 0x41}, {4, 1, 1, 1, 0, 0, 0x49}, {4, 1, 0, 0, 1, 0, 0x12},
+        {4, 1, 0, 0, 0, 1, 0x94}, {7, 0, 1, 1, 1, 1, 0xA8},
+    };
+    for (const Case& c : cases) {
+        ModelOnly t({1, 1}, {1, 1}, 0);
+        t.foreground = c.fg;
+        t.background = c.bg;
+        t.bold = c.bold;
+        t.reverse = c.reverse;
+        t.underline = c.underline;
+        t.blink = c.blink;
+        t.UpdateColourAttribute();
+        EXPECT_EQ(t.currentAttribute, c.expected)
+            << c.fg << " on " << c.bg << " b" << c.bold << " r" << c.reverse << " u" << c.underline;
+    }
+}
+
+TEST(TerminalModel, ColourSwitchTwiceRestoresEveryCell) {
+    ModelOnly t({1, 3}, {1, 3}, 0);
+    for (unsigned char a : {0x07, 0x1E, 0xCF}) {
+        t.currentAttribute = a;
+        t.WriteCharAt('x', 0, 0);
+        t.ColorSwitchScreen();
+        const unsigned switched = t.CellAt(0, 0).attribute;
+        t.ColorSwitchScreen();
+        EXPECT_EQ(t.CellAt(0, 0).attribute, a);
+        EXPECT_EQ(switched & 0x88u, a & 0x88u);
+        EXPECT_EQ((switched >> 4) & 7u, a & 7u);
+    }
+}
+
+TEST(TerminalModel, ResizeKeepsWhatFitsAndBringsTheCursorIn) {
+    ModelOnly t({4, 10}, {4, 10}, 5);
+    t.Put(1, "top");
+    t.Put(2, "bottomline");
+    t.Put(3, "L1");
+    t.Put(4, "L2");
+    t.ScrollUp(1);
+    ASSERT_EQ(t.HistoryLines(), 1u);
+    t.MoveCursor(3, 9);
+    ScreenSize smaller{3, 6};
+    t.Resize(smaller);
+    EXPECT_EQ(t.total.row, 3u);
+    EXPECT_EQ(t.visible.column, 6u);
+    EXPECT_EQ(t.cursor.row, 2u);
+    EXPECT_EQ(t.cursor.column, 5u);
+    EXPECT_EQ(t.maxLine, 3u);
+    EXPECT_EQ(t.HistoryLines(), 0u) << "history lines of the old width are dropped";
+    EXPECT_EQ(Lines(t), (std::vector<std::string>{"L1", "L2", ""}));
+    ScreenSize zero{0, 0};
+    t.Resize(zero);
+    EXPECT_EQ(t.total.row, 1u);
+    EXPECT_EQ(t.total.column, 1u);
+}
+
+// History paging on a 4-row screen (steps of 3 lines) over 10 history lines
+// L1 .. L10; each row lists the bottom line of the page shown.
+TEST(TerminalHistory, PagesStepByVisibleRowsLessOneAndStopAtBothEnds) {
+    ModelOnly t({4, 6}, {4, 6}, 50);
+    t.Numbered(14);  // the screen keeps L11 .. L14 (bottom = L14)
+    ASSERT_EQ(t.HistoryLines(), 10u);
+    ASSERT_TRUE(t.EnterHistory());
+    EXPECT_EQ(Lines(t), (std::vector<std::string>{"L7", "L8", "L9", "L10"}));
+    for (unsigned c = 0; c < 6; ++c) EXPECT_EQ(t.CellAt(0, c).attribute, 0x07);
+    struct Step {
+        bool older;
+        bool moved;
+        const char* bottom;
+    };
+    const Step steps[] = {
+        {true, true, "L7"},  {true, true, "L4"},   {true, false, "L4"},  // oldest page shows L1 on top
+        {false, true, "L7"}, {false, true, "L10"}, {false, false, "L10"},
+    };
+    for (const Step& s : steps) {
+        const bool moved = s.older ? t.HistoryPreviousPage() : t.HistoryNextPage();
+        EXPECT_EQ(moved, s.moved) << s.bottom;
+        EXPECT_EQ(Line(t, 4), s.bottom);
+    }
+    t.HistoryPreviousPage();
+    t.HistoryPreviousPage();
+    EXPECT_EQ(Line(t, 1), "L1");
+}
+
+TEST(TerminalHistory, ShortAndEmptyHistory) {
+    ModelOnly t({4, 6}, {4, 6}, 3);
+    EXPECT_FALSE(t.EnterHistory());
+    t.Numbered(9);  // L1 .. L5 scrolled off; the ring keeps L3 .. L5
+    ASSERT_EQ(t.HistoryLines(), 3u);
+    t.scrollBackForeground = 14;
+    t.scrollBackBackground = 1;
+    ASSERT_TRUE(t.EnterHistory());
+    EXPECT_EQ(Lines(t), (std::vector<std::string>{"", "L3", "L4", "L5"}));
+    EXPECT_EQ(t.CellAt(3, 0).attribute, 0x1E) << "history pages use the scroll-back colours";
+    EXPECT_FALSE(t.HistoryPreviousPage());
+    EXPECT_FALSE(t.HistoryNextPage());
+}
+
+TEST(TerminalHost, SendingWithoutADataPipeDoesNothing) {
+    ModelOnly t({1, 1}, {1, 1}, 0);
+    t.SendToHost(const_cast<char*>("abc"), 0);
+    t.SendByteToHost('x');
+    EXPECT_EQ(t.dataPipe, nullptr);
+    EXPECT_NE(t.messagePipe, nullptr);
+    EXPECT_NE(t.screenMutex, nullptr);
+    t.Stop();
+    EXPECT_EQ(t.running, 0);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The settings files: each line read on its own, and whole files read at
+// construction from the current directory, including broken ones.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "testsupport/in_directory.h"
+#include "testsupport/temp_dir.h"
+#include "tterm/emulation/tests/screen_fixture.h"
+#include "tterm/emulation/ansibbs_term.h"
+#include "tterm/emulation/vt100_settings.h"
+#include "tterm/emulation/vt100_term.h"
+
+namespace {
+
+struct LineCase {
+    const char* line;
+    bool parses;
+    unsigned EmulationSettings::*field;  // null: look at the map or the bell
+    unsigned value;
+};
+
+const LineCase kLines[] = {
+    {"NORMAL FOREGROUND COLOR GREEN", true, &EmulationSettings::normalForeground, 2},
+    {"NORMAL BACKGROUND COLOR = BLUE", true, &EmulationSettings::normalBackground, 1},
+    {"UNDERLINE COLOR LIGHT YELLOW", true, &EmulationSettings::underlineColour, 6},
+    {"SCROLLBACK FOREGROUND COLOR WHITE", true, &EmulationSettings::scrollBackForeground, 7},
+    {"SCROLLBACK BACKGROUND COLOR MAGENTA", true, &EmulationSettings::scrollBackBackground, 5},
+    {"NORMAL FOREGROUND COLOR PURPLE", false, &EmulationSettings::normalForeground, 7},
+    {"normal foreground color green", false, &EmulationSettings::normalForeground, 7},
+    {"REM NORMAL FOREGROUND COLOR RED", true, &EmulationSettings::normalForeground, 7},
+    {"BELL LENGTH 400", true, &EmulationSettings::bellLength, 400},
+    {"BELL LENGTH 1001", false, &EmulationSettings::bellLength, 250},
+    {"BELL LENGTH 12345", false, &EmulationSettings::bellLength, 250},
+    {"BELL LENGTH none", false, &EmulationSettings::bellLength, 250},
+    {"   ", true, &EmulationSettings::bellLength, 250},
+    {"SOMETHING ELSE", false, &EmulationSettings::bellLength, 250},
+};
+
+TEST(EmuSettingsLine, KeysValuesAndRejects) {
+    for (const LineCase& c : kLines) {
+        EmulationSettings s;
+        EXPECT_EQ(s.ApplyLine(c.line), c.parses) << c.line;
+        EXPECT_EQ(s.*c.field, c.value) << c.line;
+    }
+}
+
+TEST(EmuSettingsLine, MapByteNeedsThreeDigitsRightAfterTheKey) {
+    EmulationSettings s;
+    EXPECT_TRUE(s.ApplyLine("MAPBYTE163 156"));
+    EXPECT_TRUE(s.mapped[163 - 128]);
+    EXPECT_EQ(s.highByte[163 - 128], 156);
+    EXPECT_FALSE(s.ApplyLine("MAPBYTE 164 156"));  // a blank before the first number
+    EXPECT_FALSE(s.ApplyLine("MAPBYTE16 156"));
+    EXPECT_FALSE(s.ApplyLine("MAPBYTE100 50"));  // only 128-255 can be mapped
+    EXPECT_FALSE(s.ApplyLine("MAPBYTE200 256"));
+    EXPECT_FALSE(s.ApplyLine("MAPBYTE200 2560"));
+    EXPECT_FALSE(s.ApplyLine("MAPBYTE200"));
+    EXPECT_FALSE(s.mapped[164 - 128]);
+    EXPECT_FALSE(s.mapped[200 - 128]);
+}
+
+TEST(EmuSettingsLine, TheSampleFilesParseCleanly) {
+    for (const char* name : {"vt100.ini", "ansibbs.ini"}) {
+        const std::string path = std::string(KALTRIX_SOURCE_DIR) + "/comm/tterm/samples/" + name;
+        EmulationSettings s;
+        std::FILE* note = std::tmpfile();
+        s.Read(path.c_str(), note);
+        EXPECT_EQ(std::ftell(note), 0) << name << " has a line that does not parse";
+        std::fclose(note);
+        EXPECT_EQ(s.bellLength, 250u) << name;
+    }
+}
+
+// Runs the test body inside a fresh directory holding the given settings
+// file, and removes it afterwards.
+class EmuSettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(scratch_.Made()); }
+    void Write(const char* name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+
+    testsupport::TempDir scratch_{"kaltrix-emu"};
+    const std::filesystem::path dir_ = scratch_.path();
+    testsupport::InDirectory here_{dir_};
+};
+
+using Vt100 = screen_fixture::ModelTerminal<VT100Term>;
+using Bbs = screen_fixture::ModelTerminal<ASNIbbsTerm>;
+constexpr ScreenSize kSize{5, 10};
+
+TEST_F(EmuSettingsFile, Vt100ReadsItsFile) {
+    Write("vt100.ini",
+          "REM colours\r\n"
+          "NORMAL FOREGROUND COLOR GREEN\r\n"
+          "NORMAL BACKGROUND COLOR BLUE\r\n"
+          "UNDERLINE COLOR RED\n"
+          "MAPBYTE163 156\n"
+          "BELL LENGTH 100");
+    Vt100 t(kSize, kSize);
+    EXPECT_EQ(t.normalForeground, 2u);
+    EXPECT_EQ(t.normalBackground, 1u);
+    EXPECT_EQ(t.foreground, 2u);
+    EXPECT_EQ(t.currentAttribute, 0x12);
+    EXPECT_EQ(t.underlineColour, 4u);
+    EXPECT_EQ(t.bellLength, 100u);
+    unsigned char bytes[] = {163, 164};
+    t.WriteBlock(bytes, 2);
+    EXPECT_EQ(screen_fixture::Line(t, 1), "\x9C\xA4");
+}
+
+TEST_F(EmuSettingsFile, MissingFileGivesTheDefaults) {
+    Vt100 t(kSize, kSize);
+    EXPECT_EQ(t.normalForeground, 7u);
+    EXPECT_EQ(t.normalBackground, 0u);
+    EXPECT_EQ(t.underlineColour, 2u);
+    EXPECT_EQ(t.bellLength, 250u);
+}
+
+TEST_F(EmuSettingsFile, BrokenFileKeepsTheDefaultsAndSaysSoOnce) {
+    std::string junk = "\x01\xff garbage\nNORMAL FOREGROUND COLOR\nBELL LENGTH 99999\n";
+    junk += std::string(500, 'x') + "BELL LENGTH 10\n";  // past the line limit: not a setting
+    junk += "BELL LENGTH 20";
+    Write("vt100.ini", junk);
+    EmulationSettings s;
+    std::FILE* note = std::tmpfile();
+    s.Read("vt100.ini", note);
+    std::rewind(note);
+    char text[200] = {};
+    std::size_t got = std::fread(text, 1, sizeof text - 1, note);
+    std::fclose(note);
+    EXPECT_EQ(std::string(text, got), "vt100.ini: line 1 not understood; it and any like it are skipped\n");
+    EXPECT_EQ(s.normalForeground, 7u);
+    EXPECT_EQ(s.bellLength, 20u);
+}
+
+TEST_F(EmuSettingsFile, FileOthersMayWriteIsRefusedAndSaysSo) {
+    Write("vt100.ini", "BELL LENGTH 100\n");
+    ASSERT_EQ(chmod("vt100.ini", 0666), 0);
+    EmulationSettings s;
+    std::FILE* note = std::tmpfile();
+    s.Read("vt100.ini", note);
+    std::rewind(note);
+    char text[200] = {};
+    std::size_t got = std::fread(text, 1, sizeof text - 1, note);
+    std::fclose(note);
+    EXPECT_EQ(std::string(text, got), "refusing vt100.ini: group or others may write to it\n");
+    EXPECT_EQ(s.bellLength, 250u);
+}
+
+TEST_F(EmuSettingsFile, AnsiBbsMapsIntoItsOwnTable) {
+    Write("ansibbs.ini", "MAPBYTE205 61\n");
+    Write("vt100.ini", "MAPBYTE205 62\n");
+    Bbs t(kSize, kSize);
+    unsigned char bytes[] = {205, 206};
+    t.WriteBlock(bytes, 2);
+    EXPECT_EQ(screen_fixture::Line(t, 1), "=\xCE");
+    EXPECT_EQ(t.highByteMap[205 - 128], 205);  // the Terminal's map is not touched
+}
+
+}  // namespace

@@ -1,0 +1,505 @@
+#include "tterm/emulation/vt100_core.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "corelib/pipes.h"
+#include "corelib/return_codes.h"
+#include "corelib/semaphore.h"
+#include "tterm/emulation/vt100_settings.h"
+
+namespace {
+
+char kDataPipeName[] = "CommPipe";
+char kAnswerback[] = "Transmit answerback message.";
+
+// The special graphics set: characters 95-126 onto the PC's line drawing.
+// The PC has no scan-line characters: the upper two (o, p) and the middle one
+// (q, the horizontal line of every box) show as the box line, the lower two
+// as the underscore.
+constexpr unsigned char kLineDrawing[32] = {
+    32,  4,   176, 9,  12, 13,  10,  248, 241, 10,  11,  217, 191, 218, 192, 197,
+    196, 196, 196, 95, 95, 195, 180, 193, 194, 179, 243, 242, 20,  216, 156, 250,
+};
+
+// Null when it cannot be made.
+EventSemaphore* PostedEvent(unsigned long attributes) {
+    auto* event = new (std::nothrow)
+        EventSemaphore(static_cast<char*>(nullptr), Semaphore::Create, attributes, SEM_INDEFINITE_WAIT);
+    if (event) event->Post();
+    return event;
+}
+
+bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+VT100Core::VT100Core(int mode, ScreenSize& visible, ScreenSize& total)
+    : Terminal(visible, total, 0), ANSUBTerm(mode, visible, total) {
+    if (rc != 0) return;
+    // Stand-alone construction of the engine has made and opened a pipe already.
+    if (!dataPipe) dataPipe = new (std::nothrow) NamedPipe(kDataPipeName, 0, 0x4082, 1, 1024, 1024, 1000);
+    ownThread_.reset(new (std::nothrow)
+                         MemberThread<VT100Core>(this, &VT100Core::WriteLoop, WriteThreadStack));
+    thread_ = ownThread_.get();
+    // The pipe event is posted by this process's own pipe watcher, so none of
+    // the three needs to be visible to other processes.
+    if (!outputGate) outputGate = PostedEvent(0);
+    if (!pipeEvent) pipeEvent = PostedEvent(0);
+    if (!thirdEvent) thirdEvent = PostedEvent(0);
+    if (!dataPipe || !thread_ || !outputGate || !pipeEvent || !thirdEvent) {
+        rc = ERROR_NOT_ENOUGH_MEMORY;
+        return;
+    }
+
+    SetMaxLine(static_cast<int>(this->total.row));
+    VirtAnsiSetMargins(1, this->total.column, 1, this->total.row);
+    SetWrapAroundMode(1);
+    defaultTabs_[0] = 'X';
+    for (unsigned c = 1; c < TabLineSize; ++c) defaultTabs_[c] = (c % 8 == 1 && c <= 73 && c > 1) ? 'T' : ' ';
+    defaultTabs_[TabLineSize] = '\0';
+    std::memcpy(tabs_, defaultTabs_, sizeof tabs_);
+    modes_[DECANM] = 1;
+    underlineColour = 2;
+    scrollBackForeground = 7;
+    scrollBackBackground = 0;
+    Initialize_CharSetRemap();
+    UseHighByteTable(highByteMap);
+}
+
+VT100Core::~VT100Core() { StopWriteThread(); }
+
+void VT100Core::StopWriteThread() {
+    // Wake whichever write thread runs the loop, so that it sees the stop.
+    if ((ownThread_ && ownThread_->started) || (thread_ && thread_->started)) {
+        Stop();
+        pipeEvent->Post();
+        outputGate->Post();
+    }
+    if (ownThread_) ownThread_->Join();
+}
+
+// ---- write thread -------------------------------------------------------
+
+void VT100Core::StartWriteThread() { thread_->Start(); }
+
+Thread* VT100Core::ReplaceWriteThread(Thread* thread) {
+    Thread* previous = thread_;
+    thread_ = thread;
+    return previous;
+}
+
+Thread* VT100Core::GetWriteThread() { return thread_; }
+
+void VT100Core::AttachSemToIO() { dataPipe->SetEventSemaphore(*pipeEvent, 0); }
+
+bool VT100Core::WaitForData(unsigned& count, bool& closed) {
+    pipeEvent->Wait();
+    if (!running) return false;
+    // Reset before asking, so that data arriving after the question posts
+    // the event again instead of being missed.
+    pipeEvent->Reset();
+    _PIPESEMSTATE records[4] = {};
+    Pipes::QuerySemState(*pipeEvent, records, sizeof records);
+    count = 0;
+    closed = false;
+    for (const _PIPESEMSTATE& record : records) {
+        if (record.fStatus == NPSS_EOI) break;
+        if (record.fStatus == NPSS_RDATA) count += record.usAvail;
+        if (record.fStatus == NPSS_CLOSE) closed = true;
+    }
+    return true;
+}
+
+void VT100Core::WriteLoop() {
+    AttachSemToIO();
+    bool closed = false;
+    while (running && !closed) {
+        unsigned count = 0;
+        if (!WaitForData(count, closed)) break;
+        // After the data, so that a pause the front end began while the
+        // loop slept holds what came meanwhile.
+        outputGate->Wait();
+        if (!running) break;
+        if (screenMutex) screenMutex->Request();
+        bool failed = false;
+        while (count > 0 && running) {
+            unsigned long want = std::min<unsigned>(count, BlockSize);
+            if (dataPipe->ReadBuf(reinterpret_cast<char*>(block_), want) != 0 || dataPipe->bytesRead == 0) {
+                failed = true;
+                break;
+            }
+            unsigned got = static_cast<unsigned>(std::min<unsigned long>(dataPipe->bytesRead, want));
+            WriteBlock(block_, got);
+            count -= got;
+        }
+        if (screenMutex) screenMutex->Release();
+        if (failed) break;
+    }
+    // The data the host sent before it went has been shown; now stop.
+    if (closed) Stop();
+}
+
+void VT100Core::WriteBlock(const unsigned char* block, unsigned length) {
+    // The front end may have resized the buffer: margins of another size
+    // would no longer meet its last line.
+    if (marginsFor_.row != total.row || marginsFor_.column != total.column) {
+        VirtAnsiSetMargins(1, total.column, 1, total.row);
+        ApplyOrigin();
+    }
+    unsigned i = 0;
+    while (i < length) {
+        unsigned char c = block[i];
+        if (controlString.Active()) {
+            if (controlString.Feed(c) == ControlString::Step::EndedByEscape) ProcessControl(27, &escState_);
+            ++i;
+        } else if (c < 0x20) {
+            ProcessControl(c, &escState_);
+            ++i;
+        } else if (escState_ != 0) {
+            walkPosition_ = i;
+            ProcessPotentialVT100escape(c, &escState_);
+            i = walkPosition_ + 1;
+        } else {
+            unsigned j = i + 1;
+            while (j < length && block[j] >= 0x20) ++j;
+            ProcessDsp(block + i, j - i);
+            i = j;
+        }
+    }
+}
+
+// ---- control characters and sequences -------------------------------------
+
+void VT100Core::ProcessControl(unsigned char c, unsigned int* escState) {
+    switch (c) {
+        case 27:
+            *escState = 1;
+            escapeClass_ = EscapeClass::None;
+            sequence.overflow = false;
+            return;
+        case 24:
+        case 26:
+            *escState = 0;
+            return;
+        case 10:
+        case 11:
+        case 12:
+            Index();
+            if (modes_[LNM]) VirtAnsiMoveCursor(AbsoluteLine(), 1);
+            return;
+        case 13:
+            CancelWrap();
+            VirtAnsiMoveCursor(AbsoluteLine(), 1);
+            return;
+        case 8:
+            CancelWrap();
+            if (CursorColumn() > 1) VirtAnsiMoveCursor(AbsoluteLine(), CursorColumn() - 1);
+            return;
+        case 9:
+            MoveCursorToNextTabPos();
+            return;
+        case 7:
+            Beep(1000, bellLength);
+            return;
+        case 5:
+            AnswerHost(kAnswerback, 0);
+            return;
+        case 14:
+            shift_ = 1;
+            return;
+        case 15:
+            shift_ = 0;
+            return;
+        default:
+            return;
+    }
+}
+
+void VT100Core::ProcessPotentialVT100escape(unsigned char c, unsigned int* escState) {
+    if (*escState == 1) {
+        if (const ControlString::Kind kind = ControlString::Introduced(c);
+            kind != ControlString::Kind::None) {
+            *escState = 0;
+            controlString.Begin(kind);
+            return;
+        }
+        switch (c) {
+            case '[':
+                escapeClass_ = EscapeClass::Control;
+                StoreSequenceChar(c, escState);
+                return;
+            case '(':
+                escapeClass_ = EscapeClass::G0;
+                break;
+            case ')':
+                escapeClass_ = EscapeClass::G1;
+                break;
+            case '#':
+                escapeClass_ = EscapeClass::Line;
+                break;
+            case 'O':
+                escapeClass_ = EscapeClass::CursorKey;
+                break;
+            default:
+                *escState = 0;
+                if (c >= '0' && c <= 'Z') CompleteSequence(EscapeClass::Single, c);
+                return;
+        }
+        *escState = 2;
+        return;
+    }
+    bool completes = false;
+    switch (escapeClass_) {
+        case EscapeClass::Control:
+            if (!IsLetter(c)) {
+                StoreSequenceChar(c, escState);  // an overflow is marked and the rest ignored
+                return;
+            }
+            StoreSequenceChar(c, escState);
+            FinishSequence(escState);
+            return;
+        case EscapeClass::Line:
+            completes = IsDigit(c);
+            break;
+        case EscapeClass::G0:
+        case EscapeClass::G1:
+            completes = IsDigit(c) || (c >= 'A' && c <= 'Z');
+            break;
+        case EscapeClass::CursorKey:
+            completes = IsLetter(c);
+            break;
+        default:
+            break;
+    }
+    EscapeClass kind = escapeClass_;
+    *escState = 0;
+    escapeClass_ = EscapeClass::None;
+    if (completes) CompleteSequence(kind, c);
+}
+
+void VT100Core::FinishSequence(unsigned int* escState) {
+    unsigned char final = sequence.buffer[*escState - 1];
+    bool overflow = sequence.overflow;
+    TakeParameters(*escState);
+    *escState = 0;
+    escapeClass_ = EscapeClass::None;
+    sequence.final = final;
+    if (!overflow) CompleteSequence(EscapeClass::Control, final);
+}
+
+// ---- modes ---------------------------------------------------------------
+
+void VT100Core::ModeChanged(int, int) {}
+
+void VT100Core::SetMode(int mode) { ApplyMode(mode, 1); }
+void VT100Core::ResetMode(int mode) { ApplyMode(mode, 0); }
+
+void VT100Core::ApplyMode(int mode, int value) {
+    if (mode < 0 || mode >= ModeCount) return;
+    modes_[mode] = value;
+    CancelWrap();
+    switch (mode) {
+        case DECCOLM: {
+            // A new width: margins over the whole screen, cleared, cursor home.
+            ScreenSize size{total.row, value ? 132u : 80u};
+            Resize(size);
+            VirtAnsiSetMargins(1, total.column, 1, total.row);
+            ApplyOrigin();
+            ClearScreen();
+            VirtDecomMoveCursor(1, 1);
+            break;
+        }
+        case DECOM:
+            ApplyOrigin();
+            VirtDecomMoveCursor(1, 1);
+            break;
+        case DECSCNM:
+            foreground = value ? normalBackground : normalForeground;
+            background = value ? normalForeground : normalBackground;
+            UpdateColourAttribute();
+            break;
+        default:
+            ModeChanged(mode, value);
+            break;
+    }
+}
+
+void VT100Core::ApplyOrigin() {
+    if (modes_[DECOM]) {
+        SetAnsiOriginPosition(topMargin_, 1);
+        SetMaxLine(static_cast<int>(bottomMargin_ - topMargin_ + 1));
+    } else {
+        SetAnsiOriginPosition(1, 1);
+        SetMaxLine(static_cast<int>(total.row));
+    }
+}
+
+int VT100Core::GetModeStatus(int mode) { return mode >= 0 && mode < ModeCount ? modes_[mode] : 0; }
+
+// ---- cursor, margins, scrolling ------------------------------------------
+
+int VT100Core::AbsoluteLine() const { return static_cast<int>(total.row) - static_cast<int>(cursor.row); }
+int VT100Core::CursorColumn() const { return static_cast<int>(cursor.column) + 1; }
+int VT100Core::RelativeLine() const { return AbsoluteLine() - static_cast<int>(originLine_) + 1; }
+
+void VT100Core::VirtAnsiMoveCursor(int line, int column) {
+    line = std::clamp(line, 1, static_cast<int>(total.row));
+    column = std::clamp(column, 1, static_cast<int>(total.column));
+    MoveCursor(total.row - static_cast<unsigned>(line), static_cast<unsigned>(column - 1));
+}
+
+void VT100Core::VirtDecomMoveCursor(int line, int column) {
+    VirtAnsiMoveCursor(line + static_cast<int>(originLine_) - 1,
+                       column + static_cast<int>(originColumn_) - 1);
+}
+
+void VT100Core::VirtAnsiSetMargins(unsigned left, unsigned right, unsigned top, unsigned bottom) {
+    bottom = std::clamp(bottom, 1u, total.row);
+    right = std::clamp(right, 1u, total.column);
+    top = std::clamp(top, 1u, bottom);
+    left = std::clamp(left, 1u, right);
+    leftMargin_ = left;
+    rightMargin_ = right;
+    topMargin_ = top;
+    bottomMargin_ = bottom;
+    marginsFor_ = total;
+    regionTopLeft = ScreenSize{total.row - top, left - 1};
+    regionBottomRight = ScreenSize{total.row - bottom, right - 1};
+}
+
+void VT100Core::SetAnsiOriginPosition(unsigned line, unsigned column) {
+    originLine_ = line;
+    originColumn_ = column;
+}
+
+void VT100Core::Index() {
+    CancelWrap();
+    int line = AbsoluteLine();
+    if (line == static_cast<int>(bottomMargin_))
+        ScrollRegionUp(1);
+    else if (line < static_cast<int>(total.row))
+        VirtAnsiMoveCursor(line + 1, CursorColumn());
+}
+
+void VT100Core::ReverseIndex() {
+    CancelWrap();
+    int line = AbsoluteLine();
+    if (line == static_cast<int>(topMargin_))
+        ScrollRegionDown(1);
+    else if (line > 1)
+        VirtAnsiMoveCursor(line - 1, CursorColumn());
+}
+
+// ---- tab stops -----------------------------------------------------------
+
+void VT100Core::MoveCursorToNextTabPos() {
+    CancelWrap();
+    unsigned column = static_cast<unsigned>(CursorColumn());
+    unsigned target = total.column;
+    for (unsigned c = column + 1; c < total.column && c < TabLineSize; ++c)
+        if (tabs_[c] == 'T') {
+            target = c;
+            break;
+        }
+    VirtAnsiMoveCursor(AbsoluteLine(), static_cast<int>(target));
+}
+
+void VT100Core::TabClear(int all) {
+    if (all) {
+        std::memset(tabs_ + 1, ' ', TabLineSize - 1);
+        return;
+    }
+    unsigned column = static_cast<unsigned>(CursorColumn());
+    if (column < TabLineSize) tabs_[column] = ' ';
+}
+
+void VT100Core::SetHorizontalTab() {
+    unsigned column = static_cast<unsigned>(CursorColumn());
+    if (column < TabLineSize) tabs_[column] = 'T';
+}
+
+// ---- character sets and text -----------------------------------------------
+
+void VT100Core::Initialize_CharSetRemap() {
+    for (auto& table : remap_)
+        for (unsigned c = 0; c < 128; ++c) table[c] = static_cast<unsigned char>(c);
+    remap_[UnitedKingdom]['#'] = 156;
+    std::memcpy(&remap_[SpecialGraphics][95], kLineDrawing, sizeof kLineDrawing);
+}
+
+void VT100Core::RemapString(char* text, int length) {
+    const unsigned char* low = remap_[ActiveCharSet()];
+    for (int i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        text[i] = static_cast<char>(c < 128 ? low[c] : highTable_[c - 128]);
+    }
+}
+
+void VT100Core::WriteRun(const unsigned char* text, unsigned length) {
+    if (text_.size() < length) text_.resize(length);
+    std::memcpy(text_.data(), text, length);
+    RemapString(text_.data(), static_cast<int>(length));
+    WriteString(text_.data(), static_cast<int>(length));
+}
+
+void VT100Core::Wrap() {
+    MoveCursor(cursor.row, 0);
+    Index();
+}
+
+void VT100Core::ProcessDsp(const unsigned char* text, unsigned int length) {
+    while (length > 0) {
+        if (wrapPending_) Wrap();
+        unsigned width = total.column;
+        unsigned room = cursor.column < width ? width - cursor.column : 1;
+        if (length < room) {
+            WriteRun(text, length);
+            AdvanceCursor(length);
+            UpdateCursor();
+            return;
+        }
+        if (wrapAroundMode) {
+            // Fill the row; the rest waits for the wrap.
+            WriteRun(text, room);
+            AdvanceCursor(room);
+            UpdateCursor();
+            wrapPending_ = true;
+            text += room;
+            length -= room;
+            continue;
+        }
+        // No wrap: the row takes what fits before the last column, and the
+        // last column the run's last character.
+        WriteRun(text, room - 1);
+        AdvanceCursor(room - 1);
+        WriteRun(text + length - 1, 1);
+        UpdateCursor();
+        return;
+    }
+}
+
+void VT100Core::SetNormalForegroundColorForDECSCNMReset(unsigned colour) { normalForeground = colour & 7; }
+void VT100Core::SetNormalBackgroundColorForDECSCNMReset(unsigned colour) { normalBackground = colour & 7; }
+
+void VT100Core::SetLED(int) {}
+void VT100Core::ResetLED(int) {}
+
+void VT100Core::ReadSettingsFile(const char* fileName, unsigned char* highByteTable) {
+    EmulationSettings settings;
+    settings.Read(fileName);
+    normalForeground = settings.normalForeground;
+    normalBackground = settings.normalBackground;
+    underlineColour = settings.underlineColour;
+    scrollBackForeground = settings.scrollBackForeground;
+    scrollBackBackground = settings.scrollBackBackground;
+    bellLength = settings.bellLength;
+    for (unsigned i = 0; i < 128; ++i)
+        if (settings.mapped[i]) highByteTable[i] = settings.highByte[i];
+    ApplySettings();
+    foreground = modes_[DECSCNM] ? normalBackground : normalForeground;
+    background = modes_[DECSCNM] ? normalForeground : normalBackground;
+    ApplyColours();
+}

@@ -1,0 +1,15 @@
+#include "tterm/pm/error_file.h"
+
+#include <string>
+#include <unistd.h>
+
+#include "corelib/append_log.h"
+
+bool RedirectStandardErrorTo(const char* fileName) {
+    std::string error;
+    const int fd = corelib::OpenLogForAppending(fileName, 0600, error);
+    if (fd < 0) return false;
+    const bool moved = dup2(fd, STDERR_FILENO) == STDERR_FILENO;
+    close(fd);
+    return moved;
+}

@@ -1,0 +1,239 @@
+// PMTerm's commands: the menus, the accelerators and the status bar's
+// buttons; the clipboard; the font and colour settings.
+#include "tterm/pm/pm_commands.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "shared/term_messages.h"
+#include "tterm/pm/pc_palette.h"
+#include "tterm/pm/pm_term.h"
+#include "charset/cp437.h"
+
+namespace {
+
+const char* const kColourNames[16] = {"Black",     "Blue",          "Green",       "Cyan",
+                                      "Red",       "Magenta",       "Brown",       "Light grey",
+                                      "Dark grey", "Light blue",    "Light green", "Light cyan",
+                                      "Light red", "Light magenta", "Yellow",      "White"};
+
+// Text for the line: code page 437 bytes, line ends as the Enter key sends
+// them (CR), characters without a code page 437 cell as "?".
+std::string LineBytes(const QString& text) {
+    std::string bytes;
+    const QList<uint> characters = text.toUcs4();
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const char32_t u = characters[i];
+        if (u == '\r' && i + 1 < characters.size() && characters[i + 1] == '\n') continue;
+        if (u == '\n' || u == '\r') {
+            bytes += '\r';
+            continue;
+        }
+        if (u == 0) continue;
+        const int c = u < 0x20 || u == 0x7F ? static_cast<int>(u) : cp437::FromUnicode(u);
+        bytes += c < 0 ? '?' : static_cast<char>(c);
+    }
+    return bytes;
+}
+
+QComboBox* ColourChoice(unsigned current, QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    for (unsigned i = 0; i < 16; ++i) {
+        QPixmap swatch(16, 16);
+        swatch.fill(PcColour(i));
+        box->addItem(QIcon(swatch), QString::fromLatin1(kColourNames[i]));
+    }
+    box->setCurrentIndex(static_cast<int>(current & 15));
+    return box;
+}
+
+const char* HelpText(int id) {
+    switch (id) {
+        case KeysHelpCommand:
+            return "Keys go to the line through the terminal's key program, except these:\n\n"
+                   "Alt+X  end the session\n"
+                   "Alt+I  paste the clipboard to the line (also Shift+Insert)\n"
+                   "Alt+M  show the REXX control\n"
+                   "Alt+U / Alt+D  upload / download files (the Transfer menu)\n"
+                   "Ctrl+Insert  copy the selection to the clipboard\n"
+                   "Shift+PgUp / Shift+PgDn  page through the scroll-back\n\n"
+                   "Drag with the left mouse button to select; the mouse wheel scrolls back.";
+        case UsingHelpCommand:
+            return "The buttons of the status bar open the menu, the settings, copy the "
+                   "selection and paste the clipboard. The menu's Help items show these pages.";
+        default:
+            return "The window shows the terminal's screen. Resize it to change the number of "
+                   "rows and columns the program on the line sees (10 to 400 of each). "
+                   "\"Save Settings\" keeps the font, the colours and Backspace's character "
+                   "in comm.ini under the window's name.";
+    }
+}
+
+}  // namespace
+
+void PMTerm::Command(int id) {
+    switch (id) {
+        case ExitCommand:
+            return CloseWindow();
+        case PasteButtonCommand:
+        case PasteCommand:
+            return Paste();
+        case CopyButtonCommand:
+        case CopyClipboardCommand:
+        case CopyClipboard3Command:
+            return CopyToClipboard();
+        case CopyPortCommand:
+        case CopyPort3Command:
+            return CopyToLine();
+        case SaveSettingsCommand:
+            return SaveSettings();
+        case SettingsCommand:
+        case ColourCommand:
+            return ChooseColours();
+        case FontCommand:
+            return ChooseFont();
+        case BackspaceDeleteCommand:
+            settings_.backspaceDelete = !settings_.backspaceDelete;
+            return;
+        case UploadCommand:
+            return AskForProtocols(TRANSFER_UPLOAD);
+        case DownloadCommand:
+            return AskForProtocols(TRANSFER_DOWNLOAD);
+        case ShowRexxCommand:
+        case ShowRexxControlCommand:
+            SendRecord(PipeMessage::Short(TM_SHOW_REXX_CONTROL));
+            return;
+        case HelpIndexCommand:
+        case GeneralHelpCommand:
+        case UsingHelpCommand:
+        case KeysHelpCommand:
+        case AboutCommand:
+            return ShowHelp(id);
+        case JumpStartCommand:
+            return ScrollBackToOldest();
+        case JumpEndCommand:
+            return LeaveScrollBack();
+        case SelectAllCommand:
+            return SelectAll();
+        case DeselectAllCommand:
+            return Deselect();
+        case BlockStyleCommand:
+        case BlockStyle3Command:
+        case SweepStyleCommand:
+        case SweepStyle3Command:
+            settings_.blockSelect = id == BlockStyleCommand || id == BlockStyle3Command;
+            return ShowSelection();
+        case ClearCommand:
+            return ClearWindow();
+        case RefreshCommand:
+            return RedrawWindow();
+        default:
+            return;
+    }
+}
+
+void PMTerm::CopyToClipboard() {
+    const QString text = SelectedText();
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+void PMTerm::CopyToLine() {
+    const std::string bytes = LineBytes(SelectedText());
+    if (!bytes.empty()) SendToHost(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+void PMTerm::Paste() {
+    const std::string bytes = LineBytes(QApplication::clipboard()->text());
+    if (InScrollBack() && !bytes.empty()) LeaveScrollBack();
+    if (!bytes.empty()) SendToHost(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+void PMTerm::ApplySettings() {
+    QFont font(QString::fromStdString(settings_.fontFamily));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSize(settings_.fontSize);
+    view_->SetTextFont(font);
+    view_->SetNormalColours(normalForeground_, normalBackground_, PcColour(settings_.foreground),
+                            PcColour(settings_.background));
+    FitWindowToGrid();
+}
+
+void PMTerm::ChooseFont() {
+    bool chosen = false;
+    QFont font = QFontDialog::getFont(&chosen, view_->TextFont(), FrameWindow(), QStringLiteral("Font"),
+                                      QFontDialog::MonospacedFonts);
+    if (!chosen) return;
+    settings_.fontFamily = font.family().toStdString();
+    settings_.fontSize = font.pointSize() > 0 ? font.pointSize() : settings_.fontSize;
+    ApplySettings();
+}
+
+void PMTerm::ChooseColours() {
+    QDialog dialog(FrameWindow());
+    dialog.setWindowTitle(QStringLiteral("Settings"));
+    auto* form = new QFormLayout(&dialog);
+    QComboBox* foreground = ColourChoice(settings_.foreground, &dialog);
+    QComboBox* background = ColourChoice(settings_.background, &dialog);
+    auto* backspace = new QCheckBox(QStringLiteral("Backspace sends DEL"), &dialog);
+    backspace->setChecked(settings_.backspaceDelete);
+    auto* font = new QPushButton(QStringLiteral("Font..."), &dialog);
+    QObject::connect(font, &QPushButton::clicked, &dialog, [this] { ChooseFont(); });
+    form->addRow(QStringLiteral("Text colour"), foreground);
+    form->addRow(QStringLiteral("Background colour"), background);
+    form->addRow(backspace);
+    form->addRow(font);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) return;
+    settings_.foreground = static_cast<unsigned>(foreground->currentIndex());
+    settings_.background = static_cast<unsigned>(background->currentIndex());
+    settings_.backspaceDelete = backspace->isChecked();
+    ApplySettings();
+}
+
+void PMTerm::SaveSettings() {
+    std::string error;
+    if (!settings_.Save(profileName_, windowName_, error))
+        QMessageBox::warning(FrameWindow(), QString::fromStdString(windowName_),
+                             QStringLiteral("The settings could not be saved in %1: %2")
+                                 .arg(QString::fromStdString(profileName_), QString::fromStdString(error)));
+}
+
+void PMTerm::ShowHelp(int id) {
+    const QString title = QString::fromStdString(windowName_);
+    if (id == AboutCommand) {
+        QMessageBox::about(
+            FrameWindow(), title,
+            QStringLiteral("Kaltrix for Linux\n%1 terminal (%2)")
+                .arg(QString::fromLatin1(GetFrontEndName()), QString::fromLatin1(GetTermName())));
+        return;
+    }
+    QMessageBox::information(FrameWindow(), title, QString::fromLatin1(HelpText(id)));
+}
+
+void PMTerm::ClearWindow() {
+    if (InScrollBack()) LeaveScrollBack();
+    PauseOutput();
+    ClearScreen();
+    MoveCursor(total.row - 1, 0);
+    ResumeOutput();
+}
+
+void PMTerm::RedrawWindow() {
+    PauseOutput();
+    display_.Resize(visible.row, visible.column);
+    DrawAll();
+    ResumeOutput();
+}

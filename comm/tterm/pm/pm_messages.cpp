@@ -1,0 +1,56 @@
+// PMTerm's message thread and the records the window sends the host.
+#include <QMetaObject>
+
+#include "corelib/pipes.h"
+#include "shared/term_messages.h"
+#include "shared/transfer_records.h"
+#include "tterm/pm/pm_term.h"
+#include "tterm/host_link/host_requests.h"
+
+void PMTerm::MessageLoop() {
+    RunHostMessageLoop(*this, [this](const PipeMessage& request) { DispatchMessage(request); });
+}
+
+void PMTerm::DispatchMessage(const PipeMessage& request) {
+    switch (AnswerHostRequest(*this, GetFrontEndName(), request)) {
+        case HostRequest::Close:
+            return CloseWindow();
+        case HostRequest::Other:
+            break;
+        case HostRequest::Answered:
+            return;
+    }
+    if (std::optional<ProtocolOffer> offer; protocolOffers_.Add(request, offer)) {
+        if (offer)
+            QMetaObject::invokeMethod(
+                view_, [this, chosen = std::move(*offer)] { ChooseTransfer(chosen); }, Qt::QueuedConnection);
+        return;
+    }
+    if (auto status = transfer_records::TransferStatusRecord::Decode(request))
+        return ShowTransferState(status->Summary(), true);
+    if (request.code == TM_TRANSFER_ENDED) return ShowTransferState(request.Text(), false);
+    if (request.code == TM_LINE_CLOSED) ShowLineClosed(QString::fromLatin1(request.Text()));
+}
+
+// The notice stays over the bottom row until a key ends the window.
+void PMTerm::ShowLineClosed(const QString& notice) {
+    QMetaObject::invokeMethod(
+        view_,
+        [this, notice] {
+            lineClosed_ = true;
+            view_->SetNotice(notice);
+        },
+        Qt::QueuedConnection);
+}
+
+// Records go out only while the host is there; a window used before the
+// host has connected (or after it left) has nobody to tell.
+bool PMTerm::SendRecord(const PipeMessage& record) { return SendRecords({record}); }
+
+// Under one lock, so that the pieces of a request go out one after another.
+bool PMTerm::SendRecords(const std::vector<PipeMessage>& records) {
+    MessagePipeLock lock(*this);
+    if (!messagePipe || messagePipe->GetStatus() != NP_STATE_CONNECTED) return false;
+    for (const PipeMessage& record : records) SendToFrontEndPipe(*this, record);
+    return true;
+}

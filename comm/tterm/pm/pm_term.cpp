@@ -1,0 +1,388 @@
+// PMTerm: construction, the window, the screen operations and the view of a
+// buffer larger than the window.
+#include "tterm/pm/pm_term.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QMetaObject>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "corelib/pipes.h"
+#include "corelib/semaphore.h"
+#include "corelib/thread.h"
+#include "shared/term_messages.h"
+#include "tterm/pm/pm_client_window.h"
+#include "tterm/pm/status_bar.h"
+#include "tterm/host_link/macro_key_object.h"
+#include "window/window.h"
+
+namespace {
+
+constexpr unsigned long kMessageThreadStack = 16384;
+constexpr unsigned kOutside = ~0u;
+constexpr unsigned long kResources = 1;  // the program's icon, menu and accelerators
+constexpr unsigned long kMenuBar = 10;
+constexpr int kStatusBarId = 0x1100;
+
+unsigned Limited(unsigned cells) { return std::clamp(cells, PMTerm::MinimumSize, PMTerm::MaximumSize); }
+
+bool Same(const ScreenSize& a, const ScreenSize& b) { return a.row == b.row && a.column == b.column; }
+
+// The key program's base name: the terminal-type name in lower case, as the
+// key files are named ("VT100" loads vt100.key).
+std::string KeyProgramName(const char* termName) {
+    std::string name = termName ? termName : "";
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
+}  // namespace
+
+PMTerm::PMTerm(const char* windowName, StatusBar** statusBar, ScreenSize& physical, ScreenSize& virtualSize,
+               const char* title, StatusBarFactory factory, const char* termName, const char* profileName,
+               int contextMenus)
+    : Terminal(physical, virtualSize, 0),
+      windowName_(windowName ? windowName : ""),
+      profileName_(profileName ? profileName : ""),
+      statusBar_(statusBar),
+      statusBarFactory_(factory),
+      contextMenus_(contextMenus != 0) {
+    keyObject = new MacroKeyObject(*this, KeyProgramName(termName).c_str());
+    messageThread_ = std::make_unique<MemberThread<PMTerm>>(this, &PMTerm::MessageLoop, kMessageThreadStack);
+    followsVisible_ = Same(visible, total);
+    settings_.Load(profileName_, windowName_);
+    BuildWindow(title ? title : windowName_.c_str());
+    ApplySettings();
+    display_.Resize(visible.row, visible.column);
+    DrawAll();
+}
+
+PMTerm::~PMTerm() {
+    Stop();
+    if (InScrollBack()) ResumeOutput();
+    messageThread_->Join();
+    display_.SetRepaintRequest(nullptr);
+    client_.reset();
+    winlib::DestroyWindow(frameHandle_);
+}
+
+void PMTerm::BuildWindow(const char* title) {
+    client_ = std::make_unique<PMClientWindow>();
+    winlib::FrameSpec frame{.frameFlags = winlib::FCF_TITLEBAR | winlib::FCF_SYSMENU |
+                                          winlib::FCF_SIZEBORDER | winlib::FCF_MINBUTTON |
+                                          winlib::FCF_MAXBUTTON | winlib::FCF_ICON | winlib::FCF_MENU |
+                                          winlib::FCF_ACCELTABLE,
+                            .clientClass = PMClientWindow::ClassName,
+                            .title = title,
+                            .resourceId = kResources,
+                            .menuId = kMenuBar};
+    winlib::HWND client = 0;
+    frameHandle_ = winlib::CreateStdWindow(frame, &client);
+    if (frameHandle_ == 0) {
+        std::fprintf(stderr,
+                     "%s: the program's menu bar or accelerator table is missing; the Transfer menu, "
+                     "Alt+X and the others do nothing\n",
+                     windowName_.c_str());
+        frame.frameFlags &= ~(winlib::FCF_MENU | winlib::FCF_ACCELTABLE);
+        frameHandle_ = winlib::CreateStdWindow(frame, &client);
+    }
+    client_->Adopt(client);
+    client_->onCommand = [this](int command) { Command(command); };
+    client_->backspaceSendsDelete = [this] { return BackspaceSendsDelete(); };
+    view_ = new CellView(display_, winlib::WindowWidget(client));
+    view_->onKey = [this](QKeyEvent* e) { KeyPressed(e); };
+    view_->onMouse = [this](QMouseEvent* e) { MouseAction(e); };
+    view_->onWheel = [this](QWheelEvent* e) { Wheel(e); };
+    view_->onContextMenu = [this](QContextMenuEvent* e) { ContextMenu(e); };
+    view_->onGridChanged = [this](unsigned rows, unsigned columns) { GridChanged(rows, columns); };
+    AddStatusBar(client);
+    if (QWidget* frame = FrameWindow()) {
+        const QSize smallest = view_->SizeFor(MinimumSize, MinimumSize);
+        frame->setMinimumSize(smallest.width(), smallest.height() + barHeight_ + MenuBarHeight());
+    }
+}
+
+QWidget* PMTerm::FrameWindow() const { return winlib::WindowWidget(frameHandle_); }
+
+winlib::HWND PMTerm::Client() const { return client_ ? client_->Window() : 0; }
+
+void PMTerm::FitWindowToGrid() {
+    // The menu bar and the client fill the frame, the view and the status
+    // bar fill the client.
+    if (QWidget* frame = FrameWindow())
+        frame->resize(view_->SizeFor(visible.row, visible.column) + QSize(0, barHeight_ + MenuBarHeight()));
+}
+
+int PMTerm::MenuBarHeight() const {
+    QWidget* frame = FrameWindow();
+    QWidget* bar = frame && frame->layout() ? frame->layout()->menuBar() : nullptr;
+    return bar ? bar->sizeHint().height() : 0;
+}
+
+bool PMTerm::StartTerminal() {
+    if (!dataPipe || dataPipe->Open() != 0) return false;
+    if (Thread* writer = GetWriteThread()) writer->Start();
+    messageThread_->Start();
+    return true;
+}
+
+void PMTerm::ShowWindow() {
+    FitWindowToGrid();
+    if (QWidget* frame = FrameWindow()) {
+        const QRect screen = frame->screen()->availableGeometry();
+        frame->move(screen.center() - frame->rect().center());
+    }
+    view_->SetBlockCursor(bbsFlag != 0);
+    windowShown_ = true;
+    winlib::ShowWindow(frameHandle_, true);
+    winlib::ActivateWindow(frameHandle_);
+    view_->setFocus();
+}
+
+void PMTerm::WriteOperation() {
+    EmulationWriteLoop();
+    CloseWindow();
+}
+
+void PMTerm::CloseWindow() {
+    closing_ = true;
+    // A dialog open over the window runs a loop of its own, which would keep
+    // the window's loop from ending: they close first.
+    QMetaObject::invokeMethod(
+        view_,
+        [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->isVisible() && widget->isModal()) widget->close();
+        },
+        Qt::QueuedConnection);
+    winlib::PostMsg(Client(), winlib::WM_QUIT);
+}
+
+void PMTerm::SetNormalColours(unsigned foreground, unsigned background) {
+    normalForeground_ = foreground & 15;
+    normalBackground_ = background & 7;
+    ApplySettings();
+}
+
+// --- the view ---
+
+unsigned PMTerm::ScreenRow(unsigned row) const {
+    if (row < rowOffset || row >= rowOffset + visible.row) return kOutside;
+    return visible.row - 1 - (row - rowOffset);
+}
+
+bool PMTerm::BringIntoView(unsigned row, unsigned column) {
+    if (!FollowIntoView(row, column)) return false;
+    DrawAll();
+    return true;
+}
+
+void PMTerm::DrawCells(unsigned row, unsigned column, unsigned count) {
+    const Character* cells = Row(row);
+    const unsigned screenRow = ScreenRow(row);
+    if (!cells || screenRow == kOutside || column >= total.column) return;
+    unsigned end = std::min({column + count, total.column, columnOffset + visible.column});
+    column = std::max(column, columnOffset);
+    if (column >= end) return;
+    display_.SetCells(screenRow, column - columnOffset, cells + column, end - column);
+}
+
+void PMTerm::DrawRows(unsigned from, unsigned to) {
+    for (unsigned r = from; r <= to && r < total.row; ++r) DrawCells(r, columnOffset, visible.column);
+}
+
+void PMTerm::DrawAll() {
+    DrawRows(rowOffset, rowOffset + visible.row - 1);
+    DrawCursor();
+}
+
+void PMTerm::DrawCursor() {
+    const unsigned screenRow = ScreenRow(cursor.row);
+    const bool shown =
+        !cursorHidden_ && !InScrollBack() && screenRow != kOutside && cursor.column >= columnOffset;
+    display_.SetCursor(screenRow, cursor.column - columnOffset, shown);
+}
+
+void PMTerm::GridChanged(unsigned rows, unsigned columns) {
+    const ScreenSize wanted{Limited(rows), Limited(columns)};
+    // Until the window is shown its size is the toolkit's guess, not the user's.
+    if (!windowShown_ || Same(wanted, visible)) return;
+    if (InScrollBack()) LeaveScrollBack();
+    PauseOutput();
+    ScreenSize newTotal =
+        followsVisible_ ? wanted
+                        : ScreenSize{std::max(total.row, wanted.row), std::max(total.column, wanted.column)};
+    visible = wanted;
+    if (!Same(newTotal, total)) Terminal::Resize(newTotal);
+    rowOffset = std::min(rowOffset, total.row - visible.row);
+    columnOffset = std::min(columnOffset, total.column - visible.column);
+    Deselect();
+    display_.Resize(visible.row, visible.column);
+    if (!BringIntoView(cursor.row, cursor.column)) DrawAll();
+    ResumeOutput();
+    SendRecord(PipeMessage::Short(TM_WINDOW_SIZE, total.row, total.column));
+}
+
+void PMTerm::Resize(ScreenSize& newTotal) {
+    Terminal::Resize(newTotal);
+    display_.Resize(visible.row, visible.column);
+    DrawAll();
+}
+
+// --- cursor ---
+
+void PMTerm::MoveCursor(ScreenSize& position) { MoveCursor(position.row, position.column); }
+
+void PMTerm::MoveCursor(unsigned row, unsigned column) {
+    Terminal::MoveCursor(row, column);
+    if (!BringIntoView(cursor.row, cursor.column)) DrawCursor();
+}
+
+void PMTerm::UpdateCursor() {
+    Terminal::UpdateCursor();
+    if (!BringIntoView(cursor.row, cursor.column)) DrawCursor();
+}
+
+void PMTerm::HideCursor() {
+    Terminal::HideCursor();
+    cursorHidden_ = true;
+    DrawCursor();
+}
+
+void PMTerm::ShowCursor() {
+    Terminal::ShowCursor();
+    cursorHidden_ = false;
+    DrawCursor();
+}
+
+// --- text ---
+
+void PMTerm::WriteChar(char c) {
+    Terminal::WriteChar(c);
+    DrawCells(cursor.row, cursor.column, 1);
+}
+
+void PMTerm::WriteCharAt(char c, ScreenSize& position) { WriteCharAt(c, position.row, position.column); }
+
+void PMTerm::WriteCharAt(char c, unsigned row, unsigned column) {
+    Terminal::WriteCharAt(c, row, column);
+    if (!BringIntoView(row, column)) DrawCells(row, column, 1);
+}
+
+void PMTerm::WriteString(char* text, int length) {
+    Terminal::WriteString(text, length);
+    if (length <= 0 || cursor.column >= total.column) return;
+    const unsigned n = std::min(static_cast<unsigned>(length), total.column - cursor.column);
+    if (!BringIntoView(cursor.row, cursor.column + n - 1)) DrawCells(cursor.row, cursor.column, n);
+}
+
+void PMTerm::WriteStringAt(char* text, int length, ScreenSize& position) {
+    WriteStringAt(text, length, position.row, position.column);
+}
+
+void PMTerm::WriteStringAt(char* text, int length, unsigned row, unsigned column) {
+    Terminal::WriteStringAt(text, length, row, column);
+    if (!BringIntoView(row, column) && length > 0) DrawCells(row, column, static_cast<unsigned>(length));
+}
+
+// --- scrolling: each scroll counts against the jump limit ---
+
+void PMTerm::ScrollUp(unsigned lines) {
+    Terminal::ScrollUp(lines);
+    DrawAll();
+    display_.Scrolled(lines, jumpLimit);
+}
+
+void PMTerm::ScrollDown(unsigned lines) {
+    Terminal::ScrollDown(lines);
+    DrawAll();
+    display_.Scrolled(lines, jumpLimit);
+}
+
+void PMTerm::ScrollRegionUp(unsigned lines) {
+    Terminal::ScrollRegionUp(lines);
+    DrawRows(regionBottomRight.row, regionTopLeft.row);
+    display_.Scrolled(lines, jumpLimit);
+}
+
+void PMTerm::ScrollRegionDown(unsigned lines) {
+    Terminal::ScrollRegionDown(lines);
+    DrawRows(regionBottomRight.row, regionTopLeft.row);
+    display_.Scrolled(lines, jumpLimit);
+}
+
+void PMTerm::InsertLine(unsigned lines) {
+    Terminal::InsertLine(lines);
+    DrawRows(regionBottomRight.row, cursor.row);
+}
+
+// --- whole screen and erasing ---
+
+void PMTerm::ClearScreen() {
+    Terminal::ClearScreen();
+    DrawAll();
+}
+
+void PMTerm::EScreen() {
+    Terminal::EScreen();
+    DrawAll();
+}
+
+void PMTerm::ColorSwitchScreen() {
+    Terminal::ColorSwitchScreen();
+    DrawAll();
+}
+
+void PMTerm::EraseToEOL() {
+    Terminal::EraseToEOL();
+    DrawCells(cursor.row, cursor.column, total.column - std::min(cursor.column, total.column));
+}
+
+void PMTerm::EraseToEndOfScreen() {
+    Terminal::EraseToEndOfScreen();
+    DrawRows(0, cursor.row);
+}
+
+void PMTerm::EraseToCursor() {
+    Terminal::EraseToCursor();
+    DrawRows(cursor.row, total.row - 1);
+}
+
+void PMTerm::EraseLineToCursor() {
+    Terminal::EraseLineToCursor();
+    DrawCells(cursor.row, 0, total.column);
+}
+
+void PMTerm::EraseCursorLine() {
+    Terminal::EraseCursorLine();
+    DrawCells(cursor.row, 0, total.column);
+}
+
+void PMTerm::UpdateLine() {
+    Terminal::UpdateLine();
+    DrawCells(cursor.row, 0, total.column);
+}
+
+void PMTerm::UpdateLine(unsigned row) {
+    Terminal::UpdateLine(row);
+    DrawCells(row, 0, total.column);
+}
+
+void PMTerm::Beep(unsigned frequency, unsigned milliseconds) {
+    Terminal::Beep(frequency, milliseconds);
+    // Posted, never waited for: the write thread beeps holding the screen
+    // mutex, which the GUI thread may be waiting for.
+    QMetaObject::invokeMethod(
+        view_, [] { QApplication::beep(); }, Qt::QueuedConnection);
+}
+
+void PMTerm::AddStatusBar(winlib::HWND client) {
+    *statusBar_ = statusBarFactory_ ? statusBarFactory_(client, kStatusBarId) : nullptr;
+    StatusBar* bar = *statusBar_;
+    barHeight_ = bar ? static_cast<int>(bar->Height()) : 0;
+    client_->SetContents(view_, bar ? bar->Window() : 0, barHeight_);
+}

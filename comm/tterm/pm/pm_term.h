@@ -1,0 +1,224 @@
+// termpm: the windowed front end of a terminal. PMTerm draws the shared
+// screen model in a window (a CellView fed through a DisplayFrame), hands keys
+// to the key program as (character, scan code, FLAGS), and carries out the
+// window's own functions: mouse selection in blocks or sweeps, copy and paste
+// through the desktop clipboard, scroll-back through the history, font and
+// colour choice, the commands of its menus and accelerators, and its side of
+// the message pipe. A program class combines it with one emulation over the
+// one virtual Terminal, names the front end and runs the emulation's write
+// loop on the write thread that PMTerm provides.
+//
+// Threads: every screen operation may run on the write thread (under the
+// screen mutex) or on the GUI thread (the window's own functions, which close
+// the output gate and take the screen mutex first); both only touch the model
+// and the frame. Widgets are touched on the GUI thread alone; the other
+// threads reach the window by posting to it.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tterm/pm/cell_view.h"
+#include "tterm/pm/display_frame.h"
+#include "tterm/pm/pm_settings.h"
+#include "tterm/host_link/protocol_offer.h"
+#include "tterm/emulation/terminal.h"
+#include "window/types.h"
+
+class QWidget;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+class QContextMenuEvent;
+class StatusBar;
+class PMClientWindow;
+template <class Target>
+class MemberThread;
+struct PipeMessage;
+
+// Makes the status bar of a window: parent window handle, window id.
+using StatusBarFactory = StatusBar* (*)(unsigned long parent, int id);
+
+class PMTerm : public virtual Terminal {
+public:
+    // The size limits of the window, in cells, for both sizes.
+    static constexpr unsigned MinimumSize = 10;
+    static constexpr unsigned MaximumSize = 400;
+
+    // windowName names the window's settings in the profile and its title;
+    // statusBar is filled with the bar that factory makes; termName is the
+    // key program's base name; contextMenus says whether the program's menus
+    // 2 (with a selection) and 3 (without) open on the right mouse button.
+    PMTerm(const char* windowName, StatusBar** statusBar, ScreenSize& physical, ScreenSize& virtualSize,
+           const char* title, StatusBarFactory factory, const char* termName, const char* profileName,
+           int contextMenus);
+    ~PMTerm() override;
+
+    virtual const char* GetFrontEndName() = 0;
+
+    // Screen operations: the model step of Terminal, then the drawing.
+    void MoveCursor(ScreenSize& position) override;
+    void MoveCursor(unsigned row, unsigned column) override;
+    void HideCursor() override;
+    void ShowCursor() override;
+    void UpdateCursor() override;
+    void WriteChar(char c) override;
+    void WriteCharAt(char c, ScreenSize& position) override;
+    void WriteCharAt(char c, unsigned row, unsigned column) override;
+    void WriteString(char* text, int length) override;
+    void WriteStringAt(char* text, int length, ScreenSize& position) override;
+    void WriteStringAt(char* text, int length, unsigned row, unsigned column) override;
+    void ScrollUp(unsigned lines) override;
+    void ScrollDown(unsigned lines) override;
+    void ScrollRegionUp(unsigned lines) override;
+    void ScrollRegionDown(unsigned lines) override;
+    void InsertLine(unsigned lines) override;
+    void ClearScreen() override;
+    void EScreen() override;
+    void ColorSwitchScreen() override;
+    void EraseToEOL() override;
+    void UpdateLine() override;
+    void UpdateLine(unsigned row) override;
+    void EraseToEndOfScreen() override;
+    void EraseToCursor() override;
+    void EraseLineToCursor() override;
+    void EraseCursorLine() override;
+    void Beep(unsigned frequency, unsigned milliseconds) override;
+    void Resize(ScreenSize& total) override;
+
+    // The write thread's body: the emulation's write loop; when it ends (the
+    // line has closed) the window closes.
+    void WriteOperation();
+    // Opens the data pipe and starts the write and message threads; false
+    // when the data pipe cannot be opened.
+    bool StartTerminal();
+    void ShowWindow();
+    // The emulation's normal colours, which the colour choice shows differently.
+    void SetNormalColours(unsigned foreground, unsigned background);
+    // Carries out a command of the menus, accelerators or status bar.
+    void Command(int id);
+    // The state the status bar's menu shows for "BS -> DEL".
+    bool BackspaceSendsDelete() const { return settings_.backspaceDelete; }
+
+    int jumpLimit = 0;          // see display_frame.h
+    unsigned char bbsFlag = 0;  // set: the cursor is a block, as on a BBS caller's PC; else a bar
+
+    // For tests and screenshots: the window's screen, its frame and client.
+    CellView* View() const { return view_; }
+    QWidget* FrameWindow() const;
+    winlib::HWND Client() const;
+
+protected:
+    // The emulation's write loop, run by WriteOperation on the write thread.
+    virtual void EmulationWriteLoop() = 0;
+
+private:
+    // --- view (pm_term.cpp) ---
+    unsigned ScreenRow(unsigned row) const;
+    bool BringIntoView(unsigned row, unsigned column);
+    void DrawCells(unsigned row, unsigned column, unsigned count);
+    void DrawRows(unsigned from, unsigned to);  // buffer rows, both included
+    void DrawAll();
+    void DrawCursor();
+    void BuildWindow(const char* title);
+    void AddStatusBar(winlib::HWND client);
+    // Sizes the frame so that the view shows the visible rows and columns.
+    void FitWindowToGrid();
+    int MenuBarHeight() const;
+    void GridChanged(unsigned rows, unsigned columns);
+    // Ends the window's message loop, closing the dialogs open over it;
+    // from any thread.
+    void CloseWindow();
+
+    // --- input (pm_input.cpp) ---
+    void KeyPressed(QKeyEvent* event);
+    bool Accelerator(QKeyEvent* event);
+    void MouseAction(QMouseEvent* event);
+    void Wheel(QWheelEvent* event);
+    void ContextMenu(QContextMenuEvent* event);
+    void PauseOutput();
+    void ResumeOutput();
+    // Scroll-back: pages through the history while output waits.
+    bool InScrollBack() const { return !savedRows_.empty(); }
+    void EnterScrollBack();
+    void LeaveScrollBack();
+    void ScrollBackPage(bool older);
+    void ScrollBackToOldest();
+    // Selection in buffer cells.
+    QString SelectedText() const;
+    void SelectAll();
+    void Deselect();
+    void ShowSelection();
+    // The buffer cell under a point of the view.
+    ScreenSize BufferCell(const QPoint& point) const;
+
+    // --- commands (pm_commands.cpp) ---
+    void CopyToClipboard();
+    void CopyToLine();
+    void Paste();
+    void ChooseFont();
+    void ChooseColours();
+    void SaveSettings();
+    void ApplySettings();
+    void ShowHelp(int id);
+    void ClearWindow();
+    void RedrawWindow();
+
+    // --- transfers (pm_transfer.cpp) ---
+    // Asks the host for its protocols of a direction (TRANSFER_*).
+    void AskForProtocols(std::uint32_t direction);
+    // On the GUI thread: the protocol list, the files, the request.
+    void ChooseTransfer(const ProtocolOffer& offer);
+    // The files for the transfer, chosen in a file dialog; empty when the
+    // user backed out.
+    std::vector<std::string> ChooseTransferFiles(const ProtocolOffer& offer, const std::string& protocol);
+    // A running transfer's state or its outcome on the status bar, and the
+    // Transfer menu's items off while one runs; from any thread.
+    void ShowTransferState(const std::string& text, bool running);
+
+    // --- message pipe (pm_messages.cpp) ---
+    void MessageLoop();
+    void DispatchMessage(const PipeMessage& message);
+    // False when no host listens.
+    bool SendRecord(const PipeMessage& message);
+    bool SendRecords(const std::vector<PipeMessage>& records);
+    void ShowLineClosed(const QString& notice);
+
+    std::string windowName_;
+    std::string profileName_;
+    StatusBar** statusBar_;
+    StatusBarFactory statusBarFactory_;
+    bool contextMenus_;
+
+    DisplayFrame display_;
+    winlib::HWND frameHandle_ = 0;
+    std::unique_ptr<PMClientWindow> client_;
+    CellView* view_ = nullptr;
+    int barHeight_ = 0;
+    winlib::HWND selectionMenu_ = 0, windowMenu_ = 0;  // loaded when first shown
+
+    std::unique_ptr<MemberThread<PMTerm>> messageThread_;
+    bool cursorHidden_ = false;
+    unsigned normalForeground_ = 7, normalBackground_ = 0;
+    PMSettings settings_;
+
+    // Selection (buffer cells) and mouse.
+    struct BufferSelection {
+        bool active = false;
+        ScreenSize anchor{0, 0}, end{0, 0};
+    } selection_;
+    bool dragging_ = false;
+    std::vector<Character> savedRows_;  // the live screen during scroll-back
+    ScreenSize savedCursor_{0, 0};
+    bool followsVisible_ = true;  // the buffer grows and shrinks with the window
+    bool windowShown_ = false;
+    bool lineClosed_ = false;  // the host's line has gone: the next key ends the window
+
+    ProtocolOfferAssembler protocolOffers_;  // the message thread's
+    bool choosingTransfer_ = false;          // a transfer's dialogs are open (GUI thread)
+    bool transferRunning_ = false;           // the host runs one (GUI thread)
+    std::atomic<bool> closing_{false};       // the window's loop is to end: no more dialogs
+};

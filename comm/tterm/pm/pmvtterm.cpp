@@ -1,0 +1,52 @@
+// pmvtterm: the windowed VT100 terminal.
+#include "corelib/thread.h"
+#include "tterm/pm/pm_program.h"
+#include "tterm/pm/status_bar.h"
+#include "tterm/emulation/vt100_term.h"
+
+namespace {
+
+StatusBar* MakeStatusBar(unsigned long parent, int id) { return new StatusBar(parent, id); }
+
+constexpr unsigned long kWriteThreadStack = 32768;
+
+class WindowVtTerm : public PMTerm, public VT100Term {
+public:
+    WindowVtTerm(ScreenSize& physical, ScreenSize& virtualSize)
+        : Terminal(physical, virtualSize, 500),
+          PMTerm("pmvtterm", &statusBar, physical, virtualSize, "pmvtterm", MakeStatusBar, "VT100",
+                 "comm.ini", 0),
+          VT100Term(2, physical, virtualSize),
+          writeThread(this, &PMTerm::WriteOperation, kWriteThreadStack) {
+        SetNormalColours(normalForeground, normalBackground);
+        ClearScreen();
+        previousWriteThread = ReplaceWriteThread(&writeThread);
+    }
+    ~WindowVtTerm() override {
+        StopWriteThread();
+        writeThread.Join();
+        ReplaceWriteThread(previousWriteThread);
+        delete statusBar;
+    }
+    const char* GetFrontEndName() override { return "pmvtterm"; }
+
+    // The emulation's LEDs are the status bar's.
+    void SetLED(int led) override {
+        if (statusBar != nullptr) statusBar->SetLED(led);
+    }
+    void ResetLED(int led) override {
+        if (statusBar != nullptr) statusBar->ResetLED(led);
+    }
+
+protected:
+    void EmulationWriteLoop() override { VT100Term::WriteLoop(); }
+
+private:
+    StatusBar* statusBar;  // filled by PMTerm's construction, before this class's members
+    MemberThread<PMTerm> writeThread;
+    Thread* previousWriteThread = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunWindowTerminal<WindowVtTerm>(argc, argv, "pmvtterm.Err"); }

@@ -1,0 +1,188 @@
+// The terminal window offscreen: what the emulation writes shows as cells in
+// the PC colours, the mouse selects in sweeps and blocks and copies to the
+// desktop clipboard, scroll-back pages through the history, and resizing the
+// window resizes the screen within its limits.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMouseEvent>
+#include <QWidget>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "testsupport/temp_dir.h"
+#include "tterm/pm/pc_palette.h"
+#include "tterm/pm/pm_commands.h"
+#include "tterm/pm/pm_term.h"
+#include "tterm/emulation/ansibbs_term.h"
+#include "offscreen_app.h"
+#include "window/window.h"
+
+namespace {
+
+void Drain() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// The window over the ANSI-BBS emulation, fed directly: no pipes, no threads.
+class TestWindow : public PMTerm, public ASNIbbsTerm {
+public:
+    TestWindow(ScreenSize visibleSize, ScreenSize totalSize, const std::string& profile)
+        : Terminal(visibleSize, totalSize, 500),
+          PMTerm("testterm", &bar, visibleSize, totalSize, "testterm", nullptr, "ansibbs", profile.c_str(),
+                 1),
+          ASNIbbsTerm(0, visibleSize, totalSize) {
+        SetNormalColours(normalForeground, normalBackground);
+        ClearScreen();
+        MoveCursor(total.row - 1, 0);
+    }
+    const char* GetFrontEndName() override { return "test"; }
+    void Feed(const std::string& bytes) {
+        WriteBlock(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned>(bytes.size()));
+    }
+
+protected:
+    void EmulationWriteLoop() override {}
+
+private:
+    StatusBar* bar;
+};
+
+class PMWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        winlib::testing::TestApplication();
+        window_ = std::make_unique<TestWindow>(ScreenSize{24, 80}, ScreenSize{24, 80}, Profile());
+        window_->ShowWindow();
+        Drain();
+    }
+    void TearDown() override {
+        window_.reset();
+        Drain();
+    }
+    std::string Profile() const { return (dir_ / "comm.ini").string(); }
+    // The text of the window's top row.
+    std::string TopRow() const {
+        const Character* row = window_->Row(window_->total.row - 1);
+        std::string text;
+        for (unsigned c = 0; c < window_->total.column; ++c) text += row[c].character;
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    QImage Shot() { return window_->View()->Render(); }
+    // The colour in the middle of a cell (row 0 = top of the window).
+    QColor CellColour(const QImage& image, unsigned row, unsigned column, int dx = 0, int dy = 0) {
+        const QSize cell = window_->View()->CellSize();
+        return image.pixelColor(static_cast<int>(column) * cell.width() + cell.width() / 2 + dx,
+                                static_cast<int>(row) * cell.height() + cell.height() / 2 + dy);
+    }
+    QPoint CellPoint(unsigned row, unsigned column) {
+        const QSize cell = window_->View()->CellSize();
+        return QPoint(static_cast<int>(column) * cell.width() + 1, static_cast<int>(row) * cell.height() + 1);
+    }
+    void Drag(QPoint from, QPoint to) {
+        QWidget* view = window_->View();
+        QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+        QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &release);
+    }
+    std::string Copied() {
+        QApplication::clipboard()->clear();
+        window_->Command(CopyButtonCommand);
+        return QApplication::clipboard()->text().toStdString();
+    }
+
+    testsupport::TempDir dir_{"termpm-window"};
+    std::unique_ptr<TestWindow> window_;
+};
+
+TEST_F(PMWindow, TheStreamShowsAsCellsInThePcColours) {
+    // A red block, a blue field with yellow text, and a box whose lines meet.
+    window_->Feed(
+        "\x1b[2;3H\x1b[41m   \x1b[0m\x1b[3;1H\x1b[1;33;44mHI\x1b[0m\x1b[5;1H\xda\xc4\xbf\r\n\xc0\xc4\xd9");
+    Drain();
+    const QImage image = Shot();
+    for (unsigned column = 2; column < 5; ++column)
+        EXPECT_EQ(CellColour(image, 1, column), PcColour(4)) << column;
+    EXPECT_EQ(CellColour(image, 1, 5), PcColour(0));
+    const QSize size = window_->View()->CellSize();
+    EXPECT_EQ(CellColour(image, 2, 0, -size.width() / 2, -size.height() / 2), PcColour(1))
+        << "blue behind the letters";
+    // The top line of the box runs through the middle of its three cells to their edges.
+    const QSize cell = window_->View()->CellSize();
+    const int y = 4 * cell.height() + cell.height() / 2;
+    for (int x = cell.width() / 2 + 1; x < 3 * cell.width() - cell.width() / 2 - 1; ++x)
+        EXPECT_EQ(image.pixelColor(x, y), PcColour(7)) << x;
+    // The model holds what the window shows.
+    EXPECT_EQ(window_->CellAt(window_->total.row - 3, 0).character, 'H');
+    EXPECT_EQ(window_->CellAt(window_->total.row - 3, 0).attribute, 0x1E);
+}
+
+TEST_F(PMWindow, MouseSelectionCopiesSweepsAndBlocks) {
+    window_->Feed("\x1b[1;1Habcdef\r\nghijkl\r\nmnopqr");
+    Drag(CellPoint(0, 2), CellPoint(2, 1));
+    EXPECT_EQ(Copied(), "cdef\nghijkl\nmn");
+    window_->Command(BlockStyleCommand);
+    EXPECT_EQ(Copied(), "bc\nhi\nno");
+    window_->Command(SelectAllCommand);
+    window_->Command(SweepStyleCommand);
+    EXPECT_EQ(Copied().substr(0, 14), "abcdef\nghijkl\n");
+    window_->Command(DeselectAllCommand);
+    EXPECT_EQ(Copied(), "");
+}
+
+TEST_F(PMWindow, ScrollBackShowsTheHistoryAndAKeyReturnsToTheLiveScreen) {
+    std::string lines;
+    for (int i = 1; i <= 100; ++i) lines += "line " + std::to_string(i) + "\r\n";
+    window_->Feed(lines);
+    EXPECT_EQ(TopRow(), "line 78");
+    window_->Command(JumpStartCommand);
+    EXPECT_EQ(TopRow(), "line 1") << "the oldest history line on top";
+    window_->Command(JumpEndCommand);
+    EXPECT_EQ(TopRow(), "line 78");
+}
+
+TEST_F(PMWindow, ResizingTheWindowResizesTheScreenWithinItsLimits) {
+    const QSize cell = window_->View()->CellSize();
+    const int bar = window_->FrameWindow()->height() - window_->View()->height();
+    window_->FrameWindow()->resize(cell.width() * 100, cell.height() * 30 + bar);
+    Drain();
+    EXPECT_EQ(window_->visible.row, 30u);
+    EXPECT_EQ(window_->visible.column, 100u);
+    EXPECT_EQ(window_->total.row, 30u) << "a buffer the size of the window follows it";
+    EXPECT_EQ(window_->total.column, 100u);
+    window_->FrameWindow()->resize(cell.width() * 3, cell.height() * 2 + bar);
+    Drain();
+    EXPECT_EQ(window_->visible.row, PMTerm::MinimumSize);
+    EXPECT_EQ(window_->visible.column, PMTerm::MinimumSize);
+    window_->Feed("\x1b[10;10Hx");  // the emulation's margins follow the new size
+    EXPECT_EQ(window_->CellAt(0, 9).character, 'x');
+}
+
+TEST_F(PMWindow, ClearEmptiesTheScreenAndHomesTheCursor) {
+    window_->Feed("\x1b[5;5Hxyz");
+    window_->Command(ClearCommand);
+    EXPECT_EQ(window_->CellAt(window_->total.row - 5, 4).character, ' ');
+    EXPECT_EQ(window_->cursor.row, window_->total.row - 1);
+    EXPECT_EQ(window_->cursor.column, 0u);
+}
+
+TEST_F(PMWindow, SavedSettingsComeBackInTheNextWindow) {
+    window_->Command(BackspaceDeleteCommand);
+    EXPECT_FALSE(window_->BackspaceSendsDelete());
+    window_->Command(SaveSettingsCommand);
+    window_.reset();
+    window_ = std::make_unique<TestWindow>(ScreenSize{24, 80}, ScreenSize{24, 80}, Profile());
+    EXPECT_FALSE(window_->BackspaceSendsDelete());
+}
+
+}  // namespace

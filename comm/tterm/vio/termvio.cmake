@@ -1,0 +1,54 @@
+# termvio: the text-mode front end (VIOTerm) and its key object.
+add_library(termvio SHARED
+  ${CMAKE_CURRENT_LIST_DIR}/vio_term.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vio_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vio_selection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vio_messages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vio_key_object.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vio_dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/choice_menu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/line_editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/typed_file_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/transfer_status_box.cpp)
+kaltrix_warnings(termvio)
+target_include_directories(termvio PUBLIC ${CMAKE_SOURCE_DIR}/comm)
+target_link_libraries(termvio PUBLIC corelib termbase keyrun vio termmessages)
+
+file(GLOB termvio_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/test_vio*.cpp)
+foreach(test_source ${termvio_tests})
+  get_filename_component(test_name ${test_source} NAME_WE)
+  kaltrix_test(termvio_${test_name} SOURCES ${test_source} LIBS termvio emuansi kaltrix_testsupport TIMEOUT 60)
+endforeach()
+
+# End to end through comm in tmux panes: needs the host, both programs and the key files.
+if(TARGET comm OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
+  kaltrix_test(termvio_e2e_vioterm
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_vio_term.cpp
+    LIBS kaltrix_testsupport
+    TIMEOUT 120
+    LABELS e2e)
+  target_include_directories(termvio_e2e_vioterm PRIVATE ${CMAKE_SOURCE_DIR}/comm)
+  add_dependencies(termvio_e2e_vioterm comm viovtterm viobbsterm keymaps)
+endif()
+
+# Full-screen programs through both terminals with the TERM comm gives them.
+if(TARGET comm OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
+  kaltrix_test(termvio_e2e_terminfo
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_terminfo.cpp
+    LIBS kaltrix_testsupport
+    TIMEOUT 60
+    LABELS e2e)
+  target_include_directories(termvio_e2e_terminfo PRIVATE ${CMAKE_SOURCE_DIR}/comm)
+  add_dependencies(termvio_e2e_terminfo comm viovtterm viobbsterm keymaps terminfo)
+endif()
+
+# Transfers the user starts with the command keys, through comm and lrzsz in tmux panes.
+if(TARGET comm OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
+  kaltrix_test(termvio_e2e_transfer
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_vio_transfer.cpp
+    LIBS kaltrix_testsupport corelib
+    TIMEOUT 180
+    LABELS e2e)
+  target_include_directories(termvio_e2e_transfer PRIVATE ${CMAKE_SOURCE_DIR}/comm)
+  add_dependencies(termvio_e2e_transfer comm viovtterm viobbsterm keymaps xferint)
+endif()

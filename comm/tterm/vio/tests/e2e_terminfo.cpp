@@ -1,0 +1,134 @@
+// Programs through both text-mode terminals leave the same text on the screen
+// as in a plain tmux pane running the same program: comm gives the program a
+// TERM whose terminfo entry says what the emulation does, so that `clear`,
+// less paging back and dialog's boxes draw right, and the control strings
+// that shells send with every prompt (window titles) show nothing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testsupport/param_name.h"
+#include "testsupport/tmux_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kBin = KALTRIX_BIN_DIR;
+
+struct ScreenCase {
+    const char* name;
+    // Run by /bin/sh -c in both panes, in the same directory: a file that
+    // both make is renamed into place whole, and vim keeps no swap file.
+    const char* script;
+    std::vector<std::string> keys;
+};
+
+const ScreenCase kCases[] = {
+    {"Clear",
+     "i=0; while [ $i -lt 40 ]; do echo stale text $i; i=$((i+1)); done; clear; echo after; exec sleep 30",
+     {}},
+    {"LessPagesBack",
+     "i=1; while [ $i -le 200 ]; do echo line $i of the file; i=$((i+1)); done > numbers.$$; mv -f "
+     "numbers.$$ numbers; exec less numbers",
+     {"Space", "Space", "Space", "b", "k", "k"}},
+    {"ControlStrings", "printf 'A\\033]0;my title\\007B\\033P1$r\\033\\\\C\\n'; exec sleep 30", {}},
+    {"ManPagesBack", "LC_ALL=C MANPAGER=less exec man ls", {"Space", "Space", "b"}},
+    {"VimOpensAndDeletesLines",
+     "i=1; while [ $i -le 60 ]; do echo vim line $i; i=$((i+1)); done > text.$$; mv -f text.$$ text; "
+     "exec vim -u NONE -i NONE -N -n --cmd 'set ttimeout ttimeoutlen=20' text",
+     {"1", "0", "G", "O", "inserted above line ten", "Escape", "g", "g", "d", "d"}},
+    {"DialogBox",
+     "exec dialog --no-shadow --msgbox 'The terminal draws this box as the program describes it.' 10 44",
+     {}},
+};
+
+// Each terminal in a pane of its own screen's size.
+struct TextTerminal {
+    const char* program;
+    unsigned rows;
+};
+constexpr TextTerminal kTerminals[] = {{"viovtterm", 24}, {"viobbsterm", 25}};
+
+struct Combination {
+    const TextTerminal* terminal;
+    const ScreenCase* screen;
+    const char* charset;  // the line's
+    std::string name;
+};
+
+// Every screen on a UTF-8 line; line drawing on a code page 437 line too,
+// where the terminal's own characters go as they are.
+std::vector<Combination> Combinations() {
+    std::vector<Combination> all;
+    for (const TextTerminal& terminal : kTerminals)
+        for (const ScreenCase& c : kCases) {
+            all.push_back({&terminal, &c, "utf-8", std::string(terminal.program) + "_" + c.name});
+            if (std::string(c.name) == "DialogBox")
+                all.push_back(
+                    {&terminal, &c, "cp437", std::string(terminal.program) + "_" + c.name + "_cp437"});
+        }
+    return all;
+}
+
+class FullScreenProgram : public ::testing::TestWithParam<Combination> {
+protected:
+    void Start(const std::string& window, unsigned rows, std::vector<std::string> program) {
+        std::vector<std::string> args = {
+            "new-session",        "-d", "-x",   "80", "-y",
+            std::to_string(rows), "-s", window, "-c", tmux_.Directory().string()};
+        args.insert(args.end(), program.begin(), program.end());
+        tmux_.Run(args);
+    }
+    std::vector<std::string> Screen(const std::string& window) {
+        std::istringstream text(tmux_.Run({"capture-pane", "-p", "-t", window}).out);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(text, line);) lines.push_back(line);
+        return lines;
+    }
+
+    TmuxServer tmux_{"terminfo-e2e", "set -g status off\nset -g history-limit 0\n"};
+};
+
+TEST_P(FullScreenProgram, DrawsAsInAPlainPane) {
+    ASSERT_TRUE(tmux_.Made());
+    const Combination& c = GetParam();
+    const std::string log = (tmux_.Directory() / "comm.log").string();
+    // Under comm the program speaks the line's character set, which comm
+    // turns into the terminal's cells; the plain pane speaks UTF-8, as tmux's
+    // capture shows its line drawing only then as the characters drawn.
+    Start("ours", c.terminal->rows,
+          {kBin + "/comm", "--log", log, "--term", kBin + "/" + c.terminal->program, "--charset", c.charset,
+           "--exec", "/bin/sh", "-c", c.screen->script});
+    Start("plain", c.terminal->rows, {"/usr/bin/env", "LC_ALL=C.UTF-8", "/bin/sh", "-c", c.screen->script});
+    // Both programs up before the keys: the reference shows its first screen.
+    std::this_thread::sleep_for(1500ms);
+    for (const std::string& key : c.screen->keys) {
+        for (const char* window : {"ours", "plain"}) tmux_.Run({"send-keys", "-t", window, key});
+        std::this_thread::sleep_for(300ms);
+    }
+    // The terminal's start-up hint covers the bottom line for its first seconds.
+    std::vector<std::string> ours, reference;
+    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+        ours = Screen("ours");
+        reference = Screen("plain");
+        if (ours == reference && !ours.empty()) break;
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_FALSE(reference.empty());
+    auto join = [](const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        return text;
+    };
+    EXPECT_EQ(join(ours), join(reference));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothTerminals, FullScreenProgram, ::testing::ValuesIn(Combinations()),
+                         testsupport::ParamName());
+
+}  // namespace

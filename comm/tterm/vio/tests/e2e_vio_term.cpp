@@ -1,0 +1,545 @@
+// The text-mode terminals end to end: comm runs a program on a
+// pseudo-terminal and starts viovtterm or viobbsterm in a tmux pane of fixed
+// size; what the program writes must appear in the pane as the emulation
+// draws it, keys typed into the pane must reach the program through the key
+// program, and the terminal's local functions (selection and copy, paste,
+// scroll-back, quit) must work on the real screen. Each test has a tmux
+// server of its own, its socket in the test's private directory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "testsupport/loopback_listener.h"
+#include "testsupport/files.h"
+#include "testsupport/temp_dir.h"
+#include "testsupport/tmux_server.h"
+#include "testsupport/vio_pane.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace testsupport;
+
+using vio_pane::kBin;
+using vio_pane::VioPane;
+using vio_pane::WaitFor;
+
+// A stream of text, cursor addressing, erasing, scrolling margins, tabs and
+// attributes, as VT100 hosts send it.
+std::string Stream() {
+    std::string s = "\x1b[2J\x1b[H";
+    for (int i = 1; i <= 30; ++i) s += "row " + std::to_string(i) + "\twith a tab\r\n";
+    s += "\x1b[5;10Hmiddle\x1b[K\x1b[8;1H\x1b[1Jafter erase above";
+    s += "\x1b[10;20r\x1b[20;1H";
+    for (int i = 0; i < 4; ++i) s += "scrolled in the region " + std::to_string(i) + "\r\n";
+    s += "\x1b[r\x1b[22;30H\x1b[1;31mRED\x1b[0m \x1b[7mreverse\x1b[0m back\bX";
+    s += "\x1b[23;1H\x1b[2K\x1b[12;70Hwrap this line at the edge";
+    return s;
+}
+
+TEST_F(VioPane, StreamAppearsAsTheEmulationDrawsIt) {
+    std::ofstream(dir_ / "stream", std::ios::binary) << Stream();
+    Start("viovtterm", 24, "cat stream; exec sleep 30");
+    StartPlain(24, "cat stream; exec sleep 30", "plain");
+    // The start-up hint covers the bottom line for five seconds after the
+    // terminal is up, which on a loaded machine may be a while.
+    // The screens compared are the ones captured in the wait's last look.
+    std::vector<std::string> ours, reference;
+    bool same = WaitFor(
+        [&] {
+            ours = Screen("t");
+            reference = Screen("plain");
+            return ours == reference && !ours.empty();
+        },
+        20s);
+    EXPECT_TRUE(same);
+    for (std::size_t i = 0; i < std::max(ours.size(), reference.size()); ++i)
+        EXPECT_EQ(i < ours.size() ? ours[i] : "", i < reference.size() ? reference[i] : "") << "line " << i;
+    EXPECT_EQ(Show("#{cursor_x},#{cursor_y}"), Show("#{cursor_x},#{cursor_y}", "plain"));
+}
+
+TEST_F(VioPane, CodePage437AndPcColoursAreShown) {
+    Start("viobbsterm", 25,
+          "printf '\\311\\315\\273 \\260\\261\\262\\333 \\343\\344\\r\\n\\033[1;31mRED\\033[0;44mBLUE'; exec "
+          "sleep 30",
+          "t", false, {"--charset", "cp437"});
+    EXPECT_TRUE(WaitFor([&] { return Line(0) == "╔═╗ ░▒▓█ πΣ"; })) << Line(0);
+    std::vector<std::string> lines = Screen("t", true);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("91mRED"), std::string::npos) << "bold red is bright red: " << lines[1];
+    EXPECT_NE(lines[1].find("44mBLUE"), std::string::npos) << lines[1];
+}
+
+// A UTF-8 line: each character is the cell that shows it, one stand-in for
+// one that has none.
+TEST_F(VioPane, Utf8LineIsShownCellForCell) {
+    Start("viovtterm", 25,
+          "printf 'caf\\303\\251 \\342\\202\\254 \\342\\224\\214\\342\\224\\200\\342\\224\\220 "
+          "\\342\\200\\234q\\342\\200\\235 \\344\\270\\255!'; exec sleep 30",
+          "t", false, {"--charset", "utf-8"});
+    EXPECT_TRUE(WaitFor([&] { return Line(0) == "café ? ┌─┐ \"q\" ?!"; })) << Line(0);
+}
+
+// What the user pastes reaches the program in the line's character set: é as
+// UTF-8 on a UTF-8 line; raw bytes, which are no UTF-8, as they are on a
+// code page 437 line.
+TEST_F(VioPane, PastesReachTheProgramInTheLinesCharacterSet) {
+    struct Case {
+        const char* charset;
+        std::string pasted, received;
+    } cases[] = {
+        {"utf-8", "\xc3\xa9", "\xc3\xa9"},
+        {"cp437", "\xe9\xff", "\xe9\xff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.charset);
+        const std::string w = std::string("paste-") + c.charset;
+        const fs::path source = dir_ / (w + ".source"), received = dir_ / (w + ".received");
+        std::ofstream(source, std::ios::binary) << c.pasted;
+        Start("viovtterm", 25,
+              "stty raw -echo; exec head -c " + std::to_string(c.received.size()) + " > " + received.string(),
+              w, false, {"--charset", c.charset});
+        ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", w) == "1"; }));
+        Tmux({"load-buffer", "-b", w, source.string()});
+        Tmux({"paste-buffer", "-b", w, "-t", w});
+        EXPECT_TRUE(WaitFor([&] { return ReadFile(received) == c.received; })) << ReadFile(received);
+    }
+}
+
+TEST_F(VioPane, StartsClearedWithTheCursorTopLeftAndShowsItsRows) {
+    struct Case {
+        const char* terminal;
+        unsigned rows;
+    } cases[] = {{"viovtterm", 24}, {"viobbsterm", 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.terminal);
+        const std::string w = c.terminal;
+        std::string lines =
+            "sleep 2; for i in $(seq 1 29); do printf 'L%02d\\r\\n' $i; done; printf L30; exec sleep 30";
+        Start(c.terminal, 25, lines, w);
+        ASSERT_TRUE(WaitFor([&] { return Log(w).find("terminal size") != std::string::npos; }));
+        std::vector<std::string> start = Screen(w);
+        for (unsigned i = 0; i + 1 < start.size(); ++i) EXPECT_EQ(start[i], "") << "line " << i;
+        // The bottom line names the quit, command and Scroll Lock keys for a while.
+        const std::string hint = "C-] q quit, C-] u upload, C-] d download, C-] r script, F12 Scroll Lock";
+        EXPECT_TRUE(WaitFor([&] {
+            return Screen(w).size() == 25 && Screen(w)[24].find(hint) != std::string::npos;
+        })) << (start.empty() ? "" : start.back());
+        EXPECT_EQ(Show("#{cursor_x},#{cursor_y}", w), "0,0");
+        ASSERT_TRUE(WaitFor([&] { return ScreenHas("L30", w); }));
+        std::vector<std::string> screen = Screen(w);
+        // The last c.rows lines are on the screen, L30 on the terminal's bottom row.
+        char first[8];
+        std::snprintf(first, sizeof first, "L%02u", 31 - c.rows);
+        EXPECT_EQ(screen[0], first);
+        EXPECT_EQ(screen[c.rows - 1], "L30");
+        if (c.rows == 24) {
+            EXPECT_TRUE(screen.size() < 25 || screen[24].rfind("L", 0) != 0);
+        }
+    }
+}
+
+TEST_F(VioPane, KeysReachTheLineThroughTheKeyProgramAndFollowDecckm) {
+    Start("viovtterm", 25,
+          "stty raw -echo; printf 'A:'; head -c 8 > first; printf '\\033[?1hB:'; head -c 3 > second; exec "
+          "sleep 30");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("A:"); }));
+    Keys({"a", "B", "Enter", "BSpace", "Up", "C-c"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("B:"); }));
+    EXPECT_EQ(ReadFile(dir_ / "first"), std::string("aB\r\x7f\x1b[A\x03"));
+    Keys({"Up"});
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "second") && fs::file_size(dir_ / "second") == 3; }));
+    EXPECT_EQ(ReadFile(dir_ / "second"), "\x1bOA");
+}
+
+TEST_F(VioPane, ScrollLockSelectionCopiesAndPasteSendsItBack) {
+    Start("viovtterm", 25, "stty raw -echo; printf 'COPYME and not this\\033[H'; exec cat > pasted");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("COPYME"); }));
+    Keys({"F12", "S-Right", "S-Right", "S-Right", "S-Right", "S-Right"});
+    std::string highlighted;
+    WaitFor([&] {
+        std::vector<std::string> lines = Screen("t", true);
+        highlighted = lines.empty() ? "" : lines[0];
+        return highlighted.find("47m") != std::string::npos;
+    });
+    EXPECT_NE(highlighted.find("47m"), std::string::npos) << "selection highlighted: " << highlighted;
+    Keys({"C-IC", "F12"});
+    ASSERT_TRUE(WaitFor([&] { return Log().find("copied") != std::string::npos; }));
+    EXPECT_EQ(Line(0), "COPYME and not this") << "the highlight is gone";
+    Keys({"S-IC"});
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "pasted") == "COPYME"; })) << ReadFile(dir_ / "pasted");
+}
+
+TEST_F(VioPane, MouseDragWithSecondButtonCopiesAndBreakSendsCtrlC) {
+    Start("viovtterm", 25, "stty raw -echo; printf 'mouse text here'; exec cat > pasted");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("mouse text"); }));
+    // SGR reports as a terminal sends them: press at column 7 row 1, drag to
+    // column 10, press the right button while the left is held, release both.
+    Tmux({"send-keys", "-t", "t", "-l", "\x1b[<0;7;1M\x1b[<32;9;1M\x1b[<32;10;1M"});
+    std::string highlighted;
+    WaitFor([&] {
+        std::vector<std::string> lines = Screen("t", true);
+        highlighted = lines.empty() ? "" : lines[0];
+        return highlighted.find("47mtext") != std::string::npos;
+    });
+    EXPECT_NE(highlighted.find("47mtext"), std::string::npos) << highlighted;
+    Tmux({"send-keys", "-t", "t", "-l", "\x1b[<2;10;1M\x1b[<2;10;1m\x1b[<0;10;1m"});
+    ASSERT_TRUE(WaitFor([&] { return Log().find("4 bytes copied") != std::string::npos; })) << Log();
+    Keys({"S-IC"});
+    pid_t terminal = TerminalPid();
+    ASSERT_GT(terminal, 0);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "pasted") == "text"; })) << ReadFile(dir_ / "pasted");
+    // The break signal sends Ctrl+C down the line.
+    kill(terminal, SIGINT);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "pasted") == "text\x03"; }))
+        << ReadFile(dir_ / "pasted");
+}
+
+TEST_F(VioPane, ScrollBackShowsLinesThatScrolledOffAndReturns) {
+    Start("viovtterm", 25,
+          "stty raw -echo; for i in $(seq 1 40); do printf 'L%02d\\r\\n' $i; done; exec cat >/dev/null");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("L40"); }));
+    std::this_thread::sleep_for(300ms);
+    auto terminalRows = [&] {  // the 24 rows of the terminal, without the pane's 25th
+        std::vector<std::string> rows = Screen();
+        rows.resize(24);
+        return rows;
+    };
+    std::vector<std::string> live = terminalRows();
+    ASSERT_EQ(live[0], "L18");
+    Keys({"F12", "PPage"});
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("L01") && ScreenHas("L17") && !ScreenHas("L40"); }));
+    Keys({"NPage", "F12"});
+    EXPECT_TRUE(WaitFor([&] { return terminalRows() == live; }));
+    EXPECT_EQ(Show("#{cursor_x},#{cursor_y}"), "0,23");
+}
+
+struct QuitCase {
+    const char* name;
+    const char* script;
+    std::vector<std::string> keys;
+};
+
+TEST_F(VioPane, QuitEndsTheTerminalCleanlyAndRestoresThePane) {
+    QuitCase cases[] = {
+        // The line ends on a key typed once the terminal is up, not on a timer.
+        {"the line ends, the host closes the terminal", "read line", {"Enter"}},
+        {"the user's quit key", "exec sleep 30", {"C-]", "q"}},
+    };
+    int n = 0;
+    for (const QuitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string w = "quit" + std::to_string(n++);
+        Start("viovtterm", 25, c.script, w, true);
+        ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", w) == "1"; }));
+        EXPECT_EQ(Show("#{mouse_any_flag}", w), "1");
+        Keys(c.keys, w);
+        // comm ends with 0 once its terminal ended with 0.
+        ASSERT_EQ(EndedWith(w), "0\n") << Show("#{pane_dead}", w) << Log(w);
+        EXPECT_NE(Log(w).find("exit code 0"), std::string::npos) << Log(w);
+        ExpectModesRestored(w);
+        // (tmux reports no cursor for a dead pane, so cursor_flag tells nothing here.)
+        EXPECT_EQ(Show("#{alternate_on} #{mouse_any_flag} #{wrap_flag} #{keypad_cursor_flag}", w), "0 0 1 0");
+    }
+}
+
+// A program that sets its tty raw and asks for the answerback and the cursor
+// position without end, never reading the answers: they back up towards the
+// line, and still the quit key ends the session at once.
+TEST_F(VioPane, QuitKeyEndsTheSessionWhileTheLineIsStuck) {
+    const std::string w = "stuck";
+    Start("viovtterm", 25, "stty raw -echo; while :; do printf '\\005\\033[6n'; done", w, true);
+    ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", w) == "1"; }));
+    // Long enough for the answers to fill every queue on their way.
+    std::this_thread::sleep_for(2s);
+    auto pressed = std::chrono::steady_clock::now();
+    Keys({"C-]", "q"}, w);
+    ASSERT_EQ(EndedWith(w), "0\n") << Log(w);
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 3s) << Log(w);
+    ExpectModesRestored(w);
+}
+
+// The same program, ending after a flood of such requests: the session ends
+// with it, instead of waiting for a terminal that cannot take the last bytes.
+TEST_F(VioPane, SessionEndsPromptlyAfterAFloodOfUnreadAnswers) {
+    const std::string w = "flood";
+    Start("viovtterm", 25,
+          "stty raw -echo; i=0; while [ $i -lt 100000 ]; do printf '\\005\\033[6n'; i=$((i+1)); done; "
+          "date +%s%N > flood.end",
+          w, true);
+    ASSERT_EQ(EndedWith(w), "0\n") << Log(w);
+    auto ended = std::chrono::system_clock::now();
+    std::string floodEnd = ReadFile(dir_ / "flood.end");
+    ASSERT_FALSE(floodEnd.empty());
+    auto floodEnded = std::chrono::system_clock::time_point(std::chrono::nanoseconds(std::stoll(floodEnd)));
+    // Neither the drain nor the close waited out its time; the bound only
+    // catches a session that hangs.
+    EXPECT_LT(ended - floodEnded, 10s) << Log(w);
+    EXPECT_EQ(Log(w).find("last bytes in time"), std::string::npos) << Log(w);
+    EXPECT_EQ(Log(w).find("stopping it"), std::string::npos) << Log(w);
+}
+
+// A board that says its last words and hangs up: they stay on the screen,
+// with a notice on the bottom line, until a key; comm then ends and says why.
+TEST_F(VioPane, AClosedLineStaysOnTheScreenUntilAKey) {
+    Listener board;
+    StartComm("viobbsterm", 25, {"--tcp", board.Address()}, "board", true);
+    ASSERT_TRUE(board.Accept());
+    ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", "board") == "1"; }));
+    ASSERT_TRUE(board.Send("\x1b[2J\x1b[HSorry, all lines are busy\r\n"));
+    close(board.peer);
+    board.peer = -1;
+    const std::string notice = "Connection closed - press a key to end the session";
+    EXPECT_TRUE(WaitFor([&] { return Line(24, "board").rfind(notice, 0) == 0; })) << Line(24, "board");
+    EXPECT_EQ(Line(0, "board"), "Sorry, all lines are busy");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(Show("#{pane_dead} #{alternate_on}", "board"), "0 1") << "the session waits for a key";
+    Keys({"x"}, "board");
+    const std::string why = "comm: the connection to " + board.Address() + " was closed by the far end";
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas(why, "board"); })) << Line(0, "board");
+    ASSERT_EQ(EndedWith("board"), "0\n") << Log("board");
+    ExpectModesRestored("board");
+}
+
+TEST_F(VioPane, AScriptAnswersTheLineAndItsSayLineShowsOnTheBottomLine) {
+    WriteFile(dir_ / "login.rex",
+              "if CommWaitFor('login:', 5) then call CommSend 'alice' || '0d'x\nsay 'sent the name'\n");
+    Start("viovtterm", 25, "stty raw -echo; printf 'login: '; exec cat > answer", "t", false,
+          {"--script", "login.rex"});
+    EXPECT_TRUE(WaitFor([&] { return Line(24).rfind("sent the name", 0) == 0; })) << Line(24) << Log();
+    EXPECT_EQ(Line(0), "login:");
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "answer") == "alice\r"; })) << ReadFile(dir_ / "answer");
+}
+
+// A crash signal the terminal catches, and SIGKILL, which it cannot: either
+// way the pane is given back before comm's message, which stands on a line
+// of its own.
+TEST_F(VioPane, ACrashSignalStillRestoresThePane) {
+    for (int sig : {SIGSEGV, SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        const std::string w = "crash" + std::to_string(sig);
+        Start("viovtterm", 25, "exec sleep 30", w, true);
+        ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on} #{mouse_any_flag}", w) == "1 1"; }));
+        pid_t terminal = TerminalPid(w);
+        ASSERT_GT(terminal, 0);
+        kill(terminal, sig);
+        // The message starts a line of its own, in plain colours.
+        std::string message;
+        WaitFor([&] {
+            for (const std::string& l : Screen(w, true))
+                if (l.find("comm: the terminal program") != std::string::npos) message = l;
+            return !message.empty();
+        });
+        EXPECT_EQ(message.rfind("comm: the terminal program", 0), 0u) << "at the line's start: " << message;
+        EXPECT_NE(EndedWith(w), "0\n");
+        EXPECT_EQ(Show("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{wrap_flag}", w), "0 0 0 1");
+        ExpectModesRestored(w);
+    }
+}
+
+// Lines of text, numbered, cut to the given size and ending with a newline.
+std::string NumberedText(std::size_t size) {
+    std::string text;
+    for (int n = 1; text.size() < size; ++n)
+        text += "line " + std::to_string(n) + ": the quick brown fox jumps over the lazy dog\n";
+    text.resize(size - 1);
+    return text + '\n';
+}
+
+// Every 7-bit byte over and over: pasted text is not keys.
+std::string EverySevenBitByte(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 128);
+    return bytes;
+}
+
+TEST_F(VioPane, APasteOfAnySizeReachesTheLineByteForByte) {
+    struct Case {
+        const char* name;
+        const char* terminal;
+        std::string text;
+        // Bracketed pastes go to a raw line as they are; plain ones to a
+        // line-edited `cat` with echo, their newlines sent as Enter by tmux.
+        bool bracketed;
+    } cases[] = {
+        {"20,016 bytes of text", "viovtterm", NumberedText(20016), false},
+        {"20,016 bytes of text through the ANSI-BBS terminal", "viobbsterm", NumberedText(20016), false},
+        {"100 KB of text", "viovtterm", NumberedText(100 * 1024), false},
+        {"100 KB of every 7-bit byte, bracketed", "viovtterm", EverySevenBitByte(100 * 1024), true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string w = "paste" + std::to_string(n++);
+        const fs::path source = dir_ / (w + ".source"), pasted = dir_ / (w + ".pasted");
+        std::ofstream(source, std::ios::binary) << c.text;
+        std::string script = c.bracketed
+                                 ? "stty raw -echo -iexten; head -c " + std::to_string(c.text.size()) +
+                                       " > " + pasted.string() + "; exec sleep 30"
+                                 : "cat > " + pasted.string() + "; exec sleep 30";
+        Start(c.terminal, 25, script, w);
+        ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", w) == "1"; }));
+        Tmux({"load-buffer", "-b", w, source.string()});
+        std::vector<std::string> paste = {"paste-buffer", "-b", w, "-t", w};
+        if (c.bracketed) paste.insert(paste.end(), {"-p", "-r"});
+        Tmux(paste);
+        EXPECT_TRUE(
+            WaitFor([&] { return fs::exists(pasted) && fs::file_size(pasted) >= c.text.size(); }, 30s));
+        std::string got = ReadFile(pasted);
+        EXPECT_EQ(got.size(), c.text.size());
+        auto differ = std::mismatch(got.begin(), got.end(), c.text.begin(), c.text.end());
+        EXPECT_TRUE(got == c.text) << "first difference at byte " << (differ.first - got.begin());
+    }
+}
+
+TEST_F(VioPane, APasteReachesATcpLineWhole) {
+    Listener board;
+    StartComm("viobbsterm", 25, {"--tcp", board.Address()}, "board", false);
+    ASSERT_TRUE(board.Accept());
+    ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", "board") == "1"; }));
+    const std::string text = EverySevenBitByte(100 * 1024);
+    std::ofstream(dir_ / "board.source", std::ios::binary) << text;
+    Tmux({"load-buffer", "-b", "board", (dir_ / "board.source").string()});
+    Tmux({"paste-buffer", "-b", "board", "-t", "board", "-p", "-r"});
+    std::string got = board.Receive(text.size());
+    EXPECT_EQ(got.size(), text.size());
+    EXPECT_TRUE(got == text);
+}
+
+TEST_F(VioPane, EscOrAltWithAKeyReachesTheLineAsEscAndThatKey) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> hex;
+        std::string line;
+    } cases[] = {
+        {"vim's Esc :q", {"1b", "3a", "71"}, "\x1b:q"},
+        {"Esc j", {"1b", "6a"}, "\x1bj"},
+        {"Esc x", {"1b", "78"}, "\x1bx"},
+        {"Esc /", {"1b", "2f"}, "\x1b/"},
+        {"Esc A",
+         {"1b", "41"},
+         "\x1b"
+         "A"},
+        {"bash's M-b",
+         {"1b", "62"},
+         "\x1b"
+         "b"},
+        {"bash's M-.", {"1b", "2e"}, "\x1b."},
+        {"Esc then Enter", {"1b", "0d"}, "\x1b\r"},
+        {"Esc then O and text, as vim gets it", {"1b", "4f", "68", "69"}, "\x1bOhi"},
+        {"a lone Esc, after a short wait", {"1b"}, "\x1b"},
+    };
+    const fs::path typed = dir_ / "typed";
+    Start("viovtterm", 25, "stty raw -echo; exec cat > " + typed.string());
+    ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}") == "1"; }));
+    std::string expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> keys = {"send-keys", "-t", "t", "-H"};
+        keys.insert(keys.end(), c.hex.begin(), c.hex.end());
+        Tmux(keys);
+        expected += c.line;
+        WaitFor([&] { return ReadFile(typed).size() >= expected.size(); });
+        std::string got = ReadFile(typed);
+        EXPECT_EQ(got.substr(std::min(got.size(), expected.size() - c.line.size())), c.line);
+        expected = got;
+    }
+}
+
+// The programs that depend on it most: vim's Esc and a command typed at
+// once, bash's Alt+b.
+TEST_F(VioPane, VimAndBashGetEscAndAltAsTyped) {
+    Start("viovtterm", 25, "vim -u NONE -N -n vimmed; echo $? > vim.code; exec sleep 30", "vim");
+    Start("viovtterm", 25, "exec env -i TERM=$TERM PS1='$ ' bash --norc --noprofile -i", "bash");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("vimmed", "vim"); })) << Line(24, "vim");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("$", "bash"); }));
+    Keys({"i", "h", "e", "l", "l", "o"}, "vim");
+    Tmux({"send-keys", "-t", "vim", "-H", "1b", "3a", "77", "71", "0d"});  // Esc :wq Enter
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "vim.code") == "0\n"; }));
+    EXPECT_EQ(ReadFile(dir_ / "vimmed"), "hello\n");
+    Tmux({"send-keys", "-t", "bash", "-l", "echo a b"});
+    Tmux({"send-keys", "-t", "bash", "-H", "1b", "62", "78", "0d"});  // Alt+b x Enter
+    EXPECT_TRUE(WaitFor([&] {
+        std::vector<std::string> lines = Screen("bash");
+        return std::find(lines.begin(), lines.end(), "a xb") != lines.end();
+    })) << ScreenHas("echo a xb", "bash");
+}
+
+TEST_F(VioPane, ASmallerWindowFollowsTheCursorAndAltArrowsMoveIt) {
+    Start("viovtterm", 25,
+          "stty -echo; read start; for i in $(seq 1 23); do printf 'L%02d\\r\\n' $i; done; printf 'L24'; "
+          "read right; printf '\\033[24;70HX'; read back; printf '\\rY'; exec sleep 30");
+    ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}") == "1"; }));
+    Tmux({"resize-window", "-t", "t", "-x", "60", "-y", "20"});
+    Keys({"Enter"});
+    // The last 20 of the 24 rows, the cursor after L24 on the window's bottom row.
+    ASSERT_TRUE(WaitFor([&] { return Line(19) == "L24"; })) << Line(19);
+    EXPECT_EQ(Line(0), "L05");
+    EXPECT_EQ(Show("#{cursor_x},#{cursor_y},#{cursor_flag}"), "3,19,1");
+    // Alt+Up shows the row above; the cursor's row is then out of sight.
+    Keys({"M-Up"});
+    EXPECT_TRUE(WaitFor([&] { return Line(0) == "L04" && Line(19) == "L23"; })) << Line(0);
+    EXPECT_EQ(Show("#{cursor_flag}"), "0");
+    // Output moves the cursor to column 71: the view follows it to the right.
+    Keys({"Enter"});
+    EXPECT_TRUE(WaitFor([&] { return Show("#{cursor_x},#{cursor_y},#{cursor_flag}") == "59,19,1"; }))
+        << Show("#{cursor_x},#{cursor_y},#{cursor_flag}");
+    EXPECT_EQ(Line(19).substr(Line(19).size() - 1), "X") << Line(19);
+    Keys({"Enter"});
+    EXPECT_TRUE(WaitFor([&] { return Line(19) == "Y24"; })) << Line(19);
+    EXPECT_EQ(Show("#{cursor_x},#{cursor_y}"), "1,19");
+}
+
+TEST(VioNoHost, EndsAtOnceWithExitCode1) {
+    PrivatePipeDirectory pipes("termvio-nohost");
+    ASSERT_TRUE(pipes.Made());
+    for (const char* program : {"viovtterm", "viobbsterm"}) {
+        auto start = std::chrono::steady_clock::now();
+        ProgramResult run = RunProgram({kBin + "/" + program}, {.captureError = true});
+        int status = run.status;
+        const std::string& out = run.out;
+        auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(WIFEXITED(status)) << program;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << program;
+        EXPECT_LT(took, 2s) << program;
+        EXPECT_EQ(out, "") << "nothing shown";
+        // One line that names the pipe and why it could not be opened.
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(std::string(program) + ": cannot open the data pipe"), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("no such pipe"), std::string::npos) << run.err;
+    }
+}
+
+// The terminals' logs are made only when there is something to log, and
+// never through a link: a terminal that starts and ends leaves no empty
+// VIOError.log, and one planted as a link to another file leaves that file
+// as it was.
+TEST(VioLogs, NoEmptyLogAndAPlantedLinkIsNotFollowed) {
+    PrivatePipeDirectory pipes("termvio-logs");
+    ASSERT_TRUE(pipes.Made());
+    for (const char* program : {"viovtterm", "viobbsterm"}) {
+        TempDir clean("termvio-clean"), planted("termvio-planted");
+        WriteFile(planted / "victim", "precious");
+        fs::create_symlink(planted / "victim", planted / "VIOError.log");
+        for (const TempDir* dir : {&clean, &planted})
+            EXPECT_EQ(RunProgram({kBin + "/" + program}, {.cwd = dir->path()}).ExitCode(), 1) << program;
+        EXPECT_TRUE(fs::is_empty(clean.path())) << program;
+        EXPECT_EQ(ReadFile(planted / "victim"), "precious") << program;
+    }
+}
+
+}  // namespace

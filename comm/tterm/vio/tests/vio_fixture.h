@@ -1,0 +1,63 @@
+// What the VIOTerm tests share: a working directory of their own for the files
+// the terminal makes, and a VIOTerm over the model-only ANSI engine with the
+// test's handles on its input and selection.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "testsupport/in_directory.h"
+#include "testsupport/temp_dir.h"
+#include "tterm/emulation/ansub_term.h"
+#include "tterm/vio/vio_term.h"
+
+namespace vio_fixture {
+
+// The terminal makes "VIOError.log" and "VT100.log" in the current directory:
+// registered as a global environment, it moves the test process into a
+// directory of its own and removes it at the end.
+class TerminalFiles : public ::testing::Environment {
+public:
+    void SetUp() override {
+        directory_ = std::make_unique<testsupport::TempDir>("termvio-files");
+        ASSERT_TRUE(directory_->Made());
+        here_ = std::make_unique<testsupport::InDirectory>(directory_->path());
+    }
+    void TearDown() override {
+        here_.reset();
+        directory_.reset();
+    }
+
+private:
+    std::unique_ptr<testsupport::TempDir> directory_;
+    std::unique_ptr<testsupport::InDirectory> here_;
+};
+
+inline char termName[] = "vt100";
+
+class TestTerm : public VIOTerm, public ANSUBTerm {
+public:
+    TestTerm(ScreenSize visibleSize, ScreenSize totalSize)
+        : Terminal(visibleSize, totalSize, 100),
+          VIOTerm(visibleSize, totalSize, termName),
+          ANSUBTerm(0, visibleSize, totalSize) {}
+    const char* GetFrontEndName() override { return "VIO TEST"; }
+
+    void Feed(const std::string& bytes) {
+        std::string copy = bytes;
+        ProcessChunk(reinterpret_cast<unsigned char*>(copy.data()), static_cast<unsigned>(copy.size()),
+                     &escState_);
+    }
+    void Select(ScreenSize anchor, ScreenSize end) {
+        selectAnchor = anchor;
+        selectEnd = end;
+    }
+    ScreenSize& SelectionEnd() { return selectEnd; }
+
+private:
+    unsigned escState_ = 0;
+};
+
+}  // namespace vio_fixture

@@ -1,0 +1,306 @@
+#include "tterm/vio/vio_dialogs.h"
+
+#include <chrono>
+#include <system_error>
+
+#include "corelib/pipes.h"
+#include "shared/transfer_records.h"
+#include "tterm/vio/choice_menu.h"
+#include "tterm/host_link/host_requests.h"
+#include "tterm/vio/line_editor.h"
+#include "tterm/vio/typed_file_names.h"
+#include "vio/cell_canvas.h"
+#include "charset/scan_codes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr unsigned kStatusLayer = 0, kDialogLayer = 1;
+constexpr unsigned char kMenuAttribute = 0x1F, kSelectedAttribute = 0x70;
+constexpr unsigned char kPromptAttribute = 0x70, kInfoAttribute = 0x1F;
+constexpr auto kAnswerLimit = 3000ms;
+constexpr std::size_t kMostPulls = 16;
+constexpr std::size_t kLongestText = PipeMessage::DataSize - 1;  // and its NUL
+
+// Marks the keyboard loop as busy with a dialog for as long as it runs.
+class DialogScope {
+public:
+    explicit DialogScope(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
+    ~DialogScope() {
+        flag_ = before_;
+        VioHideOverlay(kDialogLayer);
+    }
+    DialogScope(const DialogScope&) = delete;
+    DialogScope& operator=(const DialogScope&) = delete;
+
+private:
+    bool& flag_;
+    const bool before_;
+};
+
+std::string Join(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : "  ") + typed_file_names::Quote(name);
+    return text;
+}
+
+// Where relative names start: the host's directory, the current one when it names none.
+fs::path StartDirectory(const std::string& named) {
+    std::error_code error;
+    fs::path directory = named.empty() ? fs::current_path(error) : fs::absolute(named, error);
+    return directory.lexically_normal();
+}
+
+std::string TextFits(const std::string& line) {
+    return line.size() > kLongestText ? "That is longer than " + std::to_string(kLongestText) + " bytes" : "";
+}
+
+PipeMessage TextRecord(std::uint32_t code, std::uint32_t p1, std::uint32_t p2, const std::string& text) {
+    return PipeMessage::Long(code, p1, p2, text.data(), std::min(text.size(), kLongestText));
+}
+
+// Why a file cannot be sent, or empty.
+std::string Unsendable(const std::string& path) {
+    std::error_code error;
+    fs::file_status status = fs::status(path, error);
+    if (error || !fs::exists(status)) return "No such file: " + path;
+    if (!fs::is_regular_file(status)) return "Not a file: " + path;
+    return "";
+}
+
+}  // namespace
+
+VioDialogs::VioDialogs(Terminal& terminal, std::function<bool(KBDKEYINFO&)> nextKey)
+    : terminal_(terminal), nextKey_(std::move(nextKey)), statusBox_([](const CellCanvas* box) {
+          if (box)
+              VioShowOverlay(kStatusLayer, box->Overlay(VioPlace::Centre));
+          else
+              VioHideOverlay(kStatusLayer);
+      }) {}
+
+void VioDialogs::RunCommand(char letter) {
+    switch (letter) {
+        case 'u':
+            Transfer(TRANSFER_UPLOAD);
+            break;
+        case 'd':
+            Transfer(TRANSFER_DOWNLOAD);
+            break;
+        case 'r':
+            RunScript();
+            break;
+        default:
+            break;
+    }
+}
+
+void VioDialogs::Idle() {
+    statusBox_.CloseIfDue(TransferStatusBox::Clock::now());
+    if (inDialog_) return;
+    std::optional<PullRequest> next;
+    {
+        std::lock_guard lock(pullMutex_);
+        if (!pulls_.empty()) {
+            next = pulls_.front();
+            pulls_.pop_front();
+        }
+    }
+    if (next) AnswerPull(*next);
+}
+
+void VioDialogs::KeyPressed() { statusBox_.CloseAtKey(); }
+
+bool VioDialogs::OnHostRecord(const PipeMessage& record) {
+    switch (record.code) {
+        case TM_TRANSFER_STATUS:
+            if (auto status = transfer_records::TransferStatusRecord::Decode(record))
+                statusBox_.Update(*status);
+            return true;
+        case TM_TRANSFER_ENDED:
+            statusBox_.End(record.p1 == 1, record.Text(), TransferStatusBox::Clock::now());
+            return true;
+        case TM_PROTOCOL:
+        case TM_PROTOCOLS_END: {
+            std::optional<ProtocolOffer> offer;
+            offerArriving_.Add(record, offer);
+            // A late offer for an earlier question of the other direction is no answer.
+            if (offer && offer->direction == askedDirection_) offer_.Give(std::move(*offer));
+            return true;
+        }
+        case TM_SCRIPT_DIRECTORY:
+            scriptDirectory_.Give(StartDirectory(record.Text()));
+            return true;
+        case TM_PULL_REQUEST: {
+            std::lock_guard lock(pullMutex_);
+            if (pulls_.size() < kMostPulls) {
+                pulls_.push_back({record.Text(), record.p1});
+                return true;
+            }
+            // Too many questions at once: this one reads an empty line rather
+            // than waiting for ever. The message thread holds the pipe's lock.
+            SendToFrontEndPipe(terminal_, PipeMessage::Long(TM_PULL_ANSWER, record.p1, 1, "", 0));
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void VioDialogs::Send(const PipeMessage& message) { SendAll({message}); }
+
+bool VioDialogs::SendAll(const std::vector<PipeMessage>& messages) {
+    if (!terminal_.messagePipe) return false;
+    MessagePipeLock lock(terminal_);
+    for (const PipeMessage& message : messages) {
+        SendToFrontEndPipe(terminal_, message);
+        if (terminal_.messagePipe->rc != 0) return false;
+    }
+    return true;
+}
+
+template <class Answer>
+std::optional<Answer> VioDialogs::Ask(HostAnswer<Answer>& answer, const PipeMessage& question) {
+    answer.Expect();
+    std::optional<Answer> got;
+    if (SendAll({question})) got = answer.Wait(kAnswerLimit, terminal_.running);
+    if (!got && terminal_.running) VioShowHint("comm does not answer");
+    return got;
+}
+
+bool VioDialogs::TransferRunning() {
+    if (!statusBox_.Running()) return false;
+    VioShowHint("A file transfer is running: Esc aborts it");
+    return true;
+}
+
+void VioDialogs::Transfer(std::uint32_t direction) {
+    const bool upload = direction == TRANSFER_UPLOAD;
+    if (TransferRunning()) return;
+    statusBox_.CloseAtKey();  // the last transfer's outcome has been seen
+    askedDirection_ = direction;
+    std::optional<ProtocolOffer> offer = Ask(offer_, PipeMessage::Short(TM_QUERY_PROTOCOLS, direction));
+    if (!offer) return;
+    if (offer->protocols.empty()) {
+        VioShowHint(upload ? "No protocol can send files: comm has loaded none"
+                           : "No protocol can receive files: comm has loaded none");
+        return;
+    }
+    std::optional<std::size_t> chosen = ChooseProtocol(*offer);
+    if (!chosen) return;
+    const std::string& protocol = offer->protocols[*chosen].name;
+    transfer_records::TransferStartRecord request{protocol, {}};
+    if (offer->AsksForFiles(*chosen)) {
+        const fs::path directory = StartDirectory(offer->directory);
+        auto check = [&](const std::string& line) -> std::string {
+            std::vector<std::string> names = typed_file_names::Split(line);
+            if (names.empty()) return "Type a file name, or Esc to back out";
+            if (!upload && names.size() > 1) return "Name one file to receive into";
+            std::size_t bytes = protocol.size() + 1;
+            for (const std::string& name : names) {
+                std::string path = typed_file_names::Resolve(name, directory);
+                if (upload)
+                    if (std::string why = Unsendable(path); !why.empty()) return why;
+                bytes += path.size() + 1;
+            }
+            return bytes > transfer_records::TransferStartRecord::Largest ? "Too many names for one transfer"
+                                                                          : "";
+        };
+        std::optional<std::string> line = Prompt(upload ? "Send files: " : "Receive as: ", &directory, check);
+        if (!line) return;
+        for (const std::string& name : typed_file_names::Split(*line))
+            request.files.push_back(typed_file_names::Resolve(name, directory));
+    }
+    if (TransferRunning()) return;  // one the far end started while the user chose
+    if (!SendAll(request.Pieces())) VioShowHint("comm does not answer");
+}
+
+std::optional<std::size_t> VioDialogs::ChooseProtocol(const ProtocolOffer& offer) {
+    DialogScope scope(inDialog_);
+    std::vector<std::string> names;
+    for (const OfferedProtocol& protocol : offer.protocols) names.push_back(protocol.name);
+    ChoiceMenu menu(std::move(names), offer.DefaultIndex());
+    const std::string title = offer.direction == TRANSFER_UPLOAD ? "Send files with" : "Receive files with";
+    for (;;) {
+        unsigned rows = 0, columns = 0;
+        VioGetSize(&rows, &columns);
+        CellCanvas drawn = menu.Draw(title, "Enter starts, Esc backs out", rows > 2 ? rows - 2 : rows,
+                                     kMenuAttribute, kSelectedAttribute);
+        VioShowOverlay(kDialogLayer, drawn.Overlay(VioPlace::Centre));
+        KBDKEYINFO key{};
+        if (!nextKey_(key)) return std::nullopt;
+        switch (menu.Key(key)) {
+            case ChoiceMenu::Outcome::Chosen:
+                return menu.Selected();
+            case ChoiceMenu::Outcome::Cancelled:
+                return std::nullopt;
+            case ChoiceMenu::Outcome::Choosing:
+                break;
+        }
+    }
+}
+
+std::optional<std::string> VioDialogs::Prompt(const std::string& label, const fs::path* completeIn,
+                                              const LineCheck& check) {
+    DialogScope scope(inDialog_);
+    LineEditor editor;
+    std::string info;  // a row above the line: the names that fit, or why the line was not taken
+    for (;;) {
+        unsigned rows = 0, columns = 0;
+        VioGetSize(&rows, &columns);
+        CellCanvas canvas(info.empty() ? 1 : 2, columns, kPromptAttribute);
+        if (!info.empty()) {
+            canvas.Repeat(0, 0, columns, ' ', kInfoAttribute);
+            canvas.Text(0, 1, info, kInfoAttribute, columns > 2 ? columns - 2 : 0);
+        }
+        const unsigned last = canvas.Rows() - 1;
+        unsigned field = canvas.Text(last, 0, label, kPromptAttribute, columns / 2);
+        unsigned cursor =
+            editor.Draw(canvas, last, field, columns > field + 1 ? columns - field - 1 : 0, kPromptAttribute);
+        VioShowOverlay(kDialogLayer, canvas.OverlayWithCursor(VioPlace::BottomLine, last, cursor));
+
+        KBDKEYINFO key{};
+        if (!nextKey_(key)) return std::nullopt;
+        if (key.fbStatus & (KBD_STATUS_SHIFT_REPORT | KBD_STATUS_COMMAND)) continue;
+        switch (editor.Key(key)) {
+            case LineEditor::Outcome::Cancelled:
+                return std::nullopt;
+            case LineEditor::Outcome::Entered:
+                info = check ? check(editor.Text()) : "";
+                if (info.empty()) return editor.Text();
+                VioBeep();
+                break;
+            case LineEditor::Outcome::CompletionAsked: {
+                if (!completeIn) break;
+                std::string before = editor.BeforeCursor();
+                typed_file_names::Completion completion = typed_file_names::Complete(before, *completeIn);
+                if (completion.text == before && completion.choices.empty()) VioBeep();
+                editor.ReplaceBeforeCursor(completion.text);
+                info = Join(completion.choices);
+                break;
+            }
+            case LineEditor::Outcome::Editing:
+                info.clear();
+                break;
+        }
+    }
+}
+
+void VioDialogs::RunScript() {
+    std::optional<fs::path> directory = Ask(scriptDirectory_, PipeMessage::Short(TM_QUERY_SCRIPT_DIRECTORY));
+    if (!directory) return;
+    auto check = [](const std::string& line) -> std::string {
+        if (typed_file_names::Split(line).empty()) return "Type a script's name, or Esc to back out";
+        return TextFits(line);
+    };
+    std::optional<std::string> line = Prompt("Run script: ", &*directory, check);
+    if (line) Send(TextRecord(TM_RUN_SCRIPT, 0, 0, *line));
+}
+
+void VioDialogs::AnswerPull(const PullRequest& request) {
+    std::string label = request.prompt.empty() ? "The script asks: " : request.prompt + " ";
+    std::optional<std::string> line = Prompt(label, nullptr, TextFits);
+    if (!terminal_.running) return;
+    Send(TextRecord(TM_PULL_ANSWER, request.number, line ? 0 : 1, line.value_or("")));
+}

@@ -1,0 +1,82 @@
+// The text-mode terminal's dialogs with the host, drawn as overlays over the
+// emulation's screen, which goes on under them: the command keys (Ctrl+] u
+// and d: a protocol menu and the file names, then TM_START_TRANSFER; Ctrl+]
+// r: a script's name, then TM_RUN_SCRIPT), the status box of a running
+// transfer, and the prompt that answers a script's TM_PULL_REQUEST. Menus
+// and prompts run on the keyboard loop; the message thread hands over the
+// host's records.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/term_messages.h"
+#include "tterm/vio/host_answer.h"
+#include "tterm/host_link/protocol_offer.h"
+#include "tterm/emulation/terminal.h"
+#include "tterm/vio/transfer_status_box.h"
+#include "vio/vio.h"
+
+class VioDialogs {
+public:
+    // The command keys' letters, for KbdSetCommandKeys.
+    static constexpr const char* kCommandLetters = "udr";
+
+    // `nextKey` waits for the keyboard loop's next key (false: the terminal stopped).
+    VioDialogs(Terminal& terminal, std::function<bool(KBDKEYINFO&)> nextKey);
+
+    // Keyboard loop: a command key's letter.
+    void RunCommand(char letter);
+    // Keyboard loop, while it waits for keys: closes an ended status box
+    // that has been shown long enough, and asks a waiting PULL unless a
+    // dialog is open.
+    void Idle();
+    // Keyboard loop: a key closes an ended status box.
+    void KeyPressed();
+    // Message thread, holding the message-pipe lock: true when the record
+    // was one of the dialogs'.
+    bool OnHostRecord(const PipeMessage& record);
+
+private:
+    struct PullRequest {
+        std::string prompt;
+        std::uint32_t number;
+    };
+    // What a prompt checks before it takes a line: empty, or why not.
+    using LineCheck = std::function<std::string(const std::string&)>;
+
+    void Transfer(std::uint32_t direction);
+    // True, and the user told, while a transfer has the line.
+    bool TransferRunning();
+    void RunScript();
+    void AnswerPull(const PullRequest& request);
+    std::optional<std::size_t> ChooseProtocol(const ProtocolOffer& offer);
+    // A line typed on the bottom line after `label`; Tab completes names
+    // when `completeIn` is given. Null when the user backed out.
+    std::optional<std::string> Prompt(const std::string& label, const std::filesystem::path* completeIn,
+                                      const LineCheck& check = {});
+    void Send(const PipeMessage& message);
+    bool SendAll(const std::vector<PipeMessage>& messages);
+    // Null (and the user told) when the host does not answer in time.
+    template <class Answer>
+    std::optional<Answer> Ask(HostAnswer<Answer>& answer, const PipeMessage& question);
+
+    Terminal& terminal_;
+    const std::function<bool(KBDKEYINFO&)> nextKey_;
+    bool inDialog_ = false;  // keyboard loop only
+
+    TransferStatusBox statusBox_;
+    HostAnswer<ProtocolOffer> offer_;
+    std::atomic<std::uint32_t> askedDirection_{0};
+    HostAnswer<std::filesystem::path> scriptDirectory_;
+    ProtocolOfferAssembler offerArriving_;  // message thread only
+    std::mutex pullMutex_;
+    std::deque<PullRequest> pulls_;
+};

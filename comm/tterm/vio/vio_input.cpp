@@ -1,0 +1,280 @@
+// VIOTerm's keyboard loop and its local modes under Scroll Lock: cursor
+// moving, keyboard selection and scroll-back; and the break signal.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "corelib/semaphore.h"
+#include "keys/keyrun.h"
+#include "tterm/vio/vio_dialogs.h"
+#include "tterm/vio/vio_term.h"
+#include "charset/scan_codes.h"
+
+namespace {
+
+constexpr unsigned long kKeyPollMs = 100;
+constexpr unsigned kPastePiece = 4096;
+constexpr unsigned short kEitherShift = KBD_SHIFT_LEFT | KBD_SHIFT_RIGHT;
+
+// Set by the signal, taken by the keyboard loop: a signal handler cannot take
+// the pipe-write lock that sending needs.
+std::atomic<bool> breakPending{false};
+
+bool IsArrow(unsigned char code) {
+    return code == scan::Up || code == scan::Down || code == scan::Left || code == scan::Right;
+}
+
+bool ScrollLockOn(const _KBDKEYINFO& key) { return (key.fsState & KBD_SCROLL_LOCK) != 0; }
+
+}  // namespace
+
+void VIOTerm::InteruptSignalHandler(int) { breakPending.store(true); }
+
+void VIOTerm::SendPendingBreak() {
+    if (breakPending.exchange(false)) SendByteToHost(0x03);
+}
+
+// Besides closing the output gate, a local mode holds the screen mutex, so a
+// chunk the write thread had already let through is finished first, and the
+// keyboard loop and the mouse thread take turns at the screen (the mutex
+// nests, as cursor moving runs a selection inside it).
+void VIOTerm::PauseOutput() {
+    if (outputGate) outputGate->Reset();
+    if (screenMutex) screenMutex->Request();
+}
+
+void VIOTerm::ResumeOutput() {
+    if (screenMutex) screenMutex->Release();
+    if (outputGate) outputGate->Post();
+}
+
+// Pasted text goes to the line as it was pasted, past the key program.
+void VIOTerm::SendPasted(char first) {
+    char text[kPastePiece];
+    text[0] = first;
+    unsigned length = 1 + KbdReadPasted(text + 1, sizeof text - 1);
+    SendToHost(text, static_cast<int>(length));
+}
+
+int VIOTerm::myKbdCharIn(_KBDKEYINFO* key) {
+    for (;;) {
+        SendPendingBreak();
+        dialogs->Idle();
+        KbdCharIn(key, kKeyPollMs);
+        if (key->fbStatus != 0) return 0;
+        if (!running) return 1;
+    }
+}
+
+bool VIOTerm::NextKey(_KBDKEYINFO& key) {
+    if (myKbdCharIn(&key) == 0) return true;
+    key = _KBDKEYINFO{};
+    return false;
+}
+
+void VIOTerm::ReadLoop() {
+    KbdSetCommandKeys(VioDialogs::kCommandLetters);
+    const std::string prefix = KbdCommandPrefixName();
+    std::string hint = std::string("Kaltrix: ") + KbdQuitKeyName() + " quit, " + prefix + " u upload, " +
+                       prefix + " d download, " + prefix + " r script, " + KbdScrollLockKeyName() +
+                       " Scroll Lock";
+    VioShowHint(hint.c_str());
+    _KBDKEYINFO key{};
+    while (running) {
+        if (myKbdCharIn(&key) != 0) break;
+        // Once the line has closed, any key ends the terminal as the quit key does.
+        if (lineClosed) {
+            Stop();
+            break;
+        }
+        // A Scroll Lock change alone is no keystroke.
+        if (key.fbStatus & KBD_STATUS_SHIFT_REPORT) continue;
+        // A key closes a transfer's outcome box, and goes on as ever.
+        dialogs->KeyPressed();
+        if (key.fbStatus & KBD_STATUS_COMMAND) {
+            dialogs->RunCommand(static_cast<char>(key.chChar));
+            continue;
+        }
+        FLAGS flags{};
+        flags.AsciiValid = (key.fbStatus & KBD_STATUS_EXTENDED) ? 0 : 1;
+        flags.ScanValid = key.chScan != 0;
+        if (key.fsState & KBD_ALT) {
+            if (key.chScan >= scan::AltDigit1 && key.chScan <= scan::AltDigit1 + 11)
+                key.chScan = static_cast<unsigned char>(key.chScan - 0x76);
+            switch (key.chScan) {
+                case scan::AltRight:
+                    ShiftRight(1);
+                    continue;
+                case scan::AltLeft:
+                    ShiftLeft(1);
+                    continue;
+                case scan::AltUp:
+                    ShiftUp(1);
+                    continue;
+                case scan::AltDown:
+                    ShiftDown(1);
+                    continue;
+                default:
+                    break;
+            }
+            flags.Alt = 1;
+            key.fsState &= static_cast<unsigned short>(~KBD_ALT);
+        }
+        if (ScrollLockOn(key)) {
+            if (IsArrow(key.chScan)) {
+                if (key.fsState & kEitherShift)
+                    ProcessSelecting(key);
+                else
+                    ProcessMoving(key);
+            } else if (key.chScan == scan::PgUp) {
+                ProcessScrollBack(key);
+            }
+            continue;
+        }
+        if ((key.fsState & kEitherShift) && key.chScan == scan::Insert) {
+            ProcessPaste();
+            continue;
+        }
+        if (key.fbStatus & KBD_STATUS_PASTED) {
+            SendPasted(static_cast<char>(key.chChar));
+            continue;
+        }
+        flags.Shift = (key.fsState & KBD_SHIFT_LEFT) ? 1 : 0;
+        flags.Cntrl = (key.fsState & KBD_CTRL) ? 1 : 0;
+        if (keyObject) keyObject->soft_key(key.chChar, key.chScan, flags);
+    }
+}
+
+void VIOTerm::ProcessMoving(_KBDKEYINFO& key) {
+    PauseOutput();
+    ScreenSize remembered = cursor;
+    while (ScrollLockOn(key)) {
+        if ((key.fsState & kEitherShift) && IsArrow(key.chScan)) ProcessSelecting(key);
+        switch (key.chScan) {
+            case scan::Right:
+                if (cursor.column + 1 < total.column) MoveCursor(cursor.row, cursor.column + 1);
+                break;
+            case scan::Left:
+                if (cursor.column != 0) MoveCursor(cursor.row, cursor.column - 1);
+                break;
+            case scan::Up:
+                if (cursor.row + 1 < total.row) MoveCursor(cursor.row + 1, cursor.column);
+                break;
+            case scan::Down:
+                if (cursor.row != 0) MoveCursor(cursor.row - 1, cursor.column);
+                break;
+            default:
+                break;
+        }
+        if (!ScrollLockOn(key)) break;
+        NextKey(key);
+    }
+    MoveCursor(remembered);
+    ResumeOutput();
+}
+
+Character** VIOTerm::SaveScreen() {
+    Character** saved = new (std::nothrow) Character*[total.row]();
+    if (!saved) return nullptr;
+    for (unsigned r = 0; r < total.row; ++r) {
+        saved[r] = new (std::nothrow) Character[total.column];
+        if (!saved[r]) {
+            for (unsigned k = 0; k < r; ++k) delete[] saved[k];
+            delete[] saved;
+            return nullptr;
+        }
+        std::copy_n(Row(r), total.column, saved[r]);
+    }
+    return saved;
+}
+
+void VIOTerm::RestoreScreen(Character** saved) {
+    for (unsigned r = 0; r < total.row; ++r) {
+        std::copy_n(saved[r], total.column, Row(r));
+        delete[] saved[r];
+    }
+    delete[] saved;
+}
+
+bool VIOTerm::MoveSelectionEnd(const _KBDKEYINFO& key) {
+    ScreenSize before = selectEnd;
+    switch (key.chScan) {
+        case scan::Right:
+            if (selectEnd.column + 1 < total.column) {
+                ++selectEnd.column;
+            } else if (selectEnd.row > 0) {
+                --selectEnd.row;
+                selectEnd.column = 0;
+            }
+            break;
+        case scan::Left:
+            if (selectEnd.column > 0) {
+                --selectEnd.column;
+            } else if (selectEnd.row + 1 < total.row) {
+                ++selectEnd.row;
+                selectEnd.column = total.column - 1;
+            }
+            break;
+        case scan::Up:
+            if (selectEnd.row + 1 < total.row) ++selectEnd.row;
+            break;
+        case scan::Down:
+            if (selectEnd.row > 0) --selectEnd.row;
+            break;
+        default:
+            break;
+    }
+    return before.row != selectEnd.row || before.column != selectEnd.column;
+}
+
+void VIOTerm::ProcessSelecting(_KBDKEYINFO& key) {
+    PauseOutput();
+    Character** saved = SaveScreen();
+    if (!saved) {
+        ResumeOutput();
+        return;
+    }
+    selectAnchor = selectEnd = cursor;
+    HideCursor();
+    SelectText(saved, 1);
+    while (ScrollLockOn(key)) {
+        if ((key.fsState & kEitherShift) && MoveSelectionEnd(key)) SelectText(saved, 0);
+        if (key.chScan == scan::CtrlInsert && (key.fsState & KBD_CTRL)) CopySelectToBuff();
+        NextKey(key);
+    }
+    RestoreScreen(saved);
+    UpdateScreen();
+    MoveCursor(selectAnchor);
+    ShowCursor();
+    ResumeOutput();
+}
+
+void VIOTerm::ProcessScrollBack(_KBDKEYINFO& key) {
+    unsigned short rememberedRow = static_cast<unsigned short>(cursor.row);
+    unsigned short rememberedColumn = static_cast<unsigned short>(cursor.column);
+    PauseOutput();
+    Character** saved = SaveScreen();
+    if (!saved) {
+        ResumeOutput();
+        return;
+    }
+    HideCursor();
+    EnterHistory();
+    UpdateScreen();
+    NextKey(key);  // the PgUp that started scroll-back has been applied
+    while (ScrollLockOn(key)) {
+        if (key.chScan == scan::PgUp && HistoryPreviousPage())
+            UpdateScreen();
+        else if (key.chScan == scan::PgDn && HistoryNextPage())
+            UpdateScreen();
+        NextKey(key);
+    }
+    RestoreScreen(saved);
+    cursor.row = rememberedRow;
+    cursor.column = rememberedColumn;
+    UpdateScreen();
+    ShowCursor();
+    ResumeOutput();
+}

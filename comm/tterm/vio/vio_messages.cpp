@@ -1,0 +1,104 @@
+// VIOTerm's message thread (the host's requests) and the clipboard exchanges
+// of copy and paste.
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "corelib/pipes.h"
+#include "corelib/thread.h"
+#include "shared/term_messages.h"
+#include "tterm/host_link/host_requests.h"
+#include "tterm/vio/vio_dialogs.h"
+#include "tterm/vio/vio_term.h"
+
+namespace {
+
+constexpr unsigned long kStateNoWaitMessage = 0x8100;
+constexpr unsigned long kStateWaitMessage = 0x0100;
+
+}  // namespace
+
+void VIOTerm::StartMessageThread() { messageThread->Start(); }
+
+void VIOTerm::MessageLoop() {
+    RunHostMessageLoop(*this, [this](const PipeMessage& request) {
+        if (AnswerHostRequest(*this, GetFrontEndName(), request) != HostRequest::Other) return;
+        if (dialogs->OnHostRecord(request)) return;
+        if (request.code == TM_LINE_CLOSED) ShowLineClosed(request.Text());
+        if (request.code == TM_SCRIPT_LINE) VioShowHint(request.Text().c_str());
+    });
+}
+
+void VIOTerm::ShowLineClosed(const std::string& notice) {
+    VioShowNotice(notice.c_str());
+    lineClosed = true;
+}
+
+std::string VIOTerm::SelectionText() const {
+    ScreenSize start = selectAnchor, finish = selectEnd;
+    if (finish.row > start.row || (finish.row == start.row && finish.column < start.column))
+        std::swap(start, finish);
+    auto chars = [this](unsigned row, unsigned from, unsigned to, std::string& out) {
+        const Character* cells = Row(row);
+        for (unsigned c = from; cells && c <= to && c < total.column; ++c) out += cells[c].character;
+    };
+    std::string text;
+    if (start.row == finish.row) {
+        chars(start.row, start.column, finish.column, text);
+    } else {
+        chars(start.row, start.column, total.column - 1, text);
+        text += '\n';
+        for (unsigned r = start.row - 1; r > finish.row; --r) {
+            chars(r, 0, total.column - 1, text);
+            text += '\n';
+        }
+        chars(finish.row, 0, finish.column, text);
+        text += '\n';
+    }
+    text += '\0';
+    return text;
+}
+
+bool VIOTerm::ClipboardAccepts(std::uint32_t what, std::uint32_t count) {
+    std::string request = PipeMessage::Short(TM_CLIPBOARD, what, count).Encode();
+    char reply[PipeMessage::ShortSize];
+    unsigned long replySize = sizeof reply;
+    messagePipe->Transact(request.data(), request.size(), reply, replySize);
+    if (messagePipe->rc != 0) return false;
+    std::optional<PipeMessage> answer = PipeMessage::Decode(reply, replySize);
+    return answer && answer->code == TM_CLIPBOARD_REPLY && answer->p1 == 1;
+}
+
+void VIOTerm::CopySelectToBuff() {
+    std::string text = SelectionText();
+    const std::uint32_t count = static_cast<std::uint32_t>(text.size());
+    MessagePipeLock lock(*this);
+    if (!ClipboardAccepts(CLIPBOARD_COPY, count)) return;
+    constexpr std::uint32_t full = PipeMessage::DataSize;
+    std::uint32_t offset = 0;
+    for (; offset + full <= count; offset += full) {
+        SendToFrontEndPipe(*this,
+                           PipeMessage::Long(TM_CLIPBOARD_DATA, offset, full, text.data() + offset, full));
+        messagePipe->WaitForRead();
+    }
+    if (offset < count)
+        SendToFrontEndPipe(*this, PipeMessage::Long(TM_CLIPBOARD_DATA, offset, count - offset,
+                                                    text.data() + offset, count - offset));
+}
+
+void VIOTerm::ProcessPaste() {
+    MessagePipeLock lock(*this);
+    bool accepted = ClipboardAccepts(CLIPBOARD_PASTE, 0);
+    messagePipe->SetState(kStateWaitMessage);
+    while (accepted) {
+        char record[PipeMessage::LongSize];
+        messagePipe->ReadBuf(record, sizeof record);
+        if (messagePipe->rc != 0) break;
+        std::optional<PipeMessage> piece = PipeMessage::Decode(record, messagePipe->bytesRead);
+        if (!piece) break;
+        std::uint32_t used = std::min<std::uint32_t>(piece->p2, PipeMessage::DataSize);
+        if (used > 0) SendToHost(piece->data.data(), static_cast<int>(used));
+        if (piece->p2 != PipeMessage::DataSize) break;
+    }
+    messagePipe->SetState(kStateNoWaitMessage);
+}

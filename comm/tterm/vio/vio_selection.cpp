@@ -1,0 +1,94 @@
+// VIOTerm's selection highlight and the mouse thread that selects with
+// button 1 and copies when button 2 is pressed during the drag.
+#include <chrono>
+#include <thread>
+
+#include "tterm/vio/vio_term.h"
+
+namespace {
+
+constexpr unsigned long kMousePollMs = 100;
+constexpr unsigned short kButton1 = MOUSE_BN1_DOWN | MOUSE_MOTION_WITH_BN1_DOWN;
+constexpr unsigned short kButton2 = MOUSE_BN2_DOWN | MOUSE_MOTION_WITH_BN2_DOWN;
+
+// The end the highlight was last drawn to, for every selection of the process.
+ScreenSize lastDrawnEnd{0, 0};
+
+// Reading order: a higher row comes first; on one row the smaller column.
+bool Before(const ScreenSize& a, const ScreenSize& b) {
+    return a.row > b.row || (a.row == b.row && a.column < b.column);
+}
+
+bool InSelection(unsigned row, unsigned column, ScreenSize a, ScreenSize b) {
+    if (Before(b, a)) std::swap(a, b);
+    ScreenSize p{row, column};
+    return !Before(p, a) && !Before(b, p);
+}
+
+}  // namespace
+
+void VIOTerm::SelectText(Character**, char first) {
+    if (first) {
+        Character cell = Row(selectEnd.row)[selectEnd.column];
+        cell.attribute = static_cast<unsigned char>(~cell.attribute);
+        WriteCharAt(cell, selectEnd);
+    } else {
+        for (unsigned r = 0; r < total.row; ++r) {
+            Character* cells = Row(r);
+            bool changed = false;
+            for (unsigned c = 0; c < total.column; ++c) {
+                if (InSelection(r, c, selectAnchor, lastDrawnEnd) !=
+                    InSelection(r, c, selectAnchor, selectEnd)) {
+                    cells[c].attribute = static_cast<unsigned char>(~cells[c].attribute);
+                    changed = true;
+                }
+            }
+            if (changed) UpdateLine(r);
+        }
+    }
+    lastDrawnEnd = selectEnd;
+}
+
+bool VIOTerm::NextMouseEvent(MOUEVENTINFO& event, bool wait) {
+    for (;;) {
+        event = MOUEVENTINFO{};
+        MouReadEventQue(mouseHandle, &event, mouseHandle && wait ? kMousePollMs : VIO_NOWAIT);
+        if (event.time != 0) return true;
+        if (!running) return false;
+        if (!mouseHandle || !wait) std::this_thread::sleep_for(std::chrono::milliseconds(kMousePollMs));
+    }
+}
+
+void VIOTerm::ProcessMouse() {
+    MOUEVENTINFO event{};
+    while (running) {
+        if (!NextMouseEvent(event, false)) break;
+        if (event.fs == MOUSE_MOTION || event.row >= visible.row || event.col + columnOffset >= total.column)
+            continue;
+        if (!(event.fs & kButton1)) continue;
+        auto toBuffer = [this](const MOUEVENTINFO& e) {
+            return ScreenSize{visible.row - 1 - e.row + rowOffset, e.col + columnOffset};
+        };
+        PauseOutput();
+        selectAnchor = selectEnd = toBuffer(event);
+        if (Character** saved = SaveScreen()) {
+            SelectText(saved, 1);
+            bool live = true;
+            while ((event.fs & kButton1) && !(event.fs & kButton2)) {
+                if (event.row < visible.row && event.col + columnOffset < total.column) {
+                    selectEnd = toBuffer(event);
+                    SelectText(saved, 0);
+                }
+                if (!(live = NextMouseEvent(event, true))) break;
+            }
+            if ((event.fs & MOUSE_BN1_DOWN) && (event.fs & MOUSE_BN2_DOWN)) {
+                CopySelectToBuff();
+                // The buttons still held are no new selection.
+                while (live && (event.fs & (kButton1 | kButton2))) live = NextMouseEvent(event, true);
+            }
+            RestoreScreen(saved);
+            UpdateScreen();
+        }
+        ResumeOutput();
+    }
+}

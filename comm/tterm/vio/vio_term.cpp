@@ -1,0 +1,370 @@
+// VIOTerm: construction, the screen operations, the view movement and the
+// error log of rejected positions.
+#include "tterm/vio/vio_term.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cerrno>
+#include <mutex>
+#include <string>
+
+#include "corelib/append_log.h"
+#include "corelib/thread.h"
+#include "tterm/vio/vio_dialogs.h"
+#include "tterm/vio/vio_key_object.h"
+
+VIOTerm* VIOTerm::ThisInst = nullptr;
+
+namespace {
+
+constexpr unsigned long kThreadStack = 16384;
+constexpr unsigned short kMouseEvents = 0x7E;  // button presses and motion with a button held
+
+// "VIOError.log" in the current directory, shared by every terminal of the
+// process; appended to, and made only when a position is rejected. A log
+// that cannot be written (a link, another user's file) is named on standard
+// error when the program ends, once the screen is the user's again.
+class ErrorLog {
+public:
+    ~ErrorLog() {
+        if (!log_.error().empty())
+            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, log_.error().c_str());
+    }
+    void Add(const char* text, unsigned row, unsigned column) {
+        std::lock_guard lock(mutex_);
+        log_.Append(std::string(text) + std::to_string(row) + " , " + std::to_string(column) + "\n");
+    }
+
+private:
+    corelib::AppendLog log_{"VIOError.log"};
+    std::mutex mutex_;
+};
+ErrorLog& TheErrorLog() {
+    static ErrorLog log;
+    return log;
+}
+
+extern "C" void OnBreakSignal(int signal) {
+    if (VIOTerm::ThisInst) VIOTerm::ThisInst->InteruptSignalHandler(signal);
+}
+
+void OnQuitKey() {
+    if (VIOTerm::ThisInst) VIOTerm::ThisInst->Stop();
+}
+
+VIOCURSORINFO CursorShape(bool hidden) {
+    // A bar in the bottom tenth of the cell.
+    return VIOCURSORINFO{-90, -100, 0, static_cast<unsigned short>(hidden ? 0xFFFF : 0)};
+}
+
+}  // namespace
+
+VIOTerm::VIOTerm(ScreenSize& visibleSize, ScreenSize& virtualSize, char* termName)
+    : Terminal(visibleSize, virtualSize, 0) {
+    ThisInst = this;
+    keyObject = new VIOKeyObject(*this, termName, this);
+    dialogs = std::make_unique<VioDialogs>(*this, [this](KBDKEYINFO& key) { return NextKey(key); });
+    messageThread = new MemberThread<VIOTerm>(this, &VIOTerm::MessageLoop, kThreadStack);
+    mouseThread = new MemberThread<VIOTerm>(this, &VIOTerm::ProcessMouse, kThreadStack);
+    SetDefaultColours(colours);
+
+    struct sigaction action {};
+    action.sa_handler = OnBreakSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    KbdSetQuitHandler(OnQuitKey);
+
+    if (MouOpen(&mouseHandle) != 0) {
+        mouseHandle = 0;
+    } else {
+        MouSetEventMask(mouseHandle, kMouseEvents);
+        MouDrawPtr(mouseHandle);
+    }
+    KBDINFO keyboard{};
+    keyboard.cb = sizeof keyboard;
+    KbdGetStatus(&keyboard);
+    keyboard.fsMask = KEYBOARD_BINARY_MODE;
+    KbdSetStatus(&keyboard);
+    mouseThread->Start();
+}
+
+VIOTerm::~VIOTerm() {
+    std::signal(SIGINT, SIG_IGN);
+    // Both threads end on the cleared running flag; a terminal destroyed
+    // without TM_CLOSE must not wait for them for ever.
+    Stop();
+    messageThread->Join();
+    mouseThread->Join();
+    if (mouseHandle) MouClose(mouseHandle);
+    KbdSetQuitHandler(nullptr);
+    delete messageThread;
+    delete mouseThread;
+    if (ThisInst == this) ThisInst = nullptr;
+    VioFlush();
+}
+
+// --- helpers ---
+
+bool VIOTerm::Accept(unsigned row, unsigned column, const char* text) {
+    if (row < total.row && column < total.column) return true;
+    TheErrorLog().Add(text, row, column);
+    return false;
+}
+
+unsigned VIOTerm::ScreenRow(unsigned row) const {
+    long screen =
+        static_cast<long>(visible.row) - 1 - (static_cast<long>(row) - static_cast<long>(rowOffset));
+    return screen < 0 || screen >= static_cast<long>(visible.row) ? ~0u : static_cast<unsigned>(screen);
+}
+
+bool VIOTerm::BringIntoView(unsigned row, unsigned column) {
+    if (!FollowIntoView(row, column)) return false;
+    UpdateScreen();
+    return true;
+}
+
+void VIOTerm::DrawCells(unsigned row, unsigned column, unsigned count) {
+    const Character* cells = Row(row);
+    if (!cells || column >= total.column || column < columnOffset) return;
+    unsigned screenColumn = column - columnOffset;
+    if (screenColumn >= visible.column) return;
+    count = std::min({count, total.column - column, visible.column - screenColumn});
+    VioWrtCellStr(reinterpret_cast<const VIOCELL*>(cells + column), count, ScreenRow(row), screenColumn);
+}
+
+void VIOTerm::DrawCursor() {
+    if (cursor.column < columnOffset) return;
+    VioSetCurPos(ScreenRow(cursor.row), cursor.column - columnOffset);
+}
+
+void VIOTerm::ScrollScreen(unsigned top, unsigned left, unsigned bottom, unsigned right, unsigned lines,
+                           bool up) {
+    VIOCELL blank{' ', currentAttribute};
+    if (up)
+        VioScrollUp(top, left, bottom, right, lines, blank);
+    else
+        VioScrollDn(top, left, bottom, right, lines, blank);
+}
+
+// --- cursor ---
+
+void VIOTerm::MoveCursor(ScreenSize& position) { MoveCursor(position.row, position.column); }
+
+void VIOTerm::MoveCursor(unsigned row, unsigned column) {
+    if (!Accept(row, column, "Move Cursor Attempt to ")) return;
+    Terminal::MoveCursor(row, column);
+    BringIntoView(cursor.row, cursor.column);
+    DrawCursor();
+}
+
+void VIOTerm::UpdateCursor() {
+    if (!Accept(cursor.row, cursor.column, "Illegal Cursor Movement Caught in UpdateCursor ")) return;
+    Terminal::UpdateCursor();
+    BringIntoView(cursor.row, cursor.column);
+    DrawCursor();
+}
+
+void VIOTerm::HideCursor() {
+    Terminal::HideCursor();
+    VioSetCurType(CursorShape(true));
+}
+
+void VIOTerm::ShowCursor() {
+    Terminal::ShowCursor();
+    VioSetCurType(CursorShape(false));
+}
+
+// --- text ---
+
+void VIOTerm::WriteChar(char c) {
+    Terminal::WriteChar(c);
+    DrawCells(cursor.row, cursor.column, 1);
+}
+
+void VIOTerm::WriteCharAt(char c, ScreenSize& position) { WriteCharAt(c, position.row, position.column); }
+
+void VIOTerm::WriteCharAt(char c, unsigned row, unsigned column) {
+    if (!Accept(row, column, "Write At Attempt to ")) return;
+    Terminal::WriteCharAt(c, row, column);
+    if (!BringIntoView(row, column)) DrawCells(row, column, 1);
+}
+
+void VIOTerm::WriteCharAt(Character& cell, ScreenSize& position) {
+    if (!Accept(position.row, position.column, "Write At Attempt to ")) return;
+    Row(position.row)[position.column] = cell;
+    BringIntoView(position.row, position.column);
+    DrawCells(position.row, position.column, 1);
+}
+
+void VIOTerm::WriteString(char* text, int length) {
+    Terminal::WriteString(text, length);
+    if (length <= 0 || cursor.column >= total.column) return;
+    unsigned n = std::min(static_cast<unsigned>(length), total.column - cursor.column);
+    unsigned last = cursor.column + n - 1;
+    if (last >= columnOffset + visible.column || cursor.column < columnOffset) {
+        columnOffset = cursor.column + n >= visible.column ? cursor.column + n - visible.column : 0;
+        UpdateScreen();
+    } else {
+        DrawCells(cursor.row, cursor.column, n);
+    }
+}
+
+void VIOTerm::WriteStringAt(char* text, int length, ScreenSize& position) {
+    if (!Accept(position.row, position.column, "Write String At Attempt to ")) return;
+    Terminal::WriteStringAt(text, length, position);
+    if (!BringIntoView(position.row, position.column) && length > 0)
+        DrawCells(position.row, position.column, static_cast<unsigned>(length));
+}
+
+void VIOTerm::WriteStringAt(char* text, int length, unsigned row, unsigned column) {
+    if (!Accept(row, column, "Write At Attempt to ")) return;
+    Terminal::WriteStringAt(text, length, row, column);
+    if (!BringIntoView(row, column) && length > 0) DrawCells(row, column, static_cast<unsigned>(length));
+}
+
+// --- scrolling ---
+
+void VIOTerm::ScrollUp(unsigned lines) {
+    Terminal::ScrollUp(lines);
+    ScrollScreen(0, 0, visible.row - 1, visible.column - 1, lines, true);
+}
+
+void VIOTerm::ScrollDown(unsigned lines) {
+    Terminal::ScrollDown(lines);
+    ScrollScreen(0, 0, visible.row - 1, visible.column - 1, lines, false);
+}
+
+// The region operations and InsertLine redraw the region's rows from the
+// model, so the screen always shows what the model did, whatever the line count.
+void VIOTerm::ScrollRegionUp(unsigned lines) {
+    Terminal::ScrollRegionUp(lines);
+    for (unsigned r = regionTopLeft.row + 1; r-- > regionBottomRight.row;) UpdateLine(r);
+}
+
+void VIOTerm::ScrollRegionDown(unsigned lines) {
+    Terminal::ScrollRegionDown(lines);
+    for (unsigned r = regionTopLeft.row + 1; r-- > regionBottomRight.row;) UpdateLine(r);
+}
+
+void VIOTerm::InsertLine(unsigned lines) {
+    Terminal::InsertLine(lines);
+    for (unsigned r = cursor.row + 1; r-- > regionBottomRight.row;) UpdateLine(r);
+}
+
+// --- whole screen and erasing ---
+
+void VIOTerm::ClearScreen() {
+    Terminal::ClearScreen();
+    VIOCELL blank{' ', currentAttribute};
+    for (unsigned r = 0; r < visible.row; ++r) VioWrtNCell(blank, visible.column, r, 0);
+}
+
+void VIOTerm::EScreen() {
+    Terminal::EScreen();
+    VIOCELL e{'E', currentAttribute};
+    for (unsigned r = 0; r < visible.row; ++r) VioWrtNCell(e, visible.column, r, 0);
+}
+
+void VIOTerm::ColorSwitchScreen() {
+    Terminal::ColorSwitchScreen();
+    UpdateScreen();
+}
+
+void VIOTerm::EraseToEOL() {
+    Terminal::EraseToEOL();
+    if (cursor.column >= columnOffset)
+        DrawCells(cursor.row, cursor.column, visible.column - (cursor.column - columnOffset));
+}
+
+void VIOTerm::EraseToEndOfScreen() {
+    Terminal::EraseToEndOfScreen();
+    if (cursor.column >= columnOffset) DrawCells(cursor.row, cursor.column, visible.column);
+    for (unsigned r = cursor.row; r-- > 0;) UpdateLine(r);
+}
+
+void VIOTerm::EraseToCursor() {
+    Terminal::EraseToCursor();
+    for (unsigned r = total.row; r-- > cursor.row + 1;) UpdateLine(r);
+    UpdateLine(cursor.row);
+}
+
+void VIOTerm::EraseLineToCursor() {
+    Terminal::EraseLineToCursor();
+    UpdateLine(cursor.row);
+}
+
+void VIOTerm::EraseCursorLine() {
+    Terminal::EraseCursorLine();
+    UpdateLine(cursor.row);
+}
+
+void VIOTerm::Beep(unsigned frequency, unsigned milliseconds) {
+    Terminal::Beep(frequency, milliseconds);
+    VioBeep();
+}
+
+// --- redrawing ---
+
+void VIOTerm::UpdateLine() {
+    Terminal::UpdateLine();
+    DrawCells(cursor.row, columnOffset, visible.column);
+}
+
+void VIOTerm::UpdateLine(unsigned row) {
+    Terminal::UpdateLine(row);
+    if (row >= total.row) return;
+    if (row < rowOffset || row >= rowOffset + visible.row)
+        rowOffset = row >= visible.row ? row + 1 - visible.row : 0;
+    DrawCells(row, columnOffset, visible.column);
+}
+
+void VIOTerm::UpdateScreen() {
+    for (unsigned r = rowOffset; r < rowOffset + visible.row; ++r) UpdateLine(r);
+    DrawCursor();
+}
+
+// --- view movement ---
+
+namespace {
+
+// The new offset after moving it by n towards the far edge (limit = total - visible).
+unsigned OffsetForward(unsigned offset, unsigned n, unsigned limit) {
+    if (offset + n > limit) return n == 1 ? offset : limit;
+    return offset + n;
+}
+
+unsigned OffsetBack(unsigned offset, unsigned n) {
+    if (n > offset) return n == 1 ? offset : 0;
+    return offset - n;
+}
+
+}  // namespace
+
+bool VIOTerm::MoveView(unsigned& offset, unsigned to) {
+    if (to == offset) return false;
+    offset = to;
+    UpdateScreen();
+    return true;
+}
+
+// At the edge of the buffer, a user's terminal smaller than the screen moves
+// its view of the screen instead.
+void VIOTerm::ShiftRight(unsigned n) {
+    if (!MoveView(columnOffset, OffsetForward(columnOffset, n, total.column - visible.column)))
+        VioMoveView(0, static_cast<int>(n));
+}
+
+void VIOTerm::ShiftLeft(unsigned n) {
+    if (!MoveView(columnOffset, OffsetBack(columnOffset, n))) VioMoveView(0, -static_cast<int>(n));
+}
+
+void VIOTerm::ShiftUp(unsigned n) {
+    if (!MoveView(rowOffset, OffsetForward(rowOffset, n, total.row - visible.row)))
+        VioMoveView(-static_cast<int>(n), 0);
+}
+
+void VIOTerm::ShiftDown(unsigned n) {
+    if (!MoveView(rowOffset, OffsetBack(rowOffset, n))) VioMoveView(static_cast<int>(n), 0);
+}

@@ -1,0 +1,53 @@
+// The start and the end of a text-mode terminal program, shared by viovtterm
+// and viobbsterm: build the terminal object, open the data pipe (exit code 1
+// when either fails, and a line on standard error that says why), clear the
+// screen, start the threads, run the keyboard loop.
+#pragma once
+
+#include <cerrno>
+#include <cstdio>
+
+#include "corelib/pipes.h"
+#include "corelib/return_codes.h"
+#include "tterm/vio/vio_term.h"
+
+// Why the data pipe's Open failed, in words.
+inline const char* PipeOpenFailure(unsigned long rc) {
+    switch (rc) {
+        case ERROR_PATH_NOT_FOUND:
+            return "no such pipe (is the terminal started by comm?)";
+        case ERROR_ACCESS_DENIED:
+            return "access denied";
+        case ERROR_PIPE_BUSY:
+            return "the pipe does not answer";
+        case ERROR_INVALID_NAME:
+        case ERROR_FILENAME_EXCED_RANGE:
+            return "the pipe directory's name is unusable";
+        default:
+            return "unexpected error";
+    }
+}
+
+template <class Program>
+int RunTextTerminal(unsigned rows, unsigned columns) {
+    ScreenSize visible{rows, columns};
+    ScreenSize virtualSize{rows, columns};
+    Program terminal(visible, virtualSize);
+    if (terminal.rc != 0) {
+        std::fprintf(stderr, "%s: cannot start the terminal: out of memory\n", program_invocation_short_name);
+        return 1;
+    }
+    if (!terminal.dataPipe || terminal.dataPipe->Open() != 0) {
+        const char* directory = corelib::PipeDirectory();
+        std::fprintf(stderr, "%s: cannot open the data pipe \"CommPipe\" in %s: %s\n",
+                     program_invocation_short_name, *directory ? directory : "(no pipe directory)",
+                     PipeOpenFailure(terminal.dataPipe ? terminal.dataPipe->rc : ERROR_NOT_ENOUGH_MEMORY));
+        return 1;
+    }
+    terminal.ClearScreen();
+    terminal.MoveCursor(virtualSize.row - 1, 0);
+    terminal.StartWriteThread();
+    terminal.StartMessageThread();
+    terminal.ReadLoop();
+    return 0;
+}

@@ -1,6 +1,0 @@
-# viovtterm: the text-mode VT100 terminal program.
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/vt100_term.h)
-  add_executable(viovtterm ${CMAKE_CURRENT_SOURCE_DIR}/viovtterm.cpp)
-  kaltrix_warnings(viovtterm)
-  target_link_libraries(viovtterm PRIVATE corelib termbase emuansi emuvt100 termvio)
-endif()
