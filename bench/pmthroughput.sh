@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Throughput of the windowed VT100 terminal against the text-mode one: the
 # time until 10 MB of text has gone through the terminal, once through
-# `comm --exec` into pmvtterm on a virtual X display (Xvfb), once into
+# `kaltrix --exec` into pmvtterm on a virtual X display (Xvfb), once into
 # viovtterm in a tmux pane, as a ratio; then the idle CPU of the pmvtterm
 # window receiving nothing. The program on the line cats the file and then
 # asks for the cursor position: the answer comes once the terminal has
@@ -11,7 +11,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
 bin=$build/bin
-for p in comm viovtterm pmvtterm; do
+for p in kaltrix viovtterm pmvtterm; do
   [[ -x $bin/$p ]] || { echo "pmthroughput: $bin/$p is not built" >&2; exit 1; }
 done
 for t in Xvfb tmux; do
@@ -23,7 +23,7 @@ tmux_() { tmux -S "$work/tmux.sock" -f "$work/tmux.conf" "$@"; }
 cleanup() {
   tmux_ kill-server 2>/dev/null || true
   [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
-  [[ -n ${comm:-} ]] && kill "$comm" 2>/dev/null || true
+  [[ -n ${kaltrix:-} ]] && kill "$kaltrix" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -51,26 +51,26 @@ read -r _ xvfb <&3
 read -r display <&3
 export DISPLAY=:$display
 start=$(now_ms)
-(cd "$work" && exec "$bin/comm" --log "$work/comm.log" --term "$bin/pmvtterm" --exec /bin/bash -c "$script" < /dev/null > /dev/null 2>&1) &
-comm=$!
+(cd "$work" && exec "$bin/kaltrix" --log "$work/kaltrix.log" --term "$bin/pmvtterm" --exec /bin/bash -c "$script" < /dev/null > /dev/null 2>&1) &
+kaltrix=$!
 wait_done pmvtterm
 pm_ms=$(( $(now_ms) - start ))
 
-pid=$(sed -n 's/.*pmvtterm started, process \([0-9]*\).*/\1/p' "$work/comm.log" | head -1)
+pid=$(sed -n 's/.*pmvtterm started, process \([0-9]*\).*/\1/p' "$work/kaltrix.log" | head -1)
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 hz=$(getconf CLK_TCK)
 sleep 1
 t0=$(ticks); sleep 5; t1=$(ticks)
-kill "$comm"; wait "$comm" 2>/dev/null || true; comm=
+kill "$kaltrix"; wait "$kaltrix" 2>/dev/null || true; kaltrix=
 
 # viovtterm in a tmux pane.
 start=$(now_ms)
-tmux_ new-session -d -x 80 -y 25 -s vio -c "$work" "$bin/comm" --log "$work/vio.log" --term "$bin/viovtterm" --exec /bin/bash -c "$script"
+tmux_ new-session -d -x 80 -y 25 -s vio -c "$work" "$bin/kaltrix" --log "$work/vio.log" --term "$bin/viovtterm" --exec /bin/bash -c "$script"
 wait_done viovtterm
 vio_ms=$(( $(now_ms) - start ))
 
 echo "file: $bytes bytes"
-echo "cat through comm into pmvtterm on Xvfb:   $pm_ms ms"
-echo "cat through comm into viovtterm in tmux:  $vio_ms ms"
+echo "cat through kaltrix into pmvtterm on Xvfb:   $pm_ms ms"
+echo "cat through kaltrix into viovtterm in tmux:  $vio_ms ms"
 awk -v a="$pm_ms" -v b="$vio_ms" 'BEGIN { printf "ratio (pmvtterm / viovtterm):             %.2f\n", a / b }'
 awk -v d=$((t1 - t0)) -v hz="$hz" 'BEGIN { printf "idle CPU of pmvtterm over 5 s:            %.2f %%\n", 100 * d / hz / 5 }'

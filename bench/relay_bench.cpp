@@ -1,5 +1,5 @@
-// relay_bench [MB] [RUNS]: comm's throughput from the line to the terminal.
-// Each run starts comm with the test terminal, has the line deliver MB
+// relay_bench [MB] [RUNS]: kaltrix's throughput from the line to the terminal.
+// Each run starts kaltrix with the test terminal, has the line deliver MB
 // megabytes of the test pattern (a program on a pseudo-terminal, then a TCP
 // peer on loopback), or of UTF-8 text on a UTF-8 TCP line, reads them all
 // from the data pipe, checks them, and prints MB/s of the line's bytes from

@@ -1,6 +1,6 @@
-// script_bench [LINES]: comm --term none runs a script that sends LINES
+// script_bench [LINES]: kaltrix --term none runs a script that sends LINES
 // numbered lines of 64 bytes (16384: 1 MiB) and waits for each one's echo
-// from the far end; prints lines per second and comm's CPU time per MiB,
+// from the far end; prints lines per second and kaltrix's CPU time per MiB,
 // and fails when a line did not come back.
 #include <chrono>
 #include <cstdio>
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     double mebibytes = static_cast<double>(lines) * LineBytes / (1 << 20);
-    std::printf("%ld lines of %d bytes echoed in %.2f s: %.0f lines/s; comm CPU %.2f s per MiB\n", lines,
+    std::printf("%ld lines of %d bytes echoed in %.2f s: %.0f lines/s; kaltrix CPU %.2f s per MiB\n", lines,
                 LineBytes, seconds, static_cast<double>(lines) / seconds, r.cpuSeconds / mebibytes);
     return 0;
 }

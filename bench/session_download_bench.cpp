@@ -2,12 +2,12 @@
 // against the same transfer without the suite, side by side in one run.
 // - plain: lrzsz's `sz -b` on one end of a pseudo-terminal pair, `rz -b` on
 //   the other;
-// - in a session: `sz -b` on comm's pseudo-terminal line (--exec), the
+// - in a session: `sz -b` on kaltrix's pseudo-terminal line (--exec), the
 //   automatic download through xferint into a download directory, the bench
 //   as the terminal on the session's pipes, from the terminal's connection
 //   to the shell's line after sz on the screen;
 // - in a session on a telnet line: the same sz behind a telnet server on
-//   loopback (the server's relay is the bench's own), comm on --tcp --telnet.
+//   loopback (the server's relay is the bench's own), kaltrix on --tcp --telnet.
 // MiB of random data; the median of `runs` runs each, MB/s, and the session
 // over plain as a ratio of times (1 is as fast as lrzsz alone).
 #include <algorithm>

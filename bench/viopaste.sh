@@ -2,14 +2,14 @@
 # Paste speed of the text-mode VT100 terminal against tmux alone: the time from
 # `tmux paste-buffer` until the whole of a 4 MB paste has reached a program
 # on the line (`head -c` on a raw line writing a file), once pasted bracketed
-# and once as plain keys through comm into viovtterm, once straight into a
+# and once as plain keys through kaltrix into viovtterm, once straight into a
 # tmux pane; and the terminal's peak memory.
 # Usage: bench/viopaste.sh [build directory]   (default: build)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
 bin=$build/bin
-for p in comm viovtterm; do
+for p in kaltrix viovtterm; do
   [[ -x $bin/$p ]] || { echo "viopaste: $bin/$p is not built" >&2; exit 1; }
 done
 work=$(mktemp -d /tmp/viopaste-XXXXXX)
@@ -46,8 +46,8 @@ paste_ms() {
 }
 line() { echo "stty raw -echo -iexten; head -c $bytes > $1.out; exec sleep 600"; }
 plain_ms=$(paste_ms plain "-r" /bin/sh -c "$(line plain)")
-keys_ms=$(paste_ms keys "-r" "$bin/comm" --log "$work/keys.log" --term "$bin/viovtterm" --exec /bin/sh -c "$(line keys)")
-bracketed_ms=$(paste_ms bracketed "-p -r" "$bin/comm" --log "$work/bracketed.log" --term "$bin/viovtterm" \
+keys_ms=$(paste_ms keys "-r" "$bin/kaltrix" --log "$work/keys.log" --term "$bin/viovtterm" --exec /bin/sh -c "$(line keys)")
+bracketed_ms=$(paste_ms bracketed "-p -r" "$bin/kaltrix" --log "$work/bracketed.log" --term "$bin/viovtterm" \
   --exec /bin/sh -c "$(line bracketed)")
 peak_kb() {
   local pid
@@ -57,5 +57,5 @@ peak_kb() {
 
 echo "paste: $bytes bytes"
 echo "straight into a tmux pane:                 $plain_ms ms"
-echo "as keys through comm into viovtterm:       $keys_ms ms  (peak memory $(peak_kb keys) kB)"
-echo "bracketed through comm into viovtterm:     $bracketed_ms ms  (peak memory $(peak_kb bracketed) kB)"
+echo "as keys through kaltrix into viovtterm:       $keys_ms ms  (peak memory $(peak_kb keys) kB)"
+echo "bracketed through kaltrix into viovtterm:     $bracketed_ms ms  (peak memory $(peak_kb bracketed) kB)"

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Throughput of the text-mode VT100 terminal against tmux alone: the time until
 # the end of a 10 MB text file is on the screen, once through
-# `comm --exec cat FILE` into viovtterm in a tmux pane, once with the same cat
+# `kaltrix --exec cat FILE` into viovtterm in a tmux pane, once with the same cat
 # straight into a tmux pane; then the idle CPU of the running terminal.
 # Usage: bench/viothroughput.sh [build directory]   (default: build)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
 bin=$build/bin
-for p in comm viovtterm; do
+for p in kaltrix viovtterm; do
   [[ -x $bin/$p ]] || { echo "viothroughput: $bin/$p is not built" >&2; exit 1; }
 done
 work=$(mktemp -d /tmp/viothroughput-XXXXXX)
@@ -43,15 +43,15 @@ run_pane() {
 }
 script='cat big.txt; printf "\r\nDONE"; exec sleep 600'
 plain_ms=$(run_pane plain /bin/sh -c "$script")
-vio_ms=$(run_pane vio "$bin/comm" --log "$work/comm.log" --term "$bin/viovtterm" --exec /bin/sh -c "$script")
+vio_ms=$(run_pane vio "$bin/kaltrix" --log "$work/kaltrix.log" --term "$bin/viovtterm" --exec /bin/sh -c "$script")
 
-pid=$(sed -n 's/.*viovtterm started, process \([0-9]*\).*/\1/p' "$work/comm.log" | head -1)
+pid=$(sed -n 's/.*viovtterm started, process \([0-9]*\).*/\1/p' "$work/kaltrix.log" | head -1)
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 hz=$(getconf CLK_TCK)
 t0=$(ticks); sleep 5; t1=$(ticks)
 
 echo "file: $bytes bytes"
 echo "cat straight into a tmux pane:            $plain_ms ms"
-echo "cat through comm into viovtterm in tmux:  $vio_ms ms"
+echo "cat through kaltrix into viovtterm in tmux:  $vio_ms ms"
 awk -v a="$vio_ms" -v b="$plain_ms" 'BEGIN { printf "ratio (viovtterm / plain tmux):           %.2f\n", a / b }'
 awk -v d=$((t1 - t0)) -v hz="$hz" 'BEGIN { printf "idle CPU of viovtterm over 5 s:           %.2f %%\n", 100 * d / hz / 5 }'

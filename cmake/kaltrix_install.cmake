@@ -5,13 +5,13 @@
 #
 #   bin/                   the programs a user runs
 #   lib/                   the suite's shared libraries
-#   lib/kaltrix/modules/   the protocol modules comm loads
+#   lib/kaltrix/modules/   the protocol modules kaltrix loads
 #   share/kaltrix/         key files, terminfo entries, the manual and icons
 #   share/man/man1/        manual pages
 
 set(kaltrix_programs
-    comm viovtterm viobbsterm pmvtterm pmbbsterm
-    kmapc kmaplink giomt_cli m2zmodem installer kxtel)
+    kaltrix viovtterm viobbsterm pmvtterm pmbbsterm
+    kmapc kmaplink giomt_cli m2zmodem kaltrix-setup kxtel)
 foreach(program ${kaltrix_programs})
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -6,4 +6,4 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
 "$top/scripts/build.sh"
 build=${KALTRIX_BUILD_DIR:-$top/build}
-exec "$build/bin/comm" "$@"
+exec "$build/bin/kaltrix" "$@"

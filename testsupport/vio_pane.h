@@ -1,4 +1,4 @@
-// The tmux pane that the text-mode terminals' end-to-end tests drive: comm
+// The tmux pane that the text-mode terminals' end-to-end tests drive: kaltrix
 // with viovtterm or viobbsterm in a pane of fixed size, a program on its
 // line, the pane's screen and cursor read back, keys typed into it. Each
 // test has a tmux server of its own, its socket in the test's private
@@ -43,7 +43,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(tmux_.Made()); }
 
     std::string Tmux(const std::vector<std::string>& args) { return tmux_.Run(args).out; }
-    // A pane of the given size running `comm` with the terminal, these
+    // A pane of the given size running `kaltrix` with the terminal, these
     // options and a shell script as its line.
     void Start(const std::string& terminal, unsigned rows, const std::string& script,
                const std::string& window = "t", bool keepWhenDead = false,
@@ -52,16 +52,16 @@ protected:
         options.insert(options.end(), {"--exec", "/bin/sh", "-c", script});
         StartComm(terminal, rows, options, window, keepWhenDead);
     }
-    // A pane of the given size running `comm` with the terminal and these
+    // A pane of the given size running `kaltrix` with the terminal and these
     // options; a pane kept after its end (to read its modes) is the only
     // thing that outlives a test process killed before its tear-down.
-    // Such a pane runs comm under a shell that writes the pane's tty modes
-    // before and after (<window>.before, <window>.after) and then comm's exit
+    // Such a pane runs kaltrix under a shell that writes the pane's tty modes
+    // before and after (<window>.before, <window>.after) and then kaltrix's exit
     // code (<window>.code): tmux 3.3a built with libutempter sets SIGCHLD to
     // its default while it removes the pane's utmp record on the tty's close,
     // so the SIGCHLD of a pane process that ends just then is lost and
-    // #{pane_dead_status} stays empty. The shell stays a moment after comm:
-    // what comm printed last is on the pane only while it lives (tmux 3.3a
+    // #{pane_dead_status} stays empty. The shell stays a moment after kaltrix:
+    // what kaltrix printed last is on the pane only while it lives (tmux 3.3a
     // shows a dead pane without it).
     void StartComm(const std::string& terminal, unsigned rows, const std::vector<std::string>& options,
                    const std::string& window, bool keepWhenDead) {
@@ -74,7 +74,7 @@ protected:
                          "stty -g > \"$0.before\"; \"$@\"; code=$?; { stty -g; stty -a; } > \"$0.after\"; "
                          "echo $code > \"$0.code\"; sleep 0.3",
                          window});
-        args.insert(args.end(), {kBin + "/comm", "--log", (dir_ / (window + ".log")).string(), "--term",
+        args.insert(args.end(), {kBin + "/kaltrix", "--log", (dir_ / (window + ".log")).string(), "--term",
                                  kBin + "/" + terminal});
         args.insert(args.end(), options.begin(), options.end());
         if (keepWhenDead) args.insert(args.end(), {";", "set-option", "-t", window, "remain-on-exit", "on"});
@@ -92,7 +92,7 @@ protected:
         for (const char* mode : {"icanon", "echo", "isig", "opost"})
             EXPECT_NE(std::find(modes.begin(), modes.end(), mode), modes.end()) << mode << " in\n" << after;
     }
-    // comm's exit code in a pane kept after its end, once the pane has ended.
+    // kaltrix's exit code in a pane kept after its end, once the pane has ended.
     std::string EndedWith(const std::string& window) {
         std::string code;
         WaitFor([&] {
@@ -134,7 +134,7 @@ protected:
             if (l.find(text) != std::string::npos) return true;
         return false;
     }
-    // comm's log of the session in that window.
+    // kaltrix's log of the session in that window.
     std::string Log(const std::string& window = "t") { return ReadFile(dir_ / (window + ".log")); }
     pid_t TerminalPid(const std::string& window = "t") {
         std::string log = Log(window);

@@ -152,7 +152,7 @@ std::string WriteDesktopObjects(const std::string& installDir, const std::string
     }
     const std::string icon = DataFile(installDir, "kaltrix.svg");
     const std::vector<ProgramObject> objects = {
-        {"NORVA_COM", "Kaltrix", {installDir + "comm"}, false, icon},
+        {"NORVA_COM", "Kaltrix", {installDir + "kaltrix"}, false, icon},
         {"NORVA_TEL", "KXTel", {installDir + "kxtel"}, true, icon},
         {"NORVA_INFO",
          "Kaltrix Info",

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: installer [--yes [--overwrite-modems]]\n"
+    "usage: kaltrix-setup [--yes [--overwrite-modems]]\n"
     "  Run from the directory the suite is installed in: writes modem.lst (kept when it\n"
     "  exists, unless --overwrite-modems), comm.ini and the user profile's install\n"
     "  directory, and the desktop folder \"Farlight\" with its program entries.\n";
@@ -28,7 +28,7 @@ bool Exists(const char* path) {
 
 // Names every skipped failure on standard error; the jobs go on regardless.
 void Report(std::vector<std::string>& problems) {
-    for (const std::string& p : problems) std::fprintf(stderr, "installer: %s\n", p.c_str());
+    for (const std::string& p : problems) std::fprintf(stderr, "kaltrix-setup: %s\n", p.c_str());
     problems.clear();
 }
 
@@ -48,7 +48,7 @@ int RunDialog(int& argc, char** argv) {
     {
         setup::SetupDialog dialog;
         if (dialog.Window() == 0) {
-            std::fputs("installer: cannot build the setup dialog\n", stderr);
+            std::fputs("kaltrix-setup: cannot build the setup dialog\n", stderr);
             return 1;
         }
         dialog.Show();
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!HasDisplay()) {
-        std::fputs("installer: no display for the setup dialog; run installer --yes\n", stderr);
+        std::fputs("kaltrix-setup: no display for the setup dialog; run kaltrix-setup --yes\n", stderr);
         return 1;
     }
     return RunDialog(argc, argv);

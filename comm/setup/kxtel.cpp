@@ -1,5 +1,5 @@
 // kxtel: the desktop's telnet entry. Asks for a host and starts a telnet
-// session to it through comm, the program beside this one.
+// session to it through kaltrix, the program beside this one.
 #include <climits>
 #include <cstdio>
 #include <iostream>
@@ -36,11 +36,11 @@ int main() {
         std::fprintf(stderr, "kxtel: not a host name: %s\n", host.c_str());
         return 1;
     }
-    std::string comm = ProgramDirectory() + "comm";
+    std::string kaltrix = ProgramDirectory() + "kaltrix";
     std::string target = WithPort(host);
-    char* const args[] = {comm.data(), const_cast<char*>("--tcp"), target.data(),
+    char* const args[] = {kaltrix.data(), const_cast<char*>("--tcp"), target.data(),
                           const_cast<char*>("--telnet"), nullptr};
-    ::execv(comm.c_str(), args);
-    std::perror(("kxtel: cannot start " + comm).c_str());
+    ::execv(kaltrix.c_str(), args);
+    std::perror(("kxtel: cannot start " + kaltrix).c_str());
     return 1;
 }

@@ -1,4 +1,4 @@
-// "modem.lst": the modem records that the setup program writes and that comm
+// "modem.lst": the modem records that the setup program writes and that kaltrix
 // dials with. Binary, little-endian: a u16 count, then per record a u32 length
 // of what follows, ten u8 string lengths (zero counted), the constants 1, the
 // flag byte, 0, a u16 60 and the connect word's u8 length, the eleven

@@ -1,5 +1,5 @@
 # The terminfo entries of the text-mode terminals (terminfo/*.ti), compiled
-# with tic into the build tree's data directory, where comm finds them for the
+# with tic into the build tree's data directory, where kaltrix finds them for the
 # programs it runs, and installed beside the key files.
 find_program(KALTRIX_TIC tic REQUIRED)
 set(terminfo_out ${CMAKE_BINARY_DIR}/share/kaltrix/terminfo)

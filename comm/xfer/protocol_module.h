@@ -1,4 +1,4 @@
-// The contract between a host (comm) and a protocol module (xferint.so, and
+// The contract between a host (kaltrix) and a protocol module (xferint.so, and
 // the modules that drive outside transfer programs): the records that cross,
 // the seven exports a module offers by name, and the messages it sends back.
 // Hosts and modules both include this header and nothing else of each other.

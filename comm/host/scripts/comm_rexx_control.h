@@ -1,4 +1,4 @@
-// The REXX control window of a windowed comm session ("Show REXX Control"):
+// The REXX control window of a windowed kaltrix session ("Show REXX Control"):
 // the scripts it runs, the dropped ones and those the session starts, are
 // the session's scripts on its line; a name without a directory is looked
 // for in "ScriptFileLoc"; a key program's macros run from memory. Made,

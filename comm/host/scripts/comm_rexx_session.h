@@ -1,4 +1,4 @@
-// One script that comm's REXX control runs: a control session whose SAY
+// One script that kaltrix's REXX control runs: a control session whose SAY
 // lines go to its output window, trace and error lines to its error window
 // and PULL to the input dialog, and whose link to the line is one of the
 // session's scripts, so it sends and reads as every other script does. A

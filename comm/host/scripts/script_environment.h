@@ -1,4 +1,4 @@
-// What a script running in comm can call on: the I/O exit "RxComIO" (SAY,
+// What a script running in kaltrix can call on: the I/O exit "RxComIO" (SAY,
 // trace and errors, PULL through the session's ScriptIo), the subcommand
 // environment "COMM" ('SEND' text, 'WAITFOR' text seconds, RC set as the
 // functions return) and the functions CommSend(text), CommWaitFor(text,

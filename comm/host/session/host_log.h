@@ -1,5 +1,5 @@
 // The host's own messages while a terminal owns the user's screen: they go to
-// a log file (the session directory's comm.log, or --log FILE), never to the
+// a log file (the session directory's kaltrix.log, or --log FILE), never to the
 // terminal. The one message that ends a failed session is printed by main
 // after the terminal has gone.
 //

@@ -1,4 +1,4 @@
-// comm's own window, on the window toolkit's thread: an object window that
+// kaltrix's own window, on the window toolkit's thread: an object window that
 // every protocol module knows as its host (it posts UM_SETUP_CHANGED there)
 // and that every transfer names as its notify window, so a module that
 // starts an outside program (UM_PROGRAM_STARTED) has its end watched here

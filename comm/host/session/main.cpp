@@ -1,4 +1,4 @@
-// comm: the host of a terminal session (see session.h).
+// kaltrix: the host of a terminal session (see session.h).
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -24,7 +24,7 @@ using namespace host;
 int main(int argc, char** argv) {
     OptionsResult parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.options) {
-        std::fprintf(stderr, "comm: %s\n", parsed.error.c_str());
+        std::fprintf(stderr, "kaltrix: %s\n", parsed.error.c_str());
         return 1;
     }
     if (parsed.options->help) {
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (parsed.options->version) {
-        std::puts("comm (Kaltrix) " KALTRIX_VERSION);
+        std::puts("kaltrix " KALTRIX_VERSION);
         return 0;
     }
     if (parsed.options->settings) {
@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
     if (resetScreen) userTerminal.ResetScreen();
     userTerminal.Restore();
     if (!failure.empty())
-        std::fprintf(stderr, "comm: %s\n", failure.c_str());
+        std::fprintf(stderr, "kaltrix: %s\n", failure.c_str());
     else if (!notice.empty())
-        std::fprintf(stderr, "comm: %s\n", notice.c_str());
+        std::fprintf(stderr, "kaltrix: %s\n", notice.c_str());
     return exitCode;
 }

@@ -218,7 +218,7 @@ OptionsResult ParseOptions(const std::vector<std::string>& args) {
 }
 
 const char* OptionsUsage() {
-    return "usage: comm [options] [--exec PROGRAM [ARGUMENT...]]\n"
+    return "usage: kaltrix [options] [--exec PROGRAM [ARGUMENT...]]\n"
            "Line (one of; the default is your $SHELL on a pseudo-terminal):\n"
            "  --exec PROGRAM [ARG...]  run PROGRAM on a pseudo-terminal; every word after\n"
            "                           --exec belongs to it, so --exec comes last\n"
@@ -239,14 +239,14 @@ const char* OptionsUsage() {
            "                           without a terminal and a display is there): a\n"
            "                           display name of comm.ini's Terminals or one built\n"
            "                           in (\"VIO VT100\", \"VIO ANSI\", \"PM VT100\",\n"
-           "                           \"PM ANSI\"), a program beside comm or on PATH, or\n"
+           "                           \"PM ANSI\"), a program beside kaltrix or on PATH, or\n"
            "                           none: no terminal at all, for a script that runs\n"
            "                           on the line unattended\n"
            "  --script FILE [ARG...]   run the REXX script FILE with the words up to the\n"
            "                           next option once the line is open; with --term none\n"
-           "                           comm ends with the script's return code\n"
+           "                           kaltrix ends with the script's return code\n"
            "  --ini FILE               comm.ini to read, which must exist (./comm.ini,\n"
-           "                           else beside comm)\n"
+           "                           else beside kaltrix)\n"
            "  --log FILE               keep the host's log here (default: the session\n"
            "                           directory, removed at exit)\n"
            "  --download-dir DIR       where downloads go (default: comm.ini's DownloadLoc,\n"

@@ -1,4 +1,4 @@
-// The command line of comm: which line to open (a program on a pseudo-
+// The command line of kaltrix: which line to open (a program on a pseudo-
 // terminal, a serial device or a TCP host), which terminal program to start,
 // and where the host keeps its log. Parse() never exits or prints; main does.
 #pragma once
@@ -33,8 +33,8 @@ struct Options {
     bool terminalGiven = false;  // --term; otherwise main picks DefaultTerminal()
     std::string script;          // --script FILE: run when the line is open
     std::vector<std::string> scriptArguments;
-    std::string iniFile;               // empty = comm.ini here, else beside comm
-    std::string logFile;               // empty = comm.log in the session directory
+    std::string iniFile;               // empty = comm.ini here, else beside kaltrix
+    std::string logFile;               // empty = kaltrix.log in the session directory
     std::string downloadDir;           // --download-dir; empty = DownloadLoc, else the current one
     std::optional<unsigned> priority;  // sent as TM_SET_PRIORITY once connected
     std::string modem;                 // --modem: a record of the modem list, dialed on --line

@@ -109,7 +109,7 @@ bool Session::Start() {
         Fail(error);
         return false;
     }
-    std::string logPath = options_.logFile.empty() ? directory_.Path() + "/comm.log" : options_.logFile;
+    std::string logPath = options_.logFile.empty() ? directory_.Path() + "/kaltrix.log" : options_.logFile;
     if (!log_.Open(logPath) && !options_.logFile.empty()) {
         Fail("cannot write the log " + logPath + ": " + strerror(errno));
         return false;

@@ -76,7 +76,7 @@ void ListSettings(const std::string& iniFile, HostWindow& hostWindow, HostLog& l
     std::string directory =
         std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/comm-listing-XXXXXX";
     if (mkdtemp(directory.data()) == nullptr) {
-        std::fprintf(stderr, "comm: cannot make a scratch directory: %s\n", strerror(errno));
+        std::fprintf(stderr, "kaltrix: cannot make a scratch directory: %s\n", strerror(errno));
         return;
     }
     const std::string copy = directory + "/comm.ini";
@@ -86,7 +86,7 @@ void ListSettings(const std::string& iniFile, HostWindow& hostWindow, HostLog& l
         std::fclose(out);
     }
     std::printf(
-        "comm: there is no display (DISPLAY and WAYLAND_DISPLAY are unset, or it cannot be reached), so no "
+        "kaltrix: there is no display (DISPLAY and WAYLAND_DISPLAY are unset, or it cannot be reached), so no "
         "settings notebook.\nThe protocol modules keep their settings in %s, where they can be changed:\n",
         iniFile.c_str());
     {
@@ -110,7 +110,7 @@ int RunSettings(const Options& options, winlib::Application& application, HostWi
     std::string error;
     std::string iniFile = FindIniFile(options.iniFile, error);
     if (!error.empty()) {
-        std::fprintf(stderr, "comm: %s\n", error.c_str());
+        std::fprintf(stderr, "kaltrix: %s\n", error.c_str());
         return 1;
     }
     if (iniFile.empty()) iniFile = "comm.ini";
@@ -127,14 +127,14 @@ int RunSettings(const Options& options, winlib::Application& application, HostWi
     application.Run();
     switch (notebook.Result()) {
         case SettingsNotebook::Outcome::Saved:
-            std::printf("comm: %d setting%s changed, saved in %s\n", notebook.Changes(),
+            std::printf("kaltrix: %d setting%s changed, saved in %s\n", notebook.Changes(),
                         notebook.Changes() == 1 ? "" : "s", iniFile.c_str());
             break;
         case SettingsNotebook::Outcome::Unchanged:
-            std::printf("comm: no setting changed; %s is left as it was\n", iniFile.c_str());
+            std::printf("kaltrix: no setting changed; %s is left as it was\n", iniFile.c_str());
             break;
         default:
-            std::printf("comm: the settings were not saved\n");
+            std::printf("kaltrix: the settings were not saved\n");
             break;
     }
     return 0;

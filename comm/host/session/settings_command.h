@@ -1,7 +1,7 @@
-// `comm --settings`: the protocol modules' settings. With a display they are
+// `kaltrix --settings`: the protocol modules' settings. With a display they are
 // edited in a notebook window (settings_notebook.h) and saved into comm.ini
-// (the one --ini names, else ./comm.ini, else the one beside comm; a new
-// ./comm.ini when there is none). Without one comm says so and lists what
+// (the one --ini names, else ./comm.ini, else the one beside kaltrix; a new
+// ./comm.ini when there is none). Without one kaltrix says so and lists what
 // every module keeps there, application by application, key by key, with
 // the values in force.
 #pragma once

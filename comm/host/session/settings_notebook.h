@@ -1,4 +1,4 @@
-// `comm --settings` on a display: the settings pages of every loaded
+// `kaltrix --settings` on a display: the settings pages of every loaded
 // protocol module in one notebook window, with "Save" and "Cancel". Closing
 // it in any way reads the pages back into the modules (DestroyPages), as
 // they expect; "Save" then has every module write its settings into the host

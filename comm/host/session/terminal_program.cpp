@@ -116,8 +116,8 @@ std::optional<TerminalEntry> FindTerminalProgram(const std::string& name, const 
     std::string found = Runnable(beside) ? beside : OnPath(program);
     if (found.empty()) {
         error = builtIn
-                    ? "terminal \"" + name + "\": program " + program + " not found beside comm or on PATH"
-                    : "terminal program " + name + " not found beside comm, on PATH or in comm.ini";
+                    ? "terminal \"" + name + "\": program " + program + " not found beside kaltrix or on PATH"
+                    : "terminal program " + name + " not found beside kaltrix, on PATH or in comm.ini";
         return std::nullopt;
     }
     if (!builtIn) return Untabled(name, found);

@@ -1,7 +1,7 @@
 // Which program --term NAME starts: a path when NAME holds a '/'; else the
 // entry of comm.ini's Terminals table with that display name ("VIO VT100");
 // else the built-in entry of that display name; else a program of that name
-// beside comm's own executable; else on PATH.
+// beside kaltrix's own executable; else on PATH.
 #pragma once
 
 #include <optional>
@@ -18,7 +18,7 @@ std::optional<TerminalEntry> FindTerminalProgram(const std::string& name, const 
                                                  std::string& error);
 
 // The comm.ini to read: the one given (which must be readable), else
-// ./comm.ini, else the one beside comm; empty when there is none, or with
+// ./comm.ini, else the one beside kaltrix; empty when there is none, or with
 // error set when the one given cannot be read or the one found is not to be
 // trusted (corelib/trusted_file.h): another user's comm.ini would choose the
 // program a session runs.
@@ -33,7 +33,7 @@ std::string ExecutableDirectory();
 std::string TerminalType(const std::string& name);
 
 // The terminal a session starts without --term: the windowed VT100 terminal
-// when comm was started without a terminal on its standard input (from a
+// when kaltrix was started without a terminal on its standard input (from a
 // desktop entry) and a display is there, else the text-mode one.
 std::string DefaultTerminal(bool displayPresent, bool standardInputIsTerminal);
 

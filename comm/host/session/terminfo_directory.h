@@ -1,5 +1,5 @@
 // Where the terminfo entries of our terminals live, for the TERMINFO_DIRS of
-// a program that comm runs: the data directory beside comm's own executable
+// a program that kaltrix runs: the data directory beside kaltrix's own executable
 // (<bin>/../share/kaltrix/terminfo, in the build tree and in an installed
 // one), else the installed data directory compiled in.
 #pragma once

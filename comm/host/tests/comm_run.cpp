@@ -51,9 +51,9 @@ CommRun::~CommRun() {
 
 void CommRun::Start(const std::vector<std::string>& args, const std::vector<std::string>& environment,
                     const std::string& term, const std::string& tty) {
-    std::vector<std::string> argv = {testsupport::Bin("comm"), "--term",
+    std::vector<std::string> argv = {testsupport::Bin("kaltrix"), "--term",
                                      term.empty() ? testsupport::Bin("host_fake_term") : term, "--log",
-                                     dir_ + "/comm.log"};
+                                     dir_ + "/kaltrix.log"};
     argv.insert(argv.end(), args.begin(), args.end());
     // A later entry replaces an earlier one of the same name.
     std::vector<std::string> env;
@@ -172,7 +172,7 @@ int CommRun::ExitCode(int timeoutMs) {
 }
 
 std::string CommRun::Stderr() const { return testsupport::ReadFile(dir_ + "/stderr"); }
-std::string CommRun::Log() const { return testsupport::ReadFile(dir_ + "/comm.log"); }
+std::string CommRun::Log() const { return testsupport::ReadFile(dir_ + "/kaltrix.log"); }
 
 bool CommRun::SessionDirectoriesGone() const {
     DIR* dir = opendir((dir_ + "/runtime/kaltrix").c_str());

@@ -1,7 +1,7 @@
-// One comm process under test, with the fake terminal as its --term and the
+// One kaltrix process under test, with the fake terminal as its --term and the
 // test itself as the terminal on the session's pipes (corelib clients). Each
-// run has its own temporary directory: XDG_RUNTIME_DIR for comm (so its
-// session directories land there), the fake terminal's report, comm's log
+// run has its own temporary directory: XDG_RUNTIME_DIR for kaltrix (so its
+// session directories land there), the fake terminal's report, kaltrix's log
 // and standard error. Whatever is left running at the end is killed.
 #pragma once
 
@@ -22,9 +22,9 @@ public:
     CommRun(const CommRun&) = delete;
     CommRun& operator=(const CommRun&) = delete;
 
-    // Starts comm with --term (the fake terminal, or term when given), --log
+    // Starts kaltrix with --term (the fake terminal, or term when given), --log
     // and these arguments, which may name another --term, in the C locale
-    // with these environment entries in place of ours. With a tty, comm's
+    // with these environment entries in place of ours. With a tty, kaltrix's
     // standard streams are that terminal instead of /dev/null and the stderr file.
     void Start(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
                const std::string& term = "", const std::string& tty = "");
@@ -32,17 +32,17 @@ public:
     bool WaitForTerminal(int timeoutMs = 10000);
     bool ConnectData();
     bool ConnectMessages();
-    // Reads the four queries comm sends on connecting and answers them.
+    // Reads the four queries kaltrix sends on connecting and answers them.
     bool AnswerQueries(unsigned rows = 24, unsigned columns = 80);
     void EndTerminal(int code);
-    // comm's wait status, or nullopt when it has not ended in time.
+    // kaltrix's wait status, or nullopt when it has not ended in time.
     std::optional<int> Wait(int timeoutMs = 15000);
-    // comm's exit code, or -1 when it did not exit normally in time.
+    // kaltrix's exit code, or -1 when it did not exit normally in time.
     int ExitCode(int timeoutMs = 15000);
 
     std::string Stderr() const;
     std::string Log() const;
-    // No session directory is left in comm's runtime directory.
+    // No session directory is left in kaltrix's runtime directory.
     bool SessionDirectoriesGone() const;
 
     NamedPipe& Data() { return *data_; }

@@ -2,10 +2,10 @@
 // automatic ones over --tcp --telnet from a telnet server that runs sz (the
 // module gets the data through the session's telnet layer, so a file full
 // of 0xFF bytes and telnet-like sequences arrives whole) and over a serial
-// line made of a pseudo-terminal pair (comm opens the slave as its device,
+// line made of a pseudo-terminal pair (kaltrix opens the slave as its device,
 // sz runs on the master); C-Kermit's, asked for with the download key, from
 // a kermit on the far end of a telnet line (C-Kermit gets a pseudo-terminal
-// that comm relays); and an upload with the upload key to rz behind a
+// that kaltrix relays); and an upload with the upload key to rz behind a
 // telnet server; Esc aborts through the relay. The session goes on
 // afterwards.
 #include <fcntl.h>
@@ -82,7 +82,7 @@ TEST_F(TransferPane, DownloadOverASerialLine) {
     StartComm({"--line", device, "--speed", "115200"});
     // The far end speaks once the session has its device and its terminal.
     ASSERT_TRUE(WaitFor(
-        [&] { return testsupport::ReadFile(dir_ / "comm.log").find("data pipe") != std::string::npos; },
+        [&] { return testsupport::ReadFile(dir_ / "kaltrix.log").find("data pipe") != std::string::npos; },
         10s));
     testsupport::Child farEnd({"/bin/sh", "-c", ShellAroundSz},
                               {outgoing_.string(), (dir_ / "far.log").string(), master, -1, 0});
@@ -94,7 +94,7 @@ TEST_F(TransferPane, DownloadOverASerialLine) {
 
 struct KermitLine {
     const char* name;
-    bool telnet;  // else the far end's kermit runs on comm's own pseudo-terminal line
+    bool telnet;  // else the far end's kermit runs on kaltrix's own pseudo-terminal line
 };
 
 void PrintTo(const KermitLine& c, std::ostream* out) { *out << c.name; }

@@ -1,5 +1,5 @@
 // The protocols that run an outside program, end to end as a user drives
-// them: comm with viovtterm in a tmux pane, Ctrl+] u and Ctrl+] d, and on the
+// them: kaltrix with viovtterm in a tmux pane, Ctrl+] u and Ctrl+] d, and on the
 // line's far end a real C-Kermit or lrzsz. Two files go each way, one of
 // them named with a blank and shell characters, which arrive intact and run
 // nothing; a sender that dies mid-transfer ends the wait and the session
@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         VioPane::SetUp();
         for (const fs::path& d : {downloads_, uploads_, farEnd_}) fs::create_directory(d);
-        // m2zmodem lies beside comm. A pane's PATH is that of the tmux
+        // m2zmodem lies beside kaltrix. A pane's PATH is that of the tmux
         // client that made it, so the test's own.
         const char* path = std::getenv("PATH");
         std::string ours = path != nullptr ? path : "/usr/bin:/bin";

@@ -1,5 +1,5 @@
 // The REXX control of a windowed session, end to end on a display of the
-// test's own (Xvfb, keys and clicks by xdotool): comm beside a windowed
+// test's own (Xvfb, keys and clicks by xdotool): kaltrix beside a windowed
 // terminal (the test on its pipes) shows the control when asked, runs the
 // scripts the terminal names in it, on the session's line, "~Stop Prog"
 // halts one of them, PULL asks in the input dialog, and the session's end
@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override { unsetenv("DISPLAY"); }
 
-    // comm on a mirroring far end, with a windowed terminal (the fake one,
+    // kaltrix on a mirroring far end, with a windowed terminal (the fake one,
     // under the windowed terminal's name) and a script directory.
     void Begin(const std::vector<std::pair<std::string, std::string>>& scripts) {
         mkdir(scriptDir.c_str(), 0700);
@@ -96,7 +96,7 @@ protected:
     bool Logged(const std::string& text) {
         return WaitFor([&] { return run.Log().find(text) != std::string::npos; });
     }
-    // Asks comm to quit and closes as a terminal does; comm's time from
+    // Asks kaltrix to quit and closes as a terminal does; kaltrix's time from
     // the terminal's end to its own.
     std::chrono::milliseconds Close() {
         kill(run.commPid, SIGTERM);
@@ -188,7 +188,7 @@ TEST_F(RexxControlSession, AScriptFileDroppedOnTheControlRunsOnTheLine) {
 }
 
 // The session ends while the notice of a stopped script's trace lines waits
-// for the user: comm still ends cleanly, at once.
+// for the user: kaltrix still ends cleanly, at once.
 TEST_F(RexxControlSession, TheSessionEndsWhileANoticeWaits) {
     Begin({{"a.rex", Waiter}});
     ASSERT_TRUE(SendRecord(run.Messages(), PipeMessage::Short(TM_SHOW_REXX_CONTROL)));

@@ -1,7 +1,7 @@
-// comm --settings as a user drives it: the notebook of the modules' pages on
+// kaltrix --settings as a user drives it: the notebook of the modules' pages on
 // a virtual X display, a setting changed with the keyboard (xdotool) and
 // saved into comm.ini; cancelled or saved unchanged, comm.ini stays as it
-// was; without a display, comm lists what the modules keep there.
+// was; without a display, kaltrix lists what the modules keep there.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,10 +18,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The modules find their programs here: m2zmodem beside comm, kermit on PATH.
+// The modules find their programs here: m2zmodem beside kaltrix, kermit on PATH.
 std::string SearchPath() {
     const char* path = std::getenv("PATH");
-    return "PATH=" + std::filesystem::path(testsupport::Bin("comm")).parent_path().string() + ":" +
+    return "PATH=" + std::filesystem::path(testsupport::Bin("kaltrix")).parent_path().string() + ":" +
            (path != nullptr ? path : "/usr/bin:/bin");
 }
 
@@ -32,7 +32,7 @@ protected:
         testsupport::WriteFile(ini_, "[ComServer]\nDefDownloadProt=ZModem Receive\n");
     }
 
-    // comm --settings on the display, driven by `keys` once its window is up.
+    // kaltrix --settings on the display, driven by `keys` once its window is up.
     testsupport::ProgramResult RunWithKeys(const std::vector<std::string>& keys) {
         EXPECT_TRUE(display_.Started()) << "Xvfb did not start";
         auto run = std::async(std::launch::async, [this] {
@@ -40,7 +40,7 @@ protected:
             options.limit = 30s;
             options.captureError = true;
             options.environment = {display_.Environment(), path_, "QT_QPA_PLATFORM=", "WAYLAND_DISPLAY="};
-            return testsupport::RunProgram({testsupport::Bin("comm"), "--settings", "--ini", ini_.string()},
+            return testsupport::RunProgram({testsupport::Bin("kaltrix"), "--settings", "--ini", ini_.string()},
                                            options);
         });
         std::string window = Xdotool({"search", "--sync", "--onlyvisible", "--name", "Protocol settings"});
@@ -106,7 +106,7 @@ TEST(SettingsWithoutDisplay, TheModulesKeysAreListed) {
     options.cwd = dir / "here";
     options.environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", SearchPath()};
     testsupport::ProgramResult result = testsupport::RunProgram(
-        {testsupport::Bin("comm"), "--settings", "--ini", (dir / "comm.ini").string()}, options);
+        {testsupport::Bin("kaltrix"), "--settings", "--ini", (dir / "comm.ini").string()}, options);
     EXPECT_EQ(result.ExitCode(), 0);
     EXPECT_EQ(testsupport::ReadFile(dir / "comm.ini"), profile);
     EXPECT_TRUE(std::filesystem::is_empty(dir / "here"));

@@ -1,4 +1,4 @@
-// Transfers inside a session, end to end as a user sees them: comm runs a
+// Transfers inside a session, end to end as a user sees them: kaltrix runs a
 // shell on its line that starts lrzsz's sz, viovtterm shows the session in a
 // tmux pane, and the automatic download lands the file; the screen before
 // and after the transfer is intact and tells the outcome; Esc aborts.

@@ -1,11 +1,11 @@
-// A stand-in terminal program for the host's tests and benchmark. comm starts
+// A stand-in terminal program for the host's tests and benchmark. kaltrix starts
 // it as its --term; it tells the test where the session's pipes are (and its
 // own pid) in $FAKE_TERM_DIR/session, so the test can be the terminal on
 // those pipes, and ends when the test writes its exit code to
 // $FAKE_TERM_DIR/exit. With FAKE_TERM_EXIT set it ends at once with that code
 // ("abort": by SIGABRT); with FAKE_TERM_RAW set it first leaves the user's
 // terminal in raw mode, as a crashed text-mode terminal would. It never
-// outlives comm, nor a minute.
+// outlives kaltrix, nor a minute.
 #include <chrono>
 #include <csignal>
 #include <cstdio>

@@ -42,7 +42,7 @@ ScriptResult RunScript(const ScriptRun& run) {
     std::ofstream(file) << run.script;
     std::vector<std::string> argv = {"/usr/bin/env"};
     for (const std::string& entry : run.environment) argv.push_back(entry);
-    argv.insert(argv.end(), {testsupport::Bin("comm"), "--term", "none", "--script", file});
+    argv.insert(argv.end(), {testsupport::Bin("kaltrix"), "--term", "none", "--script", file});
     argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
     argv.push_back("--exec");
     argv.insert(argv.end(), run.farEnd.begin(), run.farEnd.end());
@@ -56,7 +56,7 @@ ScriptResult RunScript(const ScriptRun& run) {
     options.lineFd = sides[1];
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(run.limitMs);
     {
-        testsupport::Child comm(argv, options);
+        testsupport::Child kaltrix(argv, options);
         close(sides[1]);
         if (!run.input.empty()) [[maybe_unused]]
             ssize_t n = write(sides[0], run.input.data(), run.input.size());
@@ -64,15 +64,15 @@ ScriptResult RunScript(const ScriptRun& run) {
             ReadToEnd(sides[0],
                       std::chrono::steady_clock::now() + std::chrono::milliseconds(run.interruptAfterMs),
                       result.out);
-            comm.Signal(SIGINT);
+            kaltrix.Signal(SIGINT);
         } else {
             shutdown(sides[0], SHUT_WR);
         }
         ReadToEnd(sides[0], deadline, result.out);
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                           std::chrono::steady_clock::now());
-        result.finished = comm.Wait(static_cast<int>(std::max<long long>(left.count(), 0)), result.exitCode);
-        result.cpuSeconds = comm.CpuSeconds();
+        result.finished = kaltrix.Wait(static_cast<int>(std::max<long long>(left.count(), 0)), result.exitCode);
+        result.cpuSeconds = kaltrix.CpuSeconds();
     }
     close(sides[0]);
     std::ifstream err(options.log);

@@ -1,4 +1,4 @@
-// One comm --term none run of a REXX script against a far-end program on its
+// One kaltrix --term none run of a REXX script against a far-end program on its
 // pseudo-terminal line: the script's text is written to a file of the test's
 // own, standard input is what the test gives (then its end), and standard
 // output and error are captured. Shared by the script tests and the script
@@ -13,9 +13,9 @@ struct ScriptRun {
     std::vector<std::string> arguments;      // after --script FILE
     std::vector<std::string> farEnd;         // the --exec words
     std::string input{};                     // standard input
-    std::vector<std::string> environment{};  // NAME=value set for comm
+    std::vector<std::string> environment{};  // NAME=value set for kaltrix
     int limitMs = 30000;
-    int interruptAfterMs = -1;  // SIGINT to comm then, when not -1; the input then never ends
+    int interruptAfterMs = -1;  // SIGINT to kaltrix then, when not -1; the input then never ends
 };
 
 struct ScriptResult {

@@ -1,5 +1,5 @@
 // The steps of the host's session tests, taken as a terminal takes them:
-// connecting to a fresh comm, its clipboard exchanges and its close.
+// connecting to a fresh kaltrix, its clipboard exchanges and its close.
 #pragma once
 
 #include <cstddef>
@@ -13,15 +13,15 @@
 // The program on the far end of a test session's pseudo-terminal line.
 std::string Peer();
 
-// Starts comm and connects both pipes; the queries are answered.
+// Starts kaltrix and connects both pipes; the queries are answered.
 void Connect(CommRun& run, const std::vector<std::string>& args, unsigned rows = 24, unsigned columns = 80);
-// Starts comm on a TCP line to `listener` with `more` arguments (--telnet),
+// Starts kaltrix on a TCP line to `listener` with `more` arguments (--telnet),
 // takes the connection and connects the data pipe; the message pipe is left
 // to the test.
 void ConnectTcpData(CommRun& run, Listener& listener, const std::vector<std::string>& more = {});
 // Reads TM_CLOSE, acknowledges it and ends the fake terminal, as a terminal does.
 void CloseLikeATerminal(CommRun& run);
-// comm ended with 0 and left no session directory and no terminal behind.
+// kaltrix ended with 0 and left no session directory and no terminal behind.
 void ExpectCleanEnd(CommRun& run);
 
 // One clipboard transaction as the terminal makes it: the request and its

@@ -1,4 +1,4 @@
-// comm dialing a fake modem on the far end of a pseudo-terminal line: what
+// kaltrix dialing a fake modem on the far end of a pseudo-terminal line: what
 // the modem receives byte for byte, the session after CONNECT, the one-line
 // failure otherwise, and the hang-up string at the end.
 #include <gtest/gtest.h>
@@ -54,9 +54,9 @@ TEST(HostDial, FailuresEndWithTheModemsWordAndExitOne) {
         const char* message;
     };
     const Case cases[] = {
-        {"busy", "\r\nBUSY\r\n", "comm: BUSY\n"},
-        {"no carrier", "\r\nNO CARRIER\r\n", "comm: NO CARRIER\n"},
-        {"silence", "", "comm: no answer from the modem\n"},
+        {"busy", "\r\nBUSY\r\n", "kaltrix: BUSY\n"},
+        {"no carrier", "\r\nNO CARRIER\r\n", "kaltrix: NO CARRIER\n"},
+        {"silence", "", "kaltrix: no answer from the modem\n"},
     };
     for (const Case& c : cases) {
         SerialPty pty;

@@ -1,6 +1,6 @@
-// comm against a hostile terminal, line or local user: malformed and endless
+// kaltrix against a hostile terminal, line or local user: malformed and endless
 // records, peers that never read, planted files and directories. Each case
-// runs a real comm with the test as its terminal.
+// runs a real kaltrix with the test as its terminal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,7 +53,7 @@ double PeakRssMiB(pid_t pid) {
 
 // The peak is printed for the record: a figure to compare, not a timing.
 void ReportPeak(const char* what, double mib) {
-    std::cout << "comm's peak RSS under " << what << ": " << mib << " MiB" << std::endl;
+    std::cout << "kaltrix's peak RSS under " << what << ": " << mib << " MiB" << std::endl;
 }
 
 }  // namespace
@@ -104,8 +104,8 @@ TEST(HostHostilePeer, EndlessUnknownRecordsKeepTheLogSmall) {
 }
 
 // A telnet server that asks for the terminal type without end and never reads
-// our answers: comm stops reading it once the answers back up, so the flood
-// stops in the kernel's buffers instead of comm's memory.
+// our answers: kaltrix stops reading it once the answers back up, so the flood
+// stops in the kernel's buffers instead of kaltrix's memory.
 TEST(HostHostilePeer, TelnetServerFloodingRequestsKeepsMemoryFlat) {
     using T = TelnetFilter;
     constexpr std::size_t flood = 128 << 20;
@@ -116,7 +116,7 @@ TEST(HostHostilePeer, TelnetServerFloodingRequestsKeepsMemoryFlat) {
     std::string requests;
     for (int i = 0; i < 20000; ++i) requests += Bytes({T::IAC, T::DO, 24});
     std::size_t sent = 0;
-    // Until the flood is out, or comm has taken nothing for a second.
+    // Until the flood is out, or kaltrix has taken nothing for a second.
     for (auto idleSince = std::chrono::steady_clock::now();
          sent < flood && std::chrono::steady_clock::now() - idleSince < std::chrono::seconds(1);) {
         ssize_t n = send(listener.peer, requests.data(), requests.size(), MSG_NOSIGNAL);
@@ -130,7 +130,7 @@ TEST(HostHostilePeer, TelnetServerFloodingRequestsKeepsMemoryFlat) {
     }
     double peak = PeakRssMiB(run.commPid);
     ReportPeak("the telnet request flood", peak);
-    EXPECT_LT(sent, flood / 4) << "comm kept reading a server that never reads";
+    EXPECT_LT(sent, flood / 4) << "kaltrix kept reading a server that never reads";
     EXPECT_LT(peak, 32) << sent << " bytes sent";
     run.EndTerminal(0);
     EXPECT_EQ(run.ExitCode(), 0) << run.Stderr() << run.Log();
@@ -138,7 +138,7 @@ TEST(HostHostilePeer, TelnetServerFloodingRequestsKeepsMemoryFlat) {
 
 // A terminal that asks for paste after paste of a full clipboard and never
 // reads one: once more than the limit waits for it, its message pipe is
-// dropped with a message, and comm's memory stays flat.
+// dropped with a message, and kaltrix's memory stays flat.
 TEST(HostHostilePeer, TerminalThatNeverReadsItsPastesIsDropped) {
     CommRun run;
     Connect(run, {"--exec", Peer(), "hold", run.Directory() + "/peer.pid"});
@@ -165,7 +165,7 @@ TEST(HostHostilePeer, TerminalThatNeverReadsItsPastesIsDropped) {
 }
 
 // Someone who made the session base first (as a file, a link, or a directory
-// of their own) cannot stop comm: it takes a fresh private directory instead
+// of their own) cannot stop kaltrix: it takes a fresh private directory instead
 // and leaves what was planted as it was.
 TEST(HostHostileUser, PlantedSessionBaseIsRefusedForAFreshPrivateDirectory) {
     enum class Plant { File, Link, StrangersDirectory };
@@ -238,7 +238,7 @@ TEST(HostHostileUser, CommIniOfAnotherUserOrOpenToOthersIsRefused) {
         run.Start({"--ini", ini, "--exec", Peer(), "emit", "1"}, {}, name);
         EXPECT_EQ(run.ExitCode(), 1);
         std::string err = run.Stderr();
-        EXPECT_EQ(err.rfind("comm: refusing " + ini + ": ", 0), 0u) << err;
+        EXPECT_EQ(err.rfind("kaltrix: refusing " + ini + ": ", 0), 0u) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_FALSE(std::filesystem::exists(run.Directory() + "/term/session")) << "the planted program ran";
     }

@@ -47,8 +47,8 @@ TEST(HostMacro, AMacroInPiecesRunsOnTheLineAndSaysToTheLogAndTheTerminal) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->code, TM_SCRIPT_LINE);
     EXPECT_EQ(shown->Text(), "sent");
-    EXPECT_TRUE(FileGets(run.Directory() + "/comm.log.script", "say: sent"))
-        << testsupport::ReadFile(run.Directory() + "/comm.log.script") << run.Log();
+    EXPECT_TRUE(FileGets(run.Directory() + "/kaltrix.log.script", "say: sent"))
+        << testsupport::ReadFile(run.Directory() + "/kaltrix.log.script") << run.Log();
     ASSERT_TRUE(WriteBytes(run.Data(), "ok"));
     EXPECT_EQ(ReadBytes(run.Data(), 2), "ok");
     CloseLikeATerminal(run);

@@ -1,4 +1,4 @@
-// comm loads the protocol modules of its module directory: the good ones are
+// kaltrix loads the protocol modules of its module directory: the good ones are
 // listed in its log, the broken ones are reported and left out, and the
 // session goes on either way.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// comm runs the protocol modules that start an outside transfer program
+// kaltrix runs the protocol modules that start an outside transfer program
 // (xferm2z here, with our m2zmodem and lrzsz's rz on the line): its host
 // window answers the program's start and posts the module's semaphore at its
 // end, the terminal hears that the program runs, and the session goes on
@@ -171,7 +171,7 @@ TEST_F(OutsidePrograms, AProgramThatCannotStartEndsTheWaitAndTheSessionGoesOn) {
 // and the terminal is offered none of its protocols.
 TEST_F(OutsidePrograms, WithoutTheProgramNoneOfTheModulesProtocolsIsOffered) {
     run_.Start({"--ini", ini_.string(), "--exec", "/bin/sh", "-c", "exec sleep 60"},
-               {"PATH=" + fs::path(testsupport::Bin("comm")).parent_path().string()});
+               {"PATH=" + fs::path(testsupport::Bin("kaltrix")).parent_path().string()});
     ASSERT_TRUE(run_.WaitForTerminal()) << run_.Stderr();
     ASSERT_TRUE(run_.ConnectData());
     ASSERT_TRUE(run_.ConnectMessages());

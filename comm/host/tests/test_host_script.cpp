@@ -1,4 +1,4 @@
-// comm --script with no terminal: scripts against a far end on the line,
+// kaltrix --script with no terminal: scripts against a far end on the line,
 // their SAY lines, PULL, return codes, errors and halts.
 #include <gtest/gtest.h>
 
@@ -179,7 +179,7 @@ struct RefusalCase {
 class ScriptRefusalTest : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(ScriptRefusalTest, SaysWhyAndStartsNothing) {
-    std::vector<std::string> argv = {testsupport::Bin("comm")};
+    std::vector<std::string> argv = {testsupport::Bin("kaltrix")};
     argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
     testsupport::RunOptions options;
     options.captureError = true;

@@ -1,4 +1,4 @@
-// comm end to end: a real comm process, a program, serial pty or TCP peer on
+// kaltrix end to end: a real kaltrix process, a program, serial pty or TCP peer on
 // its line, and the test as the terminal on its two pipes.
 #include <gtest/gtest.h>
 
@@ -231,7 +231,7 @@ TEST(HostSession, TerminalThatDiesIsAFailureAndLeavesNothing) {
         EXPECT_TRUE(run.SessionDirectoriesGone());
         EXPECT_TRUE(ProcessGone(std::stoi(ReadFile(run.Directory() + "/peer.pid"))));
     }
-    // A crashing terminal's pipes close before comm learns how it ended; that
+    // A crashing terminal's pipes close before kaltrix learns how it ended; that
     // it closed them first makes the crash no less a failure.
     CommRun run;
     Connect(run, {"--exec", Peer(), "hold", run.Directory() + "/peer.pid"});
@@ -282,7 +282,7 @@ TEST(HostSession, UsersTerminalIsRestoredAfterATerminalProgramDies) {
         }
         // The screen is given back first (the normal screen, on a new line),
         // then comes the one line of the message.
-        std::size_t message = shown.find("comm: the terminal program ");
+        std::size_t message = shown.find("kaltrix: the terminal program ");
         ASSERT_NE(message, std::string::npos) << shown;
         std::string before = shown.substr(0, message), after = shown.substr(message);
         EXPECT_NE(before.find("\x1b[?1049l"), std::string::npos) << before;
@@ -386,7 +386,7 @@ TEST(HostSession, StartFailuresAreOneLineAndNonZero) {
         run.Start(c.args, {}, c.term);
         EXPECT_EQ(run.ExitCode(), 1) << c.message;
         std::string err = run.Stderr();
-        EXPECT_EQ(err.rfind("comm: ", 0), 0u) << err;
+        EXPECT_EQ(err.rfind("kaltrix: ", 0), 0u) << err;
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_TRUE(run.SessionDirectoriesGone());
@@ -450,7 +450,7 @@ TEST(HostSession, SerialLineSettingsReachTheDevice) {
         run.Start({"--line", pty.device, "--data", data, "--parity", parity});
         EXPECT_EQ(run.ExitCode(), 1) << framing;
         std::string err = run.Stderr();
-        EXPECT_EQ(err, "comm: cannot set the data bits, parity and stop bits of " + pty.device +
+        EXPECT_EQ(err, "kaltrix: cannot set the data bits, parity and stop bits of " + pty.device +
                            ": Operation not supported\n")
             << framing;
         EXPECT_TRUE(run.SessionDirectoriesGone());
@@ -475,7 +475,7 @@ TEST(HostSession, SerialLineThatHangsUpIsHeldUntilTheTerminalGoes) {
     CloseLikeATerminal(run);
     EXPECT_EQ(run.ExitCode(), 1);
     std::string err = run.Stderr();
-    EXPECT_EQ(err.rfind("comm: " + pty.device + ": ", 0), 0u) << err;
+    EXPECT_EQ(err.rfind("kaltrix: " + pty.device + ": ", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_TRUE(run.SessionDirectoriesGone());
 }
@@ -504,10 +504,10 @@ TEST(HostSession, TcpLineBothWaysAndTheFarEndClosing) {
     ASSERT_TRUE(closed);
     EXPECT_EQ(closed->code, TM_LINE_CLOSED);
     EXPECT_EQ(closed->Text(), "Connection closed - press a key to end the session");
-    EXPECT_FALSE(run.Wait(500)) << "comm ended before the terminal did";
+    EXPECT_FALSE(run.Wait(500)) << "kaltrix ended before the terminal did";
     run.EndTerminal(0);
     ExpectCleanEnd(run);
-    EXPECT_EQ(run.Stderr(), "comm: the connection to " + listener.Address() + " was closed by the far end\n");
+    EXPECT_EQ(run.Stderr(), "kaltrix: the connection to " + listener.Address() + " was closed by the far end\n");
 }
 
 // A connection that breaks (the far end resets it) is held on the screen as
@@ -528,7 +528,7 @@ TEST(HostSession, BrokenTcpConnectionIsHeldAndReportedAsLost) {
     run.EndTerminal(0);
     EXPECT_EQ(run.ExitCode(), 1);
     EXPECT_EQ(run.Stderr(),
-              "comm: the connection to " + listener.Address() + " was lost: Connection reset by peer\n");
+              "kaltrix: the connection to " + listener.Address() + " was lost: Connection reset by peer\n");
     EXPECT_TRUE(run.SessionDirectoriesGone());
 }
 
@@ -543,7 +543,7 @@ TEST(HostSession, RefusedTcpConnectionIsAClearFailure) {
         CommRun run;
         run.Start({"--tcp", address});
         EXPECT_EQ(run.ExitCode(), 1);
-        EXPECT_EQ(run.Stderr().rfind("comm: cannot connect to " + address + ": ", 0), 0u) << run.Stderr();
+        EXPECT_EQ(run.Stderr().rfind("kaltrix: cannot connect to " + address + ": ", 0), 0u) << run.Stderr();
         EXPECT_TRUE(run.SessionDirectoriesGone());
     }
 }

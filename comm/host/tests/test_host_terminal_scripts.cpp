@@ -54,7 +54,7 @@ protected:
         return std::nullopt;
     }
 
-    // Asks comm to quit and closes as a terminal does.
+    // Asks kaltrix to quit and closes as a terminal does.
     void Close() {
         kill(run.commPid, SIGTERM);
         std::optional<PipeMessage> close = Next(TM_CLOSE);
@@ -75,8 +75,8 @@ protected:
     CommRun run;
     std::string scriptDir = run.Directory() + "/scripts";
     std::string ini = run.Directory() + "/comm.ini";
-    std::string scriptLog = run.Directory() + "/comm.log.script";
-    std::string hostLog = run.Directory() + "/comm.log";
+    std::string scriptLog = run.Directory() + "/kaltrix.log.script";
+    std::string hostLog = run.Directory() + "/kaltrix.log";
 };
 
 TEST_F(TerminalScripts, SeveralRunAtOnceEachSeeingTheLineFromItsOwnStart) {
@@ -186,7 +186,7 @@ TEST_F(TerminalScripts, APullReadsAnEmptyLineWhenTheTerminalDropsItsMessagePipe)
 }
 
 // Waiting for the line, for the user and for nothing at all: the session's
-// end halts all three, and comm is gone soon after the terminal has gone.
+// end halts all three, and kaltrix is gone soon after the terminal has gone.
 TEST_F(TerminalScripts, TheSessionsEndHaltsEveryScriptWithinTwoSeconds) {
     Begin({{"wait.rex", "call CommWaitFor 'never', 3600\n"},
            {"ask.rex", "parse pull answer\n"},

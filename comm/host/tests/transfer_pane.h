@@ -1,4 +1,4 @@
-// A session in a tmux pane for the transfer tests, as a user sees it: comm
+// A session in a tmux pane for the transfer tests, as a user sees it: kaltrix
 // with viovtterm in an 80x24 pane, downloads going to a directory of the
 // test's own, the files offered by the far end in another.
 #pragma once
@@ -34,10 +34,10 @@ protected:
         std::filesystem::create_directory(outgoing_);
     }
     void TearDown() override {
-        if (HasFailure()) std::cerr << Screen() << "\n" << testsupport::ReadFile(dir_ / "comm.log");
+        if (HasFailure()) std::cerr << Screen() << "\n" << testsupport::ReadFile(dir_ / "kaltrix.log");
     }
 
-    // comm on the line that `line` names (--exec PROG..., --tcp ..., --line ...).
+    // kaltrix on the line that `line` names (--exec PROG..., --tcp ..., --line ...).
     void StartComm(const std::vector<std::string>& line) {
         std::vector<std::string> args = {"new-session",
                                          "-d",
@@ -49,9 +49,9 @@ protected:
                                          "t",
                                          "-c",
                                          outgoing_.string(),
-                                         Bin() + "/comm",
+                                         Bin() + "/kaltrix",
                                          "--log",
-                                         (dir_ / "comm.log").string(),
+                                         (dir_ / "kaltrix.log").string(),
                                          "--term",
                                          Bin() + "/viovtterm",
                                          "--download-dir",
@@ -59,7 +59,7 @@ protected:
         args.insert(args.end(), line.begin(), line.end());
         tmux_.Run(args);
     }
-    // comm with a shell on its line running `script` in the outgoing directory.
+    // kaltrix with a shell on its line running `script` in the outgoing directory.
     void Start(const std::string& script) { StartComm({"--exec", "/bin/sh", "-c", script}); }
     std::string Screen() { return tmux_.Run({"capture-pane", "-p", "-t", "t"}).out; }
     bool ScreenHas(const std::string& text) { return Screen().find(text) != std::string::npos; }

@@ -4,7 +4,7 @@
 // from a pipe the program writes its standard output and error to. All of it
 // is appended to the program's log in the session directory as well, as it
 // is without a display. The window stays, titled as ended, until the next
-// outside program or the end of comm, or until the user closes it.
+// outside program or the end of kaltrix, or until the user closes it.
 #pragma once
 
 #include <memory>

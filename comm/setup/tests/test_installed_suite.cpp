@@ -46,28 +46,28 @@ TEST_F(InstalledSuite, RunsFromAnyPrefixWithoutLibraryPaths) {
     Output install = RunProgram({"cmake", "--install", KALTRIX_BUILD_DIR, "--prefix", prefix.string()});
     ASSERT_EQ(install.code, 0) << install.text;
     for (const char* file :
-         {"bin/comm", "bin/viovtterm", "bin/viobbsterm", "bin/kmapc", "bin/kmaplink", "bin/giomt",
-          "bin/installer", "share/kaltrix/vt100.key", "share/kaltrix/ansibbs.key",
-          "share/kaltrix/kxmanual.html", "share/man/man1/comm.1"})
+         {"bin/kaltrix", "bin/viovtterm", "bin/viobbsterm", "bin/kmapc", "bin/kmaplink", "bin/giomt",
+          "bin/kaltrix-setup", "share/kaltrix/vt100.key", "share/kaltrix/ansibbs.key",
+          "share/kaltrix/kxmanual.html", "share/man/man1/kaltrix.1"})
         EXPECT_TRUE(fs::exists(prefix / file)) << file;
     for (const auto& entry : fs::recursive_directory_iterator(prefix))
         EXPECT_EQ(entry.path().string().find("/tests/"), std::string::npos) << entry.path();
-    // comm loads whatever lies in the modules directory: the tests' own modules stay out.
+    // kaltrix loads whatever lies in the modules directory: the tests' own modules stay out.
     std::set<std::string> modules;
     for (const auto& entry : fs::directory_iterator(prefix / "lib/kaltrix/modules"))
         modules.insert(entry.path().filename().string());
     EXPECT_EQ(modules, (std::set<std::string>{"xferint.so", "xferkermit.so", "xferm2z.so"}));
 
     ::unsetenv("LD_LIBRARY_PATH");
-    Output version = RunProgram({(prefix / "bin/comm").string(), "--version"});
+    Output version = RunProgram({(prefix / "bin/kaltrix").string(), "--version"});
     EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.text.rfind("comm (Kaltrix) ", 0), 0u) << version.text;
+    EXPECT_EQ(version.text.rfind("kaltrix ", 0), 0u) << version.text;
     for (const auto& program : fs::directory_iterator(prefix / "bin")) {
         Output run = RunProgram({program.path().string(), "--help"});
         EXPECT_EQ(run.text.find("error while loading shared libraries"), std::string::npos)
             << program.path() << ": " << run.text;
     }
-    for (const char* page : {"comm", "kmapc", "kmaplink", "giomt", "installer"}) {
+    for (const char* page : {"kaltrix", "kmapc", "kmaplink", "giomt", "kaltrix-setup"}) {
         Output man = RunProgram({"man", "-M", (prefix / "share/man").string(), "-P", "cat", page});
         EXPECT_EQ(man.code, 0) << page << ": " << man.text;
     }
@@ -82,21 +82,21 @@ TEST_F(InstalledSuite, AfterTheInstallerASessionAnywhereLoadsEveryModule) {
     const std::vector<std::string> user = {"HOME=" + (scratch_ / "home").string(),
                                            "XDG_CONFIG_HOME=" + (scratch_ / "home/.config").string(),
                                            "PATH=/usr/bin:/bin"};
-    Output setup = RunProgram({(prefix / "bin/installer").string(), "--yes"}, prefix / "bin", user);
+    Output setup = RunProgram({(prefix / "bin/kaltrix-setup").string(), "--yes"}, prefix / "bin", user);
     ASSERT_EQ(setup.code, 0) << setup.text;
 
     std::ofstream(scratch_ / "quiet.rexx") << "return 0\n";
-    Output session = RunProgram({(prefix / "bin/comm").string(), "--term", "none", "--script", "quiet.rexx",
-                                 "--log", (scratch_ / "comm.log").string(), "--exec", "/bin/true"},
+    Output session = RunProgram({(prefix / "bin/kaltrix").string(), "--term", "none", "--script", "quiet.rexx",
+                                 "--log", (scratch_ / "kaltrix.log").string(), "--exec", "/bin/true"},
                                 scratch_, user);
     EXPECT_EQ(session.code, 0) << session.text;
-    const std::string text = testsupport::ReadFile(scratch_ / "comm.log");
+    const std::string text = testsupport::ReadFile(scratch_ / "kaltrix.log");
     EXPECT_EQ(text.find("left out"), std::string::npos) << text;
     for (const char* protocol : {"ZModem Receive", "m2z-Zmodem Send", "CKERMIT download"})
         EXPECT_NE(text.find(protocol), std::string::npos) << protocol << "\n" << text;
 }
 
-// cpack builds the package; dpkg installs it into an empty root, comm runs
+// cpack builds the package; dpkg installs it into an empty root, kaltrix runs
 // from there, and removing it leaves only dpkg's own records.
 TEST_F(InstalledSuite, DebianPackageInstallsAndRemovesCleanly) {
     Output pack = RunProgram({"cpack", "-G", "DEB", "-B", (scratch_ / "pkg").string()}, KALTRIX_BUILD_DIR);
@@ -119,9 +119,9 @@ TEST_F(InstalledSuite, DebianPackageInstallsAndRemovesCleanly) {
     };
     Output install = RunProgram(with({"-i", deb.string()}));
     ASSERT_EQ(install.code, 0) << install.text;
-    Output version = RunProgram({(root / "usr/bin/comm").string(), "--version"});
+    Output version = RunProgram({(root / "usr/bin/kaltrix").string(), "--version"});
     EXPECT_EQ(version.code, 0) << version.text;
-    EXPECT_TRUE(fs::exists(root / "usr/share/man/man1/comm.1"));
+    EXPECT_TRUE(fs::exists(root / "usr/share/man/man1/kaltrix.1"));
 
     Output remove = RunProgram(with({"-r", "kaltrix"}));
     ASSERT_EQ(remove.code, 0) << remove.text;

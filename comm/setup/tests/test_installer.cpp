@@ -28,7 +28,7 @@ protected:
 
     // Runs the installer in the install directory; its exit code, stdout and stderr.
     int Run(std::vector<std::string> args) {
-        args.insert(args.begin(), KALTRIX_BIN_DIR "/installer");
+        args.insert(args.begin(), KALTRIX_BIN_DIR "/kaltrix-setup");
         return Spawn(args);
     }
 
@@ -141,7 +141,7 @@ TEST_F(Installer, AnExistingModemListIsKeptUnlessOverwriteIsAsked) {
 TEST_F(Installer, FailuresAreNamedAndTheOtherJobsStillRun) {
     fs::create_directory(dir_ / "modem.lst");  // cannot be written as a file
     ASSERT_EQ(Run({"--yes", "--overwrite-modems"}), 0);
-    EXPECT_NE(stderr_.find("installer: cannot write modem.lst"), std::string::npos) << stderr_;
+    EXPECT_NE(stderr_.find("kaltrix-setup: cannot write modem.lst"), std::string::npos) << stderr_;
     EXPECT_FALSE(Value("ComServer", "Terminals").empty());
     EXPECT_TRUE(fs::exists(Folder() / "NORVA_COM.desktop"));
 }
@@ -154,9 +154,9 @@ TEST_F(Installer, DesktopEntriesValidateAndAreReplacedNotDoubled) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names,
               (std::vector<std::string>{"NORVA_COM.desktop", "NORVA_INFO.desktop", "NORVA_TEL.desktop"}));
-    std::string comm = Read(Folder() / "NORVA_COM.desktop");
-    EXPECT_NE(comm.find("Exec=\"" + InstallDir() + "comm\"\n"), std::string::npos) << comm;
-    EXPECT_NE(comm.find("Path=" + dir_.string() + "\n"), std::string::npos) << comm;
+    std::string kaltrix = Read(Folder() / "NORVA_COM.desktop");
+    EXPECT_NE(kaltrix.find("Exec=\"" + InstallDir() + "kaltrix\"\n"), std::string::npos) << kaltrix;
+    EXPECT_NE(kaltrix.find("Path=" + dir_.string() + "\n"), std::string::npos) << kaltrix;
     for (const std::string& name : names)
         EXPECT_EQ(Spawn({"desktop-file-validate", (Folder() / name).string()}), 0)
             << name << ": " << stdout_ << stderr_;
@@ -168,8 +168,8 @@ TEST(DesktopExec, ArgumentsAreQuotedAsTheFormatAsks) {
         const char* quoted;
     };
     const Case cases[] = {
-        {"/opt/kaltrix/bin/comm", "/opt/kaltrix/bin/comm"},
-        {"/home/a b/comm", "\"/home/a b/comm\""},
+        {"/opt/kaltrix/bin/kaltrix", "/opt/kaltrix/bin/kaltrix"},
+        {"/home/a b/kaltrix", "\"/home/a b/kaltrix\""},
         {"/x/$HOME`id`\"q\"\\", "\"/x/\\$HOME\\`id\\`\\\"q\\\"\\\\\""},
         {"100%", "100%%"},
         {"", "\"\""},

@@ -50,7 +50,7 @@ protected:
         options.cwd = dir_.string();
         options.log = (root_ / "installer.err").string();
         installer_ = std::make_unique<testsupport::Child>(
-            std::vector<std::string>{KALTRIX_BIN_DIR "/installer"}, options);
+            std::vector<std::string>{KALTRIX_BIN_DIR "/kaltrix-setup"}, options);
         window_ = FindWindow("Kaltrix -- Setup");
     }
 

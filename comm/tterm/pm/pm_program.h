@@ -31,7 +31,7 @@ int RunWindowTerminal(int argc, char** argv, const char* errorFile) {
             std::fprintf(stderr, "%s: cannot start the terminal: out of memory\n", argv[0]);
             code = 1;
         } else if (!terminal.StartTerminal()) {
-            std::fprintf(stderr, "%s: cannot open the data pipe of the session (is comm running?)\n",
+            std::fprintf(stderr, "%s: cannot open the data pipe of the session (is kaltrix running?)\n",
                          argv[0]);
             code = 1;
         } else {

@@ -50,7 +50,7 @@ void PMTerm::AskForProtocols(std::uint32_t direction) {
     if (transferRunning_) return QApplication::beep();
     if (!SendRecord(PipeMessage::Short(TM_QUERY_PROTOCOLS, direction)))
         QMessageBox::information(FrameWindow(), QString::fromStdString(windowName_),
-                                 QStringLiteral("Transfers go through comm, and this window has no "
+                                 QStringLiteral("Transfers go through kaltrix, and this window has no "
                                                 "connection to it."));
 }
 
@@ -87,7 +87,7 @@ void PMTerm::ChooseTransfer(const ProtocolOffer& offer) {
     }
     if (!SendRecords(request.Pieces()))
         QMessageBox::warning(FrameWindow(), QString::fromStdString(windowName_),
-                             QStringLiteral("comm has gone: the transfer cannot start."));
+                             QStringLiteral("kaltrix has gone: the transfer cannot start."));
 }
 
 std::vector<std::string> PMTerm::ChooseTransferFiles(const ProtocolOffer& offer,

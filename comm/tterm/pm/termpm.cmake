@@ -34,14 +34,14 @@ foreach(test_source ${termpm_tests})
   kaltrix_resources(termpm_${test_name} ${CMAKE_CURRENT_BINARY_DIR}/pmbbsterm.rc)
 endforeach()
 
-# End to end through comm on a virtual X display: needs the host, both
+# End to end through kaltrix on a virtual X display: needs the host, both
 # programs and the key files.
 kaltrix_test(termpm_e2e_pm_term
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_pm_term.cpp
   LIBS kaltrix_testsupport Qt6::Gui
   TIMEOUT 120
   LABELS e2e)
-add_dependencies(termpm_e2e_pm_term comm pmvtterm pmbbsterm keymaps)
+add_dependencies(termpm_e2e_pm_term kaltrix pmvtterm pmbbsterm keymaps)
 
 
 # Transfers from the window end to end: the protocol modules, lrzsz on the
@@ -54,4 +54,4 @@ kaltrix_test(termpm_e2e_pm_transfer
   LIBS kaltrix_testsupport corelib Qt6::Gui
   TIMEOUT 180
   LABELS e2e)
-add_dependencies(termpm_e2e_pm_transfer comm pmvtterm keymaps xferint termpm_paced_line)
+add_dependencies(termpm_e2e_pm_transfer kaltrix pmvtterm keymaps xferint termpm_paced_line)

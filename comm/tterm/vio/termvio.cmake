@@ -20,35 +20,35 @@ foreach(test_source ${termvio_tests})
   kaltrix_test(termvio_${test_name} SOURCES ${test_source} LIBS termvio emuansi kaltrix_testsupport TIMEOUT 60)
 endforeach()
 
-# End to end through comm in tmux panes: needs the host, both programs and the key files.
-if(TARGET comm OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
+# End to end through kaltrix in tmux panes: needs the host, both programs and the key files.
+if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
   kaltrix_test(termvio_e2e_vioterm
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_vio_term.cpp
     LIBS kaltrix_testsupport
     TIMEOUT 120
     LABELS e2e)
   target_include_directories(termvio_e2e_vioterm PRIVATE ${CMAKE_SOURCE_DIR}/comm)
-  add_dependencies(termvio_e2e_vioterm comm viovtterm viobbsterm keymaps)
+  add_dependencies(termvio_e2e_vioterm kaltrix viovtterm viobbsterm keymaps)
 endif()
 
-# Full-screen programs through both terminals with the TERM comm gives them.
-if(TARGET comm OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
+# Full-screen programs through both terminals with the TERM kaltrix gives them.
+if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
   kaltrix_test(termvio_e2e_terminfo
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_terminfo.cpp
     LIBS kaltrix_testsupport
     TIMEOUT 60
     LABELS e2e)
   target_include_directories(termvio_e2e_terminfo PRIVATE ${CMAKE_SOURCE_DIR}/comm)
-  add_dependencies(termvio_e2e_terminfo comm viovtterm viobbsterm keymaps terminfo)
+  add_dependencies(termvio_e2e_terminfo kaltrix viovtterm viobbsterm keymaps terminfo)
 endif()
 
-# Transfers the user starts with the command keys, through comm and lrzsz in tmux panes.
-if(TARGET comm OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
+# Transfers the user starts with the command keys, through kaltrix and lrzsz in tmux panes.
+if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
   kaltrix_test(termvio_e2e_transfer
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_vio_transfer.cpp
     LIBS kaltrix_testsupport corelib
     TIMEOUT 180
     LABELS e2e)
   target_include_directories(termvio_e2e_transfer PRIVATE ${CMAKE_SOURCE_DIR}/comm)
-  add_dependencies(termvio_e2e_transfer comm viovtterm viobbsterm keymaps xferint)
+  add_dependencies(termvio_e2e_transfer kaltrix viovtterm viobbsterm keymaps xferint)
 endif()

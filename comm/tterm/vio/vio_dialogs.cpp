@@ -165,7 +165,7 @@ std::optional<Answer> VioDialogs::Ask(HostAnswer<Answer>& answer, const PipeMess
     answer.Expect();
     std::optional<Answer> got;
     if (SendAll({question})) got = answer.Wait(kAnswerLimit, terminal_.running);
-    if (!got && terminal_.running) VioShowHint("comm does not answer");
+    if (!got && terminal_.running) VioShowHint("kaltrix does not answer");
     return got;
 }
 
@@ -183,8 +183,8 @@ void VioDialogs::Transfer(std::uint32_t direction) {
     std::optional<ProtocolOffer> offer = Ask(offer_, PipeMessage::Short(TM_QUERY_PROTOCOLS, direction));
     if (!offer) return;
     if (offer->protocols.empty()) {
-        VioShowHint(upload ? "No protocol can send files: comm has loaded none"
-                           : "No protocol can receive files: comm has loaded none");
+        VioShowHint(upload ? "No protocol can send files: kaltrix has loaded none"
+                           : "No protocol can receive files: kaltrix has loaded none");
         return;
     }
     std::optional<std::size_t> chosen = ChooseProtocol(*offer);
@@ -213,7 +213,7 @@ void VioDialogs::Transfer(std::uint32_t direction) {
             request.files.push_back(typed_file_names::Resolve(name, directory));
     }
     if (TransferRunning()) return;  // one the far end started while the user chose
-    if (!SendAll(request.Pieces())) VioShowHint("comm does not answer");
+    if (!SendAll(request.Pieces())) VioShowHint("kaltrix does not answer");
 }
 
 std::optional<std::size_t> VioDialogs::ChooseProtocol(const ProtocolOffer& offer) {

@@ -15,7 +15,7 @@
 inline const char* PipeOpenFailure(unsigned long rc) {
     switch (rc) {
         case ERROR_PATH_NOT_FOUND:
-            return "no such pipe (is the terminal started by comm?)";
+            return "no such pipe (is the terminal started by kaltrix?)";
         case ERROR_ACCESS_DENIED:
             return "access denied";
         case ERROR_PIPE_BUSY:

@@ -14,7 +14,7 @@ namespace xfer_test {
 namespace {
 
 // The host's window: counts what the module posts to it, and answers an
-// outside program's start as comm does.
+// outside program's start as kaltrix does.
 class HostWindow : public winlib::BaseWindow {
 public:
     explicit HostWindow(std::shared_ptr<std::atomic<int>> setup_changed)

@@ -1,4 +1,4 @@
-// The windowed terminals end to end: comm runs a program on a
+// The windowed terminals end to end: kaltrix runs a program on a
 // pseudo-terminal and starts pmvtterm or pmbbsterm on a virtual X display
 // of the test's own (Xvfb); what the program writes must appear in the
 // window, keys typed into it (xdotool) must reach the program through the
@@ -214,9 +214,9 @@ TEST_F(PMSession, AClosedTcpLineStaysOnTheScreenUntilAKey) {
     ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(listen(listener, 1), 0);
     ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    std::vector<std::string> argv = {Bin("comm"),
+    std::vector<std::string> argv = {Bin("kaltrix"),
                                      "--log",
-                                     (dir_ / "comm.log").string(),
+                                     (dir_ / "kaltrix.log").string(),
                                      "--term",
                                      "pmvtterm",
                                      "--tcp",
@@ -243,7 +243,7 @@ TEST_F(PMSession, AcceleratorsAskForTheRexxControlAndEndTheSessionAndADesktopSta
     Start({}, "touch ready; sleep 60");
     ASSERT_TRUE(Ready());
     const std::string window = Window("pmvtterm");
-    ASSERT_FALSE(window.empty()) << "without --term and without a terminal, comm starts pmvtterm\n" << Log();
+    ASSERT_FALSE(window.empty()) << "without --term and without a terminal, kaltrix starts pmvtterm\n" << Log();
     Focus(window);
     Keys({"alt+m"});
     EXPECT_TRUE(WaitFor([&] { return Log().find("asks for the REXX control") != std::string::npos; }))

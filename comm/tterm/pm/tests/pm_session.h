@@ -1,7 +1,7 @@
 // The windowed terminals' end-to-end fixture: a virtual X display of the
-// test's own (Xvfb) and a directory; comm started there with a program on a
+// test's own (Xvfb) and a directory; kaltrix started there with a program on a
 // pseudo-terminal and a terminal window; the window found, focused, typed
-// into (xdotool) and grabbed (ImageMagick's import); comm's exit and log.
+// into (xdotool) and grabbed (ImageMagick's import); kaltrix's exit and log.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -61,15 +61,15 @@ protected:
         unsetenv("DISPLAY");
     }
 
-    // comm with its standard input and output on /dev/null (as from a
+    // kaltrix with its standard input and output on /dev/null (as from a
     // desktop entry), the program a shell script run in the test directory.
     void Start(const std::vector<std::string>& terminal, const std::string& script) {
-        std::vector<std::string> argv = {Bin("comm"), "--log", (dir_ / "comm.log").string()};
+        std::vector<std::string> argv = {Bin("kaltrix"), "--log", (dir_ / "kaltrix.log").string()};
         argv.insert(argv.end(), terminal.begin(), terminal.end());
         argv.insert(argv.end(), {"--exec", "/bin/sh", "-c", script});
         testsupport::ChildOptions options = Options(nullFd_);
         options.cwd = dir_.path().string();
-        options.log = (dir_ / "comm.err").string();
+        options.log = (dir_ / "kaltrix.err").string();
         comm_ = std::make_unique<testsupport::Child>(argv, options);
     }
     std::string Tool(const std::vector<std::string>& argv) {
@@ -101,13 +101,13 @@ protected:
     bool Ready(const std::string& flag = "ready") {
         return WaitFor([&] { return testsupport::Exists(dir_ / flag); });
     }
-    // comm's exit code once it has ended within the limit.
+    // kaltrix's exit code once it has ended within the limit.
     std::optional<int> Ended(std::chrono::milliseconds limit = 15s) {
         int status = -1;
         if (!comm_->Wait(static_cast<int>(limit.count()), status)) return std::nullopt;
         return status;
     }
-    std::string Log() { return ReadFile(dir_ / "comm.log") + ReadFile(dir_ / "comm.err"); }
+    std::string Log() { return ReadFile(dir_ / "kaltrix.log") + ReadFile(dir_ / "kaltrix.err"); }
     QImage Grab(const std::string& window) {
         const std::string file = (dir_ / "grab.png").string();
         Tool({"import", "-window", window, file});

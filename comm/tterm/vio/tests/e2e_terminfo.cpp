@@ -1,5 +1,5 @@
 // Programs through both text-mode terminals leave the same text on the screen
-// as in a plain tmux pane running the same program: comm gives the program a
+// as in a plain tmux pane running the same program: kaltrix gives the program a
 // TERM whose terminfo entry says what the emulation does, so that `clear`,
 // less paging back and dialog's boxes draw right, and the control strings
 // that shells send with every prompt (window titles) show nothing.
@@ -97,12 +97,12 @@ protected:
 TEST_P(FullScreenProgram, DrawsAsInAPlainPane) {
     ASSERT_TRUE(tmux_.Made());
     const Combination& c = GetParam();
-    const std::string log = (tmux_.Directory() / "comm.log").string();
-    // Under comm the program speaks the line's character set, which comm
+    const std::string log = (tmux_.Directory() / "kaltrix.log").string();
+    // Under kaltrix the program speaks the line's character set, which kaltrix
     // turns into the terminal's cells; the plain pane speaks UTF-8, as tmux's
     // capture shows its line drawing only then as the characters drawn.
     Start("ours", c.terminal->rows,
-          {kBin + "/comm", "--log", log, "--term", kBin + "/" + c.terminal->program, "--charset", c.charset,
+          {kBin + "/kaltrix", "--log", log, "--term", kBin + "/" + c.terminal->program, "--charset", c.charset,
            "--exec", "/bin/sh", "-c", c.screen->script});
     Start("plain", c.terminal->rows, {"/usr/bin/env", "LC_ALL=C.UTF-8", "/bin/sh", "-c", c.screen->script});
     // Both programs up before the keys: the reference shows its first screen.

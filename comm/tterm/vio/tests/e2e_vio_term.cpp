@@ -1,4 +1,4 @@
-// The text-mode terminals end to end: comm runs a program on a
+// The text-mode terminals end to end: kaltrix runs a program on a
 // pseudo-terminal and starts viovtterm or viobbsterm in a tmux pane of fixed
 // size; what the program writes must appear in the pane as the emulation
 // draws it, keys typed into the pane must reach the program through the key
@@ -247,7 +247,7 @@ TEST_F(VioPane, QuitEndsTheTerminalCleanlyAndRestoresThePane) {
         ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", w) == "1"; }));
         EXPECT_EQ(Show("#{mouse_any_flag}", w), "1");
         Keys(c.keys, w);
-        // comm ends with 0 once its terminal ended with 0.
+        // kaltrix ends with 0 once its terminal ended with 0.
         ASSERT_EQ(EndedWith(w), "0\n") << Show("#{pane_dead}", w) << Log(w);
         EXPECT_NE(Log(w).find("exit code 0"), std::string::npos) << Log(w);
         ExpectModesRestored(w);
@@ -293,7 +293,7 @@ TEST_F(VioPane, SessionEndsPromptlyAfterAFloodOfUnreadAnswers) {
 }
 
 // A board that says its last words and hangs up: they stay on the screen,
-// with a notice on the bottom line, until a key; comm then ends and says why.
+// with a notice on the bottom line, until a key; kaltrix then ends and says why.
 TEST_F(VioPane, AClosedLineStaysOnTheScreenUntilAKey) {
     Listener board;
     StartComm("viobbsterm", 25, {"--tcp", board.Address()}, "board", true);
@@ -308,7 +308,7 @@ TEST_F(VioPane, AClosedLineStaysOnTheScreenUntilAKey) {
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(Show("#{pane_dead} #{alternate_on}", "board"), "0 1") << "the session waits for a key";
     Keys({"x"}, "board");
-    const std::string why = "comm: the connection to " + board.Address() + " was closed by the far end";
+    const std::string why = "kaltrix: the connection to " + board.Address() + " was closed by the far end";
     EXPECT_TRUE(WaitFor([&] { return ScreenHas(why, "board"); })) << Line(0, "board");
     ASSERT_EQ(EndedWith("board"), "0\n") << Log("board");
     ExpectModesRestored("board");
@@ -325,7 +325,7 @@ TEST_F(VioPane, AScriptAnswersTheLineAndItsSayLineShowsOnTheBottomLine) {
 }
 
 // A crash signal the terminal catches, and SIGKILL, which it cannot: either
-// way the pane is given back before comm's message, which stands on a line
+// way the pane is given back before kaltrix's message, which stands on a line
 // of its own.
 TEST_F(VioPane, ACrashSignalStillRestoresThePane) {
     for (int sig : {SIGSEGV, SIGTERM, SIGKILL}) {
@@ -340,10 +340,10 @@ TEST_F(VioPane, ACrashSignalStillRestoresThePane) {
         std::string message;
         WaitFor([&] {
             for (const std::string& l : Screen(w, true))
-                if (l.find("comm: the terminal program") != std::string::npos) message = l;
+                if (l.find("kaltrix: the terminal program") != std::string::npos) message = l;
             return !message.empty();
         });
-        EXPECT_EQ(message.rfind("comm: the terminal program", 0), 0u) << "at the line's start: " << message;
+        EXPECT_EQ(message.rfind("kaltrix: the terminal program", 0), 0u) << "at the line's start: " << message;
         EXPECT_NE(EndedWith(w), "0\n");
         EXPECT_EQ(Show("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{wrap_flag}", w), "0 0 0 1");
         ExpectModesRestored(w);

@@ -1,5 +1,5 @@
-// What the user asks of comm in a text-mode terminal, end to end through
-// comm in a tmux pane with lrzsz on the line: Ctrl+] u sends files to a real
+// What the user asks of kaltrix in a text-mode terminal, end to end through
+// kaltrix in a tmux pane with lrzsz on the line: Ctrl+] u sends files to a real
 // rz, Ctrl+] d receives from a real sz, backing out of the menu or the prompt
 // leaves the screen exactly as it was, the line's output meanwhile goes on
 // under the menu, a partial file resumes when "ZMRes" is set, and Ctrl+] r
@@ -220,7 +220,7 @@ TEST_F(VioTransfer, EscAbortsASendAndTheSessionGoesOn) {
     EXPECT_TRUE(WaitFor([&] { return ScreenHas("typed-after"); }, 5s)) << ScreenText();
 }
 
-// comm with no protocol module: the command says so on the bottom line and
+// kaltrix with no protocol module: the command says so on the bottom line and
 // opens nothing.
 TEST_F(VioTransfer, WithoutProtocolsTheCommandSaysSo) {
     fs::create_directory(dir_ / "no-modules");
