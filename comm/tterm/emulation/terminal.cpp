@@ -28,15 +28,19 @@ constexpr unsigned long AnswerMutexWaitMs = 100;
 }  // namespace
 
 Terminal::Terminal(ScreenSize& visibleSize, ScreenSize& totalSize, unsigned history)
-    : total(AtLeastOne(totalSize)), historyCapacity_(history) {
+    : total(AtLeastOne(totalSize)), historyLimit_(std::min(history, MaxHistoryLines)) {
     visible = Within(AtLeastOne(visibleSize), total);
     maxLine = total.row;
     cursor = {total.row - 1, 0};
     regionTopLeft = {total.row - 1, 0};
     regionBottomRight = {0, total.column - 1};
     for (unsigned i = 0; i < 128; ++i) highByteMap[i] = static_cast<unsigned char>(128 + i);
-    cells_.assign(std::size_t{total.row} * total.column, Blank());
-    history_.assign(std::size_t{historyCapacity_} * total.column, Blank());
+    rows_.resize(total.row);
+    for (auto& row : rows_) {
+        row = NewRow(total.column);
+        BlankCells(row.get(), total.column);
+    }
+    rowDamage_.assign(total.row, 1);
     messagePipe = new NamedDuplexMessagePipe(messagePipeName, 0, NP_ACCESS_DUPLEX | NP_NOINHERIT,
                                              NP_TYPE_MESSAGE | NP_READMODE_MESSAGE, 1024, 1024, 1000);
     messagePipeLock = NewMutex();
@@ -117,17 +121,25 @@ Thread* Terminal::GetWriteThread() { return nullptr; }
 
 void Terminal::Resize(ScreenSize& newTotal) {
     const ScreenSize size = AtLeastOne(newTotal);
-    std::vector<Character> cells(std::size_t{size.row} * size.column, Blank());
-    const unsigned rows = std::min(size.row, total.row);
+    std::vector<std::unique_ptr<Character[]>> rows(size.row);
     const unsigned columns = std::min(size.column, total.column);
-    for (unsigned r = 0; r < rows; ++r)
-        std::copy_n(&cells_[std::size_t{r} * total.column], columns, &cells[std::size_t{r} * size.column]);
-    if (size.column != total.column) {
-        history_.assign(std::size_t{historyCapacity_} * size.column, Blank());
-        historyCount_ = historyHead_ = historyBack_ = 0;
+    for (unsigned r = 0; r < size.row; ++r) {
+        if (r < total.row && size.column == total.column) {
+            rows[r] = std::move(rows_[r]);
+            continue;
+        }
+        rows[r] = NewRow(size.column);
+        BlankCells(rows[r].get(), size.column);
+        if (r < total.row) std::copy_n(rows_[r].get(), columns, rows[r].get());
     }
-    cells_.swap(cells);
+    if (size.column != total.column) {
+        history_.clear();
+        historyHead_ = historyBack_ = 0;
+    }
+    rows_.swap(rows);
     total = size;
+    rowDamage_.assign(total.row, 1);
+    damaged_ = true;
     visible = Within(visible, total);
     cursor = Within(cursor, {total.row - 1, total.column - 1});
     regionTopLeft = {total.row - 1, 0};
@@ -141,17 +153,28 @@ void Terminal::Beep(unsigned, unsigned) {}
 
 // --- cells ------------------------------------------------------------------
 
-Character* Terminal::Row(unsigned r) {
-    return r < total.row ? &cells_[std::size_t{r} * total.column] : nullptr;
-}
+Character* Terminal::Row(unsigned r) { return r < total.row ? rows_[r].get() : nullptr; }
 
-const Character* Terminal::Row(unsigned r) const {
-    return r < total.row ? &cells_[std::size_t{r} * total.column] : nullptr;
-}
+const Character* Terminal::Row(unsigned r) const { return r < total.row ? rows_[r].get() : nullptr; }
 
 Character Terminal::CellAt(unsigned row, unsigned column) const {
     if (row >= total.row || column >= total.column) return {' ', 0};
-    return cells_[std::size_t{row} * total.column + column];
+    return rows_[row][column];
+}
+
+std::unique_ptr<Character[]> Terminal::NewRow(unsigned columns) const {
+    return std::make_unique_for_overwrite<Character[]>(columns);
+}
+
+void Terminal::MarkDamaged(unsigned row) {
+    if (row >= total.row) return;
+    rowDamage_[row] = 1;
+    damaged_ = true;
+}
+
+void Terminal::MarkAllDamaged() {
+    std::fill(rowDamage_.begin(), rowDamage_.end(), 1);
+    damaged_ = true;
 }
 
 Character Terminal::Blank() const { return {' ', currentAttribute}; }
@@ -225,15 +248,17 @@ void Terminal::StoreString(const char* text, int length) {
 void Terminal::StoreStringAt(const char* text, int length, unsigned row, unsigned column) {
     if (text == nullptr || length <= 0 || row >= total.row || column >= total.column) return;
     const unsigned count = std::min<unsigned>(static_cast<unsigned>(length), total.column - column);
-    Character* cell = &cells_[std::size_t{row} * total.column + column];
+    Character* cell = rows_[row].get() + column;
     for (unsigned i = 0; i < count; ++i) cell[i] = {text[i], currentAttribute};
+    MarkDamaged(row);
 }
 
 void Terminal::EraseCells(unsigned row, unsigned fromColumn, unsigned toColumn) {
     if (row >= total.row || fromColumn >= total.column) return;
     toColumn = std::min(toColumn, total.column - 1);
     if (fromColumn > toColumn) return;
-    BlankCells(&cells_[std::size_t{row} * total.column + fromColumn], toColumn - fromColumn + 1);
+    BlankCells(rows_[row].get() + fromColumn, toColumn - fromColumn + 1);
+    MarkDamaged(row);
 }
 
 void Terminal::EraseModelRow(unsigned row, unsigned count) {
@@ -252,34 +277,56 @@ void Terminal::EraseModelToCursor() {
     EraseCells(cursor.row, 0, cursor.column);
 }
 
-void Terminal::ClearModel() { BlankCells(cells_.data(), static_cast<unsigned>(cells_.size())); }
+void Terminal::ClearModel() {
+    for (auto& row : rows_) BlankCells(row.get(), total.column);
+    MarkAllDamaged();
+}
 
-void Terminal::FillModel(char c) { std::fill(cells_.begin(), cells_.end(), Character{c, currentAttribute}); }
+void Terminal::FillModel(char c) {
+    for (auto& row : rows_) std::fill_n(row.get(), total.column, Character{c, currentAttribute});
+    MarkAllDamaged();
+}
 
 // Swaps the low three bits of foreground and background; intensity and blink
 // stay, so switching twice restores every cell.
 void Terminal::SwitchModelColours() {
-    for (Character& cell : cells_) {
-        const unsigned a = cell.attribute;
-        cell.attribute = static_cast<unsigned char>((a & 0x88) | ((a & 0x07) << 4) | ((a >> 4) & 0x07));
-    }
+    for (auto& row : rows_)
+        for (Character* cell = row.get(); cell != row.get() + total.column; ++cell) {
+            const unsigned a = cell->attribute;
+            cell->attribute = static_cast<unsigned char>((a & 0x88) | ((a & 0x07) << 4) | ((a >> 4) & 0x07));
+        }
+    MarkAllDamaged();
 }
 
 void Terminal::ModelScrollUp(unsigned lines) {
     const unsigned n = std::min(lines, total.row);
     if (n == 0) return;
-    for (unsigned i = 0; i < n; ++i) PushHistory(total.row - 1 - i);
-    const std::size_t width = total.column;
-    std::copy_backward(cells_.begin(), cells_.end() - n * width, cells_.end());
-    BlankCells(cells_.data(), static_cast<unsigned>(n * width));
+    // The top n rows come round to the bottom; the highest of them left the
+    // screen first, so it goes into the history first.
+    std::rotate(rows_.begin(), rows_.end() - n, rows_.end());
+    for (unsigned i = n; i-- > 0;) {
+        rows_[i] = KeepInHistory(std::move(rows_[i]));
+        BlankCells(rows_[i].get(), total.column);
+    }
+    MarkAllDamaged();
 }
 
 void Terminal::ModelScrollDown(unsigned lines) {
     const unsigned n = std::min(lines, total.row);
     if (n == 0) return;
-    const std::size_t width = total.column;
-    std::copy(cells_.begin() + n * width, cells_.end(), cells_.begin());
-    BlankCells(&cells_[(total.row - n) * width], static_cast<unsigned>(n * width));
+    std::rotate(rows_.begin(), rows_.begin() + n, rows_.end());
+    for (unsigned r = total.row - n; r < total.row; ++r) BlankCells(rows_[r].get(), total.column);
+    MarkAllDamaged();
+}
+
+void Terminal::RotateRows(unsigned bottom, unsigned top, bool up) {
+    auto first = rows_.begin() + bottom, last = rows_.begin() + top + 1;
+    if (up)
+        std::rotate(first, last - 1, last);
+    else
+        std::rotate(first, first + 1, last);
+    for (unsigned r = bottom; r <= top; ++r) rowDamage_[r] = 1;
+    damaged_ = true;
 }
 
 Terminal::Region Terminal::ClampedRegion() const {
@@ -296,8 +343,8 @@ bool Terminal::RegionIsWholeBuffer(const Region& region) const {
 }
 
 void Terminal::MoveRowPart(unsigned toRow, unsigned fromRow, unsigned left, unsigned right) {
-    const std::size_t width = total.column;
-    std::copy_n(&cells_[fromRow * width + left], right - left + 1, &cells_[toRow * width + left]);
+    std::copy_n(rows_[fromRow].get() + left, right - left + 1, rows_[toRow].get() + left);
+    MarkDamaged(toRow);
 }
 
 bool Terminal::FollowIntoView(unsigned row, unsigned column) {
@@ -313,23 +360,37 @@ bool Terminal::FollowIntoView(unsigned row, unsigned column) {
     return moved;
 }
 
+// A region as wide as the buffer moves its rows by pointer; a narrower one
+// copies its part of each row.
 void Terminal::ModelRegionUp() {
     const Region region = ClampedRegion();
-    if (RegionIsWholeBuffer(region)) PushHistory(region.top);
-    for (unsigned r = region.top; r > region.bottom; --r) MoveRowPart(r, r - 1, region.left, region.right);
+    if (RegionIsWholeBuffer(region)) return ModelScrollUp(1);
+    if (region.left == 0 && region.right == total.column - 1) {
+        RotateRows(region.bottom, region.top, true);
+    } else {
+        for (unsigned r = region.top; r > region.bottom; --r) MoveRowPart(r, r - 1, region.left, region.right);
+    }
     EraseCells(region.bottom, region.left, region.right);
 }
 
 void Terminal::ModelRegionDown() {
     const Region region = ClampedRegion();
-    for (unsigned r = region.bottom; r < region.top; ++r) MoveRowPart(r, r + 1, region.left, region.right);
+    if (region.left == 0 && region.right == total.column - 1) {
+        RotateRows(region.bottom, region.top, false);
+    } else {
+        for (unsigned r = region.bottom; r < region.top; ++r) MoveRowPart(r, r + 1, region.left, region.right);
+    }
     EraseCells(region.top, region.left, region.right);
 }
 
 void Terminal::ModelInsertLine() {
     const Region region = ClampedRegion();
     if (cursor.row > region.top || cursor.row < region.bottom) return;
-    for (unsigned r = region.bottom; r < cursor.row; ++r) MoveRowPart(r, r + 1, region.left, region.right);
+    if (region.left == 0 && region.right == total.column - 1) {
+        RotateRows(region.bottom, cursor.row, false);
+    } else {
+        for (unsigned r = region.bottom; r < cursor.row; ++r) MoveRowPart(r, r + 1, region.left, region.right);
+    }
     EraseCells(cursor.row, region.left, region.right);
 }
 
@@ -348,55 +409,94 @@ void Terminal::ClearAll() {
 
 // --- history ------------------------------------------------------------------------
 
-void Terminal::PushHistory(unsigned row) {
-    if (historyCapacity_ == 0 || row >= total.row) return;
-    std::copy_n(&cells_[std::size_t{row} * total.column], total.column,
-                &history_[std::size_t{historyHead_} * total.column]);
-    historyHead_ = (historyHead_ + 1) % historyCapacity_;
-    historyCount_ = std::min(historyCount_ + 1, historyCapacity_);
+std::unique_ptr<Character[]> Terminal::KeepInHistory(std::unique_ptr<Character[]> line) {
+    if (historyLimit_ == 0) return line;
+    if (history_.size() < historyLimit_) {
+        history_.push_back(std::move(line));
+        return NewRow(total.column);
+    }
+    std::swap(history_[historyHead_], line);
+    historyHead_ = (historyHead_ + 1) % static_cast<unsigned>(history_.size());
+    return line;
 }
 
-unsigned Terminal::HistoryLines() const { return historyCount_; }
+void Terminal::SetHistoryLimit(unsigned lines) {
+    lines = std::min(lines, MaxHistoryLines);
+    if (history_.size() > lines) {
+        // Oldest first, then keep the newest `lines`.
+        std::rotate(history_.begin(), history_.begin() + historyHead_, history_.end());
+        history_.erase(history_.begin(), history_.end() - lines);
+        history_.shrink_to_fit();
+        historyHead_ = 0;
+    } else if (history_.size() == historyLimit_ && lines > historyLimit_) {
+        // A full ring that may grow again: oldest first, so new lines append.
+        std::rotate(history_.begin(), history_.begin() + historyHead_, history_.end());
+        historyHead_ = 0;
+    }
+    historyLimit_ = lines;
+    historyBack_ = std::min<unsigned>(historyBack_, static_cast<unsigned>(history_.size()));
+}
+
+unsigned Terminal::HistoryLines() const { return static_cast<unsigned>(history_.size()); }
+
+unsigned Terminal::HistorySlot(unsigned back) const {
+    const unsigned count = static_cast<unsigned>(history_.size());
+    return (historyHead_ + count - back) % count;
+}
+
+const Character* Terminal::HistoryLine(unsigned back) const {
+    if (back == 0 || back > history_.size()) return nullptr;
+    return history_[HistorySlot(back)].get();
+}
 
 unsigned Terminal::HistoryStep() const { return std::max(visible.row, 2u) - 1; }
 
 unsigned Terminal::OldestPageBack() const {
-    return historyCount_ > total.row ? historyCount_ - total.row + 1 : 1;
+    const unsigned count = HistoryLines();
+    return count > total.row ? count - total.row + 1 : 1;
 }
 
 void Terminal::ShowHistoryPage() {
     const Character blank{
         ' ', static_cast<unsigned char>((scrollBackBackground & 0x07) << 4 | (scrollBackForeground & 0x0F))};
     for (unsigned r = 0; r < total.row; ++r) {
-        Character* row = &cells_[std::size_t{r} * total.column];
-        const unsigned back = historyBack_ + r;  // 1 = newest history line
-        if (back > historyCount_) {
+        Character* row = rows_[r].get();
+        const Character* line = HistoryLine(historyBack_ + r);
+        if (!line) {
             std::fill_n(row, total.column, blank);
             continue;
         }
-        const unsigned slot = (historyHead_ + historyCapacity_ - back) % historyCapacity_;
-        const Character* line = &history_[std::size_t{slot} * total.column];
         for (unsigned c = 0; c < total.column; ++c) row[c] = {line[c].character, blank.attribute};
     }
+    MarkAllDamaged();
 }
 
 bool Terminal::EnterHistory() {
-    if (historyCount_ == 0) return false;
+    if (history_.empty()) return false;
     historyBack_ = 1;
     ShowHistoryPage();
     return true;
 }
 
 bool Terminal::HistoryPreviousPage() {
-    if (historyCount_ == 0 || historyBack_ == 0 || historyBack_ >= OldestPageBack()) return false;
+    if (history_.empty() || historyBack_ == 0 || historyBack_ >= OldestPageBack()) return false;
     historyBack_ = std::min(historyBack_ + HistoryStep(), OldestPageBack());
     ShowHistoryPage();
     return true;
 }
 
 bool Terminal::HistoryNextPage() {
-    if (historyCount_ == 0 || historyBack_ <= 1) return false;
+    if (history_.empty() || historyBack_ <= 1) return false;
     historyBack_ = historyBack_ > HistoryStep() + 1 ? historyBack_ - HistoryStep() : 1;
+    ShowHistoryPage();
+    return true;
+}
+
+bool Terminal::ShowHistoryLine(unsigned back) {
+    if (history_.empty() || historyBack_ == 0 || back == 0) return false;
+    const unsigned to = std::min(back, OldestPageBack());
+    if (to == historyBack_) return false;
+    historyBack_ = to;
     ShowHistoryPage();
     return true;
 }

@@ -28,9 +28,20 @@
 // background, bold sets the foreground's intensity bit. Blank cells written
 // by erases and scrolls carry the current attribute.
 //
+// Rows: each model row is a buffer of its own and the model holds them by
+// pointer, so a scroll of the whole buffer, or of a region as wide as the
+// buffer, moves pointers, never cells (a region narrower than the buffer
+// copies its part of each row). Every model step marks the rows it changed;
+// a front end that draws after a run of operations takes the damaged rows
+// with TakeDamage() and redraws only those.
+//
 // History: lines that scroll off the top of the buffer (ScrollUp, and
 // ScrollRegionUp when the region is the whole buffer) go into a ring of the
-// `history` most recent lines. Scroll-back paging over it:
+// `history` most recent lines (at most MaxHistoryLines). The row that leaves
+// the screen becomes the history line as it is, and once the ring is full
+// the oldest line's buffer becomes the new blank row, so scrolling copies no
+// cells; the ring grows only as lines arrive, so an idle terminal holds no
+// history memory. Scroll-back paging over it:
 // - EnterHistory() fills the buffer with the page just before the screen: its
 //   bottom row is the newest history line, the lines above it older ones;
 //   rows above the oldest line are blank. It returns false, changing nothing,
@@ -40,11 +51,11 @@
 //   view for context; at least 1). Both are bounded: the oldest page is the
 //   one whose top row shows the oldest line, and a step past the newest page
 //   stays on the newest history page; at either end they return false and
-//   leave the buffer as it is.
+//   leave the buffer as it is. ShowHistoryLine() shows the page that has a
+//   given history line on its bottom row, within the same bounds.
 // - History pages are shown in the scroll-back colours.
 // The front end saves the live rows before EnterHistory() (Row() gives each)
-// and writes them back when it leaves scroll-back; output is paused meanwhile
-// through the output gate.
+// and writes them back when it leaves scroll-back; output is paused meanwhile.
 //
 // Ownership: the destructor deletes every object that the pointer fields hold
 // at that time (key object, data and message pipes, all semaphores), whoever
@@ -57,6 +68,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class KEY_OBJECT;
@@ -169,7 +181,37 @@ public:
     bool EnterHistory();
     bool HistoryPreviousPage();
     bool HistoryNextPage();
+    bool ShowHistoryLine(unsigned back);
+    // The front end has put the live rows back.
+    void LeaveHistory() { historyBack_ = 0; }
     unsigned HistoryLines() const;
+    // The history line `back` lines before the screen (1 = the newest),
+    // total.column cells; null outside the history.
+    const Character* HistoryLine(unsigned back) const;
+    // The history line on the bottom row of the page shown (1 = newest), 0
+    // while no history page is shown.
+    unsigned HistoryPosition() const { return historyBack_; }
+    // The most lines the history keeps; a smaller limit drops the oldest.
+    static constexpr unsigned MaxHistoryLines = 100000;
+    void SetHistoryLimit(unsigned lines);
+    unsigned HistoryLimit() const { return historyLimit_; }
+
+    // Damage: calls draw(row) for every row changed since the last call,
+    // from the top row down, and forgets them.
+    template <class Draw>
+    void TakeDamage(Draw draw) {
+        if (!damaged_) return;
+        damaged_ = false;
+        for (unsigned r = total.row; r-- > 0;)
+            if (rowDamage_[r]) {
+                rowDamage_[r] = 0;
+                draw(r);
+            }
+    }
+    bool HasDamage() const { return damaged_; }
+    // For a front end that changed cells through Row() and draws them later.
+    void MarkDamaged(unsigned row);
+    void MarkAllDamaged();
 
     // --- shared state, read and written directly by emulation and front end ---
     ScreenSize visible;
@@ -237,15 +279,23 @@ private:
     Character Blank() const;
     void BlankCells(Character* cells, unsigned count) const;
     void MoveRowPart(unsigned toRow, unsigned fromRow, unsigned left, unsigned right);
-    void PushHistory(unsigned row);
+    // Rotates the rows bottom .. top (inclusive) by one: up moves each row's
+    // contents one row higher and brings the top row's buffer to the bottom.
+    void RotateRows(unsigned bottom, unsigned top, bool up);
+    // The buffer of a row that leaves the top of the screen goes into the
+    // history; what comes back is a buffer for the new row (not yet blank).
+    std::unique_ptr<Character[]> KeepInHistory(std::unique_ptr<Character[]> line);
+    unsigned HistorySlot(unsigned back) const;
     void ShowHistoryPage();
     unsigned HistoryStep() const;
     unsigned OldestPageBack() const;
+    std::unique_ptr<Character[]> NewRow(unsigned columns) const;
 
-    std::vector<Character> cells_;    // total.row rows of total.column cells, row 0 first
-    std::vector<Character> history_;  // ring of historyCapacity_ lines of total.column cells
-    unsigned historyCapacity_;
-    unsigned historyCount_ = 0;
-    unsigned historyHead_ = 0;  // where the next line goes
+    std::vector<std::unique_ptr<Character[]>> rows_;     // model row r, total.column cells each
+    std::vector<unsigned char> rowDamage_;                // by model row
+    bool damaged_ = true;
+    std::vector<std::unique_ptr<Character[]>> history_;  // ring, grown up to historyLimit_
+    unsigned historyLimit_;
+    unsigned historyHead_ = 0;  // once full: the oldest line, where the next one goes
     unsigned historyBack_ = 0;  // history line shown on the bottom row: 1 = newest
 };

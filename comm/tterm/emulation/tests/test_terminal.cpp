@@ -129,6 +129,74 @@ TEST(TerminalModel, RegionScrollsStayInsideTheRegion) {
     EXPECT_EQ(Line(t, 1), "1111");
 }
 
+TEST(TerminalModel, ANarrowRegionScrollsOnlyItsColumns) {
+    ModelOnly t({3, 4}, {3, 4}, 10);
+    for (unsigned line = 1; line <= 3; ++line) t.Put(line, std::string(4, char('0' + line)));
+    t.regionTopLeft = {2, 1};  // columns 2 and 3 of every line
+    t.regionBottomRight = {0, 2};
+    t.ScrollRegionUp(1);
+    EXPECT_EQ(Lines(t), (std::vector<std::string>{"1221", "2332", "3  3"}));
+    t.ScrollRegionDown(1);
+    EXPECT_EQ(Lines(t), (std::vector<std::string>{"1  1", "2222", "3333"}));
+    EXPECT_EQ(t.HistoryLines(), 0u);
+}
+
+// Each operation reports exactly the rows it changed, once.
+TEST(TerminalModel, DamageNamesTheRowsThatChanged) {
+    ModelOnly t({4, 5}, {4, 5}, 10);
+    auto taken = [&t] {
+        std::vector<unsigned> rows;
+        t.TakeDamage([&rows](unsigned r) { rows.push_back(r); });
+        return rows;
+    };
+    taken();
+    EXPECT_TRUE(taken().empty());
+    t.Put(2, "ab");
+    t.EraseCells(0, 1, 2);
+    EXPECT_EQ(taken(), (std::vector<unsigned>{2, 0}));
+    t.regionTopLeft = {2, 0};
+    t.regionBottomRight = {1, 4};
+    t.ScrollRegionUp(1);
+    EXPECT_EQ(taken(), (std::vector<unsigned>{2, 1}));
+    t.ScrollUp(1);
+    EXPECT_EQ(taken(), (std::vector<unsigned>{3, 2, 1, 0}));
+    t.MoveCursor(1, 0);
+    EXPECT_FALSE(t.HasDamage()) << "a cursor move changes no cell";
+}
+
+// The history keeps the newest lines up to its limit, in order, however
+// often the ring has gone round, and a new limit keeps the newest.
+TEST(TerminalHistory, TheLimitKeepsTheNewestLines) {
+    ModelOnly t({2, 4}, {2, 4}, 5);
+    t.Numbered(14);  // L1 .. L12 have left the screen
+    ASSERT_EQ(t.HistoryLines(), 5u);
+    auto line = [&t](unsigned back) {
+        const Character* cells = t.HistoryLine(back);
+        std::string text;
+        for (unsigned c = 0; cells && c < 4 && cells[c].character != ' '; ++c) text += cells[c].character;
+        return text;
+    };
+    EXPECT_EQ(line(1), "L12");
+    EXPECT_EQ(line(5), "L8");
+    EXPECT_EQ(t.HistoryLine(6), nullptr);
+    EXPECT_EQ(t.HistoryLine(0), nullptr);
+    t.SetHistoryLimit(3);
+    EXPECT_EQ(t.HistoryLines(), 3u);
+    EXPECT_EQ(line(1), "L12");
+    EXPECT_EQ(line(3), "L10");
+    t.SetHistoryLimit(4);
+    t.ScrollUp(1);
+    t.ScrollUp(1);
+    EXPECT_EQ(t.HistoryLines(), 4u);
+    EXPECT_EQ(line(1), "L14");
+    EXPECT_EQ(line(4), "L11");
+    t.SetHistoryLimit(Terminal::MaxHistoryLines + 1);
+    EXPECT_EQ(t.HistoryLimit(), Terminal::MaxHistoryLines);
+    t.SetHistoryLimit(0);
+    t.ScrollUp(1);
+    EXPECT_EQ(t.HistoryLines(), 0u);
+}
+
 TEST(TerminalModel, WholeBufferRegionScrollFeedsTheHistory) {
     ModelOnly t({2, 3}, {2, 3}, 10);
     t.Put(1, "top");
