@@ -4,8 +4,17 @@
 # table gives it (testsupport/param_name.h), never by the parameter's bytes.
 # Each label L gathers its test programs in a target L_tests, so a build of
 # just those (the sanitizer pass builds hostile_tests) follows the label.
+#
+# With BUILD_TESTING off (a packager's or a first run's build) the test
+# programs are still defined, so the folders that name them need no guards,
+# but nothing builds them and CTest knows none.
 function(kaltrix_test name)
   cmake_parse_arguments(KT "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT BUILD_TESTING)
+    add_executable(${name} EXCLUDE_FROM_ALL ${KT_SOURCES})
+    target_link_libraries(${name} PRIVATE ${KT_LIBS})
+    return()
+  endif()
   if(NOT KT_TIMEOUT)
     set(KT_TIMEOUT 120)
   endif()
@@ -26,3 +35,13 @@ function(kaltrix_test name)
     add_dependencies(${label}_tests ${name})
   endforeach()
 endfunction()
+
+# A folder that serves the tests alone (helpers, fixtures, test programs):
+# part of the build only with BUILD_TESTING.
+macro(kaltrix_tests_subdirectory folder)
+  if(BUILD_TESTING)
+    add_subdirectory(${folder})
+  else()
+    add_subdirectory(${folder} EXCLUDE_FROM_ALL)
+  endif()
+endmacro()

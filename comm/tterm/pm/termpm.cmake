@@ -47,6 +47,9 @@ add_dependencies(termpm_e2e_pm_term kaltrix pmvtterm pmbbsterm keymaps)
 # Transfers from the window end to end: the protocol modules, lrzsz on the
 # line, and a line that paces the sender so the status window can be seen.
 add_executable(termpm_paced_line ${CMAKE_CURRENT_SOURCE_DIR}/tests/paced_line.cpp)
+if(NOT BUILD_TESTING)
+  set_target_properties(termpm_paced_line PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()
 kaltrix_warnings(termpm_paced_line)
 target_link_libraries(termpm_paced_line PRIVATE kaltrix_testsupport)
 kaltrix_test(termpm_e2e_pm_transfer
