@@ -16,4 +16,6 @@ foreach(entry vt100 ansibbs)
   list(APPEND terminfo_entries ${compiled})
 endforeach()
 add_custom_target(terminfo ALL DEPENDS ${terminfo_entries})
-install(DIRECTORY ${terminfo_out} DESTINATION ${KALTRIX_DATA_DIR})
+# They go with the data directory, and where ncurses looks on the system,
+# so a program that clears TERMINFO_DIRS (su -, sudo -i) still knows them.
+install(DIRECTORY ${terminfo_out}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/terminfo)

@@ -48,7 +48,7 @@ TEST_F(InstalledSuite, RunsFromAnyPrefixWithoutLibraryPaths) {
     for (const char* file :
          {"bin/kaltrix", "bin/viovtterm", "bin/viobbsterm", "bin/kmapc", "bin/kmaplink", "bin/giomt",
           "bin/kaltrix-setup", "share/kaltrix/vt100.key", "share/kaltrix/ansibbs.key",
-          "share/kaltrix/kxmanual.html", "share/man/man1/kaltrix.1"})
+          "share/kaltrix/kxmanual.html", "share/man/man1/kaltrix.1.gz"})
         EXPECT_TRUE(fs::exists(prefix / file)) << file;
     for (const auto& entry : fs::recursive_directory_iterator(prefix))
         EXPECT_EQ(entry.path().string().find("/tests/"), std::string::npos) << entry.path();
@@ -121,7 +121,7 @@ TEST_F(InstalledSuite, DebianPackageInstallsAndRemovesCleanly) {
     ASSERT_EQ(install.code, 0) << install.text;
     Output version = RunProgram({(root / "usr/bin/kaltrix").string(), "--version"});
     EXPECT_EQ(version.code, 0) << version.text;
-    EXPECT_TRUE(fs::exists(root / "usr/share/man/man1/kaltrix.1"));
+    EXPECT_TRUE(fs::exists(root / "usr/share/man/man1/kaltrix.1.gz"));
 
     Output remove = RunProgram(with({"-r", "kaltrix"}));
     ASSERT_EQ(remove.code, 0) << remove.text;
