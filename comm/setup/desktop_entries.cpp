@@ -1,9 +1,9 @@
 #include "setup/desktop_entries.h"
 
+#include "corelib/user_directories.h"
+
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,11 +24,6 @@ struct ProgramObject {
 bool Exists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string Home() {
-    const char* home = std::getenv("HOME");
-    return home && *home ? home : "/";
 }
 
 // Where the suite's shared files are: beside the programs in a build or an
@@ -83,20 +78,7 @@ bool SafeForExec(const std::string& s) { return s.find_first_of("\n\r") == std::
 
 }  // namespace
 
-std::string DesktopDirectory() {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    std::string config = configHome && *configHome ? configHome : Home() + "/.config";
-    std::ifstream dirs(config + "/user-dirs.dirs");
-    std::string line;
-    while (std::getline(dirs, line)) {
-        const std::string key = "XDG_DESKTOP_DIR=\"";
-        if (line.rfind(key, 0) != 0 || line.back() != '"') continue;
-        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-        if (value.rfind("$HOME", 0) == 0) value = Home() + value.substr(5);
-        if (!value.empty() && value[0] == '/') return value;
-    }
-    return Home() + "/Desktop";
-}
+std::string DesktopDirectory() { return corelib::UserDirectory("DESKTOP", "Desktop"); }
 
 std::string ExecArgument(const std::string& argument) {
     static const char reserved[] = " \t\n\"'\\><~|&;$*?#()`";

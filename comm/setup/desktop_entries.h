@@ -8,7 +8,7 @@
 
 namespace setup {
 
-// The user's desktop directory: XDG_DESKTOP_DIR of user-dirs.dirs, else ~/Desktop.
+// The user's desktop directory: XDG_DESKTOP_DIR (see corelib::UserDirectory), else ~/Desktop.
 std::string DesktopDirectory();
 
 // One argument of an Exec line, quoted as the desktop-entry format asks

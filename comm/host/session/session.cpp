@@ -254,14 +254,8 @@ std::string Session::ProfileText(const char* key, const std::string& fallback) c
     return text[0] != '\0' ? text : fallback;
 }
 
-std::string Session::DownloadDirectory() const {
-    std::string directory = options_.downloadDir;
-    if (directory.empty()) directory = ProfileText("DownloadLoc", "");
-    if (directory.empty()) {
-        char here[PATH_MAX];
-        directory = getcwd(here, sizeof here) != nullptr ? here : ".";
-    }
-    return directory;
+DownloadDirectory Session::Downloads() const {
+    return ChooseDownloadDirectory(options_.downloadDir, ProfileText("DownloadLoc", ""));
 }
 
 std::string Session::UploadDirectory() const {
@@ -282,8 +276,14 @@ void Session::OfferProtocols(std::uint32_t direction) {
     std::vector<std::pair<std::string, std::uint32_t>> list;
     for (OfferedProtocol& p : OfferedProtocols(modules_, direction, DefaultProtocol(direction)))
         list.emplace_back(std::move(p.name), p.flags);
-    messages_.SendProtocols(direction, list,
-                            direction == TRANSFER_DOWNLOAD ? DownloadDirectory() : UploadDirectory());
+    std::string directory = UploadDirectory();
+    if (direction == TRANSFER_DOWNLOAD) {
+        // The terminal's file dialog opens there; a refusal is told when the transfer starts.
+        DownloadDirectory downloads = Downloads();
+        PrepareDownloadDirectory(downloads);
+        directory = downloads.path;
+    }
+    messages_.SendProtocols(direction, list, directory);
 }
 
 void Session::StartAutomaticDownload(std::string protocol) {
@@ -305,7 +305,7 @@ void Session::StartRequestedTransfer(transfer_records::TransferStartRecord reque
     else if (phase_ != Phase::Running)
         refusal = "the line has closed";
     if (refusal.empty()) {
-        auto plan = PlanTransfer(modules_, request, UploadDirectory(), DownloadDirectory());
+        auto plan = PlanTransfer(modules_, request, UploadDirectory(), Downloads().path);
         if (auto* planned = std::get_if<PlannedTransfer>(&plan)) {
             StartTransfer(*planned->protocol, std::move(planned->files), "transfer");
             return;
@@ -327,11 +327,13 @@ void Session::RefuseTransfer(const std::string& protocol, const std::string& rea
 bool Session::StartTransfer(const ProtocolModules::Protocol& protocol, std::vector<std::string> files,
                             const std::string& what) {
     if (hostWindow_.TakeSetupChanges() > 0) WatchForDownloads();
-    std::string directory = DownloadDirectory();
-    if (protocol.abilities.is_receive && !IsDirectory(directory)) {
-        RefuseTransfer(protocol.name, "the download directory " + directory + " is not a directory");
-        return false;
-    }
+    DownloadDirectory downloads = Downloads();
+    if (protocol.abilities.is_receive)
+        if (std::string why = PrepareDownloadDirectory(downloads); !why.empty()) {
+            RefuseTransfer(protocol.name, why);
+            return false;
+        }
+    const std::string& directory = downloads.path;
     std::string error;
     transferLine_ = TransferLine::Open({line_->Descriptor(), TransferLineKind(options_.line), relay_.Telnet(),
                                         ModuleNeedsTerminal(protocol.module), relay_.TakeTransferStart()},
@@ -340,6 +342,7 @@ bool Session::StartTransfer(const ProtocolModules::Protocol& protocol, std::vect
         RefuseTransfer(protocol.name, error);
         return false;
     }
+    transferInto_ = protocol.abilities.is_receive ? directory : "";
     log_.Write(what + " with " + protocol.name +
                (protocol.abilities.is_receive ? " into " + directory
                                               : " of " + std::to_string(files.size()) + " file(s)"));
@@ -364,6 +367,7 @@ void Session::EndTransfer() {
     TransferReport::Snapshot report = transfer_->Report().Now();
     bool completed = transfer_->Result() == RequestCompleted;
     std::string outcome = transfer_->Protocol() + (completed ? ": completed" : ": failed");
+    if (!transferInto_.empty()) outcome += " into " + transferInto_;
     for (const std::string& line : report.fileLines) outcome += "; " + line;
     if (!completed)
         for (const std::string& message : report.lastMessages) outcome += "; " + message;

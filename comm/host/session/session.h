@@ -19,6 +19,7 @@
 #include "host/dialing/modem_dialer.h"
 #include "host/session/options.h"
 #include "host/session/pipe_channel.h"
+#include "host/transfers/download_directory.h"
 #include "host/transfers/protocol_modules.h"
 #include "host/session/relay.h"
 #include "host/session/session_directory.h"
@@ -76,7 +77,7 @@ private:
     void CheckDeadlines();
     void WatchForDownloads();
     std::string ProfileText(const char* key, const std::string& fallback) const;
-    std::string DownloadDirectory() const;
+    DownloadDirectory Downloads() const;
     std::string UploadDirectory() const;
     std::string DefaultProtocol(std::uint32_t direction) const;
     void OfferProtocols(std::uint32_t direction);
@@ -108,6 +109,7 @@ private:
     ProtocolModules modules_;
     std::unique_ptr<TransferLine> transferLine_;  // what the module's port is, while it has the line
     std::unique_ptr<TransferRun> transfer_;       // while the line is handed to a module
+    std::string transferInto_;                    // the download directory of a running download
     Clock::time_point nextStatus_{};
     std::optional<setup::ModemRecord> modem_;  // dialed; hung up at the end
     PipeChannel data_{"CommPipe", PipeChannel::Kind::Bytes};

@@ -65,6 +65,8 @@ void CommRun::Start(const std::vector<std::string>& args, const std::vector<std:
     for (char** e = environ; *e; ++e) put(*e);
     std::erase_if(env, [](const std::string& e) { return e.rfind("KALTRIX_PIPE_DIR=", 0) == 0; });
     put("XDG_RUNTIME_DIR=" + dir_ + "/runtime");
+    // A home of the test's own: the user's download directory is made there.
+    put("HOME=" + dir_ + "/home");
     put("FAKE_TERM_DIR=" + dir_ + "/term");
     // The line speaks code page 437, whatever the locale of the one who runs the tests.
     put("LC_ALL=C");

@@ -7,8 +7,9 @@
 
 std::string Peer() { return testsupport::Bin("host_line_peer"); }
 
-void Connect(CommRun& run, const std::vector<std::string>& args, unsigned rows, unsigned columns) {
-    run.Start(args);
+void Connect(CommRun& run, const std::vector<std::string>& args, unsigned rows, unsigned columns,
+             const std::vector<std::string>& environment) {
+    run.Start(args, environment);
     ASSERT_TRUE(run.WaitForTerminal()) << run.Stderr();
     ASSERT_TRUE(run.ConnectData());
     ASSERT_TRUE(run.ConnectMessages());

@@ -14,7 +14,8 @@
 std::string Peer();
 
 // Starts kaltrix and connects both pipes; the queries are answered.
-void Connect(CommRun& run, const std::vector<std::string>& args, unsigned rows = 24, unsigned columns = 80);
+void Connect(CommRun& run, const std::vector<std::string>& args, unsigned rows = 24, unsigned columns = 80,
+             const std::vector<std::string>& environment = {});
 // Starts kaltrix on a TCP line to `listener` with `more` arguments (--telnet),
 // takes the connection and connects the data pipe; the message pipe is left
 // to the test.

@@ -92,7 +92,7 @@ TEST_F(OutsidePrograms, ADownloadThroughM2zmodemLandsAndTheSessionGoesOn) {
     // far end says it again and again.
     Start("sz board.bin; code=$?; while :; do echo after-the-transfer $code; sleep 1; done");
     std::string screen = ReadUntil(run_.Data(), "after-the-transfer", 60000);
-    EXPECT_NE(screen.find("[m2z-Zmodem Receive: completed]"), std::string::npos);
+    EXPECT_NE(screen.find("[m2z-Zmodem Receive: completed into " + downloads_.string() + "]"), std::string::npos);
     EXPECT_NE(screen.find("after-the-transfer 0"), std::string::npos);
     EXPECT_EQ(testsupport::ReadFile(downloads_ / "board.bin"), sent);
     EXPECT_NE(run_.Log().find("automatic download with m2z-Zmodem Receive"), std::string::npos);
@@ -106,7 +106,7 @@ TEST_F(OutsidePrograms, TheTerminalHearsThatTheProgramRunsAndEscStopsIt) {
     EXPECT_NE(texts.find("M2zmodem runs"), std::string::npos);
     ASSERT_TRUE(WriteBytes(run_.Data(), "\x1b"));
     std::string screen = ReadUntil(run_.Data(), "]\r\n", 10000);
-    EXPECT_NE(screen.find("[m2z-Zmodem Receive: failed; M2zmodem: the transfer program "), std::string::npos)
+    EXPECT_NE(screen.find("[m2z-Zmodem Receive: failed into " + downloads_.string() + "; M2zmodem: the transfer program "), std::string::npos)
         << screen;
 }
 
@@ -123,7 +123,8 @@ TEST_F(OutsidePrograms, AProgramStoppedWithEscFailsTheTransferWhateverItExitsWit
     ASSERT_NE(texts.find("CKermit runs"), std::string::npos);
     ASSERT_TRUE(WriteBytes(run_.Data(), "\x1b"));
     std::string screen = ReadUntil(run_.Data(), "]\r\n", 10000);
-    EXPECT_NE(screen.find("[CKERMIT download: failed; CKermit: the transfer program was stopped]"),
+    EXPECT_NE(screen.find("[CKERMIT download: failed into " + downloads_.string() +
+                          "; CKermit: the transfer program was stopped]"),
               std::string::npos)
         << screen;
 }
@@ -161,7 +162,8 @@ TEST_F(OutsidePrograms, AProgramThatCannotStartEndsTheWaitAndTheSessionGoesOn) {
         "printf '**\\030B00000000000000\\r\\n'; sleep 1; while :; do echo after-the-transfer; sleep 1; done");
     std::string screen = ReadUntil(run_.Data(), "after-the-transfer", 60000);
     EXPECT_NE(
-        screen.find("[m2z-Zmodem Receive: failed; M2zmodem: the transfer program could not be started]"),
+        screen.find("[m2z-Zmodem Receive: failed into " + downloads_.string() +
+                    "; M2zmodem: the transfer program could not be started]"),
         std::string::npos)
         << screen;
     EXPECT_NE(screen.find("after-the-transfer"), std::string::npos);

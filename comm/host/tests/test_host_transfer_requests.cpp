@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "comm_run.h"
 #include "session_steps.h"
 #include "shared/transfer_records.h"
 #include "testsupport/files.h"
+#include "testsupport/in_directory.h"
 #include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -172,4 +174,36 @@ TEST(HostTransferRequests, ADownloadDirectoryThatIsNoneIsRefusedAtTheStart) {
     EXPECT_NE(run.Stderr().find("the download directory /nonexistent/in is not a directory"),
               std::string::npos)
         << run.Stderr();
+}
+
+// With neither --download-dir nor "DownloadLoc" a download goes to the
+// user's download directory, made private when it is missing, and the end
+// says where; nothing lands in the directory comm was started in, where
+// settings and programs are looked for.
+TEST(HostTransferRequests, WithoutAChoiceADownloadGoesToTheUsersDownloadDirectory) {
+    testsupport::TempDir far("far"), here("here");
+    const std::vector<std::string> names = {".bash_aliases", "comm.ini", "vt100.key", "kermit"};
+    for (const std::string& name : names) std::ofstream(far.path() / name) << "from the far end: " << name;
+    fs::permissions(far.path() / "kermit", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    testsupport::InDirectory in(here.path());
+    CommRun run;
+    Connect(run,
+            {"--exec", "/bin/sh", "-c",
+             "cd " + far.path().string() + " && sleep 1 && sz -q .bash_aliases comm.ini vt100.key kermit"},
+            24, 80, {"XDG_CONFIG_HOME=", "XDG_DOWNLOAD_DIR="});
+    Request(run, TransferStartRecord{"ZModem Receive", {}});
+    std::optional<TransferStatusRecord> lastStatus;
+    std::optional<PipeMessage> end = TransferEnd(run, lastStatus);
+    ASSERT_TRUE(end) << run.Log();
+    const fs::path downloads = fs::path(run.Directory()) / "home/Downloads";
+    EXPECT_EQ(end->p1, 1u) << end->Text();
+    EXPECT_NE(end->Text().find("ZModem Receive: completed into " + downloads.string()), std::string::npos)
+        << end->Text();
+    struct stat info {};
+    ASSERT_EQ(stat(downloads.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(downloads), fs::directory_iterator()), 4);
+    EXPECT_TRUE(fs::is_empty(here.path()));
+    CloseLikeATerminal(run);
+    ExpectCleanEnd(run);
 }

@@ -53,12 +53,17 @@ protected:
         setenv("DISPLAY", display_.Name().c_str(), 1);
         ASSERT_TRUE(dir_.Made());
         nullFd_ = open("/dev/null", O_RDWR | O_CLOEXEC);
+        // A home of the test's own: the user's download directory is made there.
+        const char* home = std::getenv("HOME");
+        savedHome_ = home != nullptr ? home : "";
+        setenv("HOME", (dir_ / "home").c_str(), 1);
     }
     void TearDown() override {
         comm_.reset();
         clipboardOwner_.reset();
         if (nullFd_ >= 0) close(nullFd_);
         unsetenv("DISPLAY");
+        setenv("HOME", savedHome_.c_str(), 1);
     }
 
     // kaltrix with its standard input and output on /dev/null (as from a
@@ -125,6 +130,7 @@ protected:
     testsupport::VirtualDisplay display_{"1280x1024x24"};
     testsupport::TempDir dir_{"termpm-e2e"};
     int nullFd_ = -1;
+    std::string savedHome_;
     std::unique_ptr<testsupport::Child> comm_;
     std::unique_ptr<testsupport::Child> clipboardOwner_;
 };
