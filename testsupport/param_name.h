@@ -1,7 +1,8 @@
 // Names the cases of a parameterised test, so that test lists and CTest show
 // "Suite.Test/Name" and never a parameter's bytes: a parameter with a `name`
-// field is named by it, a number by its value. Characters a test name cannot
-// hold become '_'.
+// field is named by it, a number by its value, a tuple of such parameters
+// (::testing::Combine) by their names joined with '_'. Characters a test name
+// cannot hold become '_'.
 //
 //   INSTANTIATE_TEST_SUITE_P(Peers, Transfer, ::testing::ValuesIn(kCases), testsupport::ParamName());
 #pragma once
@@ -10,6 +11,7 @@
 
 #include <cctype>
 #include <string>
+#include <tuple>
 #include <type_traits>
 
 namespace testsupport {
@@ -17,10 +19,22 @@ namespace testsupport {
 struct ParamName {
     template <class Param>
     std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
+        return Clean(Name(info.param));
+    }
+
+    template <class Param>
+    static std::string Name(const Param& param) {
         if constexpr (std::is_arithmetic_v<Param>)
-            return Clean(std::to_string(info.param));
+            return std::to_string(param);
         else
-            return Clean(std::string(info.param.name));
+            return std::string(param.name);
+    }
+
+    template <class... Params>
+    static std::string Name(const std::tuple<Params...>& params) {
+        std::string name;
+        std::apply([&](const auto&... each) { ((name += (name.empty() ? "" : "_") + Name(each)), ...); }, params);
+        return name;
     }
 
     static std::string Clean(std::string name) {

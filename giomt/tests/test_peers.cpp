@@ -1,5 +1,7 @@
 // The kit against lrzsz over a pseudo-terminal, every protocol in both
-// directions, with the sizes around block and subpacket boundaries.
+// directions, with the sizes around block and subpacket boundaries. Each
+// protocol's sizes come in three batches of their own, so the peers' waits
+// between files run side by side instead of one after the other.
 #include "kit_run.h"
 #include "recorder.h"
 #include "testsupport/child.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <sys/stat.h>
 
 #include <string>
@@ -22,7 +25,16 @@ using namespace testsupport;
 
 namespace {
 
-const size_t Sizes[] = {0, 1, 127, 128, 129, 1023, 1024, 1025, 8191, 8192, 8193, 1 << 20};
+struct SizeBatch {
+    const char* name;
+    std::vector<size_t> sizes;
+};
+
+const SizeBatch Batches[] = {
+    {"Small", {0, 1, 127, 128}},
+    {"AroundBlocks", {129, 1023, 1024, 1025}},
+    {"AroundSubpackets", {8191, 8192, 8193, 1 << 20}},
+};
 
 struct PeerCase {
     const char* name;
@@ -45,8 +57,9 @@ void ExpectXmodemCopy(const std::vector<uint8_t>& sent, const std::vector<uint8_
 }
 
 void PrintTo(const PeerCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SizeBatch& b, std::ostream* out) { *out << b.name; }
 
-class GiomtPeers : public ::testing::TestWithParam<PeerCase> {};
+class GiomtPeers : public ::testing::TestWithParam<std::tuple<PeerCase, SizeBatch>> {};
 
 // One session: the kit and the peer on the two ends of a pty, until both end.
 void RunSession(const PeerCase& c, const std::vector<std::string>& files, const std::string& srcDir,
@@ -76,18 +89,19 @@ void RunSession(const PeerCase& c, const std::vector<std::string>& files, const 
 }
 
 TEST_P(GiomtPeers, FilesArriveIntact) {
-    const PeerCase& c = GetParam();
+    const PeerCase& c = std::get<0>(GetParam());
+    const std::vector<size_t>& sizes = std::get<1>(GetParam()).sizes;
     TempDir dir;
     std::string src = dir / "src", dst = dir / "dst";
     ASSERT_EQ(mkdir(src.c_str(), 0755), 0);
     ASSERT_EQ(mkdir(dst.c_str(), 0755), 0);
     std::vector<std::string> names;
-    for (size_t size : Sizes) {
+    for (size_t size : sizes) {
         names.push_back(FileName(size));
         WriteFile(src + "/" + names.back(), RandomBytes(size, static_cast<uint32_t>(size + 7)));
     }
     if (c.kind == Kind::Xmodem) {
-        for (size_t size : Sizes) {
+        for (size_t size : sizes) {
             SCOPED_TRACE(size);
             RunSession(c, {FileName(size)}, src, dst, dir / "peer.log");
             ExpectXmodemCopy(ReadBytes(src + "/" + FileName(size)), ReadBytes(dst + "/" + FileName(size)));
@@ -119,6 +133,7 @@ const PeerCase Cases[] = {
     {"ZmodemFromSzEscapingAllCrc16", Kind::Zmodem, false, 0, {"sz", "-b", "-e", "-o"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lrzsz, GiomtPeers, ::testing::ValuesIn(Cases), testsupport::ParamName());
+INSTANTIATE_TEST_SUITE_P(Lrzsz, GiomtPeers, ::testing::Combine(::testing::ValuesIn(Cases), ::testing::ValuesIn(Batches)),
+                         testsupport::ParamName());
 
 }  // namespace
