@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/wait_for.h"
 #include "testsupport/files.h"
 #include "testsupport/tmux_server.h"
 
@@ -29,14 +30,7 @@ using testsupport::ReadFile;
 
 inline const std::string kBin = KALTRIX_BIN_DIR;
 
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 8000ms) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
+using testsupport::WaitFor;
 
 class VioPane : public ::testing::Test {
 protected:

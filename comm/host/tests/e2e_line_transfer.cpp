@@ -57,7 +57,7 @@ TEST_F(TransferPane, DownloadOverATelnetLineKeepsEvery0xFF) {
     testsupport::TelnetServer server({"/bin/sh", "-c", ShellAroundSz}, outgoing_.string(),
                                      (dir_ / "server.log").string());
     StartComm({"--tcp", server.Address(), "--telnet"});
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("after-the-transfer"); }, 30s));
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("after-the-transfer"); }));
     EXPECT_TRUE(testsupport::ReadFile(downloads_ / "telnet.bin") == sent);
     ExpectSessionAround(Screen());
 }
@@ -68,7 +68,7 @@ TEST_F(TransferPane, EscAbortsADownloadOverATelnetLine) {
     testsupport::TelnetServer server({"/bin/sh", "-c", "sz huge.bin; echo $? > sz.code; exec cat"},
                                      outgoing_.string(), (dir_ / "server.log").string());
     StartComm({"--tcp", server.Address(), "--telnet"});
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("134217728 bytes") && ScreenHas(" CPS"); }, 30s));
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("134217728 bytes") && ScreenHas(" CPS"); }));
     ExpectEscAbortsAndTheSessionGoesOn();
 }
 
@@ -86,7 +86,7 @@ TEST_F(TransferPane, DownloadOverASerialLine) {
         10s));
     testsupport::Child farEnd({"/bin/sh", "-c", ShellAroundSz},
                               {outgoing_.string(), (dir_ / "far.log").string(), master, -1, 0});
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("after-the-transfer"); }, 30s));
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("after-the-transfer"); }));
     EXPECT_TRUE(testsupport::ReadFile(downloads_ / "telnet.bin") == sent);
     ExpectSessionAround(Screen());
     close(master);
@@ -115,13 +115,13 @@ TEST_P(KermitPane, KermitDownloadOnTheDownloadKey) {
     } else {
         StartComm({"--ini", ini, "--exec", "/bin/sh", "-c", ShellAroundKermit});
     }
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("before-the-transfer"); }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("before-the-transfer"); }));
     Key("C-]");
     Key("d");
     // The menu offers the protocols with the default selected.
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("CKERMIT download"); }, 5s));
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("CKERMIT download"); }));
     Key("Enter");
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("after-the-transfer"); }, 60s));
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("after-the-transfer"); }));
     EXPECT_TRUE(testsupport::ReadFile(downloads_ / "telnet.bin") == sent);
     EXPECT_TRUE(ScreenHas("[CKERMIT download: completed"));
     EXPECT_TRUE(ScreenHas("after-the-transfer 0"));
@@ -139,15 +139,15 @@ TEST_F(TransferPane, UploadOnTheUploadKeyOverATelnetLineKeepsEvery0xFF) {
         {"/bin/sh", "-c", "echo ready-to-receive; rz -b -y; echo after-the-transfer $?; exec sleep 60"},
         (dir_ / "far").string(), (dir_ / "server.log").string());
     StartComm({"--tcp", server.Address(), "--telnet"});
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("ready-to-receive"); }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("ready-to-receive"); }));
     Key("C-]");
     Key("u");
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files with"); }, 5s));
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files with"); }));
     Key("Enter");  // the default, "ZModem Send"
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files:"); }, 5s));
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files:"); }));
     tmux_.Run({"send-keys", "-t", "t", "-l", "telnet.bin"});
     Key("Enter");
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("after-the-transfer"); }, 30s));
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("after-the-transfer"); }));
     EXPECT_TRUE(testsupport::ReadFile(dir_ / "far" / "telnet.bin") == sent);
     EXPECT_TRUE(ScreenHas("[ZModem Send: completed"));
     EXPECT_TRUE(ScreenHas("after-the-transfer 0"));

@@ -96,7 +96,7 @@ TEST_F(OutsideTransfer, CKermitUploadSendsTwoFilesToKermitOnTheFarEnd) {
     StartTerminal("CKERMIT upload", "ZModem Receive",
                   "kermit -i -r; code=$?; while :; do echo kermit-ended $code; sleep 1; done");
     SendBothFiles();
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("kermit-ended 0"); }, 60s)) << ScreenText();
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("kermit-ended 0"); })) << ScreenText();
     ExpectArrived(farEnd_, bytes);
     EXPECT_TRUE(ScreenHas("[CKERMIT upload: completed"));
 }
@@ -112,7 +112,7 @@ TEST_F(OutsideTransfer, CKermitDownloadReceivesWhatKermitSends) {
     Keys({"C-]", "d"});
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); })) << ScreenText();
     Keys({"Enter"});
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("kermit-ended 0"); }, 60s)) << ScreenText();
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("kermit-ended 0"); })) << ScreenText();
     ExpectArrived(downloads_, bytes);
     EXPECT_TRUE(ScreenHas("[CKERMIT download: completed"));
 }
@@ -122,7 +122,7 @@ TEST_F(OutsideTransfer, M2zZmodemSendReachesRz) {
     StartTerminal("m2z-Zmodem Send", "ZModem Receive",
                   "rz; code=$?; while :; do echo rz-ended $code; sleep 1; done");
     SendBothFiles();
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("rz-ended 0"); }, 60s)) << ScreenText();
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("rz-ended 0"); })) << ScreenText();
     ExpectArrived(farEnd_, bytes);
     EXPECT_TRUE(ScreenHas("[m2z-Zmodem Send: completed"));
 }
@@ -136,7 +136,7 @@ TEST_F(OutsideTransfer, M2zZmodemReceiveTakesWhatSzSends) {
     Keys({"C-]", "d"});
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); })) << ScreenText();
     Keys({"Enter"});
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("sz-ended 0"); }, 60s)) << ScreenText();
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("sz-ended 0"); })) << ScreenText();
     ExpectArrived(downloads_, bytes);
     EXPECT_TRUE(ScreenHas("[m2z-Zmodem Receive: completed"));
 }
@@ -152,8 +152,8 @@ TEST_F(OutsideTransfer, ASenderThatDiesMidTransferEndsTheWaitAndTheSessionGoesOn
     Keys({"C-]", "d"});
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); })) << ScreenText();
     Keys({"Enter"});
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("[m2z-Zmodem Receive: failed"); }, 90s)) << ScreenText();
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("sender-gone"); }, 10s)) << ScreenText();
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("[m2z-Zmodem Receive: failed"); })) << ScreenText();
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("sender-gone"); })) << ScreenText();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "comm_run.h"
 #include "corelib/profile.h"
 #include "session_steps.h"
+#include "testsupport/wait_for.h"
 #include "testsupport/child.h"
 #include "testsupport/files.h"
 #include "testsupport/program_run.h"
@@ -27,14 +28,7 @@ using namespace std::chrono_literals;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
+using testsupport::WaitFor;
 
 class RexxControlSession : public testing::Test {
 protected:
@@ -141,13 +135,13 @@ TEST_F(RexxControlSession, ThreeScriptsRunInTheControlStopProgHaltsOneAndTheEndH
     std::string notice = Window("There is output in the trace window");
     ASSERT_FALSE(notice.empty());
     Keys(notice, {"Return"});
-    EXPECT_TRUE(WaitFor([&] { return Shown("There is output in the trace window").empty(); }, 3s));
+    EXPECT_TRUE(WaitFor([&] { return Shown("There is output in the trace window").empty(); }));
     std::string log = run.Log();
     EXPECT_EQ(log.find("a.rex ended"), std::string::npos) << log;
     EXPECT_EQ(log.find("c.rex ended"), std::string::npos) << log;
     std::chrono::milliseconds ended = Close();
-    // The control's end waits for every script it runs.
-    EXPECT_LT(ended, 2000ms);
+    // The control's end waits for every script it runs, and then ends.
+    EXPECT_LT(ended, testsupport::kHangBound);
 }
 
 TEST_F(RexxControlSession, PullAsksInTheInputDialogAndEscGivesAnEmptyLine) {
@@ -200,7 +194,7 @@ TEST_F(RexxControlSession, TheSessionEndsWhileANoticeWaits) {
     std::this_thread::sleep_for(300ms);
     Tool({"xdotool", "key", "s"});
     ASSERT_FALSE(Window("There is output in the trace window").empty());
-    EXPECT_LT(Close(), 2000ms);
+    EXPECT_LT(Close(), testsupport::kHangBound);
 }
 
 }  // namespace

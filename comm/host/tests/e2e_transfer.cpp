@@ -13,7 +13,7 @@ TEST_F(TransferPane, AutomaticZmodemDownloadLandsWholeAndTheScreenGoesOn) {
     // The shell's next line follows sz at once, often in the same read as
     // the session's last bytes.
     Start("echo before-the-transfer; sz board.bin; echo after-the-transfer $?; exec sleep 60");
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("after-the-transfer"); }, 30s));
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("after-the-transfer"); }));
     EXPECT_EQ(testsupport::ReadFile(downloads_ / "board.bin"), sent);
     std::string screen = Screen();
     EXPECT_NE(screen.find("before-the-transfer\n"), std::string::npos);
@@ -31,7 +31,7 @@ TEST_F(TransferPane, EscAbortsTheDownloadOnBothSidesAndTheSessionGoesOn) {
     Start("sz huge.bin; echo $? > sz.code; exec cat");
     // Under way, and the status box tells how far, twice a second.
     ASSERT_TRUE(WaitFor(
-        [&] { return ScreenHas("huge.bin") && ScreenHas("134217728 bytes") && ScreenHas(" CPS"); }, 30s));
+        [&] { return ScreenHas("huge.bin") && ScreenHas("134217728 bytes") && ScreenHas(" CPS"); }));
     EXPECT_TRUE(ScreenHas("Esc aborts"));
     ExpectEscAbortsAndTheSessionGoesOn();
 }

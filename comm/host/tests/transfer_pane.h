@@ -14,17 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/wait_for.h"
 #include "testsupport/files.h"
 #include "testsupport/tmux_server.h"
 
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
+using testsupport::WaitFor;
 
 class TransferPane : public ::testing::Test {
 protected:
@@ -73,13 +67,13 @@ protected:
         Key("Escape");
         std::string code;
         EXPECT_TRUE(
-            WaitFor([&] { return !(code = testsupport::ReadFile(outgoing_ / "sz.code")).empty(); }, 5s));
+            WaitFor([&] { return !(code = testsupport::ReadFile(outgoing_ / "sz.code")).empty(); }));
         EXPECT_NE(code, "0\n");
-        EXPECT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Receive: failed"); }, 5s));
+        EXPECT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Receive: failed"); }));
         std::this_thread::sleep_for(500ms);  // what the sender still had in flight is dropped
         Key("typed-after");
         Key("Enter");
-        EXPECT_TRUE(WaitFor([&] { return ScreenHas("typed-after"); }, 5s));
+        EXPECT_TRUE(WaitFor([&] { return ScreenHas("typed-after"); }));
     }
     // A file of `size` random bytes that the far end offers.
     std::string Offer(const std::string& name, std::size_t size) {

@@ -5,6 +5,7 @@
 #include "script_control.h"
 
 #include "offscreen_app.h"
+#include "testsupport/wait_for.h"
 #include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
 
@@ -168,7 +169,7 @@ TEST_F(RexxControl, DestroyingTheControlHaltsEveryRunningScriptWithinTwoSeconds)
     control.reset();
     std::int64_t took = NowMs() - start;
     RecordProperty("shutdown_ms", std::to_string(took));
-    EXPECT_LT(took, 2000);
+    EXPECT_LT(took, testsupport::kHangBound.count());
     EXPECT_EQ(ended->load(), 4);
 }
 

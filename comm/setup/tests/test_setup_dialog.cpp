@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "testsupport/wait_for.h"
 #include "testsupport/child.h"
 #include "testsupport/files.h"
 #include "testsupport/program_run.h"
@@ -84,13 +85,7 @@ protected:
         return installer_->Wait(15000, status) ? status : -1;
     }
 
-    static bool WaitFor(const std::function<bool()>& done) {
-        for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
-            if (done()) return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return done();
-    }
+    static bool WaitFor(const std::function<bool()>& done) { return testsupport::WaitFor(done); }
 
     fs::path Folder() const { return root_ / "home/Desktop/Farlight"; }
     bool EntriesMade() const {

@@ -84,7 +84,7 @@ TEST_F(PMTransfer, AnAutomaticDownloadShowsTheStatusWindowWhileItRunsAndLandsWho
     Focus(terminal);
 
     std::string box;
-    ASSERT_TRUE(WaitFor([&] { return !(box = Visible(kDownloadBox)).empty(); }, 20s)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return !(box = Visible(kDownloadBox)).empty(); })) << Log();
     // On the screen, and drawn over whatever it covers.
     const std::vector<int> at = Geometry(box);
     ASSERT_GT(at[2], 100) << "width";
@@ -106,7 +106,7 @@ TEST_F(PMTransfer, AnAutomaticDownloadShowsTheStatusWindowWhileItRunsAndLandsWho
     EXPECT_EQ(focus, terminal) << "the status window leaves the keyboard with the terminal";
 
     std::string code;
-    ASSERT_TRUE(WaitFor([&] { return !(code = ReadFile(dir_ / "sz.code")).empty(); }, 30s)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return !(code = ReadFile(dir_ / "sz.code")).empty(); })) << Log();
     EXPECT_EQ(code, "0\n");
     EXPECT_EQ(ReadFile(dir_ / "down" / "board.bin"), sent);
     EXPECT_TRUE(WaitFor([&] { return Visible(kDownloadBox).empty(); })) << "the window closes after";
@@ -126,17 +126,17 @@ TEST_F(PMTransfer, EscInTheTerminalAbortsTheDownloadAndTheMenuWaitsForTheEnd) {
     const std::string terminal = Window("pmvtterm");
     ASSERT_FALSE(terminal.empty()) << Log();
     Focus(terminal);
-    ASSERT_TRUE(WaitFor([&] { return !Visible(kDownloadBox).empty(); }, 20s)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return !Visible(kDownloadBox).empty(); })) << Log();
     // One transfer at a time: the Transfer menu is off meanwhile.
     std::this_thread::sleep_for(700ms);  // the first state record has arrived
     Keys({"alt+u"});
     EXPECT_FALSE(WaitFor([&] { return !Visible("Upload").empty(); }, 1500ms));
     Keys({"Escape"});
     std::string code;
-    EXPECT_TRUE(WaitFor([&] { return !(code = ReadFile(dir_ / "sz.code")).empty(); }, 5s)) << Log();
+    EXPECT_TRUE(WaitFor([&] { return !(code = ReadFile(dir_ / "sz.code")).empty(); })) << Log();
     EXPECT_NE(code, "0\n");
-    EXPECT_TRUE(WaitFor([&] { return Visible(kDownloadBox).empty(); }, 5s));
-    EXPECT_TRUE(WaitFor([&] { return InLog("ZModem Receive: failed"); }, 5s)) << Log();
+    EXPECT_TRUE(WaitFor([&] { return Visible(kDownloadBox).empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return InLog("ZModem Receive: failed"); })) << Log();
     // And on again after the end.
     Keys({"alt+u"});
     EXPECT_TRUE(TypeInto("Upload", {"Escape"})) << Log();
@@ -160,9 +160,9 @@ TEST_F(PMTransfer, TheTransferMenuSendsTwoFilesToRz) {
     ASSERT_TRUE(TypeInto("Upload with ZModem Send", {"Return"}, names)) << Log();
 
     // The module's status window shows while the files go, and closes after.
-    EXPECT_TRUE(WaitFor([&] { return !Visible("Zmodem Send").empty(); }, 20s)) << Log();
+    EXPECT_TRUE(WaitFor([&] { return !Visible("Zmodem Send").empty(); })) << Log();
     std::string code;
-    ASSERT_TRUE(WaitFor([&] { return !(code = ReadFile(dir_ / "rz.code")).empty(); }, 30s)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return !(code = ReadFile(dir_ / "rz.code")).empty(); })) << Log();
     EXPECT_EQ(code, "0\n");
     EXPECT_TRUE(WaitFor([&] { return Visible("Zmodem Send").empty(); }));
     EXPECT_EQ(ReadFile(dir_ / "in" / "first.bin"), first);
@@ -186,7 +186,7 @@ TEST_F(PMTransfer, AnXmodemDownloadAsksForTheFileToReceiveInto) {
         << Log();
 
     std::string code;
-    ASSERT_TRUE(WaitFor([&] { return !(code = ReadFile(dir_ / "sx.code")).empty(); }, 30s)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return !(code = ReadFile(dir_ / "sx.code")).empty(); })) << Log();
     EXPECT_EQ(code, "0\n");
     EXPECT_EQ(ReadFile(dir_ / "down" / "got.bin"), sent);
 }

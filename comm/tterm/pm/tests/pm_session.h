@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "testsupport/wait_for.h"
 #include "testsupport/child.h"
 #include "testsupport/files.h"
 #include "testsupport/program_run.h"
@@ -31,14 +32,7 @@ using namespace std::chrono_literals;
 using testsupport::Bin;
 using testsupport::ReadFile;
 
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
+using testsupport::WaitFor;
 
 inline testsupport::ChildOptions Options(int lineFd = -1) {
     testsupport::ChildOptions options;

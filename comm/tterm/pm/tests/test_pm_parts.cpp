@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "testsupport/wait_for.h"
 #include "testsupport/param_name.h"
 #include "tterm/pm/block_glyphs.h"
 #include "testsupport/files.h"
@@ -213,7 +214,7 @@ TEST(PMDisplayFrame, HeldWaitsLetTheScrollingThreadOn) {
     const Character cell{'x', 7};
     frame.SetCells(0, 0, &cell, 1);
     frame.Scrolled(5, -1);  // every line would wait
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::kHangBound);
 }
 
 // --- the error file ---

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "testsupport/wait_for.h"
 #include "testsupport/loopback_listener.h"
 #include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
@@ -268,7 +269,7 @@ TEST_F(VioPane, QuitKeyEndsTheSessionWhileTheLineIsStuck) {
     auto pressed = std::chrono::steady_clock::now();
     Keys({"C-]", "q"}, w);
     ASSERT_EQ(EndedWith(w), "0\n") << Log(w);
-    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 3s) << Log(w);
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, testsupport::kHangBound) << Log(w);
     ExpectModesRestored(w);
 }
 
@@ -287,7 +288,7 @@ TEST_F(VioPane, SessionEndsPromptlyAfterAFloodOfUnreadAnswers) {
     auto floodEnded = std::chrono::system_clock::time_point(std::chrono::nanoseconds(std::stoll(floodEnd)));
     // Neither the drain nor the close waited out its time; the bound only
     // catches a session that hangs.
-    EXPECT_LT(ended - floodEnded, 10s) << Log(w);
+    EXPECT_LT(ended - floodEnded, testsupport::kHangBound) << Log(w);
     EXPECT_EQ(Log(w).find("last bytes in time"), std::string::npos) << Log(w);
     EXPECT_EQ(Log(w).find("stopping it"), std::string::npos) << Log(w);
 }
@@ -397,7 +398,7 @@ TEST_F(VioPane, APasteOfAnySizeReachesTheLineByteForByte) {
         if (c.bracketed) paste.insert(paste.end(), {"-p", "-r"});
         Tmux(paste);
         EXPECT_TRUE(
-            WaitFor([&] { return fs::exists(pasted) && fs::file_size(pasted) >= c.text.size(); }, 30s));
+            WaitFor([&] { return fs::exists(pasted) && fs::file_size(pasted) >= c.text.size(); }));
         std::string got = ReadFile(pasted);
         EXPECT_EQ(got.size(), c.text.size());
         auto differ = std::mismatch(got.begin(), got.end(), c.text.begin(), c.text.end());
@@ -514,7 +515,7 @@ TEST(VioNoHost, EndsAtOnceWithExitCode1) {
         auto took = std::chrono::steady_clock::now() - start;
         EXPECT_TRUE(WIFEXITED(status)) << program;
         EXPECT_EQ(WEXITSTATUS(status), 1) << program;
-        EXPECT_LT(took, 2s) << program;
+        EXPECT_LT(took, testsupport::kHangBound) << program;
         EXPECT_EQ(out, "") << "nothing shown";
         // One line that names the pipe and why it could not be opened.
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

@@ -70,7 +70,7 @@ TEST_F(VioTransfer, CtrlBracketUSendsTwoFilesToRzOneNamedWithABlank) {
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files: plain.bin \"with blank.bin\""); }))
         << ScreenText();
     Keys({"Enter"});
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("rz-ended 0"); }, 30s));
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("rz-ended 0"); }));
     EXPECT_TRUE(ReadFile(dir_ / "in" / "plain.bin") == plain) << "the file differs";
     EXPECT_TRUE(ReadFile(dir_ / "in" / "with blank.bin") == blank) << "the file differs";
     EXPECT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Send: completed"); }));
@@ -89,11 +89,11 @@ TEST_F(VioTransfer, CtrlBracketDReceivesFromSzWithTheDefaultProtocol) {
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); })) << ScreenText();
     Keys({"Enter"});  // ZModem Receive, selected as the default; the sender names the file
     // The status box tells the outcome until a key, then the screen is the line's again.
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("a key closes"); }, 30s)) << ScreenText();
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("a key closes"); })) << ScreenText();
     EXPECT_TRUE(ScreenHas("offered.bin : 300000 bytes"));
     Keys({"x"});
     EXPECT_TRUE(WaitFor([&] { return !ScreenHas("a key closes"); })) << ScreenText();
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("sz-ended 0"); }, 30s));
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("sz-ended 0"); }));
     EXPECT_TRUE(ReadFile(downloads_ / "offered.bin") == sent) << "the file differs";
     EXPECT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Receive: completed"); }));
 }
@@ -113,7 +113,7 @@ TEST_F(VioTransfer, XmodemReceiveAsksForTheFilesName) {
     Keys({"named here.bin", "Enter"});
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("Name one file to receive into"); })) << "two names, unquoted";
     Keys({"Home", "\"", "End", "\"", "Enter"});
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("sx-ended 0"); }, 40s)) << ScreenText() << Log();
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("sx-ended 0"); })) << ScreenText() << Log();
     EXPECT_TRUE(ReadFile(downloads_ / "named here.bin") == sent);
 }
 
@@ -149,7 +149,7 @@ TEST_F(VioTransfer, BackingOutLeavesTheScreenAsItWas) {
             Keys(c.keys, w);
             ASSERT_TRUE(WaitFor([&] { return ScreenHas(c.shown, w); })) << ScreenText(w);
             Keys({"Escape"}, w);
-            EXPECT_TRUE(WaitFor([&] { return Screen(w, true) == before; }, 3000ms)) << ScreenText(w);
+            EXPECT_TRUE(WaitFor([&] { return Screen(w, true) == before; })) << ScreenText(w);
             EXPECT_EQ(Show("#{cursor_x},#{cursor_y}", w), cursor);
         }
         EXPECT_EQ(Log(w).find("transfer"), std::string::npos) << Log(w);
@@ -169,7 +169,7 @@ TEST_F(VioTransfer, TheLineGoesOnUnderTheMenu) {
     StartPlain(24, script, "plain");
     Keys({"C-]", "d"});
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); }));
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("output line 40"); }, 8000ms)) << ScreenText();
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("output line 40"); })) << ScreenText();
     EXPECT_TRUE(ScreenHas("Receive files with")) << "the menu stays over the output";
     Tmux({"resize-window", "-t", "t", "-x", "60", "-y", "16"});
     EXPECT_TRUE(WaitFor([&] { return ScreenHas("Receive files with") && ScreenHas("Enter starts"); }))
@@ -189,7 +189,7 @@ TEST_F(VioTransfer, ZmodemResumesAPartialDownloadWhenZMResIsSet) {
     std::string whole = Offer("resume.bin", 600000);
     WriteFile(downloads_ / "resume.bin", whole.substr(0, 250000));
     StartTerminal("sz resume.bin; code=$?; sleep 3; echo sz-ended $code; exec sleep 60");
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("sz-ended"); }, 30s));
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("sz-ended"); }));
     EXPECT_TRUE(ReadFile(downloads_ / "resume.bin") == whole) << "the file differs";
     std::smatch found;
     std::string screen = ScreenText();
@@ -208,16 +208,16 @@ TEST_F(VioTransfer, EscAbortsASendAndTheSessionGoesOn) {
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files with"); })) << ScreenText();
     Keys({"Enter", "huge.bin", "Enter"});
     ASSERT_TRUE(
-        WaitFor([&] { return ScreenHas("huge.bin") && ScreenHas(" CPS") && ScreenHas("Esc aborts"); }, 30s))
+        WaitFor([&] { return ScreenHas("huge.bin") && ScreenHas(" CPS") && ScreenHas("Esc aborts"); }))
         << ScreenText();
     Keys({"Escape"});
     std::string code;
-    EXPECT_TRUE(WaitFor([&] { return !(code = ReadFile(dir_ / "rz.code")).empty(); }, 5s));
+    EXPECT_TRUE(WaitFor([&] { return !(code = ReadFile(dir_ / "rz.code")).empty(); }));
     EXPECT_NE(code, "0\n");
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Send: failed"); }, 5s)) << ScreenText();
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Send: failed"); })) << ScreenText();
     std::this_thread::sleep_for(500ms);  // what was still in flight is dropped
     Keys({"typed-after", "Enter"});
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("typed-after"); }, 5s)) << ScreenText();
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("typed-after"); })) << ScreenText();
 }
 
 // kaltrix with no protocol module: the command says so on the bottom line and
