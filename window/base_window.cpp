@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 namespace winlib {
 
@@ -49,14 +48,15 @@ bool BaseWindow::IsRegistered() {
     return OnGui([&] { return FindClass(className_) != nullptr; });
 }
 
-void BaseWindow::RegisterOnce() {
-    if (IsRegistered()) return;
+bool BaseWindow::RegisterOnce() {
+    if (IsRegistered()) return true;
     HAB anchor = theApplication != nullptr ? theApplication->AnchorBlock() : 0;
     if (!RegisterClass(anchor, className_.c_str(), BaseWindowProcedure, classStyle_, dataSize_)) {
         std::fprintf(stderr, "cannot register the window class \"%s\"\n", className_.c_str());
-        std::exit(1);
+        return false;
     }
     SetRegistered();
+    return true;
 }
 
 HWND BaseWindow::CreateOwnWindow(WindowSpec params) {

@@ -57,7 +57,9 @@ public:
     MRESULT Dispatch(MessageStruct& message);
 
 protected:
-    void RegisterOnce();
+    // Registers the class on first use; false (with the reason on standard
+    // error) when it cannot be, and then CreateOwnWindow() makes no window.
+    bool RegisterOnce();
     // Creates this object's window of its class with `params` (className and
     // parent are filled in when empty) and attaches it.
     HWND CreateOwnWindow(WindowSpec params);

@@ -18,9 +18,9 @@ HostWindow::HostWindow(bool showProgramOutput)
 
 HostWindow::~HostWindow() = default;
 
-void HostWindow::SetTransfer(TransferReport* report) {
+void HostWindow::SetTransfer(std::shared_ptr<TransferReport> report) {
     std::lock_guard lock(mutex_);
-    transfer_ = report;
+    transfer_ = std::move(report);
 }
 
 winlib::MRESULT HostWindow::Handler(winlib::WinEventHandler&, winlib::MessageStruct& m, char& passOn) {
@@ -41,10 +41,10 @@ winlib::MRESULT HostWindow::Handler(winlib::WinEventHandler&, winlib::MessageStr
     }
 }
 
-// The module waits in ProcessRequest until the semaphore is posted, so the
-// report of its transfer outlives the watch.
+// The watch keeps the transfer's report for as long as it may tell it of
+// the program's end.
 void HostWindow::ProgramStarted(pid_t pid, unsigned long semaphore) {
-    TransferReport* report = nullptr;
+    std::shared_ptr<TransferReport> report;
     {
         std::lock_guard lock(mutex_);
         report = transfer_;

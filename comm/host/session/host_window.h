@@ -29,7 +29,7 @@ public:
     ~HostWindow() override;
 
     // The report of the transfer that runs now; null between transfers.
-    void SetTransfer(TransferReport* report);
+    void SetTransfer(std::shared_ptr<TransferReport> report);
     // How many UM_SETUP_CHANGED arrived since the last call.
     int TakeSetupChanges() { return setupChanges_.exchange(0); }
     // Called on the toolkit's thread for every UM_SETUP_CHANGED.
@@ -44,7 +44,7 @@ private:
     const bool showProgramOutput_;
     std::unique_ptr<ProgramOutputWindow> output_;  // the latest program's
     std::mutex mutex_;
-    TransferReport* transfer_ = nullptr;
+    std::shared_ptr<TransferReport> transfer_;
     std::atomic<int> setupChanges_{0};
 };
 

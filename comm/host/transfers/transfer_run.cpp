@@ -10,14 +10,15 @@
 
 namespace host {
 
-TransferRun::TransferRun(Request request) : request_(std::move(request)), report_(request_.module) {
+TransferRun::TransferRun(Request request)
+    : request_(std::move(request)), report_(std::make_shared<TransferReport>(request_.module)) {
     done_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     thread_ = std::thread([this] { Run(); });
 }
 
 TransferRun::~TransferRun() {
     while (!finished_) {
-        report_.Abort();
+        report_->Abort();
         pollfd p{done_, POLLIN, 0};
         poll(&p, 1, 100);
     }
@@ -43,15 +44,15 @@ void TransferRun::Run() {
                             request_.host != nullptr ? request_.host->Window() : 0,
                             &TransferRun::TakeUnread,
                             this};
-    if (request_.host != nullptr) request_.host->SetTransfer(&report_);
+    if (request_.host != nullptr) request_.host->SetTransfer(report_);
     {
         winlib::MessageQueue queue;
-        SetThreadStatusObserver(&report_);
+        SetThreadStatusObserver(report_.get());
         result_ = request_.process(&request);
         SetThreadStatusObserver(nullptr);
     }
     if (request_.host != nullptr) request_.host->SetTransfer(nullptr);
-    if (result_ == RequestCompleted && report_.Now().programFailed) result_ = RequestFailed;
+    if (result_ == RequestCompleted && report_->Now().programFailed) result_ = RequestFailed;
     finished_ = true;
     std::uint64_t one = 1;
     (void)!write(done_, &one, sizeof one);

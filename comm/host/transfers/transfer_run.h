@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,7 +44,7 @@ public:
     // ProcessRequest's result, once Finished(); a failed outside program
     // makes it RequestFailed, since the module cannot tell.
     int32_t Result() const { return result_; }
-    TransferReport& Report() { return report_; }
+    TransferReport& Report() { return *report_; }
     const std::string& Protocol() const { return request_.protocol; }
     // The input the module read beyond the transfer's end, once Finished().
     const std::string& Unread() const { return unread_; }
@@ -53,7 +54,9 @@ private:
     static void TakeUnread(void* self, const char* data, uint32_t length);
 
     Request request_;
-    TransferReport report_;
+    // Shared with the watch of an outside program, which may tell it of the
+    // program's end after the module has returned.
+    std::shared_ptr<TransferReport> report_;
     std::string unread_;  // written by the module's threads until the end
     int done_ = -1;       // an eventfd
     std::atomic<bool> finished_{false};
