@@ -71,6 +71,7 @@ void PushKey(const KBDKEYINFO& key, std::vector<VioInput>& out) {
 }
 
 // xterm modifier parameter (1 + bits: 1 Shift, 2 Alt, 4 Ctrl, 8 Meta) to shift state.
+constexpr unsigned kShiftModifier = 2, kCtrlModifier = 5, kCtrlShiftModifier = 6;
 unsigned short ShiftOfModifier(unsigned m) {
     if (m < 2) return 0;
     unsigned bits = m - 1;
@@ -253,6 +254,18 @@ std::size_t InputDecoder::DecodeEscape(std::uint32_t now, std::vector<VioInput>&
             PushExtended(key, 1, now, out);
             return 3;
         }
+        // SS3 with a modifier (ESC O 2 P, older xterms), and rxvt's Ctrl+arrows ESC O a to d.
+        if (f >= '2' && f <= '9') {
+            if (pending_.size() < 4) return 0;
+            if (int key = FinalKey(pending_[3]); key >= 0) {
+                PushExtended(key, static_cast<unsigned>(f - '0'), now, out);
+                return 4;
+            }
+        }
+        if (f >= 'a' && f <= 'd') {
+            PushExtended(FinalKey(static_cast<char>(f - 'a' + 'A')), kCtrlModifier, now, out);
+            return 3;
+        }
         if (f == 'M') {
             PushKey(Record(0x0D, scan::Enter, 0, 0, now), out);
             return 3;
@@ -285,6 +298,8 @@ std::size_t InputDecoder::DecodeCsi(std::uint32_t now, std::vector<VioInput>& ou
         } else if (c == ';') {
             ++count;
             any = true;
+        } else if (c == '$' && any) {
+            break;  // rxvt's Shift with a VT220 key: CSI n $
         } else if (c >= 0x20 && c <= 0x3F) {
             continue;  // other parameter or intermediate bytes
         } else {
@@ -294,6 +309,16 @@ std::size_t InputDecoder::DecodeCsi(std::uint32_t now, std::vector<VioInput>& ou
     if (i >= pending_.size()) return 0;
     char f = pending_[i];
     std::size_t used = i + 1;
+    if (f == '$' || ((f == '^' || f == '@') && any)) {
+        // rxvt's VT220 keys with Shift ($), Ctrl (^) or both (@).
+        if (int key = TildeKey(params[0]); key >= 0)
+            PushExtended(key,
+                         f == '$'   ? kShiftModifier
+                         : f == '^' ? kCtrlModifier
+                                    : kCtrlShiftModifier,
+                         now, out);
+        return used;
+    }
     if (f < 0x40 || f > 0x7E) {
         if (i > 2) return used;  // a broken sequence: drop what was read
         // ESC [ and a key that continues no sequence: Esc, then the rest anew.
@@ -311,6 +336,9 @@ std::size_t InputDecoder::DecodeCsi(std::uint32_t now, std::vector<VioInput>& ou
         pasting_ = true;
     } else if (f == '~') {
         if (int key = TildeKey(params[0]); key >= 0) PushExtended(key, modifier, now, out);
+    } else if (f >= 'a' && f <= 'd' && nparams == 0) {
+        // rxvt's Shift+arrows: CSI a to d.
+        PushExtended(FinalKey(static_cast<char>(f - 'a' + 'A')), kShiftModifier, now, out);
     } else if (f == 'Z') {
         PushKey(Record(0, scan::Tab, KBD_STATUS_EXTENDED, KBD_SHIFT_LEFT, now), out);
     } else if (int key = FinalKey(f); key >= 0) {

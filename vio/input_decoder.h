@@ -1,5 +1,5 @@
-// Turns the bytes a terminal sends for keys and mouse actions (xterm, VT220
-// and Linux console key sequences, xterm modifier encodings, SGR 1006 mouse
+// Turns the bytes a terminal sends for keys and mouse actions (xterm, VT220,
+// rxvt and Linux console key sequences, xterm modifier encodings, SGR 1006 mouse
 // reports, UTF-8 text) into keyboard records and mouse events. Pure: the
 // caller supplies the bytes and the clock.
 //

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "host/lines/host_port.h"
+#include "host/session/backspace_choice.h"
 
 namespace host {
 
@@ -157,6 +158,12 @@ struct Parser {
                 return Fail("option --charset wants cp437 or utf-8, not " + value);
             return true;
         }
+        if (is("--backspace")) {
+            if (!Value("--backspace", arg, value)) return false;
+            options.backspace = BackspaceSetting(value);
+            if (options.backspace.empty()) return Fail("option --backspace wants del or bs, not " + value);
+            return true;
+        }
         if (is("--term")) {
             if (!Value("--term", arg, value)) return false;
             if (value.empty()) return Fail("option --term needs a name");
@@ -235,6 +242,9 @@ const char* OptionsUsage() {
            "  --charset cp437|utf-8    what the line speaks (a program: your locale's;\n"
            "                           serial and TCP: cp437)\n"
            "Terminal and host:\n"
+           "  --backspace del|bs       what Backspace sends in a text-mode terminal\n"
+           "                           (program and telnet lines: del; others: the\n"
+           "                           key map's, bs for ANSI-BBS)\n"
            "  --term NAME              terminal program (viovtterm; pmvtterm when started\n"
            "                           without a terminal and a display is there): a\n"
            "                           display name of comm.ini's Terminals or one built\n"

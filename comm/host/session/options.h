@@ -29,6 +29,7 @@ struct Options {
     std::string port;
     bool telnet = false;
     std::optional<Charset> charset;  // --charset; unset = the line's default
+    std::string backspace;           // --backspace: "DEL" or "BS"; empty = by the line (backspace_choice.h)
     std::string terminal = "viovtterm";
     bool terminalGiven = false;  // --term; otherwise main picks DefaultTerminal()
     std::string script;          // --script FILE: run when the line is open

@@ -11,6 +11,7 @@
 
 #include "corelib/profile.h"
 #include "host/lines/host_port.h"
+#include "host/session/backspace_choice.h"
 #include "host/session/host_window.h"
 #include "host/lines/line_charset.h"
 #include "host/lines/line_program_environment.h"
@@ -197,6 +198,8 @@ bool Session::StartTerminal(const std::string& program) {
     ChildProcess::Setup setup;
     setup.argv = {program};
     setup.environment = {"KALTRIX_PIPE_DIR=" + directory_.Path()};
+    if (std::string backspace = BackspaceFor(options_, std::getenv(BackspaceVariable)); !backspace.empty())
+        setup.environment.push_back(std::string(BackspaceVariable) + "=" + backspace);
     if (int rc = terminal_.Spawn(setup); rc != 0) {
         Fail("cannot start the terminal program " + program + ": " + strerror(rc));
         return false;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "byte_string.h"
+#include "host/session/backspace_choice.h"
 #include "host/session/clipboard.h"
 #include "host/session/host_log.h"
 #include "host/lines/host_port.h"
@@ -298,4 +299,35 @@ TEST(HostLogFile, ControlCharactersCannotForgeALine) {
         LoggedLines([](HostLog& log) { log.Write("terminal emulation \"a\n2026-01-01 00:00:00 b\x1b\""); });
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "terminal emulation \"a\\x0A2026-01-01 00:00:00 b\\x1B\"");
+}
+
+// Backspace is DEL where a Unix tty reads the keys (a program, telnet), the
+// key map's on raw TCP and serial lines; --backspace wins over the user's
+// KALTRIX_BACKSPACE, which wins over the line.
+TEST(HostBackspaceChoice, FollowsTheLineUnlessTheUserChose) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* inherited;
+        const char* chosen;
+    } cases[] = {
+        {{}, nullptr, "DEL"},
+        {{"--exec", "sh"}, nullptr, "DEL"},
+        {{"--tcp", "h:23", "--telnet"}, nullptr, "DEL"},
+        {{"--tcp", "h:23"}, nullptr, ""},
+        {{"--line", "/dev/ttyS0"}, nullptr, ""},
+        {{"--tcp", "h:23"}, "del", "DEL"},
+        {{"--exec", "sh"}, "BS", "BS"},
+        {{"--exec", "sh"}, "neither", "DEL"},
+        {{"--backspace", "bs", "--exec", "sh"}, "DEL", "BS"},
+        {{"--backspace=DEL", "--line", "/dev/ttyS0"}, nullptr, "DEL"},
+    };
+    for (const Case& c : cases) {
+        OptionsResult parsed = ParseOptions(c.args);
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        EXPECT_EQ(BackspaceFor(*parsed.options, c.inherited), c.chosen)
+            << (c.args.empty() ? "" : c.args[0]) << " " << (c.inherited ? c.inherited : "-");
+    }
+    OptionsResult bad = ParseOptions({"--backspace", "tab"});
+    EXPECT_FALSE(bad.options);
+    EXPECT_EQ(bad.error, "option --backspace wants del or bs, not tab");
 }

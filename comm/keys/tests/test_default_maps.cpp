@@ -77,6 +77,46 @@ TEST(KeysDefaultMaps, Vt100) {
               "B");
 }
 
+// Every function key and the cursor and editing keys with a modifier send
+// what xterm sends, so programs that read xterm's keys (htop's F10, mc's F9,
+// readline's Ctrl+Left) work; Shift+Up stays ESC [ 1 ; 2 A under DECCKM too.
+TEST(KeysDefaultMaps, Vt100SendsXtermsFunctionAndModifiedKeys) {
+    struct Case {
+        const char* name;
+        short scan;
+        bool shift, ctrl, alt;
+        const char* sent;
+    } cases[] = {
+        {"F5", 0x3F, false, false, false, "\x1b[15~"},
+        {"F10", 0x44, false, false, false, "\x1b[21~"},
+        {"F11", 0x85, false, false, false, "\x1b[23~"},
+        {"F12", 0x86, false, false, false, "\x1b[24~"},
+        {"Shift+F1", 0x54, true, false, false, "\x1b[1;2P"},
+        {"Shift+F5", 0x58, true, false, false, "\x1b[15;2~"},
+        {"Ctrl+F5", 0x62, false, true, false, "\x1b[15;5~"},
+        {"Ctrl+Shift+F5", 0x62, true, true, false, "\x1b[15;6~"},
+        {"Alt+F12", 0x8C, false, false, true, "\x1b[24;3~"},
+        {"Shift+Up", kUp, true, false, false, "\x1b[1;2A"},
+        {"Ctrl+Left", 0x73, false, true, false, "\x1b[1;5D"},
+        {"Ctrl+Shift+Right", 0x74, true, true, false, "\x1b[1;6C"},
+        {"Ctrl+Home", 0x77, false, true, false, "\x1b[1;5H"},
+        {"Shift+End", kEnd, true, false, false, "\x1b[1;2F"},
+        {"Ctrl+PgDn", 0x76, false, true, false, "\x1b[6;5~"},
+        {"Shift+Delete", kDelete, true, false, false, "\x1b[3;2~"},
+        {"Alt+PgUp", 0x99, false, false, true, "\x1b[5;3~"},
+        {"Shift+Tab", kTab, true, false, false, "\x1b[Z"},
+    };
+    DefaultKeyFile vt100("vt100");
+    ASSERT_TRUE(vt100.keys().loaded());
+    for (int cursorKeys = 0; cursorKeys <= 1; ++cursorKeys) {
+        vt100.keys().SetModeValue("DECCKM", static_cast<short>(cursorKeys));
+        for (const Case& c : cases)
+            EXPECT_EQ(vt100.Press(0, c.scan, Keystroke(false, true, c.shift, c.ctrl, c.alt)), c.sent)
+                << c.name << " DECCKM " << cursorKeys;
+    }
+    EXPECT_EQ(vt100.Press(0, kUp, kExtended), "\x1bOA");
+}
+
 TEST(KeysDefaultMaps, UpperCaseVt100NameLoadsTheSameMap) {
     DefaultKeyFile vt100("VT100");
     ASSERT_TRUE(vt100.keys().loaded());
@@ -96,4 +136,11 @@ TEST(KeysDefaultMaps, AnsiBbs) {
     EXPECT_EQ(bbs.Press(8, kBackspace, kCharacter), "\x08");
     EXPECT_EQ(bbs.Press(13, kEnter, kCharacter), "\r");
     EXPECT_EQ(bbs.Press('8', kUp, kCharacter), "8");  // keypad with Num Lock
+    // The PC-BBS terminals' function keys, and Shift+Tab.
+    const std::pair<short, const char*> functionKeys[] = {
+        {0x3B, "\x1bOP"},   {0x3E, "\x1bOS"},   {0x3F, "\x1bOt"},   {0x40, "\x1b[17~"},
+        {0x44, "\x1b[21~"}, {0x85, "\x1b[23~"}, {0x86, "\x1b[24~"},
+    };
+    for (const auto& [scan, sent] : functionKeys) EXPECT_EQ(bbs.Press(0, scan, kExtended), sent) << scan;
+    EXPECT_EQ(bbs.Press(0, kTab, Keystroke(false, true, true)), "\x1b[Z");
 }

@@ -5,6 +5,7 @@ add_library(termvio SHARED
   ${CMAKE_CURRENT_LIST_DIR}/vio_selection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vio_messages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vio_key_object.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/backspace_key.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vio_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/choice_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_editor.cpp
@@ -29,6 +30,17 @@ if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
     LABELS e2e)
   target_include_directories(termvio_e2e_vioterm PRIVATE ${CMAKE_SOURCE_DIR}/comm)
   add_dependencies(termvio_e2e_vioterm kaltrix viovtterm viobbsterm keymaps)
+endif()
+
+# The keys a user types, through kaltrix and both terminals in tmux panes.
+if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
+  kaltrix_test(termvio_e2e_keys
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_vio_keys.cpp
+    LIBS kaltrix_testsupport
+    TIMEOUT 120
+    LABELS e2e)
+  target_include_directories(termvio_e2e_keys PRIVATE ${CMAKE_SOURCE_DIR}/comm)
+  add_dependencies(termvio_e2e_keys kaltrix viovtterm viobbsterm keymaps)
 endif()
 
 # Full-screen programs through both terminals with the TERM kaltrix gives them.

@@ -143,7 +143,10 @@ void VIOTerm::ReadLoop() {
         }
         flags.Shift = (key.fsState & KBD_SHIFT_LEFT) ? 1 : 0;
         flags.Cntrl = (key.fsState & KBD_CTRL) ? 1 : 0;
-        if (keyObject) keyObject->soft_key(key.chChar, key.chScan, flags);
+        if (std::string own = backspace.Override(key.chScan, flags); !own.empty())
+            SendToHost(own.data(), static_cast<int>(own.size()));
+        else if (keyObject)
+            keyObject->soft_key(key.chChar, key.chScan, flags);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tterm/emulation/terminal.h"
+#include "tterm/vio/backspace_key.h"
 #include "vio/vio.h"
 
 class VIOKeyObject;
@@ -94,6 +95,7 @@ protected:
     std::atomic<bool> lineClosed{false};  // set by the message thread, read by the keyboard loop
     // The command keys' menus and prompts, the transfer status box, the PULL prompt.
     std::unique_ptr<VioDialogs> dialogs;
+    const BackspaceKey backspace = BackspaceKey::FromEnvironment();
 
 private:
     // Bounds check of a position; a rejected one is logged with the text.
