@@ -8,6 +8,7 @@ namespace host {
 std::unique_ptr<SerialLine> SerialLine::Open(const std::string& device, const SerialSettings& settings,
                                              std::string& error) {
     std::unique_ptr<SerialLine> line(new SerialLine(device));
+    if (!line->lock_.Take(device, error)) return nullptr;
     if (line->port_.OpenPort() != 0) {
         error = "cannot open serial device " + device + ": " + strerror(static_cast<int>(line->port_.rc));
         return nullptr;

@@ -1,5 +1,6 @@
 // A serial device as the session's line (--line DEV), through corelib's
-// ComPort: opened exclusively and raw, set to the asked bit rate, framing and
+// ComPort: locked as the other serial programs expect (UucpLock), opened
+// exclusively and raw, set to the asked bit rate, framing and
 // flow control, read without waiting. HangUp drops DTR, so a modem hangs up,
 // and the port's own settings come back when it is closed.
 #pragma once
@@ -9,6 +10,7 @@
 
 #include "corelib/com_port.h"
 #include "host/lines/line.h"
+#include "host/lines/uucp_lock.h"
 #include "host/session/options.h"
 
 namespace host {
@@ -30,6 +32,7 @@ private:
     bool Configure(const SerialSettings& settings, std::string& error);
     ssize_t Result(unsigned long count);
 
+    UucpLock lock_;  // taken before the port is opened, removed after it is closed
     ComPort port_;
     std::string device_;
     std::string error_;
