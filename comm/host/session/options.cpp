@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "host/lines/host_port.h"
+#include "host/lines/line_maps.h"
 #include "host/session/backspace_choice.h"
 
 namespace host {
@@ -164,6 +165,27 @@ struct Parser {
             if (options.backspace.empty()) return Fail("option --backspace wants del or bs, not " + value);
             return true;
         }
+        if (arg == "--local-echo") {
+            options.localEcho = true;
+            return true;
+        }
+        if (is("--imap") || is("--omap")) {
+            const bool input = is("--imap");
+            std::string& list = input ? options.inputMap : options.outputMap;
+            if (!Value(input ? "--imap" : "--omap", arg, list)) return false;
+            LineMap map;
+            std::string why;
+            return LineMap::Parse(list, map, why) || Fail(std::string("option ") + (input ? "--imap" : "--omap") + ": " + why);
+        }
+        if (is("--char-delay") || is("--line-delay")) {
+            const bool perCharacter = is("--char-delay");
+            const char* name = perCharacter ? "--char-delay" : "--line-delay";
+            unsigned& delay = perCharacter ? options.charDelayMs : options.lineDelayMs;
+            if (!Value(name, arg, value)) return false;
+            if (!ParseNumber(value, delay) || delay > 10000)
+                return Fail(std::string("option ") + name + " wants milliseconds from 0 to 10000, not " + value);
+            return true;
+        }
         if (is("--term")) {
             if (!Value("--term", arg, value)) return false;
             if (value.empty()) return Fail("option --term needs a name");
@@ -230,7 +252,7 @@ const char* OptionsUsage() {
            "  --exec PROGRAM [ARG...]  run PROGRAM on a pseudo-terminal; every word after\n"
            "                           --exec belongs to it, so --exec comes last\n"
            "  --line DEVICE            a serial device, e.g. /dev/ttyUSB0, with\n"
-           "    --speed N              bit rate (9600)\n"
+           "    --speed N              bit rate (115200)\n"
            "    --data 5|6|7|8         data bits (8)\n"
            "    --parity none|even|odd|mark|space   (none)\n"
            "    --stop 1|2             stop bits (1)\n"
@@ -241,6 +263,13 @@ const char* OptionsUsage() {
            "    --telnet               speak the telnet protocol on it\n"
            "  --charset cp437|utf-8    what the line speaks (a program: your locale's;\n"
            "                           serial and TCP: cp437)\n"
+           "What goes between the line and the terminal (any line):\n"
+           "  --local-echo             show what you type, for a line that echoes nothing\n"
+           "  --imap LIST, --omap LIST change received (imap) or sent (omap) characters:\n"
+           "                           crlf, crcrlf, igncr, lfcr, lfcrlf, ignlf, bsdel,\n"
+           "                           delbs, comma-separated\n"
+           "  --char-delay MS          wait MS after each character sent (slow equipment)\n"
+           "  --line-delay MS          and MS more after each line end\n"
            "Terminal and host:\n"
            "  --backspace del|bs       what Backspace sends in a text-mode terminal\n"
            "                           (program and telnet lines: del; others: the\n"

@@ -10,7 +10,7 @@
 namespace host {
 
 struct SerialSettings {
-    unsigned speed = 9600;
+    unsigned speed = 115200;
     unsigned dataBits = 8;
     char parity = 'n';  // n, e, o, m, s
     unsigned stopBits = 1;
@@ -41,6 +41,12 @@ struct Options {
     std::string modem;                 // --modem: a record of the modem list, dialed on --line
     std::string dialNumber;            // --dial
     std::string modemsFile;            // --modems; empty = the install directory's modem.lst
+    // What the user asked for the line's characters, on every kind of line.
+    std::string inputMap;   // --imap: LineMap names, comma-separated
+    std::string outputMap;  // --omap
+    bool localEcho = false;    // --local-echo
+    unsigned charDelayMs = 0;  // --char-delay: after each character sent
+    unsigned lineDelayMs = 0;  // --line-delay: after each CR or LF sent
     bool help = false;
     bool version = false;
     bool settings = false;  // --settings: the protocol modules' settings, no session

@@ -10,22 +10,37 @@ namespace host {
 
 namespace {
 
-// Hands the queue's bytes to `to` until it takes no more; false once it is closed.
+// Hands the queue's bytes to `to` until it takes no more or the pacing
+// holds the rest; false once it is closed.
 template <class Endpoint>
-bool Drain(ByteQueue& queue, Endpoint& to) {
+bool Drain(ByteQueue& queue, Endpoint& to, OutputPacing* pacing = nullptr) {
     while (!queue.Empty()) {
-        ssize_t n = to.Write(queue.Front(), queue.Size());
+        const auto now = OutputPacing::Clock::now();
+        std::size_t allowed = pacing ? pacing->Allowed({queue.Front(), queue.Size()}, now) : queue.Size();
+        if (allowed == 0) break;
+        ssize_t n = to.Write(queue.Front(), allowed);
         if (n == Endpoint::Closed) return false;
         if (n <= 0) break;
+        if (pacing) pacing->Sent({queue.Front(), static_cast<std::size_t>(n)}, now);
         queue.Consume(static_cast<std::size_t>(n));
     }
     return true;
 }
 
+// What a local echo shows of typed text: a CR as a new line, an erase as one.
+void Echo(std::string_view typed, std::string& shown) {
+    for (char c : typed) {
+        if (c == '\r') shown += "\r\n";
+        else if (c == '\b' || c == '\x7f') shown += "\b \b";
+        else shown += c;
+    }
+}
+
 }  // namespace
 
-Relay::Relay(bool telnet, Charset charset)
-    : telnet_(telnet ? std::make_unique<TelnetFilter>() : nullptr),
+Relay::Relay(bool telnet, Charset charset, LineTreatment treatment)
+    : treatment_(std::move(treatment)),
+      telnet_(telnet ? std::make_unique<TelnetFilter>() : nullptr),
       utf8_(charset == Charset::Utf8 ? std::make_unique<Utf8Transcoder>() : nullptr) {}
 
 bool Relay::ReadLine(Line& line) {
@@ -67,7 +82,11 @@ void Relay::Received(std::string_view data) {
 }
 
 void Relay::ToTerminal(std::string_view data) {
-    std::string decoded;
+    std::string mapped, decoded;
+    if (!treatment_.input.Empty()) {
+        treatment_.input.Apply(data, mapped);
+        data = mapped;
+    }
     if (utf8_) {
         utf8_->FromLine(data.data(), data.size(), decoded);
         data = decoded;
@@ -105,7 +124,7 @@ void Relay::DropLineInputUntilQuiet(std::chrono::milliseconds quiet) {
 
 void Relay::Tell(const std::string& text) { toTerminal_.Append(text.data(), text.size()); }
 
-bool Relay::WriteLine(Line& line) { return Drain(toLine_, line); }
+bool Relay::WriteLine(Line& line) { return Drain(toLine_, line, &treatment_.pacing); }
 
 bool Relay::ReadTerminal(PipeChannel& pipe) {
     ssize_t n = pipe.Read(chunk_, sizeof chunk_);
@@ -116,12 +135,21 @@ bool Relay::ReadTerminal(PipeChannel& pipe) {
         escape_ = escape_ || data.find('\x1b') != std::string_view::npos;
         return true;
     }
+    if (treatment_.localEcho) {
+        std::string shown;
+        Echo(data, shown);
+        toTerminal_.Append(shown.data(), shown.size());
+    }
     QueueForLine(data);
     return true;
 }
 
 void Relay::QueueForLine(std::string_view data) {
-    std::string encoded, escaped;
+    std::string mapped, encoded, escaped;
+    if (!treatment_.output.Empty()) {
+        treatment_.output.Apply(data, mapped);
+        data = mapped;
+    }
     if (utf8_) {
         Utf8Transcoder::ToLine(data.data(), data.size(), encoded);
         data = encoded;

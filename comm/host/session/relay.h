@@ -11,6 +11,10 @@
 // that speaks UTF-8 the transcoder sits between the filter and the queues:
 // the terminal's side is always code page 437.
 //
+// What the user asked for the line's characters (LineTreatment) sits next to
+// the terminal: the maps, a local echo of what is typed, and the pacing of
+// what goes out.
+//
 // The received stream is watched for the automatic-download triggers: the
 // bytes before a trigger reach the terminal, the trigger and what follows it
 // in that read belong to the transfer, and the line is left alone until the
@@ -31,6 +35,8 @@
 #include "host/session/byte_queue.h"
 #include "host/transfers/download_trigger.h"
 #include "host/session/options.h"
+#include "host/session/output_pacing.h"
+#include "host/lines/line_maps.h"
 #include "host/lines/telnet_filter.h"
 #include "host/lines/utf8_transcoder.h"
 
@@ -39,15 +45,30 @@ namespace host {
 class Line;
 class PipeChannel;
 
+struct LineTreatment {
+    LineMap input;       // what the terminal is shown
+    LineMap output;      // what goes to the line
+    bool localEcho = false;  // what is typed is shown too
+    OutputPacing pacing;
+};
+
 class Relay {
 public:
     static constexpr std::size_t QueueLimit = 1 << 20;
     static constexpr std::size_t ReadChunk = 1 << 16;
 
-    Relay(bool telnet, Charset charset);
+    Relay(bool telnet, Charset charset, LineTreatment treatment = {});
 
     bool WantLineRead() const { return LineIsOurs() && !toTerminal_.Full() && !(telnet_ && toLine_.Full()); }
-    bool WantLineWrite() const { return LineIsOurs() && !toLine_.Empty(); }
+    // Paced output waits for its time even when the line could take it.
+    bool WantLineWrite() const {
+        return LineIsOurs() && !toLine_.Empty() && (!treatment_.pacing.Paced() || OutputPacing::Clock::now() >= treatment_.pacing.Next());
+    }
+    // When paced output waiting for its time may go; nullopt when none waits.
+    std::optional<OutputPacing::Clock::time_point> NextPacedWrite() const {
+        if (!LineIsOurs() || toLine_.Empty() || !treatment_.pacing.Paced()) return std::nullopt;
+        return treatment_.pacing.Next();
+    }
     bool WantTerminalRead() const { return !toLine_.Full(); }
     bool WantTerminalWrite() const { return !toTerminal_.Empty(); }
 
@@ -96,6 +117,7 @@ private:
     void Received(std::string_view data);
     void ToTerminal(std::string_view data);
 
+    LineTreatment treatment_;
     ByteQueue toTerminal_{QueueLimit};
     ByteQueue toLine_{QueueLimit};
     std::unique_ptr<TelnetFilter> telnet_;

@@ -60,10 +60,22 @@ Session::Session(const Options& options, HostWindow& hostWindow)
       hostWindow_(hostWindow),
       charset_(LineCharset(options)),
       messages_(log_, options.priority),
-      relay_(options.telnet, charset_),
+      relay_(options.telnet, charset_, Treatment(options)),
       noTerminal_(options.terminal == NoTerminal) {}
 
 Session::~Session() { Finish(); }
+
+// The options were checked when they were read: the maps parse.
+LineTreatment Session::Treatment(const Options& options) {
+    LineTreatment treatment;
+    std::string unused;
+    LineMap::Parse(options.inputMap, treatment.input, unused);
+    LineMap::Parse(options.outputMap, treatment.output, unused);
+    treatment.localEcho = options.localEcho;
+    treatment.pacing = OutputPacing(std::chrono::milliseconds(options.charDelayMs),
+                                    std::chrono::milliseconds(options.lineDelayMs));
+    return treatment;
+}
 
 int Session::Run() {
     if (Start()) Loop();
@@ -446,6 +458,11 @@ int Session::PollTimeout() const {
         auto next = std::chrono::duration_cast<std::chrono::milliseconds>(nextStatus_ - Clock::now()).count();
         int status = static_cast<int>(std::clamp<long long>(next, 0, 500));
         timeout = timeout < 0 ? status : std::min(timeout, status);
+    }
+    if (std::optional<Clock::time_point> paced = relay_.NextPacedWrite()) {
+        auto next = std::chrono::ceil<std::chrono::milliseconds>(*paced - Clock::now()).count();
+        int wait = static_cast<int>(std::clamp<long long>(next, 0, 10000));
+        timeout = timeout < 0 ? wait : std::min(timeout, wait);
     }
     return timeout;
 }

@@ -58,6 +58,7 @@ private:
     // until the user presses a key and it ends.
     enum class Phase { Running, Draining, Holding, Closing, Done };
 
+    static LineTreatment Treatment(const Options& options);
     bool Start();
     std::unique_ptr<Line> OpenLine();
     bool DialModem();

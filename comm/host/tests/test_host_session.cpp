@@ -402,7 +402,8 @@ TEST(HostSession, SerialLineSettingsReachTheDevice) {
         unsigned speed;
         tcflag_t cflag, iflag;  // CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS and IXON | IXOFF as set
     } cases[] = {
-        {{"--speed", "115200", "--data", "8", "--parity", "none", "--stop", "1"}, 115200, CS8, 0},
+        {{}, 115200, CS8, 0},  // the default: 115200 8N1, as tio and picocom have it
+        {{"--speed", "9600", "--data", "8", "--parity", "none", "--stop", "1"}, 9600, CS8, 0},
         {{"--speed", "2400", "--stop", "2", "--flow", "rtscts"}, 2400, CS8 | CSTOPB | CRTSCTS, 0},
         {{"--speed", "57600", "--flow", "xonxoff"}, 57600, CS8, IXON | IXOFF},
         {{"--speed", "250000", "--stop", "2", "--flow", "none"}, 250000, CS8 | CSTOPB, 0},

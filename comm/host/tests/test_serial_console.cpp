@@ -1,9 +1,13 @@
 // Serial consoles and equipment as their users meet them through kaltrix: the
 // device's lock file that the other serial programs respect, taken, refused
-// to a second program and gone on every way out.
+// to a second program and gone on every way out; the maps, the local echo and
+// the pacing of what is sent, seen by a far end that records the bytes and
+// when they came.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <poll.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -95,6 +99,66 @@ TEST(SerialLock, AStaleLockOfADeadProcessIsRemovedAndTheSessionStarts) {
     CloseLikeATerminal(run);
     run.Wait();
     EXPECT_FALSE(fs::exists(lock));
+}
+
+// The far end of the pty reads what arrives, each byte with its time.
+struct TimedBytes {
+    std::string bytes;
+    std::vector<std::chrono::steady_clock::time_point> times;
+};
+TimedBytes ReadTimed(int master, std::size_t count) {
+    TimedBytes got;
+    pollfd p{master, POLLIN, 0};
+    const auto end = std::chrono::steady_clock::now() + testsupport::kHangBound;
+    while (got.bytes.size() < count && std::chrono::steady_clock::now() < end && poll(&p, 1, 1000) >= 0) {
+        char c;
+        if (!(p.revents & POLLIN) || read(master, &c, 1) != 1) continue;
+        got.bytes += c;
+        got.times.push_back(std::chrono::steady_clock::now());
+    }
+    return got;
+}
+
+TEST(LineTreatment, MapsChangeBothWaysAndTheLocalEchoShowsWhatIsTyped) {
+    SerialPty pty;
+    ASSERT_GE(pty.slave, 0);
+    CommRun run;
+    Connect(run, {"--line", pty.device, "--imap", "crcrlf,ignlf", "--omap", "crlf,delbs", "--local-echo"});
+    ASSERT_EQ(write(pty.master, "a\rb\n", 4), 4);
+    EXPECT_EQ(ReadBytes(run.Data(), 4), "a\r\nb") << run.Log();
+    ASSERT_TRUE(WriteBytes(run.Data(), "x\r\x7f"));
+    EXPECT_EQ(ReadMaster(pty.master, 3), "x\n\b");
+    EXPECT_EQ(ReadBytes(run.Data(), 6), "x\r\n\b \b") << "what was typed, shown as typed";
+    kill(run.commPid, SIGTERM);
+    CloseLikeATerminal(run);
+    run.Wait();
+}
+
+TEST(LineTreatment, PastedTextIsPacedByCharacterAndByLine) {
+    SerialPty pty;
+    ASSERT_GE(pty.slave, 0);
+    CommRun run;
+    Connect(run, {"--line", pty.device, "--char-delay", "40", "--line-delay", "250"});
+    ASSERT_TRUE(WriteBytes(run.Data(), "ab\rc"));
+    TimedBytes got = ReadTimed(pty.master, 4);
+    ASSERT_EQ(got.bytes, "ab\rc") << run.Log();
+    using std::chrono::milliseconds;
+    auto gap = [&](int i) { return std::chrono::duration_cast<milliseconds>(got.times[i] - got.times[i - 1]); };
+    // Lower bounds only: a loaded machine may be slower, never faster.
+    EXPECT_GE(gap(1), milliseconds(35));
+    EXPECT_GE(gap(2), milliseconds(35));
+    EXPECT_GE(gap(3), milliseconds(280)) << "after the line end";
+    kill(run.commPid, SIGTERM);
+    CloseLikeATerminal(run);
+    run.Wait();
+}
+
+TEST(LineTreatment, AnUnknownMapIsRefusedWithTheNamesThereAre) {
+    CommRun run;
+    run.Start({"--imap", "crlf,sideways", "--exec", "/bin/true"});
+    EXPECT_EQ(run.ExitCode(), 1);
+    EXPECT_EQ(run.Stderr(),
+              "kaltrix: option --imap: unknown map sideways (crlf, crcrlf, igncr, lfcr, lfcrlf, ignlf, bsdel, delbs)\n");
 }
 
 }  // namespace
