@@ -69,8 +69,7 @@ corelib::ProfileData ModuleSettings(const ProtocolModules& modules) {
 }
 
 // Without a display nothing is changed, so the modules start on a scratch
-// copy of the profile: what they write at their start (a program's Path)
-// stays out of the user's file.
+// copy of the profile: whatever a module writes stays out of the user's file.
 void ListSettings(const std::string& iniFile, HostWindow& hostWindow, HostLog& log) {
     const char* tmp = std::getenv("TMPDIR");
     std::string directory =

@@ -112,8 +112,10 @@ TEST(SettingsWithoutDisplay, TheModulesKeysAreListed) {
     EXPECT_TRUE(std::filesystem::is_empty(dir / "here"));
     EXPECT_NE(result.out.find("there is no display"), std::string::npos) << result.out;
     for (const char* line : {"[Internal Protocols]", "ZMRes=1", "Auto Close=", "SkipDup=", "[CKermit]",
-                             "RecPac=2048", "WinSize=4", "[M2Zmodem]", "Priority=0", "Flag=1", "Path=/"})
+                             "RecPac=2048", "WinSize=4", "[M2Zmodem]", "Priority=0", "Flag=1"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+    // Where a module found its program is its own business: no "Path" is kept.
+    EXPECT_EQ(result.out.find("Path="), std::string::npos) << result.out;
 }
 
 }  // namespace

@@ -73,3 +73,20 @@ void Paste(NamedDuplexMessagePipe& pipe, std::string& pasted, std::size_t& piece
         if (piece->p2 < PipeMessage::DataSize) return;
     }
 }
+
+void RequestTransfer(CommRun& run, const transfer_records::TransferStartRecord& request) {
+    for (const PipeMessage& piece : request.Pieces()) ASSERT_TRUE(SendRecord(run.Messages(), piece));
+}
+
+std::optional<PipeMessage> TransferEnd(CommRun& run,
+                                       std::optional<transfer_records::TransferStatusRecord>& lastStatus,
+                                       int timeoutMs) {
+    while (std::optional<PipeMessage> record = ReadRecord(run.Messages(), timeoutMs)) {
+        if (record->code == TM_TRANSFER_ENDED) return record;
+        if (record->code == TM_TRANSFER_STATUS) {
+            lastStatus = transfer_records::TransferStatusRecord::Decode(*record);
+            EXPECT_TRUE(lastStatus);
+        }
+    }
+    return std::nullopt;
+}

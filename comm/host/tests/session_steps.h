@@ -1,13 +1,16 @@
 // The steps of the host's session tests, taken as a terminal takes them:
-// connecting to a fresh kaltrix, its clipboard exchanges and its close.
+// connecting to a fresh kaltrix, its clipboard exchanges, its transfer
+// requests and its close.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "comm_run.h"
+#include "shared/transfer_records.h"
 #include "testsupport/loopback_listener.h"
 
 // The program on the far end of a test session's pseudo-terminal line.
@@ -32,3 +35,10 @@ bool Transact(NamedDuplexMessagePipe& pipe, std::uint32_t what, std::uint32_t co
 void Copy(NamedDuplexMessagePipe& pipe, const std::string& counted);
 // Pastes: reads pieces until one is shorter than 900 bytes, checking each.
 void Paste(NamedDuplexMessagePipe& pipe, std::string& pasted, std::size_t& pieces);
+
+// Asks for a transfer, as the terminal's transfer menu does.
+void RequestTransfer(CommRun& run, const transfer_records::TransferStartRecord& request);
+// Reads records up to TM_TRANSFER_ENDED; keeps the last status record on the way.
+std::optional<PipeMessage> TransferEnd(CommRun& run,
+                                       std::optional<transfer_records::TransferStatusRecord>& lastStatus,
+                                       int timeoutMs = 30000);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -26,6 +27,8 @@
 #include "host/session/message_pipe_server.h"
 #include "host/lines/telnet_filter.h"
 #include "testsupport/files.h"
+#include "testsupport/in_directory.h"
+#include "testsupport/temp_dir.h"
 
 using namespace host;
 
@@ -241,5 +244,48 @@ TEST(HostHostileUser, CommIniOfAnotherUserOrOpenToOthersIsRefused) {
         EXPECT_EQ(err.rfind("kaltrix: refusing " + ini + ": ", 0), 0u) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_FALSE(std::filesystem::exists(run.Directory() + "/term/session")) << "the planted program ran";
+    }
+}
+
+// A kermit and an m2zmodem planted in the directory kaltrix is started in
+// (a download's, or one another user prepared) never run: a download with
+// C-Kermit or the m2z protocols takes the real programs, from the suite's
+// bin/ and PATH, and the profile in that directory gets no "Path".
+TEST(HostHostileUser, ProgramsPlantedInTheCurrentDirectoryNeverRun) {
+    struct Case {
+        const char* protocol;
+        const char* sender;
+    } cases[] = {
+        {"CKERMIT download", "kermit -i -s sent.bin"},
+        {"m2z-Zmodem Receive", "sz -q sent.bin"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir here("planted"), far("far"), down("down");
+        for (const char* program : {"kermit", "m2zmodem", "rz"}) {
+            testsupport::WriteFile(here / program, "#!/bin/sh\ntouch '" + (here / "ran").string() + "'\n");
+            std::filesystem::permissions(here / program, std::filesystem::perms::owner_all);
+        }
+        const std::string ini = (here / "comm.ini").string();
+        ProfileFile(ini.c_str(), 0).WriteString("ComServer", "DefDownloadProt", c.protocol);
+        const std::string profile = testsupport::ReadFile(ini);
+        const std::string sent = testsupport::RandomText(30000, 4);
+        testsupport::WriteFile(far / "sent.bin", sent);
+        testsupport::InDirectory in(here.path());
+        const char* path = std::getenv("PATH");
+        CommRun run;
+        Connect(run,
+                {"--ini", ini, "--download-dir", down.path().string(), "--exec", "/bin/sh", "-c",
+                 "cd " + far.path().string() + " && sleep 1 && " + c.sender},
+                24, 80, {std::string("PATH=.:") + (path != nullptr ? path : "/usr/bin:/bin")});
+        RequestTransfer(run, transfer_records::TransferStartRecord{c.protocol, {}});
+        std::optional<transfer_records::TransferStatusRecord> lastStatus;
+        std::optional<PipeMessage> end = TransferEnd(run, lastStatus, 60000);
+        ASSERT_TRUE(end) << run.Log();
+        EXPECT_EQ(end->p1, 1u) << c.protocol << ": " << end->Text();
+        EXPECT_EQ(testsupport::ReadFile(down / "sent.bin"), sent) << c.protocol;
+        EXPECT_FALSE(testsupport::Exists(here / "ran")) << c.protocol;
+        EXPECT_EQ(testsupport::ReadFile(ini), profile) << c.protocol;
+        CloseLikeATerminal(run);
+        ExpectCleanEnd(run);
     }
 }

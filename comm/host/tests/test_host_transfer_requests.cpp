@@ -42,23 +42,6 @@ Offered Query(CommRun& run, std::uint32_t direction) {
     return offered;
 }
 
-void Request(CommRun& run, const TransferStartRecord& request) {
-    for (const PipeMessage& piece : request.Pieces()) ASSERT_TRUE(SendRecord(run.Messages(), piece));
-}
-
-// Reads records up to TM_TRANSFER_ENDED; keeps the last status record on the way.
-std::optional<PipeMessage> TransferEnd(CommRun& run, std::optional<TransferStatusRecord>& lastStatus,
-                                       int timeoutMs = 30000) {
-    while (std::optional<PipeMessage> record = ReadRecord(run.Messages(), timeoutMs)) {
-        if (record->code == TM_TRANSFER_ENDED) return record;
-        if (record->code == TM_TRANSFER_STATUS) {
-            lastStatus = TransferStatusRecord::Decode(*record);
-            EXPECT_TRUE(lastStatus);
-        }
-    }
-    return std::nullopt;
-}
-
 std::uint32_t FlagsOf(const Offered& offered, const std::string& name) {
     for (const auto& [protocol, flags] : offered.protocols)
         if (protocol == name) return flags;
@@ -90,7 +73,7 @@ TEST(HostTransferRequests, AnUploadReachesRzAndTheSessionGoesOn) {
 
     CommRun run;
     Connect(run, {"--exec", "/bin/sh", "-c", "cd " + far.path().string() + " && rz -q && echo rz-ended"});
-    Request(run, TransferStartRecord{"ZModem Send", {(near.path() / "with blank.bin").string()}});
+    RequestTransfer(run, TransferStartRecord{"ZModem Send", {(near.path() / "with blank.bin").string()}});
     std::optional<TransferStatusRecord> lastStatus;
     std::optional<PipeMessage> end = TransferEnd(run, lastStatus);
     ASSERT_TRUE(end) << run.Log();
@@ -128,7 +111,7 @@ TEST(HostTransferRequests, WhatCannotBeDoneIsRefusedWithAReason) {
     Connect(run, {"--download-dir", (near.path() / "gone").string(), "--exec", Peer(), "echo", "2"});
     fs::remove(near.path() / "gone");
     for (const Case& c : cases) {
-        Request(run, c.request);
+        RequestTransfer(run, c.request);
         std::optional<TransferStatusRecord> lastStatus;
         std::optional<PipeMessage> end = TransferEnd(run, lastStatus, 5000);
         ASSERT_TRUE(end) << c.reason;
@@ -158,7 +141,7 @@ TEST(HostTransferRequests, AFailedDownloadSaysWhy) {
     Connect(run, {"--download-dir", near.path().string(), "--exec", "/bin/sh", "-c",
                   "cd " + far.path().string() + " && sleep 1 && sz -q taken.bin; read end"});
     // The receiver waits for the sender, who starts a moment later.
-    Request(run, TransferStartRecord{"ZModem Receive", {}});
+    RequestTransfer(run, TransferStartRecord{"ZModem Receive", {}});
     std::optional<TransferStatusRecord> lastStatus;
     std::optional<PipeMessage> end = TransferEnd(run, lastStatus);
     ASSERT_TRUE(end) << run.Log();
@@ -191,7 +174,7 @@ TEST(HostTransferRequests, WithoutAChoiceADownloadGoesToTheUsersDownloadDirector
             {"--exec", "/bin/sh", "-c",
              "cd " + far.path().string() + " && sleep 1 && sz -q .bash_aliases comm.ini vt100.key kermit"},
             24, 80, {"XDG_CONFIG_HOME=", "XDG_DOWNLOAD_DIR="});
-    Request(run, TransferStartRecord{"ZModem Receive", {}});
+    RequestTransfer(run, TransferStartRecord{"ZModem Receive", {}});
     std::optional<TransferStatusRecord> lastStatus;
     std::optional<PipeMessage> end = TransferEnd(run, lastStatus);
     ASSERT_TRUE(end) << run.Log();

@@ -2,7 +2,7 @@
 // for every such module. A module supplies a description of its program:
 //
 //   struct Program {
-//       using Settings = ...;    // path, line (the program's options), Read, Write
+//       using Settings = ...;    // line (the program's options), Read, Write
 //       using Protocol = ...;    // what Find returns for one of the module's names
 //       static constexpr uint16_t kProtocolCount; static const char* const* kProtocolNames;
 //       static constexpr const char* kDisplayName, kApplication, kProgram, kLogName;
@@ -23,6 +23,9 @@
 #include "xfer/external/program_run.h"
 #include "xfer/external/request_files.h"
 #include "xfer/protocol_module.h"
+#include "xfer/xferstat/status_observer.h"
+
+#include <string>
 
 namespace xfer_external {
 
@@ -39,8 +42,8 @@ public:
         FillModuleInfo(*info, Program::kProtocolCount, Program::kProtocolNames, kExternalPageCount,
                        Program::kDisplayName);
         settings_ = Program::Settings::Read(init->profile);
-        settings_.path = ProgramPath(init->profile, Program::kApplication, Program::kProgram);
-        return settings_.path.empty() ? 1 : 0;
+        program_.Read(init->profile);
+        return program_.Path().empty() ? 1 : 0;
     }
 
     static int32_t QueryProtocolAbilities(const char* name, ProtocolAbilities* out) {
@@ -52,7 +55,7 @@ public:
 
     static int32_t CreatePages(unsigned long* pages, unsigned long parent, unsigned long owner) {
         if (pages == nullptr) return 1;
-        pathPage_ = CreatePathPage(resourceModule_, parent, owner, settings_.path);
+        pathPage_ = CreatePathPage(resourceModule_, parent, owner, program_.Path());
         optionsPage_ = Program::CreateOptionsPage(resourceModule_, parent, owner, settings_.line);
         pages[0] = pathPage_;
         pages[1] = optionsPage_;
@@ -61,7 +64,10 @@ public:
 
     static int32_t DestroyPages() {
         int changed = 0;
-        if (pathPage_ != 0 && ClosePathPage(pathPage_, settings_.path)) ++changed;
+        if (std::string path = program_.Path(); pathPage_ != 0 && ClosePathPage(pathPage_, path)) {
+            program_.Choose(path);
+            ++changed;
+        }
         if (optionsPage_ != 0) changed += Program::CloseOptionsPage(optionsPage_, settings_.line);
         pathPage_ = optionsPage_ = 0;
         for (int i = 0; i < changed; ++i) winlib::PostMsg(hostWindow_, UM_SETUP_CHANGED, 1, 0);
@@ -70,14 +76,19 @@ public:
 
     static int32_t SaveSetup(unsigned long profile) {
         settings_.Write(profile);
+        program_.Write(profile);
         return 0;
     }
 
     static int32_t ProcessRequest(TransferRequest* request) {
         auto protocol = request != nullptr ? Program::Find(request->protocol) : std::nullopt;
         if (!protocol) return RequestNotOurs;
+        if (!program_.Refusal().empty()) {
+            if (StatusObserver* observer = ThreadStatusObserver()) observer->MessageLine(program_.Refusal().c_str());
+            return RequestFailed;
+        }
         const RequestFiles files = ShortenRequestFiles(FileNamesOf(*request), request->download_dir);
-        RunProgramAndWait({.path = settings_.path,
+        RunProgramAndWait({.path = program_.Path(),
                            .command_line = Program::CommandLine(*protocol, request->port_handle,
                                                                 settings_.line, files.names),
                            .start_directory = files.start_directory,
@@ -96,6 +107,7 @@ private:
     static inline unsigned long pathPage_ = 0;
     static inline unsigned long optionsPage_ = 0;
     static inline typename Program::Settings settings_{};
+    static inline ProgramPath program_{Program::kApplication, Program::kProgram};
 };
 
 }  // namespace xfer_external

@@ -1,11 +1,14 @@
 // m2zmodem: runs the lrzsz program that matches its command line on the line
 // it is handed as a descriptor, in the directory it is started in, and ends
-// with that program's exit status.
+// with that program's exit status. The program is looked for beside m2zmodem,
+// then on PATH, never in the current directory.
+#include "xfer/external/program_search.h"
 #include "xfer/m2zmodem/lrzsz_command.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -22,10 +25,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (command->port > STDERR_FILENO) close(command->port);
+    std::error_code ignored;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ignored);
+    const std::string program = xfer_external::FindProgram(command->argv.front(), self.parent_path());
+    if (program.empty()) {
+        std::fprintf(stderr, "m2zmodem: %s is found neither beside m2zmodem nor on PATH\n",
+                     command->argv.front().c_str());
+        return 127;
+    }
     std::vector<char*> program_argv;
     for (const std::string& word : command->argv) program_argv.push_back(const_cast<char*>(word.c_str()));
     program_argv.push_back(nullptr);
-    execvp(program_argv[0], program_argv.data());
+    execv(program.c_str(), program_argv.data());
     std::fprintf(stderr, "m2zmodem: %s cannot be started: %s\n", program_argv[0], std::strerror(errno));
     return 127;
 }

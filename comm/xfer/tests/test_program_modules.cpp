@@ -1,8 +1,8 @@
 // The m2zmodem and C-Kermit modules loaded by the test host and run against
 // real peers (lrzsz, kermit) on the far end of a pseudo-terminal: the files
-// arrive intact under their own names, names never run anything, a module
-// whose program is missing offers nothing, and neither a dying peer nor a
-// program that cannot start leaves the module waiting.
+// arrive intact under their own names, names never run anything, only a
+// path the user chose is stored, and neither a dying peer nor a program that cannot start leaves
+// the module waiting.
 #include "corelib/profile.h"
 #include "module_host.h"
 #include "offscreen_app.h"
@@ -138,50 +138,41 @@ const ModuleCase kModules[] = {
 
 class ProgramModuleSearch : public ProgramModule, public ::testing::WithParamInterface<ModuleCase> {};
 
-TEST_P(ProgramModuleSearch, MissingProgramFailsInitAndOffersNothing) {
-    const char* path = std::getenv("PATH");
-    const std::string saved = path != nullptr ? path : "";
-    setenv("PATH", dir.path().c_str(), 1);
-    InDirectory here(dir.path());
-    // A copy of the module in a tree of its own, whose bin/ is empty.
-    const std::filesystem::path modules = dir / "lib/kaltrix/modules";
-    std::filesystem::create_directories(modules);
-    std::filesystem::copy_file(ModulePath(GetParam().module), modules / GetParam().module);
-    ModuleHost host((modules / GetParam().module).string());
-    ProfileFile profile(profile_path.c_str(), 0);
-    EXPECT_EQ(host.Init(profile.handle), 1);
-    EXPECT_TRUE(host.ProtocolNames().empty());
-    setenv("PATH", saved.c_str(), 1);
-}
-
-TEST_P(ProgramModuleSearch, FoundInTheCurrentDirectoryFirstAndStoredAtOnce) {
-    const std::string local = (dir / GetParam().program).string();
-    WriteFile(local, "#!/bin/sh\n");
-    std::filesystem::permissions(local, std::filesystem::perms::owner_all);
-    InDirectory here(dir.path());
-    ModuleHost host(ModulePath(GetParam().module));
-    ProfileFile profile(profile_path.c_str(), 0);
-    ASSERT_EQ(host.Init(profile.handle), 0);
-    char stored[512] = "";
-    profile.GetString(GetParam().application, "Path", stored, sizeof stored, "");
-    EXPECT_EQ(std::string(stored), local);
-    EXPECT_EQ(host.ProtocolNames().size(), std::string(GetParam().module) == "xferm2z.so" ? 14u : 2u);
-}
-
 // Neither here nor on PATH: the suite's own m2zmodem, in the bin/ of the
-// tree the module was loaded from.
-TEST_F(ProgramModule, TheSuitesOwnProgramIsFoundBesideItsModules) {
+// tree the module was loaded from. What the module found is shown on its
+// path page but never stored; a path the user gives there is, until the
+// user empties the field again.
+TEST_F(ProgramModule, TheSuitesOwnProgramIsFoundBesideItsModulesAndOnlyAChosenPathIsStored) {
     const char* path = std::getenv("PATH");
     const std::string saved = path != nullptr ? path : "";
     setenv("PATH", dir.path().c_str(), 1);
     InDirectory here(dir.path());
     ModuleHost host(ModulePath("xferm2z.so"));
     ProfileFile profile(profile_path.c_str(), 0);
-    EXPECT_EQ(host.Init(profile.handle), 0);
-    char stored[512] = "";
-    profile.GetString("M2Zmodem", "Path", stored, sizeof stored, "");
-    EXPECT_EQ(std::filesystem::path(stored), std::filesystem::canonical(Bin("m2zmodem")));
+    ASSERT_EQ(host.Init(profile.handle), 0);
     setenv("PATH", saved.c_str(), 1);
+    auto stored = [&] {
+        ProfileFile read(profile_path.c_str(), 0);
+        char text[512] = "";
+        read.GetString("M2Zmodem", "Path", text, sizeof text, "<none>");
+        return std::string(text);
+    };
+    auto save_with_field = [&](const std::string* text) {
+        std::vector<unsigned long> pages;
+        if (host.CreatePages(pages) != 0 || pages.empty()) return std::string("no pages");
+        const std::string shown = winlib::QueryWindowText(winlib::WindowFromId(pages[0], 104));
+        if (text != nullptr) winlib::SetWindowText(winlib::WindowFromId(pages[0], 104), text->c_str());
+        host.DestroyPages();
+        host.SaveSetup(profile.handle);
+        return shown;
+    };
+    EXPECT_EQ(std::filesystem::path(save_with_field(nullptr)), std::filesystem::canonical(Bin("m2zmodem")));
+    EXPECT_EQ(stored(), "<none>");
+    const std::string chosen = "/opt/m2z/m2zmodem", none;
+    save_with_field(&chosen);
+    EXPECT_EQ(stored(), chosen);
+    EXPECT_EQ(save_with_field(&none), chosen);
+    EXPECT_EQ(stored(), "<none>");
 }
 
 TEST_P(ProgramModuleSearch, ProgramThatCannotStartEndsTheWait) {

@@ -6,7 +6,6 @@ namespace {
 constexpr const char* kReceivePacketKey = "RecPac";
 constexpr const char* kWindowSizeKey = "WinSize";
 constexpr const char* kFlagKey = "Flag";
-constexpr const char* kPathKey = "Path";
 }  // namespace
 
 KermitModuleSettings KermitModuleSettings::Read(unsigned long profile) {
@@ -27,5 +26,4 @@ void KermitModuleSettings::Write(unsigned long profile) const {
     file.WriteInt(kKermitApplication, kReceivePacketKey, line.receive_packet);
     file.WriteInt(kKermitApplication, kWindowSizeKey, line.window_size);
     file.WriteInt(kKermitApplication, kFlagKey, line.flags);
-    file.WriteString(kKermitApplication, kPathKey, path.c_str());
 }

@@ -1,17 +1,14 @@
 // The C-Kermit module's settings, kept in the host's profile under the
-// application "CKermit": kermit's path, the receive packet length, the
-// window size and the option bits of its command line.
+// application "CKermit": the receive packet length, the window size and the
+// option bits of its command line (its "Path" is the module's ProgramPath).
 #pragma once
 
 #include "xfer/external/kermit_command_line.h"
 
-#include <string>
-
 struct KermitModuleSettings {
-    std::string path;                    // "Path"
     xfer_external::KermitSettings line;  // "RecPac", "WinSize", "Flag"
 
-    // Missing keys keep their defaults; the path is left to the caller.
+    // Missing keys keep their defaults.
     static KermitModuleSettings Read(unsigned long profile);
     void Write(unsigned long profile) const;
 };

@@ -5,7 +5,6 @@
 namespace {
 constexpr const char* kPriorityKey = "Priority";
 constexpr const char* kFlagKey = "Flag";
-constexpr const char* kPathKey = "Path";
 }  // namespace
 
 M2zModuleSettings M2zModuleSettings::Read(unsigned long profile) {
@@ -22,5 +21,4 @@ void M2zModuleSettings::Write(unsigned long profile) const {
     ProfileFile file(profile);
     file.WriteInt(kM2zApplication, kPriorityKey, line.priority);
     file.WriteInt(kM2zApplication, kFlagKey, line.flags);
-    file.WriteString(kM2zApplication, kPathKey, path.c_str());
 }
