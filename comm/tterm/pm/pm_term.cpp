@@ -62,12 +62,16 @@ PMTerm::PMTerm(const char* windowName, StatusBar** statusBar, ScreenSize& physic
 }
 
 PMTerm::~PMTerm() {
-    Stop();
-    if (InScrollBack()) ResumeOutput();
-    messageThread_->Join();
+    StopMessageThread();
     display_.SetRepaintRequest(nullptr);
     client_.reset();
     winlib::DestroyWindow(frameHandle_);
+}
+
+void PMTerm::StopMessageThread() {
+    Stop();
+    if (InScrollBack()) ResumeOutput();
+    messageThread_->Join();
 }
 
 void PMTerm::BuildWindow(const char* title) {

@@ -95,6 +95,10 @@ public:
     // Opens the data pipe and starts the write and message threads; false
     // when the data pipe cannot be opened.
     bool StartTerminal();
+    // Stops the terminal and waits for the message thread. The program's own
+    // class calls it first in its destructor, before any part of the object
+    // is gone: the thread asks for the front end's name and draws.
+    void StopMessageThread();
     void ShowWindow();
     // The emulation's normal colours, which the colour choice shows differently.
     void SetNormalColours(unsigned foreground, unsigned background);

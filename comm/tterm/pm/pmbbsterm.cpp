@@ -24,6 +24,7 @@ public:
         previousWriteThread = ReplaceWriteThread(&writeThread);
     }
     ~WindowBbsTerm() override {
+        StopMessageThread();
         StopWriteThread();
         writeThread.Join();
         ReplaceWriteThread(previousWriteThread);

@@ -23,6 +23,7 @@ public:
         previousWriteThread = ReplaceWriteThread(&writeThread);
     }
     ~WindowVtTerm() override {
+        StopMessageThread();
         StopWriteThread();
         writeThread.Join();
         ReplaceWriteThread(previousWriteThread);

@@ -92,17 +92,21 @@ VIOTerm::VIOTerm(ScreenSize& visibleSize, ScreenSize& virtualSize, char* termNam
 
 VIOTerm::~VIOTerm() {
     std::signal(SIGINT, SIG_IGN);
-    // Both threads end on the cleared running flag; a terminal destroyed
-    // without TM_CLOSE must not wait for them for ever.
-    Stop();
-    messageThread->Join();
-    mouseThread->Join();
+    StopThreads();
     if (mouseHandle) MouClose(mouseHandle);
     KbdSetQuitHandler(nullptr);
     delete messageThread;
     delete mouseThread;
     if (ThisInst == this) ThisInst = nullptr;
     VioFlush();
+}
+
+// Both threads end on the cleared running flag; a terminal destroyed
+// without TM_CLOSE must not wait for them for ever.
+void VIOTerm::StopThreads() {
+    Stop();
+    messageThread->Join();
+    mouseThread->Join();
 }
 
 // --- helpers ---

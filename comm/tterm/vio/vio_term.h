@@ -76,6 +76,11 @@ public:
 
     // Message pipe.
     void StartMessageThread();
+    // Stops the terminal and waits for the message and mouse threads. The
+    // program's own class calls it in its destructor, before any part of the
+    // object is gone: the message thread asks for the front end's name and
+    // draws, the mouse thread draws.
+    void StopThreads();
     void MessageLoop();
     void CopySelectToBuff();
     void ProcessPaste();

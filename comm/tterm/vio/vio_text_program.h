@@ -1,7 +1,8 @@
 // The start and the end of a text-mode terminal program, shared by viovtterm
-// and viobbsterm: build the terminal object, open the data pipe (exit code 1
-// when either fails, and a line on standard error that says why), clear the
-// screen, start the threads, run the keyboard loop.
+// and viobbsterm: build the terminal object (the text-mode front end over
+// one emulation), open the data pipe (exit code 1 when either fails, and a
+// line on standard error that says why), clear the screen, start the
+// threads, run the keyboard loop.
 #pragma once
 
 #include <cerrno>
@@ -28,11 +29,35 @@ inline const char* PipeOpenFailure(unsigned long rc) {
     }
 }
 
-template <class Program>
-int RunTextTerminal(unsigned rows, unsigned columns) {
+// The program's terminal object. Every thread of the terminal ends in this,
+// the most-derived, destructor, while the whole object is still there: the
+// message thread asks for the front end's name and draws, the write thread
+// runs the emulation and draws through the front end.
+template <class Emulation>
+class TextTerminal final : public VIOTerm, public Emulation {
+public:
+    TextTerminal(ScreenSize& visible, ScreenSize& virtualSize, char* termName, const char* frontEndName)
+        : Terminal(visible, virtualSize, 500),
+          VIOTerm(visible, virtualSize, termName),
+          Emulation(2, visible, virtualSize),
+          frontEndName_(frontEndName) {}
+    ~TextTerminal() override {
+        StopThreads();
+        this->StopWriteThread();
+    }
+    const char* GetFrontEndName() override { return frontEndName_; }
+
+private:
+    const char* frontEndName_;
+};
+
+// termName is the key file's and settings' type ("vt100"), frontEndName what
+// the host is told (TM_FRONT_END).
+template <class Emulation>
+int RunTextTerminal(unsigned rows, unsigned columns, char* termName, const char* frontEndName) {
     ScreenSize visible{rows, columns};
     ScreenSize virtualSize{rows, columns};
-    Program terminal(visible, virtualSize);
+    TextTerminal<Emulation> terminal(visible, virtualSize, termName, frontEndName);
     if (terminal.rc != 0) {
         std::fprintf(stderr, "%s: cannot start the terminal: out of memory\n", program_invocation_short_name);
         return 1;

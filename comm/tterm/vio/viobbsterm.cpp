@@ -6,15 +6,6 @@ namespace {
 
 char termName[] = "ansibbs";
 
-class TextBbsTerm : public VIOTerm, public ASNIbbsTerm {
-public:
-    TextBbsTerm(ScreenSize& visible, ScreenSize& virtualSize)
-        : Terminal(visible, virtualSize, 500),
-          VIOTerm(visible, virtualSize, termName),
-          ASNIbbsTerm(2, visible, virtualSize) {}
-    const char* GetFrontEndName() override { return "VIO ANSI"; }
-};
-
 }  // namespace
 
-int main() { return RunTextTerminal<TextBbsTerm>(25, 80); }
+int main() { return RunTextTerminal<ASNIbbsTerm>(25, 80, termName, "VIO ANSI"); }

@@ -6,15 +6,6 @@ namespace {
 
 char termName[] = "vt100";
 
-class TextVtTerm : public VIOTerm, public VT100Term {
-public:
-    TextVtTerm(ScreenSize& visible, ScreenSize& virtualSize)
-        : Terminal(visible, virtualSize, 500),
-          VIOTerm(visible, virtualSize, termName),
-          VT100Term(2, visible, virtualSize) {}
-    const char* GetFrontEndName() override { return "VIO VT100"; }
-};
-
 }  // namespace
 
-int main() { return RunTextTerminal<TextVtTerm>(24, 80); }
+int main() { return RunTextTerminal<VT100Term>(24, 80, termName, "VIO VT100"); }

@@ -257,6 +257,32 @@ TEST_F(VioPane, QuitEndsTheTerminalCleanlyAndRestoresThePane) {
     }
 }
 
+// The quit key while the host's records keep coming (a script's SAY lines,
+// a few times a second, as a transfer's status comes): the terminal's
+// threads end before the terminal object goes, so it ends with 0 instead of
+// a call into its half-destroyed object (abort). The race falls one way or
+// the other at random, so several sessions of both terminals each quit once.
+TEST_F(VioPane, QuitKeyWhileHostRecordsArriveEndsCleanly) {
+    WriteFile(dir_ / "say.rex",
+              "do i = 1 to 100000\n  say 'record' i\n  call CommWaitFor 'never sent', 0.2\nend\n");
+    std::vector<std::string> windows;
+    for (int n = 0; n < 10; ++n) {
+        const std::string w = "records" + std::to_string(n);
+        Start(n % 2 ? "viobbsterm" : "viovtterm", 25, "exec sleep 60", w, true, {"--script", "say.rex"});
+        windows.push_back(w);
+    }
+    for (const std::string& w : windows) {
+        SCOPED_TRACE(w);
+        ASSERT_TRUE(WaitFor([&] { return Line(24, w).rfind("record ", 0) == 0; })) << Line(24, w) << Log(w);
+        Keys({"C-]", "q"}, w);
+    }
+    for (const std::string& w : windows) {
+        SCOPED_TRACE(w);
+        EXPECT_EQ(EndedWith(w), "0\n") << Log(w);
+        EXPECT_NE(Log(w).find("the terminal program ended (exit code 0)"), std::string::npos) << Log(w);
+    }
+}
+
 // A program that sets its tty raw and asks for the answerback and the cursor
 // position without end, never reading the answers: they back up towards the
 // line, and still the quit key ends the session at once.
