@@ -12,6 +12,11 @@ constexpr std::chrono::seconds InitAnswerTime(3);
 
 constexpr const char* NoAnswer = "no answer from the modem";
 
+// Far more than a modem says to one command. A line that sends more without
+// an answer word is no modem answering (a far end or noise streaming in): the
+// dial ends there instead of reading it a byte at a time until the time-out.
+constexpr std::size_t AnswerBudget = 16 * 1024;
+
 bool StartsWith(const std::string& line, const std::string& word) {
     return !word.empty() && line.compare(0, word.size(), word) == 0;
 }
@@ -64,6 +69,7 @@ ModemDialer::Result ModemDialer::Await(const setup::ModemRecord& modem, Clock::t
                                        bool okEnds) {
     Result result;
     std::string answer;
+    std::size_t heard = 0;
     for (;;) {
         int wait = MillisecondsUntil(deadline);
         if (wait == 0 || (!Wait(POLLIN, wait) && stopped_)) {
@@ -77,6 +83,11 @@ ModemDialer::Result ModemDialer::Await(const setup::ModemRecord& modem, Clock::t
             return result;
         }
         if (n <= 0) continue;
+        if (++heard > AnswerBudget) {
+            result.failure =
+                "the modem sends without end: " + std::to_string(AnswerBudget / 1024) + " KiB and no answer";
+            return result;
+        }
         if (c != '\r' && c != '\n') {
             if (answer.size() < 256) answer += c;
             continue;
