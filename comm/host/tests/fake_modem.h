@@ -1,12 +1,13 @@
-// A modem on the far end of a test line (a pty master or a socket): it
+// Modems on the far end of a test line (a pty master or a socket). FakeModem
 // answers "OK" to each command line and `dialAnswer` (nothing when empty) to
 // the dial, and records what it received and the longest quiet time
-// between two bytes.
+// between two bytes; FloodingModem never answers and sends without end.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <string>
@@ -79,4 +80,35 @@ private:
     std::mutex mutex_;
     std::string received_;
     std::chrono::milliseconds longestGap_{0};
+};
+
+// A modem that never answers but streams text (a far end already talking, or
+// noise) as fast as the line takes it, reading and dropping what it is sent.
+class FloodingModem {
+public:
+    FloodingModem(int fd, std::string text) : fd_(fd) {
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+        while (block_.size() < 4096) block_ += text;
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~FloodingModem() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    void Serve() {
+        char sink[4096];
+        while (!stop_) {
+            pollfd p{fd_, POLLIN | POLLOUT, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            if (p.revents & POLLOUT) (void)!::write(fd_, block_.data(), block_.size());
+            if (p.revents & POLLIN) (void)!::read(fd_, sink, sizeof sink);
+        }
+    }
+
+    int fd_;
+    std::string block_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };

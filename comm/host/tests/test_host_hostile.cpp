@@ -12,12 +12,16 @@
 #include <fstream>
 #include <iostream>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 
 #include "byte_string.h"
 #include "comm_run.h"
+#include "fake_modem.h"
+#include "modem_list_file.h"
+#include "serial_pty.h"
 #include "testsupport/loopback_listener.h"
 #include "pattern.h"
 #include "session_steps.h"
@@ -165,6 +169,37 @@ TEST(HostHostilePeer, TerminalThatNeverReadsItsPastesIsDropped) {
     EXPECT_EQ(run.Messages().GetStatus(), NP_STATE_CLOSING);
     run.EndTerminal(0);
     EXPECT_EQ(run.ExitCode(), 0) << run.Stderr() << run.Log();
+}
+
+// The CPU time (user and system) of the children reaped so far.
+std::chrono::microseconds ChildrenCpuTime() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto time = [](const timeval& t) {
+        return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+    };
+    return time(usage.ru_utime) + time(usage.ru_stime);
+}
+
+// Text without end ends the dial at once with a reason, instead of being read
+// a byte at a time until the time-out with the processor busy all along.
+TEST(HostHostileLine, AModemThatSendsWithoutEndEndsTheDialWithoutBusyWaiting) {
+    for (const char* text : {"RING\r\n", "noise without a line end "}) {
+        SCOPED_TRACE(text);
+        SerialPty pty;
+        ASSERT_GE(pty.slave, 0);
+        FloodingModem modem(pty.master, text);
+        CommRun run;
+        const std::uint16_t timeout = 10;
+        auto cpuBefore = ChildrenCpuTime();
+        run.Start({"--line", pty.device, "--modem", "Generic Hayes", "--dial", "5551234", "--modems",
+                   ModemList(run, timeout)});
+        EXPECT_EQ(run.ExitCode(30000), 1);
+        EXPECT_EQ(run.Stderr(), "kaltrix: the modem sends without end: 16 KiB and no answer\n");
+        // Busy until the time-out, kaltrix would take about the time-out's
+        // worth of processor time (3 s for the initialisation and the dial's 10).
+        EXPECT_LT(ChildrenCpuTime() - cpuBefore, std::chrono::seconds(timeout) / 2);
+    }
 }
 
 // Someone who made the session base first (as a file, a link, or a directory
