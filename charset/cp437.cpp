@@ -89,4 +89,42 @@ char ToCell(char32_t u) {
     return static_cast<char>(c < 0 ? '?' : c);
 }
 
+std::string BytesToUtf8(std::string_view bytes) {
+    std::string out;
+    char utf8[4];
+    for (char c : bytes) {
+        unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x80)
+            out.push_back(c);
+        else
+            out.append(utf8, EncodeUtf8(ToUnicode(b), utf8));
+    }
+    return out;
+}
+
+std::string BytesFromUtf8(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        std::size_t length = b < 0x80           ? 1
+                             : (b >> 5) == 0x6  ? 2
+                             : (b >> 4) == 0xE  ? 3
+                             : (b >> 3) == 0x1E ? 4
+                                                : 0;
+        std::u32string one =
+            length > 1 && i + length <= text.size() ? DecodeUtf8(text.substr(i, length)) : U"";
+        if (length == 1) {
+            out.push_back(static_cast<char>(b));
+        } else if (one.size() == 1 && (one[0] != U'\uFFFD' || text.substr(i, length) == "\xEF\xBF\xBD")) {
+            out.push_back(ToCell(one[0]));
+            i += length;
+            continue;
+        } else {
+            out.push_back(static_cast<char>(b));  // no whole character starts here
+        }
+        ++i;
+    }
+    return out;
+}
+
 }  // namespace cp437

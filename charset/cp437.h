@@ -25,4 +25,13 @@ std::u32string DecodeUtf8(std::string_view text);
 std::string EncodeUtf8(std::u32string_view text);
 char ToCell(char32_t u);
 
+// Bytes that are code page 437 towards a UTF-8 peer: the upper half as the
+// UTF-8 of its character, the lower half (text, controls, escape sequences)
+// as it is.
+std::string BytesToUtf8(std::string_view bytes);
+// Text in UTF-8 as code page 437 bytes, for a peer that speaks the page: a
+// character it lacks is '?', and a byte that starts no whole UTF-8 character
+// is the page's byte it is (a terminal that sends raw bytes).
+std::string BytesFromUtf8(std::string_view text);
+
 }  // namespace cp437

@@ -367,10 +367,17 @@ std::size_t InputDecoder::DecodeUtf8(std::uint32_t now, std::vector<VioInput>& o
         }
         u = (u << 6) | (c & 0x3F);
     }
-    // A character code page 437 has no cell for goes as a stand-in, so the
-    // line sees that something was typed there.
+    // Pasted text keeps the UTF-8 the user copied, a whole character at a
+    // time, and so does a typed character that code page 437 has no key for
+    // (a paste that came unbracketed, a euro sign): both go to the line as
+    // text, past the key program, in the line's own character set.
     int c = cp437::FromUnicode(u);
-    PushText(c >= 0 ? static_cast<unsigned char>(c) : static_cast<unsigned char>('?'), now, out);
+    if (pasting_ || c < 0) {
+        for (std::size_t k = 0; k < length; ++k)
+            PushKey(Record(static_cast<unsigned char>(pending_[k]), 0, KBD_STATUS_PASTED, 0, now), out);
+        return length;
+    }
+    PushText(static_cast<unsigned char>(c), now, out);
     return length;
 }
 

@@ -7,7 +7,10 @@
 // stays a key of its own: terminals send Alt+key as ESC and the key, and the
 // programs on the line expect exactly those bytes. Text between the bracketed
 // paste marks (ESC [ 200 ~ and ESC [ 201 ~) comes out as pasted characters
-// (KBD_STATUS_PASTED), byte for byte, with no key sequence decoded in it.
+// (KBD_STATUS_PASTED), byte for byte, with no key sequence decoded in it:
+// its UTF-8 stays UTF-8 (the bytes of one character come out together). A
+// typed UTF-8 character becomes its code page 437 key, or, when the page has
+// none, stays UTF-8 text of the same kind.
 #pragma once
 
 #include <cstdint>

@@ -47,4 +47,24 @@ TEST(Cp437, Utf8Encoding) {
     EXPECT_EQ(std::string(out, cp437::EncodeUtf8(U'\U0001F600', out)), "\xf0\x9f\x98\x80");
 }
 
+// Keys and pastes between the page and a UTF-8 peer: every byte of the page
+// and back; a character the page lacks as '?'; a byte that starts no whole
+// character, or a cut one, as the page's byte it is.
+TEST(Cp437, BytesToAndFromUtf8) {
+    std::string every;
+    for (int c = 0; c < 256; ++c) every += static_cast<char>(c);
+    EXPECT_EQ(cp437::BytesFromUtf8(cp437::BytesToUtf8(every)).substr(0x80), every.substr(0x80));
+    EXPECT_EQ(cp437::BytesToUtf8("a\x1b[A\x82"), "a\x1b[A\xc3\xa9");
+    struct Case {
+        std::string utf8, bytes;
+    } cases[] = {
+        {"A\xe2\x82\xac" "B\xe6\x97\xa5", "A?B?"},
+        {"\xe9\xff", "\xe9\xff"},
+        {"\xc3\xa9\xc3", "\x82\xc3"},
+        {"\xe2\x82x", "\xe2\x82x"},
+        {"\xef\xbf\xbd", "?"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cp437::BytesFromUtf8(c.utf8), c.bytes) << c.utf8;
+}
+
 }  // namespace

@@ -204,7 +204,7 @@ TEST(InputDecoder, BracketedPasteIsTextByteForByteWhateverThePieces) {
         ASSERT_FALSE(out.empty());
         std::vector<VioInput> pasted(out.begin(), out.end() - 1);
         Decoded p = Characters(pasted);
-        EXPECT_EQ(p.characters, "a\x1b[A\r\n\x7f\x1dq\x1b[201\x82\t");
+        EXPECT_EQ(p.characters, "a\x1b[A\r\n\x7f\x1dq\x1b[201\xc3\xa9\t");
         for (const VioInput& in : pasted) EXPECT_TRUE(in.key.fbStatus & KBD_STATUS_PASTED);
         EXPECT_EQ(out.back().key.chChar, 'z');
         EXPECT_FALSE(out.back().key.fbStatus & KBD_STATUS_PASTED) << "typed after the paste";
@@ -214,7 +214,7 @@ TEST(InputDecoder, BracketedPasteIsTextByteForByteWhateverThePieces) {
 
 // A terminal that sends raw bytes (a code page 437 or Latin-1 one) loses none
 // of them: a byte that is not UTF-8 is the code page 437 character it names;
-// a character code page 437 lacks is one stand-in.
+// a character code page 437 lacks stays UTF-8 text, typed or pasted.
 TEST(InputDecoder, BytesThatAreNoUtf8AreCodePage437Characters) {
     struct Case {
         const char* name;
@@ -224,8 +224,9 @@ TEST(InputDecoder, BytesThatAreNoUtf8AreCodePage437Characters) {
         {"a lone byte of the upper half", "\xe9", "\xe9", false},
         {"one that starts nothing", "\xff!", "\xff!", false},
         {"a broken sequence, then text", "\xe9t\x82", "\xe9t\x82", false},
-        {"in a bracketed paste", "\x1b[200~\xe9\xff\xc3\xa9\x1b[201~", "\xe9\xff\x82", true},
-        {"a character without a cell is a stand-in", "1\xe2\x82\xac", "1?", false},
+        {"in a bracketed paste, beside UTF-8 that stays UTF-8", "\x1b[200~\xe9\xff\xc3\xa9\xe2\x82\xac\x1b[201~",
+         "\xe9\xff\xc3\xa9\xe2\x82\xac", true},
+        {"a character without a key stays UTF-8 text", "1\xe2\x82\xac", "1\xe2\x82\xac", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

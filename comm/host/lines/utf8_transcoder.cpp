@@ -130,14 +130,7 @@ void Utf8Transcoder::FromLine(const char* in, std::size_t length, std::string& o
 }
 
 void Utf8Transcoder::ToLine(const char* in, std::size_t length, std::string& out) {
-    char utf8[4];
-    for (std::size_t i = 0; i < length; ++i) {
-        unsigned char b = static_cast<unsigned char>(in[i]);
-        if (b < 0x80)
-            out.push_back(static_cast<char>(b));
-        else
-            out.append(utf8, cp437::EncodeUtf8(cp437::ToUnicode(b), utf8));
-    }
+    out += cp437::BytesToUtf8(std::string_view(in, length));
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "charset/cp437.h"
 #include "host/lines/line.h"
 #include "host/session/pipe_channel.h"
 
@@ -138,21 +139,28 @@ bool Relay::ReadTerminal(PipeChannel& pipe) {
     if (treatment_.localEcho) {
         std::string shown;
         Echo(data, shown);
+        // The terminal sends in the line's character set; its cells are code page 437.
+        if (utf8_) shown = cp437::BytesFromUtf8(shown);
         toTerminal_.Append(shown.data(), shown.size());
     }
-    QueueForLine(data);
+    QueueInLineCharset(data);
     return true;
 }
 
 void Relay::QueueForLine(std::string_view data) {
-    std::string mapped, encoded, escaped;
-    if (!treatment_.output.Empty()) {
-        treatment_.output.Apply(data, mapped);
-        data = mapped;
-    }
+    std::string encoded;
     if (utf8_) {
         Utf8Transcoder::ToLine(data.data(), data.size(), encoded);
         data = encoded;
+    }
+    QueueInLineCharset(data);
+}
+
+void Relay::QueueInLineCharset(std::string_view data) {
+    std::string mapped, escaped;
+    if (!treatment_.output.Empty()) {
+        treatment_.output.Apply(data, mapped);
+        data = mapped;
     }
     if (telnet_) {
         telnet_->ToLine(data.data(), data.size(), escaped);

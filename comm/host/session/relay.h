@@ -6,10 +6,13 @@
 // line is read only while both queues have room, or a server that asks
 // without end and never reads would grow the answers without bound. A queue
 // holds at most its limit and one read's worth more (twice that for bytes
-// to a telnet line, whose 0xFF bytes are doubled, and three times that to a
-// UTF-8 line, where a byte of the upper half takes up to three). On a line
-// that speaks UTF-8 the transcoder sits between the filter and the queues:
-// the terminal's side is always code page 437.
+// to a telnet line, whose 0xFF bytes are doubled, and three times that for
+// a script's text to a UTF-8 line, where a byte of the upper half takes up
+// to three). On a line that speaks UTF-8 the transcoder turns what the line
+// sends into the code page 437 of the terminal's cells; towards the line the
+// terminal sends UTF-8 itself (its keys encoded, pastes as the user copied
+// them; kaltrix names the line's character set in KALTRIX_LINE_CHARSET), so
+// only a script's text is encoded here.
 //
 // What the user asked for the line's characters (LineTreatment) sits next to
 // the terminal: the maps, a local echo of what is typed, and the pacing of
@@ -82,7 +85,9 @@ public:
     // Without a terminal the line's bytes go only to onReceived.
     void DropTerminalOutput() { toTerminal_.Consume(toTerminal_.Size()); }
     // Bytes for the line from elsewhere than the terminal (a script), in the
-    // terminal's code page, encoded as the terminal's own.
+    // terminal's code page, encoded for the line. The terminal itself sends
+    // in the line's character set (KALTRIX_LINE_CHARSET), so its bytes pass
+    // as they are.
     void QueueForLine(std::string_view data);
 
     // Sees every byte received from the line, as the terminal will get it.
@@ -116,6 +121,7 @@ private:
     // Received bytes past the telnet layer: watched for a trigger, then to the terminal.
     void Received(std::string_view data);
     void ToTerminal(std::string_view data);
+    void QueueInLineCharset(std::string_view data);
 
     LineTreatment treatment_;
     ByteQueue toTerminal_{QueueLimit};

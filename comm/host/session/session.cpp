@@ -209,7 +209,8 @@ bool Session::DialModem() {
 bool Session::StartTerminal(const std::string& program) {
     ChildProcess::Setup setup;
     setup.argv = {program};
-    setup.environment = {"KALTRIX_PIPE_DIR=" + directory_.Path()};
+    setup.environment = {"KALTRIX_PIPE_DIR=" + directory_.Path(),
+                         std::string("KALTRIX_LINE_CHARSET=") + (charset_ == Charset::Utf8 ? "UTF-8" : "CP437")};
     if (std::string backspace = BackspaceFor(options_, std::getenv(BackspaceVariable)); !backspace.empty())
         setup.environment.push_back(std::string(BackspaceVariable) + "=" + backspace);
     if (int rc = terminal_.Spawn(setup); rc != 0) {

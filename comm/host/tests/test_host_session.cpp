@@ -141,12 +141,14 @@ TEST(HostSession, ProgramsEnvironmentNamesTheLinesCharsetAndNotTheUsersTerminal)
 
 // On a UTF-8 line the terminal's code page 437 goes out as UTF-8 and comes
 // back as code page 437: é is 0x82 on the terminal's side, two bytes on the line's.
-TEST(HostSession, Utf8LineTranscodesBothWays) {
+// The terminal sends in the line's character set (it is told so); what the
+// line sends back becomes code page 437 cells.
+TEST(HostSession, Utf8LineReachesTheTerminalAsCodePage437) {
     CommRun run;
-    Connect(run, {"--charset", "utf-8", "--exec", Peer(), "echo", "6"});
+    Connect(run, {"--charset", "utf-8", "--exec", Peer(), "echo", "9"});
     ASSERT_EQ(ReadBytes(run.Data(), 1), "R");
-    ASSERT_TRUE(WriteBytes(run.Data(), "\x82\xC9!"));
-    EXPECT_EQ(ReadBytes(run.Data(), 3), "\x82\xC9!");
+    ASSERT_TRUE(WriteBytes(run.Data(), "\xC3\xA9\xE2\x95\x94!\xE2\x82\xAC"));
+    EXPECT_EQ(ReadBytes(run.Data(), 4), "\x82\xC9!?");
     CloseLikeATerminal(run);
     ExpectCleanEnd(run);
 }

@@ -4,10 +4,11 @@ add_library(termbase SHARED
   ${CMAKE_CURRENT_LIST_DIR}/../host_link/term_key_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../host_link/macro_key_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../host_link/host_requests.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../host_link/protocol_offer.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/../host_link/protocol_offer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../host_link/line_text.cpp)
 kaltrix_warnings(termbase)
 target_include_directories(termbase PUBLIC ${CMAKE_SOURCE_DIR}/comm)
-target_link_libraries(termbase PUBLIC corelib keyrun termmessages)
+target_link_libraries(termbase PUBLIC corelib keyrun termmessages charset)
 
 kaltrix_test(termbase_test_terminal
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/test_terminal.cpp

@@ -7,6 +7,7 @@
 #include "corelib/pipes.h"
 #include "corelib/semaphore.h"
 #include "keys/keyrun.h"
+#include "tterm/host_link/line_text.h"
 
 namespace {
 
@@ -187,8 +188,17 @@ void Terminal::SendToHost(char* text, int length) {
     if (dataPipe == nullptr || text == nullptr || length < 0) return;
     const unsigned long count = length == 0 ? std::strlen(text) : static_cast<unsigned long>(length);
     if (count == 0) return;
+    WriteToHost(line_text::KeysForLine(std::string_view(text, count)));
+}
+
+void Terminal::SendTextToHost(std::string_view utf8Text) {
+    if (dataPipe == nullptr || utf8Text.empty()) return;
+    WriteToHost(line_text::PasteForLine(utf8Text));
+}
+
+void Terminal::WriteToHost(const std::string& bytes) {
     pipeWriteMutex->Request();
-    dataPipe->WriteBufWhile(text, count, [this] { return running != 0; });
+    dataPipe->WriteBufWhile(bytes.data(), bytes.size(), [this] { return running != 0; });
     pipeWriteMutex->Release();
 }
 

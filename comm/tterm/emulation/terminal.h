@@ -69,6 +69,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class KEY_OBJECT;
@@ -151,6 +153,9 @@ public:
     // never holds up the terminal's end.
     void SendToHost(char* text, int length);
     void SendByteToHost(char c);
+    // Pasted text in UTF-8, sent as SendToHost sends keys but in the line's
+    // character set (host_link/line_text.h) rather than as code page 437.
+    void SendTextToHost(std::string_view utf8Text);
     // The emulation's answers to the host (answerback, reports) never wait:
     // one that finds the pipe full, or the pipe-write mutex held for long, is
     // dropped, so a line that asks without end and never reads cannot stop
@@ -271,6 +276,8 @@ protected:
     void ClearAll();
 
 private:
+    // Bytes for the line, whole, under the pipe-write mutex.
+    void WriteToHost(const std::string& bytes);
     struct Region {
         unsigned top, bottom, left, right;  // buffer rows (top >= bottom) and columns
     };

@@ -17,7 +17,6 @@
 #include "shared/term_messages.h"
 #include "tterm/pm/pc_palette.h"
 #include "tterm/pm/pm_term.h"
-#include "charset/cp437.h"
 
 namespace {
 
@@ -26,23 +25,21 @@ const char* const kColourNames[16] = {"Black",     "Blue",          "Green",    
                                       "Dark grey", "Light blue",    "Light green", "Light cyan",
                                       "Light red", "Light magenta", "Yellow",      "White"};
 
-// Text for the line: code page 437 bytes, line ends as the Enter key sends
-// them (CR), characters without a code page 437 cell as "?".
-std::string LineBytes(const QString& text) {
-    std::string bytes;
-    const QList<uint> characters = text.toUcs4();
-    for (qsizetype i = 0; i < characters.size(); ++i) {
-        const char32_t u = characters[i];
-        if (u == '\r' && i + 1 < characters.size() && characters[i + 1] == '\n') continue;
-        if (u == '\n' || u == '\r') {
-            bytes += '\r';
-            continue;
-        }
-        if (u == 0) continue;
-        const int c = u < 0x20 || u == 0x7F ? static_cast<int>(u) : cp437::FromUnicode(u);
-        bytes += c < 0 ? '?' : static_cast<char>(c);
+// Text for the line, in UTF-8 as it was copied (Terminal::SendTextToHost
+// gives the line its own character set), line ends as the Enter key sends
+// them (CR), NULs left out.
+std::string LineText(const QString& text) {
+    QString line;
+    line.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+        if (c == u'\n' || c == u'\r')
+            line += u'\r';
+        else if (c != u'\0')
+            line += c;
     }
-    return bytes;
+    return line.toStdString();
 }
 
 QComboBox* ColourChoice(unsigned current, QWidget* parent) {
@@ -146,15 +143,12 @@ void PMTerm::CopyToClipboard() {
     if (!text.isEmpty()) QApplication::clipboard()->setText(text);
 }
 
-void PMTerm::CopyToLine() {
-    const std::string bytes = LineBytes(SelectedText());
-    if (!bytes.empty()) SendToHost(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()));
-}
+void PMTerm::CopyToLine() { SendTextToHost(LineText(SelectedText())); }
 
 void PMTerm::Paste() {
-    const std::string bytes = LineBytes(QApplication::clipboard()->text());
-    if (InScrollBack() && !bytes.empty()) LeaveScrollBack();
-    if (!bytes.empty()) SendToHost(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()));
+    const std::string text = LineText(QApplication::clipboard()->text());
+    if (InScrollBack() && !text.empty()) LeaveScrollBack();
+    SendTextToHost(text);
 }
 
 void PMTerm::ApplySettings() {

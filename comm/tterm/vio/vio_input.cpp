@@ -2,9 +2,12 @@
 // moving, keyboard selection and scroll-back; and the break signal.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "corelib/semaphore.h"
 #include "keys/keyrun.h"
@@ -16,6 +19,19 @@ namespace {
 
 constexpr unsigned long kKeyPollMs = 100;
 constexpr unsigned kPastePiece = 4096;
+constexpr unsigned kLongestUtf8 = 4;
+constexpr unsigned kUtf8Tries = 50;  // milliseconds for the rest of a cut character
+
+// How many bytes the UTF-8 character that ends `text` still lacks (0 when it is whole or no UTF-8).
+unsigned Utf8Missing(const char* text, unsigned length) {
+    for (unsigned back = 1; back <= std::min(length, kLongestUtf8); ++back) {
+        unsigned char b = static_cast<unsigned char>(text[length - back]);
+        if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        unsigned whole = b >= 0xF8 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return whole > back ? whole - back : 0;
+    }
+    return 0;
+}
 constexpr unsigned short kEitherShift = KBD_SHIFT_LEFT | KBD_SHIFT_RIGHT;
 
 // Set by the signal, taken by the keyboard loop: a signal handler cannot take
@@ -50,12 +66,20 @@ void VIOTerm::ResumeOutput() {
     if (outputGate) outputGate->Post();
 }
 
-// Pasted text goes to the line as it was pasted, past the key program.
+// Pasted text goes to the line as it was pasted, past the key program, in
+// pieces that never cut a UTF-8 character: the input thread queues the bytes
+// of one character together, so the rest of a cut one is there at once.
 void VIOTerm::SendPasted(char first) {
-    char text[kPastePiece];
+    char text[kPastePiece + kLongestUtf8];
     text[0] = first;
-    unsigned length = 1 + KbdReadPasted(text + 1, sizeof text - 1);
-    SendToHost(text, static_cast<int>(length));
+    unsigned length = 1 + KbdReadPasted(text + 1, kPastePiece - 1);
+    for (unsigned missing = Utf8Missing(text, length), tries = 0; missing > 0 && tries < kUtf8Tries; ++tries) {
+        unsigned got = KbdReadPasted(text + length, missing);
+        length += got;
+        missing -= got;
+        if (missing > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    SendTextToHost(std::string_view(text, length));
 }
 
 int VIOTerm::myKbdCharIn(_KBDKEYINFO* key) {

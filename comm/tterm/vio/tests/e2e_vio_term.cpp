@@ -94,20 +94,25 @@ TEST_F(VioPane, Utf8LineIsShownCellForCell) {
     EXPECT_TRUE(WaitFor([&] { return Line(0) == "café ? ┌─┐ \"q\" ?!"; })) << Line(0);
 }
 
-// What the user pastes reaches the program in the line's character set: é as
-// UTF-8 on a UTF-8 line; raw bytes, which are no UTF-8, as they are on a
-// code page 437 line.
+// What the user pastes reaches the program in the line's character set: on
+// a UTF-8 line the UTF-8 the user copied, also what code page 437 cannot
+// show (the euro, a CJK character, dashes and curly quotes); on a code page
+// 437 line é as its byte, and raw bytes, which are no UTF-8, as they are.
 TEST_F(VioPane, PastesReachTheProgramInTheLinesCharacterSet) {
+    const std::string beyond = "A\xe2\x82\xac" "B\xe6\x97\xa5" "C\xe2\x80\x94" "D\xe2\x80\x9c" "E\xe2\x80\x9d";
     struct Case {
         const char* charset;
+        bool bracketed;  // as the user's terminal marks a paste
         std::string pasted, received;
     } cases[] = {
-        {"utf-8", "\xc3\xa9", "\xc3\xa9"},
-        {"cp437", "\xe9\xff", "\xe9\xff"},
+        {"utf-8", true, beyond + "\xc3\xa9", beyond + "\xc3\xa9"},
+        {"utf-8", false, beyond + "\xc3\xa9", beyond + "\xc3\xa9"},
+        {"cp437", true, "\xe9\xff\xc3\xa9\xe2\x82\xac", "\xe9\xff\x82?"},
+        {"cp437", false, "\xe9\xff\xc3\xa9", "\xe9\xff\x82"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.charset);
-        const std::string w = std::string("paste-") + c.charset;
+        const std::string w = std::string("paste-") + c.charset + (c.bracketed ? "-bracketed" : "");
+        SCOPED_TRACE(w);
         const fs::path source = dir_ / (w + ".source"), received = dir_ / (w + ".received");
         std::ofstream(source, std::ios::binary) << c.pasted;
         Start("viovtterm", 25,
@@ -115,7 +120,9 @@ TEST_F(VioPane, PastesReachTheProgramInTheLinesCharacterSet) {
               w, false, {"--charset", c.charset});
         ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", w) == "1"; }));
         Tmux({"load-buffer", "-b", w, source.string()});
-        Tmux({"paste-buffer", "-b", w, "-t", w});
+        std::vector<std::string> paste = {"paste-buffer", "-b", w, "-t", w};
+        if (c.bracketed) paste.push_back("-p");
+        Tmux(paste);
         EXPECT_TRUE(WaitFor([&] { return ReadFile(received) == c.received; })) << ReadFile(received);
     }
 }
