@@ -99,6 +99,27 @@ inline constexpr std::uint32_t TM_START_TRANSFER = 124;
 // NUL-terminated line. The same line is written to the screen as well.
 inline constexpr std::uint32_t TM_TRANSFER_ENDED = 125;
 
+// Terminal to host, long: the user works a control of the line (a command
+// key): p1 = LINE_* below; data = for LINE_SET_SERIAL the new speed and
+// framing as typed ("9600 7E1", "115200 8N1 rtscts"), NUL-terminated, else
+// empty. The host answers with TM_LINE_STATE, also when the line has no such
+// control (a program or TCP line), then saying so.
+inline constexpr std::uint32_t TM_LINE_CONTROL = 130;
+// Host to terminal, long: the line's state for the terminal's status line;
+// data = one line, NUL-terminated ("DTR RTS | CTS DSR -DCD -RI 115200 8N1",
+// "break sent", "waiting for /dev/ttyUSB0"); p1 = 1 while the line is away
+// (a device that went and is waited for), else 0. Sent on each control, on
+// every change of the modem's lines, and when a device goes and comes back.
+inline constexpr std::uint32_t TM_LINE_STATE = 131;
+
+// TM_LINE_CONTROL's p1.
+inline constexpr std::uint32_t LINE_BREAK = 1;
+inline constexpr std::uint32_t LINE_TOGGLE_DTR = 2;
+inline constexpr std::uint32_t LINE_TOGGLE_RTS = 3;
+inline constexpr std::uint32_t LINE_PULSE_DTR = 4;
+inline constexpr std::uint32_t LINE_SHOW_STATE = 5;
+inline constexpr std::uint32_t LINE_SET_SERIAL = 6;
+
 // TM_QUERY_PROTOCOLS' p1 and TM_PROTOCOL's p2.
 inline constexpr std::uint32_t TRANSFER_UPLOAD = 1;
 inline constexpr std::uint32_t TRANSFER_DOWNLOAD = 2;

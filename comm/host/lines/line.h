@@ -9,6 +9,8 @@
 
 namespace host {
 
+class LineControls;
+
 class Line {
 public:
     // What Read and Write report besides a byte count.
@@ -29,6 +31,9 @@ public:
     virtual void HangUp() = 0;
     // Why the line closed, when it was not simply the far end going away.
     virtual std::string Error() const { return {}; }
+    // Break, DTR, RTS, the modem's lines and the speed, for a line that has
+    // them (a serial device); null otherwise.
+    virtual LineControls* Controls() { return nullptr; }
 };
 
 }  // namespace host

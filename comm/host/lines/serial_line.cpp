@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace host {
 
@@ -15,7 +16,63 @@ std::unique_ptr<SerialLine> SerialLine::Open(const std::string& device, const Se
     }
     line->open_ = true;
     if (!line->Configure(settings, error)) return nullptr;
+    line->settings_ = settings;
+    line->watch_ = std::make_unique<ModemInputWatch>(line->Descriptor());
     return line;
+}
+
+bool SerialLine::Failed(const char* what, std::string& error) {
+    error = std::string("cannot ") + what + " on " + device_ + ": " + strerror(static_cast<int>(port_.rc));
+    return false;
+}
+
+// The session waits out the break and the pulse: both are short (at most
+// a few seconds), and the line carries nothing meanwhile anyway.
+bool SerialLine::SendBreak(std::chrono::milliseconds length, std::string& error) {
+    port_.SetBreakOn();
+    if (port_.rc != 0) return Failed("send a break", error);
+    std::this_thread::sleep_for(length);
+    port_.SetBreakOff();
+    return port_.rc == 0 || Failed("end the break", error);
+}
+
+bool SerialLine::SetDtr(bool on, std::string& error) {
+    port_.SetModemOutSig(on ? static_cast<char>(MODEM_DTR) : 0, on ? static_cast<char>(0xFF) : static_cast<char>(DTR_OFF));
+    if (port_.rc != 0) return Failed(on ? "raise DTR" : "drop DTR", error);
+    outputs_.dtr = on;
+    return true;
+}
+
+bool SerialLine::SetRts(bool on, std::string& error) {
+    port_.SetModemOutSig(on ? static_cast<char>(MODEM_RTS) : 0, on ? static_cast<char>(0xFF) : static_cast<char>(RTS_OFF));
+    if (port_.rc != 0) return Failed(on ? "raise RTS" : "drop RTS", error);
+    outputs_.rts = on;
+    return true;
+}
+
+bool SerialLine::PulseDtr(std::chrono::milliseconds length, std::string& error) {
+    if (!SetDtr(false, error)) return false;
+    std::this_thread::sleep_for(length);
+    return SetDtr(true, error);
+}
+
+std::optional<ModemInputs> SerialLine::Inputs(std::string& error) {
+    unsigned char bits = port_.GetModemInSig();
+    if (port_.rc != 0) {
+        error = device_ + " cannot report its modem lines: " + strerror(static_cast<int>(port_.rc));
+        return std::nullopt;
+    }
+    return ModemInputs{(bits & MODEM_CTS) != 0, (bits & MODEM_DSR) != 0, (bits & MODEM_DCD) != 0, (bits & MODEM_RI) != 0};
+}
+
+bool SerialLine::Reconfigure(const SerialSettings& settings, std::string& error) {
+    if (!Configure(settings, error)) {
+        std::string ignored;
+        Configure(settings_, ignored);
+        return false;
+    }
+    settings_ = settings;
+    return true;
 }
 
 bool SerialLine::Configure(const SerialSettings& settings, std::string& error) {

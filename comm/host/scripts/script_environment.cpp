@@ -95,6 +95,53 @@ APIRET APIENTRY CommRead(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING resul
     return 0;
 }
 
+// The line's controls. CommBreak([ms]) and CommSetLine('DTR'|'RTS', 0|1)
+// answer 1 when done, 0 when not (no serial line, or the device refused);
+// CommLineState() the inputs CTS, DSR, DCD and RI as four words "1 0 1 0",
+// or "" when the line cannot tell; CommSpeed([bps]) the bit rate after the
+// change, 0 when it could not be made.
+APIRET APIENTRY CommBreak(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+    if (argc > 1) return IncorrectCall;
+    LineRequest request{LineRequest::Action::Break};
+    if (argc == 1 && !View(argv[0]).empty()) {
+        std::optional<std::size_t> ms = Count(View(argv[0]));
+        if (!ms || *ms > 5000) return IncorrectCall;
+        request.length = std::chrono::milliseconds(*ms);
+    }
+    Return(*result, context.link->AskLine(request).result);
+    return 0;
+}
+
+APIRET APIENTRY CommSetLine(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+    if (argc != 2) return IncorrectCall;
+    std::string name(View(argv[0]));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string_view value = View(argv[1]);
+    if ((name != "DTR" && name != "RTS") || (value != "0" && value != "1")) return IncorrectCall;
+    LineRequest request{name == "DTR" ? LineRequest::Action::SetDtr : LineRequest::Action::SetRts};
+    request.on = value == "1";
+    Return(*result, context.link->AskLine(request).result);
+    return 0;
+}
+
+APIRET APIENTRY CommLineState(PCSZ, ULONG argc, PRXSTRING, PCSZ, PRXSTRING result) {
+    if (argc != 0) return IncorrectCall;
+    Return(*result, context.link->AskLine(LineRequest(LineRequest::Action::Inputs)).result);
+    return 0;
+}
+
+APIRET APIENTRY CommSpeed(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+    if (argc > 1) return IncorrectCall;
+    LineRequest request{LineRequest::Action::Speed};
+    if (argc == 1 && !View(argv[0]).empty()) {
+        std::optional<std::size_t> speed = Count(View(argv[0]));
+        if (!speed || *speed == 0 || *speed > 100000000) return IncorrectCall;
+        request.speed = static_cast<unsigned>(*speed);
+    }
+    Return(*result, context.link->AskLine(request).result);
+    return 0;
+}
+
 // 'SEND text' and 'WAITFOR text seconds'; RC is what the functions return,
 // and a command of another name fails with RC -3, as one not found does.
 APIRET APIENTRY CommCommand(PRXSTRING command, PUSHORT flags, PRXSTRING rc) {
@@ -164,6 +211,10 @@ void RegisterScriptEnvironment(ScriptLink& link, ScriptIo& io) {
     RexxRegisterFunctionExe("COMMSEND", CommSend);
     RexxRegisterFunctionExe("COMMWAITFOR", CommWaitFor);
     RexxRegisterFunctionExe("COMMREAD", CommRead);
+    RexxRegisterFunctionExe("COMMBREAK", CommBreak);
+    RexxRegisterFunctionExe("COMMSETLINE", CommSetLine);
+    RexxRegisterFunctionExe("COMMLINESTATE", CommLineState);
+    RexxRegisterFunctionExe("COMMSPEED", CommSpeed);
 }
 
 }  // namespace host

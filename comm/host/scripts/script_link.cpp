@@ -60,6 +60,39 @@ std::string ScriptLink::AskUser(const std::string& prompt) {
     return line;
 }
 
+LineReply ScriptLink::AskLine(const LineRequest& request) {
+    std::unique_lock lock(mutex_);
+    if (halted_.load() || lineClosed_) return {};
+    lineRequest_ = request;
+    lineReply_.reset();
+    lineAsked_ = true;
+    lock.unlock();
+    Wake();
+    lock.lock();
+    answered_.wait(lock, [&] { return lineReply_ || halted_.load() || lineClosed_; });
+    lineAsked_ = false;
+    lineRequest_.reset();
+    LineReply reply = lineReply_.value_or(LineReply{});
+    lineReply_.reset();
+    return reply;
+}
+
+std::optional<LineRequest> ScriptLink::TakeLineRequest() {
+    std::lock_guard lock(mutex_);
+    std::optional<LineRequest> request;
+    request.swap(lineRequest_);
+    return request;
+}
+
+void ScriptLink::AnswerLine(const LineReply& reply) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!lineAsked_) return;
+        lineReply_ = reply;
+    }
+    answered_.notify_all();
+}
+
 std::optional<ScriptLink::Question> ScriptLink::TakeQuestion() {
     std::lock_guard lock(mutex_);
     std::optional<Question> question;
@@ -118,6 +151,7 @@ void ScriptLink::LineClosed() {
     }
     received_.End();
     taken_.notify_all();
+    answered_.notify_all();
 }
 
 std::optional<int> ScriptLink::ReturnCode() const {

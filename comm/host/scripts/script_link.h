@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/lines/line_request.h"
 #include "rexx/read_req_obj.h"
 
 namespace host {
@@ -39,6 +40,9 @@ public:
     // Waits for the user's answer to a PULL: an empty line when the user
     // backed out, when nobody can be asked, and once the script is halted.
     std::string AskUser(const std::string& prompt);
+    // Waits for the loop to work the line's controls; a halt or a closed
+    // line answers that nothing was done.
+    LineReply AskLine(const LineRequest& request);
     // Ends the script's waits and sends, now and later.
     void Halt();
 
@@ -63,6 +67,9 @@ public:
         std::string prompt;
     };
     std::optional<Question> TakeQuestion();
+    // A request for the line's controls, once; answered with AnswerLine().
+    std::optional<LineRequest> TakeLineRequest();
+    void AnswerLine(const LineReply& reply);
     // The answer to question `number`; false when that is not this link's
     // open question (answered already, or another script's).
     bool Answer(std::uint32_t number, const std::string& line);
@@ -83,6 +90,9 @@ private:
     std::optional<Question> question_;  // asked, not yet taken by the loop
     std::uint32_t openQuestion_ = 0;    // the number waiting for its answer, or 0
     std::optional<std::string> answer_;
+    std::optional<LineRequest> lineRequest_;
+    std::optional<LineReply> lineReply_;
+    bool lineAsked_ = false;
     rexx::ReadReqObj received_;
     int wakeFd_;
     std::atomic<bool> interrupted_{false};

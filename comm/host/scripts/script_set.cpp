@@ -127,6 +127,8 @@ bool ScriptSet::ServiceOne(Script& script) {
         if (nobodyToAsk_ || !hooks_.askUser || !hooks_.askUser(question->number, question->prompt))
             link.Answer(question->number, std::string());
     }
+    if (std::optional<LineRequest> request = link.TakeLineRequest())
+        link.AnswerLine(hooks_.lineControl ? hooks_.lineControl(*request) : LineReply{});
     std::optional<int> code = link.ReturnCode();
     if (!code) return true;
     log_.Write("script " + script.name + " ended with return code " + std::to_string(*code));

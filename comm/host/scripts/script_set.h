@@ -38,6 +38,8 @@ public:
         // the answer to Answer(number, ...); false when nobody can be asked
         // (the script then reads an empty line).
         std::function<bool(std::uint32_t number, const std::string& prompt)> askUser;
+        // A script asks for the line's controls (CommBreak and the like).
+        std::function<LineReply(const LineRequest&)> lineControl;
         // A script has ended with its return code (0-255).
         std::function<void(int id, int returnCode)> ended;
     };

@@ -84,6 +84,9 @@ ScriptSet::Hooks SessionScripts::Hooks() {
             unasked_.push_back({number, prompt});
         return true;
     };
+    hooks.lineControl = [this](const LineRequest& request) {
+        return setup_.lineControl ? setup_.lineControl(request) : LineReply{};
+    };
     hooks.ended = [this](int id, int code) {
         if (id == commandLineId_) commandLineCode_ = code;
     };

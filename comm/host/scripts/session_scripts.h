@@ -38,6 +38,8 @@ public:
         bool textModeTerminal;
         // Whether the line takes what a script sends now.
         std::function<bool()> lineTakesOutput;
+        // Works the line's controls for a script.
+        std::function<LineReply(const LineRequest&)> lineControl;
     };
     explicit SessionScripts(Setup setup);
     // Halts every script and waits for them.

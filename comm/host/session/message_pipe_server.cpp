@@ -69,6 +69,10 @@ void MessagePipeServer::SendLineClosed(const std::string& notice) { QueueText(TM
 
 void MessagePipeServer::SendScriptLine(const std::string& line) { QueueText(TM_SCRIPT_LINE, line); }
 
+void MessagePipeServer::SendLineState(const std::string& line, bool away) {
+    QueueText(TM_LINE_STATE, line, away ? 1 : 0);
+}
+
 void MessagePipeServer::SendTransferStatus(const transfer_records::TransferStatusRecord& status) {
     Queue(status.Encode());
 }
@@ -161,6 +165,9 @@ void MessagePipeServer::Handle(const PipeMessage& message) {
         case TM_SHOW_REXX_CONTROL:
             log_.Write("terminal asks for the REXX control");
             if (onShowRexxControl) onShowRexxControl();
+            break;
+        case TM_LINE_CONTROL:
+            if (onLineControl) onLineControl(message.p1, message.Text());
             break;
         default:
             log_.Write("message pipe: ignored record code " + std::to_string(message.code));

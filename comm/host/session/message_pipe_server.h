@@ -48,6 +48,7 @@ public:
     void SendLineClosed(const std::string& notice);
     // A script's latest line, for the terminal to show.
     void SendScriptLine(const std::string& line);
+    void SendLineState(const std::string& line, bool away);
     void SendTransferStatus(const transfer_records::TransferStatusRecord& status);
     // The answer to TM_QUERY_PROTOCOLS: each name with its PROTOCOL_* flags,
     // and the directory that file names start in.
@@ -78,6 +79,8 @@ public:
     std::function<void(std::uint32_t number, std::string line, bool backedOut)> onPullAnswer;
     // The user asked for the REXX control window.
     std::function<void()> onShowRexxControl;
+    // TM_LINE_CONTROL: LINE_* and, for LINE_SET_SERIAL, the text typed.
+    std::function<void(std::uint32_t control, std::string text)> onLineControl;
 
 private:
     void Handle(const PipeMessage& message);

@@ -11,6 +11,7 @@
 
 #include "corelib/profile.h"
 #include "host/lines/host_port.h"
+#include "host/lines/line_controls.h"
 #include "host/session/backspace_choice.h"
 #include "host/session/host_window.h"
 #include "host/lines/line_charset.h"
@@ -147,9 +148,11 @@ bool Session::Start() {
         if (line_) line_->SetWindowSize(rows, columns);
     };
     messages_.onQueryProtocols = [this](std::uint32_t direction) { OfferProtocols(direction); };
+    messages_.onLineControl = [this](std::uint32_t control, std::string text) { HandleLineControl(control, text); };
     messages_.onStartTransfer = [this](transfer_records::TransferStartRecord request) {
         StartRequestedTransfer(std::move(request));
     };
+    lineControls_ = LineControlService({ProfileMilliseconds("BreakLength", 250), ProfileMilliseconds("DtrPulseLength", 100)});
     if (!StartTerminal(terminal->program)) return false;
     StartScripts();
     return true;
@@ -160,7 +163,8 @@ void Session::StartScripts() {
         options_.logFile.empty() ? directory_.Path() + "/script.log" : options_.logFile + ".script";
     scripts_ = std::make_unique<SessionScripts>(SessionScripts::Setup{
         options_, log_, relay_, messages_, scriptLog, ProfileText("ScriptFileLoc", ""), textModeTerminal_,
-        [this] { return lineOpen_ && lineWritable_ && phase_ == Phase::Running; }});
+        [this] { return lineOpen_ && lineWritable_ && phase_ == Phase::Running; },
+        [this](const LineRequest& request) { return ControlLine(request); }});
     scripts_->StartCommandLineScript();
 }
 
@@ -240,11 +244,49 @@ void Session::Step() {
     ServiceData(fds[PollData]);
     ServiceMessages(fds[PollMessages]);
     ServiceScript(fds[PollScript]);
+    ServiceModemInputs(fds[PollModemInputs]);
     if (fds[PollTransfer].revents) EndTransfer();
     SendTransferStatus();
     if (std::optional<std::string> protocol = relay_.TakeDownload())
         StartAutomaticDownload(std::move(*protocol));
     CheckDeadlines();
+}
+
+LineReply Session::ControlLine(const LineRequest& request) {
+    // What was sent before the request goes first, as far as the line takes it.
+    if (line_ && lineOpen_ && !transfer_) relay_.WriteLine(*line_);
+    LineReply reply = lineControls_.Carry(transfer_ ? nullptr : line_.get(), request);
+    log_.Write("line control: " + reply.status);
+    if (messages_.Connected()) messages_.SendLineState(reply.status, false);
+    return reply;
+}
+
+void Session::HandleLineControl(std::uint32_t control, const std::string& text) {
+    using Action = LineRequest::Action;
+    LineRequest request;
+    switch (control) {
+        case LINE_BREAK: request.action = Action::Break; break;
+        case LINE_TOGGLE_DTR: request.action = Action::ToggleDtr; break;
+        case LINE_TOGGLE_RTS: request.action = Action::ToggleRts; break;
+        case LINE_PULSE_DTR: request.action = Action::PulseDtr; break;
+        case LINE_SHOW_STATE: request.action = Action::ShowState; break;
+        case LINE_SET_SERIAL:
+            request.action = Action::SetSerial;
+            request.serial = text;
+            break;
+        default:
+            log_.Write("message pipe: line control " + std::to_string(control) + " ignored");
+            return;
+    }
+    ControlLine(request);
+}
+
+void Session::ServiceModemInputs(const pollfd& p) {
+    if (!p.revents || !line_ || !line_->Controls()) return;
+    line_->Controls()->TakeInputChange();
+    const std::string state = LineControlService::Describe(line_.get());
+    log_.Write("modem lines: " + state);
+    if (messages_.Connected()) messages_.SendLineState(state, false);
 }
 
 void Session::WatchForDownloads() {
@@ -268,6 +310,18 @@ std::string Session::ProfileText(const char* key, const std::string& fallback) c
     char text[1024];
     profile_->GetString(ServerApp, key, text, sizeof text, fallback.c_str());
     return text[0] != '\0' ? text : fallback;
+}
+
+std::chrono::milliseconds Session::ProfileMilliseconds(const char* key, long fallback) {
+    const std::string text = ProfileText(key, "");
+    char* end = nullptr;
+    long value = text.empty() ? fallback : std::strtol(text.c_str(), &end, 10);
+    if (!text.empty() && (end == text.c_str() || *end != '\0' || value < 0 || value > 5000)) {
+        log_.Write(std::string("\"") + key + "\" wants milliseconds from 0 to 5000, not " + text + "; " +
+                   std::to_string(fallback) + " holds");
+        value = fallback;
+    }
+    return std::chrono::milliseconds(value);
 }
 
 DownloadDirectory Session::Downloads() const {
@@ -440,6 +494,8 @@ void Session::FillPollSet(pollfd (&fds)[PollCount]) const {
         if (events) fds[PollData] = {data_.Descriptor(), events, 0};
     }
     if (transfer_) fds[PollTransfer] = {transfer_->Descriptor(), POLLIN, 0};
+    if (LineControls* controls = line_ ? line_->Controls() : nullptr; controls && controls->InputChangeDescriptor() >= 0)
+        fds[PollModemInputs] = {controls->InputChangeDescriptor(), POLLIN, 0};
     if (messages_.Connected())
         fds[PollMessages] = {messages_.Descriptor(),
                              static_cast<short>(POLLIN | (messages_.WantWrite() ? POLLOUT : 0)), 0};

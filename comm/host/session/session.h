@@ -21,6 +21,7 @@
 #include "host/session/pipe_channel.h"
 #include "host/transfers/download_directory.h"
 #include "host/transfers/protocol_modules.h"
+#include "host/session/line_control_service.h"
 #include "host/session/relay.h"
 #include "host/session/session_directory.h"
 #include "host/scripts/session_scripts.h"
@@ -64,7 +65,7 @@ private:
     bool DialModem();
     bool StartTerminal(const std::string& program);
     void StartScripts();
-    enum { PollSignals, PollLine, PollData, PollMessages, PollScript, PollTransfer, PollCount };
+    enum { PollSignals, PollLine, PollData, PollMessages, PollScript, PollTransfer, PollModemInputs, PollCount };
     void Loop();
     void Step();
     void ConnectPipes();
@@ -75,9 +76,15 @@ private:
     void ServiceData(const pollfd& p);
     void ServiceMessages(const pollfd& p);
     void ServiceScript(const pollfd& p);
+    void ServiceModemInputs(const pollfd& p);
+    // A command key's or a script's request of the line's controls; the
+    // status line hears the outcome.
+    LineReply ControlLine(const LineRequest& request);
+    void HandleLineControl(std::uint32_t control, const std::string& text);
     void CheckDeadlines();
     void WatchForDownloads();
     std::string ProfileText(const char* key, const std::string& fallback) const;
+    std::chrono::milliseconds ProfileMilliseconds(const char* key, long fallback);
     DownloadDirectory Downloads() const;
     std::string UploadDirectory() const;
     std::string DefaultProtocol(std::uint32_t direction) const;
@@ -106,6 +113,7 @@ private:
     HostLog log_;
     SessionDirectory directory_;
     std::unique_ptr<Line> line_;
+    LineControlService lineControls_;
     std::unique_ptr<ProfileFile> profile_;  // comm.ini, for the modules and the session's keys
     ProtocolModules modules_;
     std::unique_ptr<TransferLine> transferLine_;  // what the module's port is, while it has the line

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <csignal>
 #include <poll.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "comm_run.h"
@@ -18,6 +20,8 @@
 #include "serial_pty.h"
 #include "session_steps.h"
 #include "testsupport/files.h"
+#include "testsupport/program_run.h"
+#include "testsupport/temp_dir.h"
 #include "testsupport/wait_for.h"
 
 namespace fs = std::filesystem;
@@ -151,6 +155,110 @@ TEST(LineTreatment, PastedTextIsPacedByCharacterAndByLine) {
     kill(run.commPid, SIGTERM);
     CloseLikeATerminal(run);
     run.Wait();
+}
+
+// An equipment test as a script runs it under --term none, with kaltrix under
+// strace so the controls can be seen reaching the device: a pseudo-terminal
+// takes a break (TIOCSBRK, then TIOCCBRK after the length asked) but has no
+// modem lines, so DTR and RTS are refused and the script is told 0, and the
+// inputs are unknown (""); the speed it sets is the device's.
+struct EquipmentRun {
+    testsupport::ProgramResult result;
+    std::string calls;  // the ioctls kaltrix made, as strace wrote them
+    DeviceSettings settings{};  // the device's while the script greets the board
+};
+
+EquipmentRun RunEquipmentScript(const std::string& script, bool prompt) {
+    SerialPty pty;
+    testsupport::TempDir dir("equipment");
+    testsupport::WriteFile(dir / "test.rex", script);
+    std::atomic<bool> done{false};
+    EquipmentRun run;
+    // The board reads the device's settings when the script's greeting comes
+    // (kaltrix gives the device its own back when it ends).
+    std::thread board([&] {
+        std::string heard;
+        while (!done && heard.find("hello\r") == std::string::npos) heard += ReadMaster(pty.master, 1, 100);
+        if (std::optional<DeviceSettings> settings = pty.Settings()) run.settings = *settings;
+        if (prompt && !done) (void)!write(pty.master, "login: ", 7);
+    });
+    run.result = testsupport::RunProgram(
+        {"strace", "-f", "-e", "trace=ioctl", "-o", (dir / "ioctl.log").string(), testsupport::Bin("kaltrix"),
+         "--term", "none", "--script", (dir / "test.rex").string(), "--line", pty.device},
+        {.cwd = dir.path(), .limit = testsupport::kHangBound, .captureError = true,
+         .environment = {"XDG_RUNTIME_DIR=" + dir.path().string(), "XDG_CONFIG_HOME=" + (dir / "config").string()}});
+    done = true;
+    board.join();
+    run.calls = testsupport::ReadFile(dir / "ioctl.log");
+    return run;
+}
+
+TEST(EquipmentScript, BreaksSetsTheLinesAndSpeedWaitsForThePromptAndEndsWithItsCode) {
+    const std::string script =
+        "say 'break' CommBreak(120)\n"
+        "say 'dtr' CommSetLine('DTR', 0) CommSetLine('dtr', 1)\n"
+        "say 'rts' CommSetLine('RTS', 0)\n"
+        "say 'inputs [' || CommLineState() || ']'\n"
+        "say 'speed' CommSpeed(9600) CommSpeed()\n"
+        "call CommSend 'hello' || '0d'x\n"
+        "if CommWaitFor('login:', 20) then exit 0\n"
+        "exit 3\n";
+    EquipmentRun run = RunEquipmentScript(script, true);
+    ASSERT_TRUE(run.result.finished) << run.result.err;
+    EXPECT_EQ(run.result.ExitCode(), 0) << run.result.out << run.result.err;
+    EXPECT_EQ(run.result.out, "break 1\ndtr 0 0\nrts 0\ninputs []\nspeed 9600 9600\n") << run.result.err;
+    const std::size_t on = run.calls.find("TIOCSBRK"), off = run.calls.find("TIOCCBRK");
+    EXPECT_NE(on, std::string::npos) << run.calls;
+    EXPECT_NE(off, std::string::npos);
+    EXPECT_LT(on, off);
+    EXPECT_NE(run.calls.find("TIOCMGET"), std::string::npos) << "DTR was asked of the device";
+    EXPECT_EQ(run.settings.outputSpeed, 9600u);
+}
+
+TEST(EquipmentScript, WithoutThePromptTheScriptsCodeIsKaltrixs) {
+    EquipmentRun run = RunEquipmentScript("call CommSend 'hello' || '0d'x\nif CommWaitFor('login:', 1) then exit 0\nexit 3\n", false);
+    ASSERT_TRUE(run.result.finished);
+    EXPECT_EQ(run.result.ExitCode(), 3) << run.result.err;
+}
+
+// The terminal's command keys come as TM_LINE_CONTROL; each is answered on
+// the status line.
+TEST(LineControlKeys, EachIsAnsweredWithTheLinesStateOrWhyNot) {
+    SerialPty pty;
+    ASSERT_GE(pty.slave, 0);
+    CommRun run;
+    Connect(run, {"--line", pty.device});
+    auto ask = [&](std::uint32_t control, const std::string& text = "") {
+        EXPECT_TRUE(SendRecord(run.Messages(), PipeMessage::Long(TM_LINE_CONTROL, control, 0, text.data(), text.size())));
+        for (int i = 0; i < 20; ++i) {
+            std::optional<PipeMessage> record = ReadRecord(run.Messages());
+            if (!record) break;
+            if (record->code == TM_LINE_STATE) return record->Text();
+        }
+        return std::string("(no TM_LINE_STATE)");
+    };
+    EXPECT_EQ(ask(LINE_BREAK), "break sent");
+    EXPECT_EQ(ask(LINE_TOGGLE_DTR), "cannot drop DTR on " + pty.device + ": Inappropriate ioctl for device");
+    EXPECT_EQ(ask(LINE_SET_SERIAL, "9600 8N2"), "DTR RTS | inputs unknown  9600 8N2");
+    std::optional<DeviceSettings> settings = pty.Settings();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->outputSpeed, 9600u);
+    EXPECT_EQ(ask(LINE_SET_SERIAL, "fast"),
+              "not a bit rate, framing (8N1) or flow control (none, rtscts, xonxoff): fast");
+    kill(run.commPid, SIGTERM);
+    CloseLikeATerminal(run);
+    run.Wait();
+
+    CommRun program;
+    Connect(program, {"--exec", "/bin/cat"});
+    EXPECT_TRUE(SendRecord(program.Messages(), PipeMessage::Short(TM_LINE_CONTROL, LINE_BREAK)));
+    std::optional<PipeMessage> state;
+    for (int i = 0; i < 20 && (!state || state->code != TM_LINE_STATE); ++i) state = ReadRecord(program.Messages());
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->Text(), "this line has no break, DTR or RTS (only a serial line has)");
+    kill(program.commPid, SIGTERM);
+    CloseLikeATerminal(program);
+    program.Wait();
 }
 
 TEST(LineTreatment, AnUnknownMapIsRefusedWithTheNamesThereAre) {
