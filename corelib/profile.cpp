@@ -1,7 +1,7 @@
 #include "corelib/profile.h"
 
+#include "corelib/config_search.h"
 #include "corelib/profile_format.h"
-#include "corelib/trusted_file.h"
 
 #include <cerrno>
 #include <chrono>
@@ -24,6 +24,7 @@
 namespace {
 
 using corelib::ProfileData;
+using corelib::ProfileLayers;
 
 // A profile larger than this is not a profile; only its start is read.
 constexpr size_t MaxProfileFile = 64u << 20;
@@ -31,7 +32,7 @@ constexpr size_t MaxProfileFile = 64u << 20;
 constexpr auto LockPatience = std::chrono::seconds(10);
 
 std::mutex tableLock;
-std::map<unsigned long, std::string> openProfiles;
+std::map<unsigned long, ProfileLayers> openProfiles;
 unsigned long lastHandle = 0;
 std::set<std::string> reportedDamage;
 std::set<std::string> reportedRefusal;
@@ -52,15 +53,16 @@ std::string SystemProfilePath() {
     return first + "/kaltrix/system.ini";
 }
 
-bool PathOf(unsigned long handle, std::string& path) {
+bool LayersOf(unsigned long handle, ProfileLayers& layers) {
     if (handle == HINI_USERPROFILE || handle == ~0UL) {
-        path = UserProfilePath();
+        layers = corelib::SingleProfile(UserProfilePath());
+        layers.makeDirectory = true;
         return true;
     }
     std::lock_guard<std::mutex> guard(tableLock);
     auto found = openProfiles.find(handle);
     if (found == openProfiles.end()) return false;
-    path = found->second;
+    layers = found->second;
     return true;
 }
 
@@ -104,7 +106,7 @@ bool ReadWhole(const std::string& path, std::string& text, int& error) {
 // file too large to be read whole is read in part, and `whole` says so: a
 // write must not replace it with that part.
 bool Load(const std::string& path, ProfileData& data, int& error, bool* whole = nullptr) {
-    if (std::string refusal = corelib::UntrustedFileReason(path); !refusal.empty()) {
+    if (std::string refusal = corelib::UntrustedSettingsReason(path); !refusal.empty()) {
         std::lock_guard<std::mutex> guard(tableLock);
         if (reportedRefusal.insert(path).second) std::fprintf(stderr, "Kaltrix: %s\n", refusal.c_str());
         error = EPERM;
@@ -126,14 +128,6 @@ bool Load(const std::string& path, ProfileData& data, int& error, bool* whole = 
                          path.c_str(), damage.lines, damage.firstLine);
     }
     return true;
-}
-
-bool MakeDirs(const std::string& dir) {
-    if (dir.empty() || dir == "/") return true;
-    struct stat st;
-    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) || (errno = ENOTDIR, false);
-    if (!MakeDirs(DirOf(dir))) return false;
-    return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 class FileDescriptor {
@@ -191,14 +185,17 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 // Re-reads the profile under the lock, applies the change and replaces the
-// file atomically. Returns 0 or the errno that stopped it.
+// file atomically. Writers lock the directory, which outlives every rename
+// of the file and leaves no lock file behind. Returns 0 or the errno that
+// stopped it.
 int Update(const std::string& givenPath, bool makeDirs, const std::function<void(ProfileData&)>& change) {
     std::string path = Target(givenPath);
     std::string dir = DirOf(path);
     std::string base = path.substr(path.rfind('/') + 1);
-    if (makeDirs && !MakeDirs(dir)) return errno;
-    FileDescriptor lock(open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (lock.get() < 0 || !LockExclusive(lock.get())) return errno;
+    std::string failure;
+    if (makeDirs && !corelib::MakePrivateDirectory(dir, failure)) return errno;
+    FileDescriptor directory(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0 || !LockExclusive(directory.get())) return errno;
 
     std::string prefix = "." + base + ".tmp";
     RemoveLeftovers(dir, prefix);
@@ -228,8 +225,7 @@ int Update(const std::string& givenPath, bool makeDirs, const std::function<void
         unlink(temp.c_str());
         return error;
     }
-    FileDescriptor directory(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() >= 0) fsync(directory.get());
+    fsync(directory.get());
     return 0;
 }
 
@@ -251,9 +247,22 @@ ProfileFile::ProfileFile(const char* name, unsigned long anchorBlock) : anchor(a
         }
         path = std::string(cwd) + "/" + path;
     }
+    Register(corelib::SingleProfile(path));
+}
+
+ProfileFile::ProfileFile(const corelib::ProfileLayers& layers, unsigned long anchorBlock) : anchor(anchorBlock) {
+    if (layers.written.empty() || layers.read.empty()) {
+        error = EINVAL;
+        return;
+    }
+    fileName = nullptr;
+    Register(layers);
+}
+
+void ProfileFile::Register(const corelib::ProfileLayers& layers) {
     std::lock_guard<std::mutex> guard(tableLock);
     handle = ++lastHandle;
-    openProfiles[handle] = path;
+    openProfiles[handle] = layers;
     opened = 1;
     result = 1;
 }
@@ -271,14 +280,14 @@ namespace {
 // Runs one change of the object's profile and records its outcome.
 unsigned long Change(ProfileFile& profile, const char* app, const char* key,
                      const std::function<void(ProfileData&)>& change) {
-    std::string path;
+    ProfileLayers layers;
     int error = 0;
     if (!app || !ValidName(app) || (key && !ValidName(key)))
         error = EINVAL;
-    else if (!PathOf(profile.handle, path))
+    else if (!LayersOf(profile.handle, layers))
         error = EBADF;
     else
-        error = Update(path, profile.handle == HINI_USERPROFILE || profile.handle == ~0UL, change);
+        error = Update(layers.written, layers.makeDirectory, change);
     profile.error = static_cast<unsigned long>(error);
     return profile.result = error ? 0 : 1;
 }
@@ -286,15 +295,34 @@ unsigned long Change(ProfileFile& profile, const char* app, const char* key,
 // The value of a key; with no key the names of the application's keys, with
 // no application the names of the applications (each with its zero, and a
 // zero after the last).
+// The profile as its layers show it: each key from the first layer that
+// holds it. A layer that cannot be read or believed is left out; with none
+// left, `error` says why.
+bool LoadLayers(const ProfileLayers& layers, ProfileData& merged, int& error) {
+    bool any = false;
+    for (auto layer = layers.read.rbegin(); layer != layers.read.rend(); ++layer) {
+        ProfileData data;
+        int failure = 0;
+        if (!Load(*layer, data, failure)) {
+            error = failure;
+            continue;
+        }
+        any = true;
+        for (const corelib::ProfileApp& app : data.apps)
+            for (const auto& [key, value] : app.keys) merged.Set(app.name, key, value);
+    }
+    return any;
+}
+
 bool Lookup(ProfileFile& profile, const char* app, const char* key, std::string& value) {
-    std::string path;
+    ProfileLayers layers;
     ProfileData data;
     int error = 0;
-    if (!PathOf(profile.handle, path)) {
+    if (!LayersOf(profile.handle, layers)) {
         profile.error = EBADF;
         return false;
     }
-    if (!Load(path, data, error)) {
+    if (!LoadLayers(layers, data, error)) {
         profile.error = static_cast<unsigned long>(error);
         return false;
     }

@@ -1,5 +1,9 @@
 // Settings kept by application and key in profile (INI) files: comm.ini, the
-// protocol modules' settings and the user profile (handle -1).
+// protocol modules' settings and the user profile (handle -1). A profile is
+// one file, or the same file of every place settings come from
+// (config_search.h): then each key is read from the first place that holds
+// it and every write goes to the user's file, so what the user saves never
+// hides the rest of the system's profile.
 //
 // Platform: a text file of "[application]" lines followed by its keys. A value
 // is a byte string: "key=text" holds a text value (what WriteString stores,
@@ -10,8 +14,8 @@
 // starting with ';' or '#' are comments; a write rewrites the file without
 // them.
 //
-// Every write is an atomic replace: under an exclusive flock on "<file>.lock"
-// the file is read afresh, changed, written to a temporary file in the same
+// Every write is an atomic replace: under an exclusive flock on the file's
+// directory (no lock file is left beside it) the file is read afresh, changed, written to a temporary file in the same
 // directory, synced and renamed over the old one, so a crash leaves the old or
 // the new file and concurrent writers of other keys keep each other's keys.
 // A write that fails (full disk, unwritable directory) leaves the old file as
@@ -19,9 +23,10 @@
 // profile are skipped, and reported once per file on standard error; the
 // next write drops them. A file over 64 MiB is read in part and never
 // rewritten (writes store EFBIG). Values are at most 256 KiB, names 1 KiB.
-// A profile that another user owns or may write or replace (see
-// trusted_file.h) is neither read nor rewritten: reads find nothing, writes
-// store result 0 and EPERM, and it is reported once on standard error.
+// A profile that another user owns or may write or replace, or whose
+// directory is such (see config_search.h), is neither read nor rewritten:
+// reads find nothing in it, writes store result 0 and EPERM, and it is
+// reported once on standard error.
 //
 // Handles are numbers of this process's table of opened profiles; -1 (or
 // 0xFFFFFFFF) is the user profile $XDG_CONFIG_HOME/kaltrix/user.ini (else
@@ -29,6 +34,8 @@
 // The system profile that Querry names is $XDG_CONFIG_DIRS' first entry (else
 // /etc/xdg) + /kaltrix/system.ini.
 #pragma once
+
+#include "corelib/config_search.h"
 
 inline constexpr unsigned long HINI_USERPROFILE = 0xFFFFFFFFUL;
 
@@ -44,6 +51,7 @@ struct ProfileNames {
 class ProfileFile {
 public:
     ProfileFile(const char* fileName, unsigned long anchor);
+    explicit ProfileFile(const corelib::ProfileLayers& layers, unsigned long anchor = 0);
     explicit ProfileFile(unsigned long handle);
     ~ProfileFile();
     ProfileFile(const ProfileFile&) = delete;
@@ -76,4 +84,7 @@ public:
     const char* fileName = nullptr;
     char opened = 0;
     unsigned long error = 0;  // errno of the last failed call
+
+private:
+    void Register(const corelib::ProfileLayers& layers);
 };

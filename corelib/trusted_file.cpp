@@ -31,18 +31,26 @@ std::string DirectoryFault(const std::string& path, const std::string& directory
     return {};
 }
 
-}  // namespace
-
-std::string UntrustedFileReason(const std::string& path) {
+// Why `path` itself, or the directories that hold it and where it leads,
+// let others change it; `stickyWillDo` when a sticky directory open to all
+// may be `path` itself.
+std::string Fault(const std::string& path, bool stickyWillDo) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0) return {};
     if (!OwnedByUserOrRoot(info))
         return "refusing " + path + ": it belongs to another user (uid " + std::to_string(info.st_uid) + ")";
-    if (OthersMayWrite(info)) return "refusing " + path + ": group or others may write to it";
+    if (OthersMayWrite(info) && !(stickyWillDo && (info.st_mode & S_ISVTX)))
+        return "refusing " + path + ": group or others may write to it";
     if (std::string fault = DirectoryFault(path, DirectoryOf(path)); !fault.empty()) return fault;
     char real[PATH_MAX];
     if (realpath(path.c_str(), real) == nullptr) return {};
     return DirectoryFault(path, DirectoryOf(real));
 }
+
+}  // namespace
+
+std::string UntrustedFileReason(const std::string& path) { return Fault(path, false); }
+
+std::string UntrustedDirectoryReason(const std::string& directory) { return Fault(directory, true); }
 
 }  // namespace corelib

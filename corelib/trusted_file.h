@@ -17,4 +17,11 @@ namespace corelib {
 // that does not exist is no danger and gives "".
 std::string UntrustedFileReason(const std::string& path);
 
+// The same for a directory that files are read or loaded from (a place of
+// settings, the protocol modules): it and the directory that holds it (also
+// where a link leads) belong to the user or to root, and others may write to
+// neither unless it is sticky. "" or one line, as above; a missing
+// directory gives "".
+std::string UntrustedDirectoryReason(const std::string& directory);
+
 }  // namespace corelib

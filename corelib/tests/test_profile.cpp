@@ -246,7 +246,7 @@ TEST_F(Profile, TwoProcessesWritingAtOnceKeepEveryKey) {
             if (ini.GetInt("Shared", ("w" + std::to_string(w) + "-" + std::to_string(i)).c_str(), -1) != i)
                 ++missing;
     EXPECT_EQ(missing, 0);
-    EXPECT_EQ(DirEntries(), (std::vector<std::string>{"comm.ini", "comm.ini.lock"}));
+    EXPECT_EQ(DirEntries(), (std::vector<std::string>{"comm.ini"}));
 }
 
 TEST_F(Profile, WriterKilledBeforeTheReplaceLeavesTheOldFile) {
@@ -267,9 +267,9 @@ TEST_F(Profile, WriterKilledBeforeTheReplaceLeavesTheOldFile) {
     EXPECT_STREQ(buffer, "old value");
 
     // The dead writer's lock is gone with it, and its temporary file goes
-    // with the next write.
+    // with the next write; no lock file is left beside the profile.
     EXPECT_EQ(ini.WriteString("App", "next", "written"), 1u);
-    EXPECT_EQ(DirEntries(), (std::vector<std::string>{"comm.ini", "comm.ini.lock"}));
+    EXPECT_EQ(DirEntries(), (std::vector<std::string>{"comm.ini"}));
     ini.GetString("App", "kept", buffer, sizeof buffer, "");
     EXPECT_STREQ(buffer, "old value");
 }
@@ -291,7 +291,7 @@ TEST_F(Profile, FailedWriteReportsAndKeepsTheOldFile) {
     });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(Slurp(path), before);
-    EXPECT_EQ(DirEntries(), (std::vector<std::string>{"comm.ini", "comm.ini.lock"}));
+    EXPECT_EQ(DirEntries(), (std::vector<std::string>{"comm.ini"}));
 
     ProfileFile nowhere((dir / "no-such-dir" / "x.ini").c_str(), 0);
     EXPECT_EQ(nowhere.WriteInt("App", "k", 1), 0u);
@@ -350,6 +350,39 @@ TEST_F(Profile, ProfileOthersMayWriteIsNeitherReadNorRewritten) {
     std::string report = testing::internal::GetCapturedStderr();
     EXPECT_EQ(report, "Kaltrix: refusing " + path + ": group or others may write to it\n");
     EXPECT_EQ(Slurp(path), "[ComServer]\nDownloadLoc=/tmp/theirs\n");
+}
+
+// A profile of several places: each key from the first that holds it, the
+// names of all of them listed once, and writes only in the user's file, so
+// the system's keys still show through after a save.
+TEST_F(Profile, LayersAreReadKeyByKeyAndOnlyTheFirstIsWritten) {
+    const fs::path user = dir / "user/kaltrix/comm.ini", system = dir / "system.ini";
+    std::ofstream(system) << "[ComServer]\nTerminals=system table\nDefUploadProt=Xmodem Send\n[Install]\nFirstRun=1\n";
+    const std::string systemText = Slurp(system);
+    ProfileFile layered(corelib::ProfileLayers{user.string(), {user.string(), system.string()}, true});
+    char buffer[32];
+    layered.GetString("ComServer", "Terminals", buffer, sizeof buffer, "");
+    EXPECT_STREQ(buffer, "system table");
+
+    ASSERT_EQ(layered.WriteString("ComServer", "DefUploadProt", "ZModem Send"), 1u);
+    ASSERT_EQ(layered.WriteString("PM VT100", "FontSize", "14"), 1u);
+    layered.GetString("ComServer", "DefUploadProt", buffer, sizeof buffer, "");
+    EXPECT_STREQ(buffer, "ZModem Send");
+    layered.GetString("ComServer", "Terminals", buffer, sizeof buffer, "");
+    EXPECT_STREQ(buffer, "system table");
+    EXPECT_EQ(Slurp(system), systemText);
+    EXPECT_EQ(Slurp(user), "[ComServer]\nDefUploadProt=ZModem Send\n\n[PM VT100]\nFontSize=14\n\n");
+    struct stat made;
+    ASSERT_EQ(stat(user.parent_path().c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0700u);
+
+    std::string names(64, '\0');
+    unsigned long length = names.size();
+    layered.GetData(nullptr, nullptr, names.data(), length);
+    EXPECT_EQ(names.substr(0, length), std::string("ComServer\0Install\0PM VT100\0\0", 28));
+    length = names.size();
+    layered.GetData("ComServer", nullptr, names.data(), length);
+    EXPECT_EQ(names.substr(0, length), std::string("Terminals\0DefUploadProt\0\0", 25));
 }
 
 TEST_F(Profile, HandWrittenFileIsRead) {

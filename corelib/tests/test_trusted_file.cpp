@@ -77,3 +77,37 @@ TEST(TrustedFile, AnotherUsersFileIsRefused) {
     ASSERT_EQ(chown(file.c_str(), 0, 0), 0);
     EXPECT_EQ(corelib::UntrustedFileReason(file.string()), "") << "root's files are trusted";
 }
+
+// A directory that files are read or loaded from may be sticky and open to
+// all, as /tmp is, but no other kind of directory others may write to, nor
+// lie in one.
+TEST(TrustedFile, ADirectoryToReadFromIsJudgedWithTheOneThatHoldsIt) {
+    struct Case {
+        const char* what;
+        mode_t parent, directory;
+        const char* refusal;  // null when trusted
+    } cases[] = {
+        {"private", 0700, 0700, nullptr},
+        {"sticky and open to all", 0755, 01777, nullptr},
+        {"open to all", 0755, 0777, "group or others may write to it"},
+        {"open to the group", 0755, 0775, "group or others may write to it"},
+        {"in a directory open to all", 0777, 0755, "others may write to its directory"},
+    };
+    testsupport::TempDir scratch{"kaltrix-trust"};
+    ASSERT_FALSE(scratch.path().empty());
+    int n = 0;
+    for (const Case& c : cases) {
+        fs::path parent = scratch.path() / std::to_string(n++), directory = parent / "modules";
+        fs::create_directories(directory);
+        chmod(directory.c_str(), c.directory);
+        chmod(parent.c_str(), c.parent);
+        std::string reason = corelib::UntrustedDirectoryReason(directory.string());
+        if (!c.refusal) {
+            EXPECT_EQ(reason, "") << c.what;
+            continue;
+        }
+        EXPECT_EQ(reason.rfind("refusing " + directory.string() + ": ", 0), 0u) << c.what << ": " << reason;
+        EXPECT_NE(reason.find(c.refusal), std::string::npos) << c.what << ": " << reason;
+        chmod(parent.c_str(), 0700);
+    }
+}
