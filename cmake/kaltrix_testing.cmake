@@ -24,10 +24,15 @@ function(kaltrix_test name)
   target_compile_definitions(${name} PRIVATE
     KALTRIX_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     KALTRIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The tests' own settings and state places, so the settings of whoever runs
+  # them are neither read nor written; a test that saves settings names a
+  # place of its own.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES
-    PROPERTIES TIMEOUT ${KT_TIMEOUT} LABELS "${KT_LABELS}")
+    PROPERTIES TIMEOUT ${KT_TIMEOUT}
+      ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-tmp/config;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-tmp/state"
+      LABELS "${KT_LABELS}")
   foreach(label ${KT_LABELS})
     if(NOT TARGET ${label}_tests)
       add_custom_target(${label}_tests)

@@ -1,5 +1,5 @@
-// The logs that the suite appends to (VIOError.log, the windowed programs'
-// error files): opened only as a regular file of the user's own, never
+// The logs that the suite appends to in the user's state directory
+// (VIOError.log, the windowed programs' error files): opened only as a regular file of the user's own, never
 // through a link (corelib/open_regular_file.h); a missing log is created
 // with the given mode less the umask. AppendLog opens one only when its
 // first line comes, so that none is left behind empty; callers serialise

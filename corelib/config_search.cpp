@@ -82,7 +82,12 @@ std::vector<std::string> SettingsPlaces() {
 
 std::string UserStateDirectory() { return XdgDirectory("XDG_STATE_HOME", "/.local/state") + "/kaltrix"; }
 
-bool MakePrivateDirectory(const std::string& directory, std::string& error) {
+std::string UserStateFile(const std::string& name, std::string& error) {
+    const std::string directory = UserStateDirectory();
+    return MakeDirectories(directory, 0700, error) ? directory + "/" + name : std::string();
+}
+
+bool MakeDirectories(const std::string& directory, mode_t mode, std::string& error) {
     struct stat info;
     if (stat(directory.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) return true;
@@ -91,8 +96,8 @@ bool MakePrivateDirectory(const std::string& directory, std::string& error) {
         return false;
     }
     const std::string parent = DirectoryOf(directory);
-    if (parent != directory && !MakePrivateDirectory(parent, error)) return false;
-    if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (parent != directory && !MakeDirectories(parent, mode, error)) return false;
+    if (mkdir(directory.c_str(), mode) != 0 && errno != EEXIST) {
         error = "cannot make the directory " + directory + ": " + std::strerror(errno);
         return false;
     }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace corelib {
@@ -33,12 +34,15 @@ std::vector<std::string> SettingsPlaces();
 // The user's state directory, for what the suite leaves behind as it runs
 // (logs, captures): $XDG_STATE_HOME/kaltrix, else ~/.local/state/kaltrix.
 std::string UserStateDirectory();
+// `name` in the user's state directory, which is made private (0700) when
+// it is missing; "" with `error` set when it cannot be made.
+std::string UserStateFile(const std::string& name, std::string& error);
 
-// Makes `directory` (and what it lacks above it) private to the user when it
-// is missing; a directory that is there already is left as it is. False,
-// with `error` saying why and errno set, when it cannot be made or is no
-// directory.
-bool MakePrivateDirectory(const std::string& directory, std::string& error);
+// Makes `directory`, and what it lacks above it, with `mode` (less the
+// umask): 0700 for the user's places, 0755 for the system's. A directory that
+// is there already is left as it is. False, with `error` saying why and
+// errno set, when it cannot be made or is no directory.
+bool MakeDirectories(const std::string& directory, mode_t mode, std::string& error);
 
 // The trust rule for a file of settings and the directory that holds it,
 // which itself must lie in a directory nobody else may change: "" or one line

@@ -193,7 +193,7 @@ int Update(const std::string& givenPath, bool makeDirs, const std::function<void
     std::string dir = DirOf(path);
     std::string base = path.substr(path.rfind('/') + 1);
     std::string failure;
-    if (makeDirs && !corelib::MakePrivateDirectory(dir, failure)) return errno;
+    if (makeDirs && !corelib::MakeDirectories(dir, 0700, failure)) return errno;
     FileDescriptor directory(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() < 0 || !LockExclusive(directory.get())) return errno;
 

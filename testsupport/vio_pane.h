@@ -34,7 +34,13 @@ using testsupport::WaitFor;
 
 class VioPane : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(tmux_.Made()); }
+    void SetUp() override {
+        ASSERT_TRUE(tmux_.Made());
+        fs::create_directories(UserProfile().parent_path());
+    }
+    // The user's comm.ini of the panes: each test has settings places of its
+    // own (XDG_CONFIG_HOME and XDG_STATE_HOME in its directory).
+    fs::path UserProfile() const { return dir_ / "config/kaltrix/comm.ini"; }
 
     std::string Tmux(const std::vector<std::string>& args) { return tmux_.Run(args).out; }
     // A pane of the given size running `kaltrix` with the terminal, these
@@ -61,6 +67,8 @@ protected:
                    const std::string& window, bool keepWhenDead) {
         std::vector<std::string> args = {"new-session",        "-d", "-x",   "80", "-y",
                                          std::to_string(rows), "-s", window, "-c", dir_.string()};
+        args.insert(args.end(), {"-e", "XDG_CONFIG_HOME=" + (dir_ / "config").string(), "-e",
+                                 "XDG_STATE_HOME=" + (dir_ / "state").string()});
         for (const std::string& variable : environment_) args.insert(args.end(), {"-e", variable});
         if (keepWhenDead)
             args.insert(args.end(),

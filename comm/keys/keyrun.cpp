@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "keys/keyfile_path.h"
+#include "corelib/config_search.h"
 
 namespace {
 
@@ -19,15 +19,19 @@ bool CodeMatches(short pattern, short code) { return pattern == KEY_ANY || patte
 }  // namespace
 
 KEY_OBJECT::KEY_OBJECT(const char* base) : file_action_(ACTION_LOAD_KEY) {
-    bool found = false;
-    const std::string directory = FindKeyFileDirectory(base, &found);
-    if (!found) {
+    const corelib::FoundSettings found = corelib::FindSettingsFile(std::string(base) + ".key");
+    if (!found.refusal.empty()) {
+        key_path_ = std::string(base) + ".key";
+        std::cerr << found.refusal << "; keys go to the line unmapped" << std::endl;
+        return;
+    }
+    if (found.path.empty()) {
         key_path_ = std::string(base) + ".key";
         std::cerr << "Key program " << key_path_ << " not found; keys go to the line unmapped" << std::endl;
         return;
     }
-    key_path_ = directory + "/" + base + ".key";
-    loader.SetDirectory(directory);
+    key_path_ = found.path;
+    loader.SetDirectory(found.path.substr(0, found.path.rfind('/')));
     if (!loader.SetFileName(base)) {
         std::cerr << "Key program " << key_path_ << ": the name is longer than 35 characters; "
                   << "keys go to the line unmapped" << std::endl;

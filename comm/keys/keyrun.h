@@ -5,12 +5,11 @@
 // overrides to reach its line. The emulation keeps the program's modes
 // ("DECCKM", "DECANM", "LNM", "DECKPAM") current through SetModeValue.
 //
-// Where <base>.key is found: the first of these that exists is loaded
-//   1. ./<base>.key (the current directory),
-//   2. $KALTRIX_DATA_DIR/<base>.key (environment variable),
-//   3. <directory of the running program>/../share/kaltrix/<base>.key, which
-//      finds the build tree's key files and those of an installed tree,
-//   4. <KALTRIX_DATA_DIR>/<base>.key, the data directory compiled in.
+// <base>.key is loaded from the first settings place that holds it
+// (corelib/config_search.h: $KALTRIX_DATA_DIR, the user's, the system's, the
+// installed data; never the current directory), and its macro space
+// <base>.kms from beside it. A key file, or a place, that others may change
+// is refused with its line, as a missing one is reported.
 // A key file that is missing, short or inconsistent is reported on standard
 // error and not loaded: loaded() is then false and soft_key passes each
 // keystroke that carries a character (AsciiValid) to Write unchanged, so the

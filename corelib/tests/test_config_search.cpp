@@ -11,35 +11,12 @@
 
 #include "corelib/config_search.h"
 #include "testsupport/in_directory.h"
+#include "testsupport/scoped_environment.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The environment of one case, given back as it was.
-class Environment {
-public:
-    void Set(const char* name, const std::string& value) {
-        Keep(name);
-        setenv(name, value.c_str(), 1);
-    }
-    void Unset(const char* name) {
-        Keep(name);
-        unsetenv(name);
-    }
-    ~Environment() {
-        for (const auto& [name, value] : saved_)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    }
-
-private:
-    void Keep(const char* name) {
-        const char* value = std::getenv(name);
-        saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 std::string BuildTree() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path().string(); }
 
@@ -64,7 +41,7 @@ protected:
     fs::path named_ = scratch_.path() / "named", config_ = scratch_.path() / "config",
              here_ = scratch_.path() / "here";
     std::string user_ = (config_ / "kaltrix").string();
-    Environment environment_;
+    testsupport::ScopedEnvironment environment_;
 };
 
 TEST_F(ConfigSearch, PlacesComeInTheirOrderAndTheCurrentDirectoryIsNoneOfThem) {
@@ -160,19 +137,19 @@ TEST_F(ConfigSearch, ANamedFileMustBeThereAndBeBelieved) {
 TEST_F(ConfigSearch, APrivateDirectoryIsMadeWithWhatItLacks) {
     const fs::path state = scratch_.path() / "state/deep/kaltrix";
     std::string error;
-    ASSERT_TRUE(corelib::MakePrivateDirectory(state.string(), error)) << error;
+    ASSERT_TRUE(corelib::MakeDirectories(state.string(), 0700, error)) << error;
     for (const fs::path& made : {state, state.parent_path()}) {
         struct stat info;
         ASSERT_EQ(stat(made.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u) << made;
     }
     chmod(state.c_str(), 0750);
-    EXPECT_TRUE(corelib::MakePrivateDirectory(state.string(), error));
+    EXPECT_TRUE(corelib::MakeDirectories(state.string(), 0700, error));
     struct stat kept;
     ASSERT_EQ(stat(state.c_str(), &kept), 0);
     EXPECT_EQ(kept.st_mode & 0777, 0750u) << "a directory that is there keeps its mode";
     Write(scratch_.path() / "file");
-    EXPECT_FALSE(corelib::MakePrivateDirectory((scratch_.path() / "file").string(), error));
+    EXPECT_FALSE(corelib::MakeDirectories((scratch_.path() / "file").string(), 0700, error));
     EXPECT_NE(error.find("is not a directory"), std::string::npos) << error;
 }
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "keys/loadsave_binfile.h"
+#include "testsupport/scoped_environment.h"
 #include "keys_test_support.h"
 
 using namespace keystest;
@@ -199,7 +200,7 @@ TEST(KeysBinaryFile, DamagedFilesNeverCrashTheReader) {
         if (random() % 4 == 0) bytes.resize(random() % (bytes.size() + 8), '\x7f');
         cases.push_back(bytes);
     }
-    InDirectory here(dir.path());
+    testsupport::ScopedEnvironment data{{"KALTRIX_DATA_DIR", dir.path().string()}};
     QuietStandardError quiet;  // each refused file is reported there
     int accepted = 0;
     for (const std::string& bytes : cases) {

@@ -2,6 +2,8 @@
 // a terminal that keeps working when its key file is missing or broken.
 #include <sys/stat.h>
 
+#include "testsupport/scoped_environment.h"
+
 #include "keys_test_support.h"
 
 using namespace keystest;
@@ -15,7 +17,7 @@ public:
     explicit KeyProgram(const std::string& source, const std::vector<std::string>& macros = {}) {
         for (const std::string& macro : macros) WriteFile(dir_ / macro, "say 'hello'\n");
         BuildKeyFile(dir_, "prog", source);
-        InDirectory here(dir_.path());
+        testsupport::ScopedEnvironment data{{"KALTRIX_DATA_DIR", dir_.path().string()}};
         keys_ = std::make_unique<RecordingKeyObject>("prog");
     }
     RecordingKeyObject& keys() { return *keys_; }
@@ -146,7 +148,7 @@ TEST(KeysRuntime, ActionsModesMacrosAndKeystrokeReport) {
 
 TEST(KeysRuntime, WithoutAKeyProgramCharactersPassUnmapped) {
     TempDir dir;
-    InDirectory here(dir.path());
+    testsupport::ScopedEnvironment data{{"KALTRIX_DATA_DIR", dir.path().string()}};
     WriteFile(dir / "broken.key", std::string("\0\0\0\x3f\x05\0", 6));
     for (const char* base : {"absent-terminal", "broken"}) {
         SCOPED_TRACE(base);
@@ -169,23 +171,39 @@ TEST(KeysRuntime, KeyFileOthersMayWriteIsRefused) {
     TempDir dir;
     BuildKeyFile(dir, "shared", kExampleMap);
     ASSERT_EQ(chmod((dir / "shared.key").c_str(), 0666), 0);
-    InDirectory here(dir.path());
+    testsupport::ScopedEnvironment data{{"KALTRIX_DATA_DIR", dir.path().string()}};
     testing::internal::CaptureStderr();
     RecordingKeyObject keys("shared");
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(keys.loaded());
-    EXPECT_NE(report.find("refusing ./shared.key: group or others may write to it"), std::string::npos)
-        << report;
+    EXPECT_EQ(report, "refusing " + dir.path().string() +
+                          "/shared.key: group or others may write to it; keys go to the line unmapped\n");
 }
 
-TEST(KeysRuntime, KeyFileIsFoundThroughKaltrixDataDir) {
-    TempDir data;
-    BuildKeyFile(data, "elsewhere", kExampleMap);
-    TempDir empty;
-    InDirectory here(empty.path());
-    setenv("KALTRIX_DATA_DIR", data.path().c_str(), 1);
-    RecordingKeyObject keys("elsewhere");
-    unsetenv("KALTRIX_DATA_DIR");
-    EXPECT_TRUE(keys.loaded());
-    EXPECT_EQ(keys.key_path(), data.path().string() + "/elsewhere.key");
+// Whatever lies in the current directory may have come down the line: a
+// key file there is never loaded, the user's own is, and one named through
+// KALTRIX_DATA_DIR comes before it.
+TEST(KeysRuntime, KeyFilesComeFromTheSettingsPlacesAndNeverFromTheCurrentDirectory) {
+    TempDir here, config, data;
+    BuildKeyFile(here, "planted", kExampleMap);
+    std::filesystem::create_directories(config / "kaltrix");
+    BuildKeyFile(here, "mine", kExampleMap);
+    std::filesystem::copy_file(here / "mine.key", config / "kaltrix/mine.key");
+    InDirectory inHere(here.path());
+    testsupport::ScopedEnvironment places{{"XDG_CONFIG_HOME", config.path().string()}};
+    places.Unset("KALTRIX_DATA_DIR");
+    testing::internal::CaptureStderr();
+    RecordingKeyObject planted("planted");
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(planted.loaded());
+    EXPECT_NE(report.find("Key program planted.key not found"), std::string::npos) << report;
+
+    RecordingKeyObject mine("mine");
+    EXPECT_TRUE(mine.loaded());
+    EXPECT_EQ(mine.key_path(), config.path().string() + "/kaltrix/mine.key");
+
+    BuildKeyFile(data, "mine", kExampleMap);
+    places.Set("KALTRIX_DATA_DIR", data.path().string());
+    RecordingKeyObject named("mine");
+    EXPECT_EQ(named.key_path(), data.path().string() + "/mine.key");
 }

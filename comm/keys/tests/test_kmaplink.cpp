@@ -2,6 +2,7 @@
 // blocks are searched first, and modes and virtual keys of the same name
 // become one.
 #include "keys/macro_space.h"
+#include "testsupport/scoped_environment.h"
 #include "keys_test_support.h"
 
 using namespace keystest;
@@ -134,7 +135,7 @@ TEST(KeysLinker, LaterInputsRunFirst) {
     EXPECT_EQ(ModeNames(reversed), std::vector<std::string>{"DECCKM"});  // only the left had modes
     EXPECT_EQ(reversed.block(0).left_cond_exp[0], 1000);
 
-    InDirectory here(dir.path());
+    testsupport::ScopedEnvironment data{{"KALTRIX_DATA_DIR", dir.path().string()}};
     RecordingKeyObject keys("over");
     keys.soft_key(0, 72, Keystroke(false, true));
     keys.SetModeValue("DECCKM", 1);

@@ -10,7 +10,7 @@
 
 class ASNIbbsTerm : public VT100Core {
 public:
-    // Reads "ansibbs.ini" from the current directory; leaves the model as it is.
+    // Reads "ansibbs.ini" (EmulationSettings::Read); leaves the model as it is.
     ASNIbbsTerm(int mode, ScreenSize& visible, ScreenSize& total);
     ~ASNIbbsTerm() override;
 

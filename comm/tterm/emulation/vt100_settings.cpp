@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "corelib/trusted_file.h"
+#include "corelib/config_search.h"
 
 namespace {
 
@@ -96,11 +96,14 @@ bool EmulationSettings::ApplyLine(const char* line) {
     return IsBlank(line);
 }
 
-void EmulationSettings::Read(const char* fileName, std::FILE* note) {
-    if (std::string refusal = corelib::UntrustedFileReason(fileName); !refusal.empty()) {
-        if (note) std::fprintf(note, "%s\n", refusal.c_str());
+void EmulationSettings::Read(const char* name, std::FILE* note) {
+    const corelib::FoundSettings found = corelib::FindSettingsFile(name);
+    if (!found.refusal.empty()) {
+        if (note) std::fprintf(note, "%s\n", found.refusal.c_str());
         return;
     }
+    if (found.path.empty()) return;
+    const char* fileName = found.path.c_str();
     std::FILE* file = std::fopen(fileName, "r");
     if (!file) return;
     char line[LineLimit + 1];

@@ -19,10 +19,12 @@ struct EmulationSettings {
     unsigned char highByte[128] = {};
     bool mapped[128] = {};
 
-    // Reads fileName from the current directory. A missing file changes
-    // nothing and says nothing; lines that do not parse are skipped, and the
-    // first of them is named in one line on the note stream.
-    void Read(const char* fileName, std::FILE* note = stderr);
+    // Reads the file `name` of the first settings place that holds it
+    // (corelib/config_search.h; never the current directory). None changes
+    // nothing and says nothing; one refused by the trust rule changes
+    // nothing and is named in one line on the note stream; lines that do not
+    // parse are skipped, and the first of them is named there in one line.
+    void Read(const char* name, std::FILE* note = stderr);
     // One line (without its line end); false when it does not parse.
     bool ApplyLine(const char* line);
 };

@@ -9,7 +9,7 @@
 
 class VT100Term : public VT100Core {
 public:
-    // Reads "vt100.ini" from the current directory and clears the model.
+    // Reads "vt100.ini" (EmulationSettings::Read) and clears the model.
     VT100Term(int mode, ScreenSize& visible, ScreenSize& total);
     ~VT100Term() override;
 

@@ -71,7 +71,7 @@ const char* HelpText(int id) {
             return "The window shows the terminal's screen. Resize it to change the number of "
                    "rows and columns the program on the line sees (10 to 400 of each). "
                    "\"Save Settings\" keeps the font, the colours and Backspace's character "
-                   "in comm.ini under the window's name.";
+                   "in your comm.ini (~/.config/kaltrix) under the window's name.";
     }
 }
 
@@ -202,7 +202,8 @@ void PMTerm::SaveSettings() {
     if (!settings_.Save(profileName_, windowName_, error))
         QMessageBox::warning(FrameWindow(), QString::fromStdString(windowName_),
                              QStringLiteral("The settings could not be saved in %1: %2")
-                                 .arg(QString::fromStdString(profileName_), QString::fromStdString(error)));
+                                 .arg(QString::fromStdString(PMSettings::SavedIn(profileName_)),
+                                      QString::fromStdString(error)));
 }
 
 void PMTerm::ShowHelp(int id) {

@@ -9,6 +9,13 @@ namespace {
 constexpr int kSmallestFont = 4;
 constexpr int kLargestFont = 72;
 
+// A bare name is the settings profile of every place, saved in the user's
+// file; a path (a test's) is that file alone.
+corelib::ProfileLayers Layers(const std::string& profileName) {
+    return profileName.find('/') == std::string::npos ? corelib::SettingsProfile(profileName)
+                                                      : corelib::SingleProfile(profileName);
+}
+
 long Setting(ProfileFile& profile, const char* app, const char* key, long fallback, long low, long high) {
     long value = profile.GetInt(app, key, fallback);
     return value < low || value > high ? fallback : value;
@@ -17,7 +24,7 @@ long Setting(ProfileFile& profile, const char* app, const char* key, long fallba
 }  // namespace
 
 bool PMSettings::Load(const std::string& profileName, const std::string& app) {
-    ProfileFile profile(profileName.c_str(), 0);
+    ProfileFile profile(Layers(profileName));
     const char* a = app.c_str();
     if (profile.GetDataSize(a, "FontSize") == 0) return false;
     char family[256] = {};
@@ -32,7 +39,7 @@ bool PMSettings::Load(const std::string& profileName, const std::string& app) {
 }
 
 bool PMSettings::Save(const std::string& profileName, const std::string& app, std::string& error) const {
-    ProfileFile profile(profileName.c_str(), 0);
+    ProfileFile profile(Layers(profileName));
     const char* a = app.c_str();
     bool ok =
         profile.WriteString(a, "Font", fontFamily.c_str()) && profile.WriteInt(a, "FontSize", fontSize) &&
@@ -41,3 +48,5 @@ bool PMSettings::Save(const std::string& profileName, const std::string& app, st
     if (!ok) error = std::strerror(static_cast<int>(profile.error));
     return ok;
 }
+
+std::string PMSettings::SavedIn(const std::string& profileName) { return Layers(profileName).written; }

@@ -1,7 +1,9 @@
 // The terminal window's settings, kept in the profile ("comm.ini") under the
 // window's name: the font, the colours the normal text and background show
 // in (PC colour numbers), whether Backspace sends DEL, and the selection
-// style. Values missing or out of range keep their defaults.
+// style. Values missing or out of range keep their defaults. A profile given
+// by a bare name is read from every settings place, key by key
+// (corelib/config_search.h), and saved in the user's file of that name.
 #pragma once
 
 #include <string>
@@ -18,4 +20,6 @@ struct PMSettings {
     bool Load(const std::string& profile, const std::string& app);
     // Writes them; false with error set when the profile cannot be written.
     bool Save(const std::string& profile, const std::string& app, std::string& error) const;
+    // The file Save writes for that profile.
+    static std::string SavedIn(const std::string& profile);
 };

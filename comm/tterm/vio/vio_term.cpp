@@ -6,10 +6,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cerrno>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "corelib/append_log.h"
+#include "corelib/config_search.h"
 #include "corelib/thread.h"
 #include "tterm/vio/vio_dialogs.h"
 #include "tterm/vio/vio_key_object.h"
@@ -21,23 +23,29 @@ namespace {
 constexpr unsigned long kThreadStack = 16384;
 constexpr unsigned short kMouseEvents = 0x7E;  // button presses and motion with a button held
 
-// "VIOError.log" in the current directory, shared by every terminal of the
-// process; appended to, and made only when a position is rejected. A log
-// that cannot be written (a link, another user's file) is named on standard
-// error when the program ends, once the screen is the user's again.
+// "VIOError.log" in the user's state directory (corelib/config_search.h),
+// shared by every terminal of the process; appended to, and made, with its
+// directory, only when a position is rejected. A log that cannot be written
+// (a link, another user's file) is named on standard error when the program
+// ends, once the screen is the user's again.
 class ErrorLog {
 public:
     ~ErrorLog() {
-        if (!log_.error().empty())
-            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, log_.error().c_str());
+        const std::string& error = log_ ? log_->error() : placeError_;
+        if (!error.empty()) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
     }
     void Add(const char* text, unsigned row, unsigned column) {
         std::lock_guard lock(mutex_);
-        log_.Append(std::string(text) + std::to_string(row) + " , " + std::to_string(column) + "\n");
+        if (!log_ && placeError_.empty()) {
+            const std::string path = corelib::UserStateFile("VIOError.log", placeError_);
+            if (!path.empty()) log_ = std::make_unique<corelib::AppendLog>(path);
+        }
+        if (log_) log_->Append(std::string(text) + std::to_string(row) + " , " + std::to_string(column) + "\n");
     }
 
 private:
-    corelib::AppendLog log_{"VIOError.log"};
+    std::unique_ptr<corelib::AppendLog> log_;
+    std::string placeError_;
     std::mutex mutex_;
 };
 ErrorLog& TheErrorLog() {

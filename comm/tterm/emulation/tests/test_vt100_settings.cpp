@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "testsupport/in_directory.h"
+#include "testsupport/scoped_environment.h"
 #include "testsupport/temp_dir.h"
 #include "tterm/emulation/tests/screen_fixture.h"
 #include "tterm/emulation/ansibbs_term.h"
@@ -79,16 +80,20 @@ TEST(EmuSettingsLine, TheSampleFilesParseCleanly) {
     }
 }
 
-// Runs the test body inside a fresh directory holding the given settings
-// file, and removes it afterwards.
+// Runs the test body with a fresh directory as the first settings place
+// (KALTRIX_DATA_DIR), where the settings files are written, and an empty
+// user's place.
 class EmuSettingsFile : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(scratch_.Made()); }
-    void Write(const char* name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+    void Write(const char* name, const std::string& text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
 
     testsupport::TempDir scratch_{"kaltrix-emu"};
     const std::filesystem::path dir_ = scratch_.path();
-    testsupport::InDirectory here_{dir_};
+    testsupport::ScopedEnvironment places_{{"KALTRIX_DATA_DIR", dir_.string()},
+                                           {"XDG_CONFIG_HOME", (dir_ / "no-config").string()}};
 };
 
 using Vt100 = screen_fixture::ModelTerminal<VT100Term>;
@@ -115,7 +120,11 @@ TEST_F(EmuSettingsFile, Vt100ReadsItsFile) {
     EXPECT_EQ(screen_fixture::Line(t, 1), "\x9C\xA4");
 }
 
-TEST_F(EmuSettingsFile, MissingFileGivesTheDefaults) {
+// A vt100.ini in the current directory may have come down the line.
+TEST_F(EmuSettingsFile, MissingFileGivesTheDefaultsWhateverTheCurrentDirectoryHolds) {
+    testsupport::TempDir here{"kaltrix-emu-here"};
+    std::ofstream(here / "vt100.ini") << "NORMAL FOREGROUND COLOR GREEN\nBELL LENGTH 100\n";
+    testsupport::InDirectory inHere{here.path()};
     Vt100 t(kSize, kSize);
     EXPECT_EQ(t.normalForeground, 7u);
     EXPECT_EQ(t.normalBackground, 0u);
@@ -135,14 +144,15 @@ TEST_F(EmuSettingsFile, BrokenFileKeepsTheDefaultsAndSaysSoOnce) {
     char text[200] = {};
     std::size_t got = std::fread(text, 1, sizeof text - 1, note);
     std::fclose(note);
-    EXPECT_EQ(std::string(text, got), "vt100.ini: line 1 not understood; it and any like it are skipped\n");
+    EXPECT_EQ(std::string(text, got),
+              (dir_ / "vt100.ini").string() + ": line 1 not understood; it and any like it are skipped\n");
     EXPECT_EQ(s.normalForeground, 7u);
     EXPECT_EQ(s.bellLength, 20u);
 }
 
 TEST_F(EmuSettingsFile, FileOthersMayWriteIsRefusedAndSaysSo) {
     Write("vt100.ini", "BELL LENGTH 100\n");
-    ASSERT_EQ(chmod("vt100.ini", 0666), 0);
+    ASSERT_EQ(chmod((dir_ / "vt100.ini").c_str(), 0666), 0);
     EmulationSettings s;
     std::FILE* note = std::tmpfile();
     s.Read("vt100.ini", note);
@@ -150,7 +160,8 @@ TEST_F(EmuSettingsFile, FileOthersMayWriteIsRefusedAndSaysSo) {
     char text[200] = {};
     std::size_t got = std::fread(text, 1, sizeof text - 1, note);
     std::fclose(note);
-    EXPECT_EQ(std::string(text, got), "refusing vt100.ini: group or others may write to it\n");
+    EXPECT_EQ(std::string(text, got),
+              "refusing " + (dir_ / "vt100.ini").string() + ": group or others may write to it\n");
     EXPECT_EQ(s.bellLength, 250u);
 }
 

@@ -103,18 +103,19 @@ TEST_F(PMSession, TypedKeysReachTheProgramThroughTheKeyProgram) {
 }
 
 TEST_F(PMSession, AnExecuteRexxKeyRunsItsMacroFromTheMacroSpaceOnTheLine) {
-    // A key program of the test's own, found first in the current directory:
-    // F2 runs hello.rex. Linking saves the macro in vt100.kms, and the file
-    // is then changed: the key runs what the macro space holds.
-    testsupport::WriteFile(dir_ / "vt100.map",
+    // A key program of the user's own, found before the installed one: F2
+    // runs hello.rex. Linking saves the macro in vt100.kms beside it, and
+    // the file is then changed: the key runs what the macro space holds.
+    const std::filesystem::path user = UserPlace();
+    testsupport::WriteFile(user / "vt100.map",
                            "KeyBlock 1\nkey ScanCode 60 {ExecuteRexx(\"hello.rex\")}\n}\n");
-    testsupport::WriteFile(dir_ / "hello.rex", "call CommSend 'hello from rexx' || '0d'x\n");
+    testsupport::WriteFile(user / "hello.rex", "call CommSend 'hello from rexx' || '0d'x\n");
     testsupport::RunOptions inDir;
-    inDir.cwd = dir_.path();
+    inDir.cwd = user;
     ASSERT_EQ(testsupport::RunProgram({Bin("kmapc"), "vt100"}, inDir).ExitCode(), 0);
     ASSERT_EQ(testsupport::RunProgram({Bin("kmaplink"), "vt100"}, inDir).ExitCode(), 0);
-    ASSERT_TRUE(testsupport::Exists(dir_ / "vt100.kms"));
-    testsupport::WriteFile(dir_ / "hello.rex", "call CommSend 'changed' || '0d'x\n");
+    ASSERT_TRUE(testsupport::Exists(user / "vt100.kms"));
+    testsupport::WriteFile(user / "hello.rex", "call CommSend 'changed' || '0d'x\n");
 
     Start({"--term", "pmvtterm"}, "stty raw -echo; sleep 0.5; touch ready; head -c 16 > macro.out");
     ASSERT_TRUE(Ready());

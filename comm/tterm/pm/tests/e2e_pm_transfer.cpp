@@ -192,8 +192,8 @@ TEST_F(PMTransfer, AnXmodemDownloadAsksForTheFileToReceiveInto) {
 }
 
 TEST_F(PMTransfer, BackingOutOfEitherDialogStartsNothing) {
-    // The list opens on comm.ini's default: Enter takes it.
-    ProfileFile((dir_ / "comm.ini").c_str(), 1).WriteString("ComServer", "DefUploadProt", "YModem Send");
+    // The list opens on the default of the user's comm.ini: Enter takes it.
+    ProfileFile((UserPlace() / "comm.ini").c_str(), 1).WriteString("ComServer", "DefUploadProt", "YModem Send");
     Start({"--term", "pmvtterm"}, "stty raw -echo; touch ready; head -c 2 > typed.out");
     ASSERT_TRUE(Ready());
     const std::string terminal = Window("pmvtterm");

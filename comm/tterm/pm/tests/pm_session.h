@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "testsupport/child.h"
 #include "testsupport/files.h"
 #include "testsupport/program_run.h"
+#include "testsupport/scoped_environment.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/virtual_display.h"
 
@@ -46,12 +48,18 @@ protected:
         ASSERT_TRUE(display_.Started()) << "Xvfb did not start";
         setenv("DISPLAY", display_.Name().c_str(), 1);
         ASSERT_TRUE(dir_.Made());
+        places_.Set("XDG_CONFIG_HOME", (dir_ / "config").string());
+        places_.Set("XDG_STATE_HOME", (dir_ / "state").string());
+        std::filesystem::create_directories(UserPlace());
         nullFd_ = open("/dev/null", O_RDWR | O_CLOEXEC);
         // A home of the test's own: the user's download directory is made there.
         const char* home = std::getenv("HOME");
         savedHome_ = home != nullptr ? home : "";
         setenv("HOME", (dir_ / "home").c_str(), 1);
     }
+    // The user's settings place of the test's sessions, which are the
+    // test's own (XDG_CONFIG_HOME and XDG_STATE_HOME in its directory).
+    std::filesystem::path UserPlace() const { return dir_ / "config/kaltrix"; }
     void TearDown() override {
         comm_.reset();
         clipboardOwner_.reset();
@@ -123,6 +131,7 @@ protected:
 
     testsupport::VirtualDisplay display_{"1280x1024x24"};
     testsupport::TempDir dir_{"termpm-e2e"};
+    testsupport::ScopedEnvironment places_;
     int nullFd_ = -1;
     std::string savedHome_;
     std::unique_ptr<testsupport::Child> comm_;

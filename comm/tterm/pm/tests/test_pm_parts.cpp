@@ -17,6 +17,7 @@
 #include "testsupport/param_name.h"
 #include "tterm/pm/block_glyphs.h"
 #include "testsupport/files.h"
+#include "testsupport/scoped_environment.h"
 #include "testsupport/temp_dir.h"
 #include "tterm/pm/display_frame.h"
 #include "tterm/pm/error_file.h"
@@ -219,17 +220,21 @@ TEST(PMDisplayFrame, HeldWaitsLetTheScrollingThreadOn) {
 
 // --- the error file ---
 
-// Standard error goes to the error file, appended; a name that is a link is
-// not followed and standard error stays where it was.
+// Standard error goes to the error file in the user's state directory,
+// appended; a name that is a link is not followed and standard error stays
+// where it was.
 TEST(PMErrorFile, StandardErrorIsAppendedToARegularFileAndNeverThroughALink) {
-    testsupport::TempDir dir("termpm-errors");
+    testsupport::TempDir home("termpm-errors");
+    testsupport::ScopedEnvironment state{{"XDG_STATE_HOME", home.path().string()}};
+    const std::filesystem::path dir = home / "kaltrix";
+    std::filesystem::create_directory(dir);
     const int saved = dup(STDERR_FILENO);
     ASSERT_GE(saved, 0);
     testsupport::WriteFile(dir / "victim", "keep");
     std::filesystem::create_symlink(dir / "victim", dir / "linked.Err");
-    EXPECT_FALSE(RedirectStandardErrorTo((dir / "linked.Err").c_str()));
+    EXPECT_FALSE(RedirectStandardErrorTo("linked.Err"));
     testsupport::WriteFile(dir / "old.Err", "earlier run\n");
-    const bool moved = RedirectStandardErrorTo((dir / "old.Err").c_str());
+    const bool moved = RedirectStandardErrorTo("old.Err");
     if (moved) (void)!write(STDERR_FILENO, "this run\n", 9);
     dup2(saved, STDERR_FILENO);
     close(saved);

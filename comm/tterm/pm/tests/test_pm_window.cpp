@@ -10,10 +10,15 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
+#include "testsupport/files.h"
+#include "testsupport/in_directory.h"
+#include "testsupport/scoped_environment.h"
 #include "testsupport/temp_dir.h"
 #include "tterm/pm/pc_palette.h"
 #include "tterm/pm/pm_commands.h"
@@ -176,12 +181,26 @@ TEST_F(PMWindow, ClearEmptiesTheScreenAndHomesTheCursor) {
     EXPECT_EQ(window_->cursor.column, 0u);
 }
 
-TEST_F(PMWindow, SavedSettingsComeBackInTheNextWindow) {
+// "Save Settings" of the profile comm.ini writes the user's file, never one
+// in the current directory, and a comm.ini found there is not read.
+TEST_F(PMWindow, SavedSettingsGoToTheUsersProfileAndComeBackInTheNextWindow) {
+    const std::filesystem::path here = dir_ / "here", config = dir_ / "config";
+    std::filesystem::create_directories(here);
+    std::ofstream(here / "comm.ini") << "[testterm]\nFont=Planted\nFontSize=30\nBSDel=0\n";
+    testsupport::InDirectory inHere(here);
+    testsupport::ScopedEnvironment places{{"XDG_CONFIG_HOME", config.string()},
+                                          {"KALTRIX_DATA_DIR", (dir_ / "no-data").string()}};
+    window_ = std::make_unique<TestWindow>(ScreenSize{24, 80}, ScreenSize{24, 80}, "comm.ini");
+    EXPECT_TRUE(window_->BackspaceSendsDelete());
     window_->Command(BackspaceDeleteCommand);
     EXPECT_FALSE(window_->BackspaceSendsDelete());
     window_->Command(SaveSettingsCommand);
     window_.reset();
-    window_ = std::make_unique<TestWindow>(ScreenSize{24, 80}, ScreenSize{24, 80}, Profile());
+    EXPECT_EQ(testsupport::ReadFile(here / "comm.ini"), "[testterm]\nFont=Planted\nFontSize=30\nBSDel=0\n");
+    EXPECT_NE(testsupport::ReadFile(config / "kaltrix/comm.ini").find("BSDel=0"), std::string::npos);
+    EXPECT_EQ(std::filesystem::directory_iterator(config / "kaltrix")->path().filename(), "comm.ini")
+        << "nothing but the profile, no lock file";
+    window_ = std::make_unique<TestWindow>(ScreenSize{24, 80}, ScreenSize{24, 80}, "comm.ini");
     EXPECT_FALSE(window_->BackspaceSendsDelete());
 }
 

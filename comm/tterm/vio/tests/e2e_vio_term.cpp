@@ -558,19 +558,24 @@ TEST(VioNoHost, EndsAtOnceWithExitCode1) {
     }
 }
 
-// The terminals' logs are made only when there is something to log, and
-// never through a link: a terminal that starts and ends leaves no empty
-// VIOError.log, and one planted as a link to another file leaves that file
-// as it was.
+// The terminals' logs go to the user's state directory, are made only when
+// there is something to log, and never through a link: a terminal that
+// starts and ends leaves no empty VIOError.log, and one planted as a link to
+// another file leaves that file as it was.
 TEST(VioLogs, NoEmptyLogAndAPlantedLinkIsNotFollowed) {
     PrivatePipeDirectory pipes("termvio-logs");
     ASSERT_TRUE(pipes.Made());
     for (const char* program : {"viovtterm", "viobbsterm"}) {
         TempDir clean("termvio-clean"), planted("termvio-planted");
+        fs::create_directory(planted / "kaltrix");
         WriteFile(planted / "victim", "precious");
-        fs::create_symlink(planted / "victim", planted / "VIOError.log");
+        fs::create_symlink(planted / "victim", planted / "kaltrix/VIOError.log");
         for (const TempDir* dir : {&clean, &planted})
-            EXPECT_EQ(RunProgram({kBin + "/" + program}, {.cwd = dir->path()}).ExitCode(), 1) << program;
+            EXPECT_EQ(RunProgram({kBin + "/" + program},
+                                 {.cwd = dir->path(), .environment = {"XDG_STATE_HOME=" + dir->path().string()}})
+                          .ExitCode(),
+                      1)
+                << program;
         EXPECT_TRUE(fs::is_empty(clean.path())) << program;
         EXPECT_EQ(ReadFile(planted / "victim"), "precious") << program;
     }

@@ -183,7 +183,7 @@ TEST_F(VioTransfer, TheLineGoesOnUnderTheMenu) {
 // is continued where it ends, so only the rest crosses the line.
 TEST_F(VioTransfer, ZmodemResumesAPartialDownloadWhenZMResIsSet) {
     {
-        ProfileFile profile((dir_ / "comm.ini").c_str(), 0);
+        ProfileFile profile(UserProfile().c_str(), 0);
         ASSERT_EQ(profile.WriteInt("Internal Protocols", "ZMRes", 1), 1u);
     }
     std::string whole = Offer("resume.bin", 600000);
@@ -237,7 +237,7 @@ TEST_F(VioTransfer, CtrlBracketRRunsAScriptWhosePullsAreAnsweredOnTheBottomLine)
               "say 'Who are you?'\nparse pull name\ncall CommSend 'hello' name || '0d'x\n"
               "say 'Again?'\nparse pull again\ncall CommSend 'again[' || again || ']' || '0d'x\n");
     {
-        ProfileFile profile((dir_ / "comm.ini").c_str(), 0);
+        ProfileFile profile(UserProfile().c_str(), 0);
         ASSERT_EQ(profile.WriteString("ComServer", "ScriptFileLoc", (dir_ / "scripts").c_str()), 1u);
     }
     StartTerminal("stty -echo; exec cat");

@@ -49,7 +49,7 @@ const auto* terminalFiles = ::testing::AddGlobalTestEnvironment(new vio_fixture:
 }
 
 std::string LastLogLine() {
-    std::ifstream log("VIOError.log");
+    std::ifstream log("kaltrix/VIOError.log");
     std::string line, last;
     while (std::getline(log, line)) last = line;
     return last;

@@ -9,23 +9,28 @@
 #include <string>
 
 #include "testsupport/in_directory.h"
+#include "testsupport/scoped_environment.h"
 #include "testsupport/temp_dir.h"
 #include "tterm/emulation/ansub_term.h"
 #include "tterm/vio/vio_term.h"
 
 namespace vio_fixture {
 
-// The terminal makes "VIOError.log" and "VT100.log" in the current directory:
+// The terminal makes "VIOError.log" in the user's state directory:
 // registered as a global environment, it moves the test process into a
-// directory of its own and removes it at the end.
+// directory of its own, which is its state directory too ("kaltrix/" in it
+// holds the log), and removes it at the end.
 class TerminalFiles : public ::testing::Environment {
 public:
     void SetUp() override {
         directory_ = std::make_unique<testsupport::TempDir>("termvio-files");
         ASSERT_TRUE(directory_->Made());
         here_ = std::make_unique<testsupport::InDirectory>(directory_->path());
+        state_ = std::make_unique<testsupport::ScopedEnvironment>();
+        state_->Set("XDG_STATE_HOME", directory_->path().string());
     }
     void TearDown() override {
+        state_.reset();
         here_.reset();
         directory_.reset();
     }
@@ -33,6 +38,7 @@ public:
 private:
     std::unique_ptr<testsupport::TempDir> directory_;
     std::unique_ptr<testsupport::InDirectory> here_;
+    std::unique_ptr<testsupport::ScopedEnvironment> state_;
 };
 
 inline char termName[] = "vt100";
