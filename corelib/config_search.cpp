@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 #include "corelib/trusted_file.h"
+#include "corelib/user_directories.h"
 
 namespace corelib {
 
@@ -17,18 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Home() {
-    if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
-    if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_dir && *entry->pw_dir == '/')
-        return entry->pw_dir;
-    return "/";
-}
-
 // An XDG base directory: the variable when it holds an absolute path (the
 // only kind the specification allows), else its default under the home.
 std::string XdgDirectory(const char* variable, const char* underHome) {
     if (const char* value = std::getenv(variable); value && *value == '/') return value;
-    std::string home = Home();
+    std::string home = HomeDirectory();
     return (home == "/" ? "" : home) + underHome;
 }
 

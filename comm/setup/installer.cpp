@@ -1,4 +1,5 @@
-// installer: prepares the suite installed in the current directory: its
+// installer: prepares the suite it belongs to (setup_jobs.h): run as root the
+// system's profile and modem list, run as a user only that user's files. Its
 // dialog asks and runs the three jobs; with --yes they run without asking
 // and without a display.
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "corelib/config_search.h"
 #include "setup/desktop_entries.h"
 #include "setup/server_profile.h"
 #include "setup/setup_dialog.h"
@@ -17,13 +19,14 @@ namespace {
 
 constexpr const char* Usage =
     "usage: kaltrix-setup [--yes [--overwrite-modems]]\n"
-    "  Run from the directory the suite is installed in: writes modem.lst (kept when it\n"
-    "  exists, unless --overwrite-modems), comm.ini and the user profile's install\n"
-    "  directory, and the desktop folder \"Farlight\" with its program entries.\n";
+    "  Run as root: writes the system's modem.lst (kept when it exists, unless\n"
+    "  --overwrite-modems) and comm.ini in /etc/kaltrix (a prefix install's etc/kaltrix).\n"
+    "  Run as a user: writes only your own, in ~/.config/kaltrix, with your script\n"
+    "  directory. Then the desktop folder \"Farlight\" with its program entries.\n";
 
-bool Exists(const char* path) {
+bool Exists(const std::string& path) {
     struct stat st {};
-    return ::stat(path, &st) == 0;
+    return ::stat(path.c_str(), &st) == 0;
 }
 
 // Names every skipped failure on standard error; the jobs go on regardless.
@@ -61,20 +64,29 @@ int RunDialog(int& argc, char** argv) {
 
 int RunUnattended(bool overwriteModems) {
     std::vector<std::string> problems;
-    const std::string dir = setup::InstallDirectory();
-    if (Exists(setup::ModemListFile) && !overwriteModems) {
-        std::printf("Modem list: %s kept\n", setup::ModemListFile);
+    const setup::SetupTarget target = setup::TargetOfThisRun();
+    if (!target.system)
+        std::printf("Not run as root: only your own files are written; the system's in %s are left as they are\n",
+                    corelib::SystemSettingsDirectory().c_str());
+    setup::MakeSettingsPlace(target, problems);
+    const std::string modems = target.ModemList();
+    if (Exists(modems) && !overwriteModems) {
+        std::printf("Modem list: %s kept\n", modems.c_str());
     } else {
-        setup::WriteModemList(problems);
-        std::printf("Modem list: %s%s\n", setup::ModemListFile,
-                    problems.empty() ? " written" : " not written");
-        Report(problems);
+        setup::WriteModemList(target, problems);
+        std::printf("Modem list: %s%s\n", modems.c_str(), problems.empty() ? " written" : " not written");
     }
-    setup::WriteServerProfile(dir, setup::ServerProfileFile, problems);
-    std::printf("Server INI file: %s%s\n", setup::ServerProfileFile,
+    Report(problems);
+    setup::WriteServerProfile(target, problems);
+    std::printf("%s: %s%s\n", target.system ? "Server INI file" : "Your INI file", target.Profile().c_str(),
                 problems.empty() ? " written" : " written in part");
     Report(problems);
-    std::string folder = setup::WriteDesktopObjects(dir, setup::DesktopDirectory(), problems);
+    if (!target.system) {
+        setup::MakeUserDirectories(target, problems);
+        std::printf("Script directory: %s\n", target.Scripts().c_str());
+        Report(problems);
+    }
+    std::string folder = setup::WriteDesktopObjects(target.programs, setup::DesktopDirectory(), problems);
     std::printf("Desktop objects: %s%s\n", folder.c_str(), problems.empty() ? "" : " (in part)");
     Report(problems);
     return 0;

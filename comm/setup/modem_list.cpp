@@ -3,11 +3,17 @@
 #include <fstream>
 #include <iterator>
 
-#include "corelib/profile.h"
+#include "corelib/config_search.h"
 
 namespace setup {
 
 namespace {
+
+std::string Places() {
+    std::string places;
+    for (const std::string& place : corelib::SettingsPlaces()) places += (places.empty() ? "" : ", ") + place;
+    return places;
+}
 
 constexpr std::array<const char*, 5> FailureWords = {"NO DIALTONE", "NO ANSWER", "NO CARRIER", "BUSY",
                                                      "VOICE"};
@@ -159,13 +165,14 @@ std::optional<std::vector<ModemRecord>> ParseModemList(const std::string& bytes)
     return records;
 }
 
-std::string DefaultModemList() {
-    ProfileFile user(HINI_USERPROFILE);
-    char dir[4096];
-    user.GetString("Kaltrix", "Install Dir", dir, sizeof dir, "");
-    std::string installDir = dir;
-    if (!installDir.empty() && installDir.back() != '/') installDir += '/';
-    return installDir + "modem.lst";
+std::string FindModemList(const std::string& given, std::string& error) {
+    corelib::FoundSettings found =
+        given.empty() ? corelib::FindSettingsFile(ModemListName) : corelib::NamedSettingsFile(given);
+    error = found.refusal;
+    if (error.empty() && found.path.empty())
+        error = "no modem list: " + std::string(ModemListName) + " is in none of " + Places() +
+                " (the setup program writes one), and --modems names none";
+    return found.path;
 }
 
 std::optional<ModemRecord> FindModem(const std::string& file, const std::string& name, std::string& error) {

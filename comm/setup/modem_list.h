@@ -43,9 +43,15 @@ std::string EncodeModemList(const std::vector<ModemRecord>& records);
 // string is not terminated where its length says, or bytes are left over.
 std::optional<std::vector<ModemRecord>> ParseModemList(const std::string& bytes);
 
-// The modem list the setup program wrote: "modem.lst" in the install
-// directory that the user profile names, else in the current directory.
-std::string DefaultModemList();
+inline constexpr const char* ModemListName = "modem.lst";
+
+// The modem list to dial with: the one --modems names (`given`), else
+// "modem.lst" of the first settings place that holds it (corelib/
+// config_search.h), which the setup program writes; never one in the current
+// directory, for the list chooses what is sent to the modem. Empty with
+// `error` set, in one line, when there is none or the file may not be
+// believed (corelib/trusted_file.h).
+std::string FindModemList(const std::string& given, std::string& error);
 
 // The record called `name` in the file, or nothing (with `error` saying why).
 std::optional<ModemRecord> FindModem(const std::string& file, const std::string& name, std::string& error);

@@ -13,9 +13,9 @@ namespace {
 
 using namespace winlib;
 
-bool Exists(const char* path) {
+bool Exists(const std::string& path) {
     struct stat st {};
-    return ::stat(path, &st) == 0;
+    return ::stat(path.c_str(), &st) == 0;
 }
 
 std::string WithoutSlash(const std::string& dir) {
@@ -50,8 +50,12 @@ void SetupDialog::SetStatus(const char* text) { SetWindowText(WindowFromId(Windo
 MRESULT SetupDialog::Handler(WinEventHandler&, MessageStruct& message, char& passOn) {
     switch (message.msg) {
         case WM_INITDLG:
-            installDir = InstallDirectory();
-            SetWindowText(WindowFromId(message.hwnd, IDC_DIRECTORY), WithoutSlash(installDir).c_str());
+            SetWindowText(WindowFromId(message.hwnd, IDC_DIRECTORY), WithoutSlash(target.programs).c_str());
+            if (!target.system)
+                SetWindowText(WindowFromId(message.hwnd, IDC_EXPLAIN),
+                              ("Not run as root: only your own files are written, in " + target.settings +
+                               ". Press OK to write them, Cancel to leave.")
+                                  .c_str());
             return 0;
         case WM_COMMAND:
             // Only push buttons command the dialog.
@@ -88,7 +92,7 @@ void SetupDialog::Command(unsigned long id) {
     EnableWindow(WindowFromId(Window(), IDC_OK), false);
     EnableWindow(WindowFromId(Window(), IDC_CANCEL), false);
     SetStatus("Creating Modem List");
-    if (Exists(ModemListFile) &&
+    if (Exists(target.ModemList()) &&
         MessageBox(HWND_DESKTOP, Window(), "Modem File exists. Over-write contents ?", "WARNING !", 10,
                    MB_YESNO | MB_WARNING | MB_MOVEABLE) != MBID_YES) {
         PostMsg(Window(), UM_MODEMS_DONE);
@@ -99,14 +103,16 @@ void SetupDialog::Command(unsigned long id) {
 
 void SetupDialog::ModemJob() {
     std::vector<std::string> found;
-    WriteModemList(found);
+    if (MakeSettingsPlace(target, found)) WriteModemList(target, found);
     Note(found);
     PostMsg(Window(), UM_MODEMS_DONE);
 }
 
 void SetupDialog::ProfileJob() {
     std::vector<std::string> found;
-    WriteServerProfile(installDir, ServerProfileFile, found);
+    MakeSettingsPlace(target, found);
+    WriteServerProfile(target, found);
+    if (!target.system) MakeUserDirectories(target, found);
     Note(found);
     PostMsg(Window(), UM_PROFILES_DONE);
 }
@@ -114,7 +120,7 @@ void SetupDialog::ProfileJob() {
 void SetupDialog::ObjectsJob() {
     std::vector<std::string> found;
     WriteDesktopObjects(
-        installDir, DesktopDirectory(), found,
+        target.programs, DesktopDirectory(), found,
         [](const char* text, void* dialog) { static_cast<SetupDialog*>(dialog)->SetStatus(text); }, this);
     Note(found);
     PostMsg(Window(), UM_OBJECTS_DONE);

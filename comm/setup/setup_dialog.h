@@ -1,4 +1,5 @@
-// The setup program's dialog: shows the install directory and, on OK, runs
+// The setup program's dialog: shows the suite's program directory and
+// whose files are written (setup_jobs.h) and, on OK, runs
 // the three jobs one after the other on worker threads (modem list, then
 // the profiles, then the desktop objects), each started by the message the
 // one before posts. The status line tells which job runs; at the end the
@@ -11,17 +12,18 @@
 #include <vector>
 
 #include "corelib/thread.h"
+#include "setup/setup_jobs.h"
 #include "window/window.h"
 
 namespace setup {
 
 // What the dialog's handler needs before the window exists: the handler
-// itself and the install directory (it is shown at WM_INITDLG, which the
-// window's construction sends).
+// itself and the target (shown at WM_INITDLG, which the window's
+// construction sends).
 struct SetupDialogState {
     explicit SetupDialogState(winlib::WinEventHandler::Call call) : handler(std::move(call)) {}
     winlib::WinEventHandler handler;
-    std::string installDir;
+    SetupTarget target = TargetOfThisRun();
 };
 
 class SetupDialog : private SetupDialogState, public winlib::BaseWindow {

@@ -51,13 +51,14 @@ inline constexpr std::uint32_t TM_RUN_MACRO = 104;
 inline constexpr std::uint32_t TM_SCRIPT_LINE = 105;
 // Terminal to host, long: run a script the user named; data = the script's
 // file name and its arguments as typed, NUL-terminated (a relative name is
-// looked up in "ScriptFileLoc"). p1 and p2 are not used.
+// looked up in "ScriptFileLoc", else in the settings places' scripts/). p1
+// and p2 are not used.
 inline constexpr std::uint32_t TM_RUN_SCRIPT = 106;
 // Terminal to host, short, no fields: where do script names start? The host
 // answers with TM_SCRIPT_DIRECTORY.
 inline constexpr std::uint32_t TM_QUERY_SCRIPT_DIRECTORY = 107;
-// Host to terminal, long: the answer; data = "ScriptFileLoc" (or the current
-// directory), NUL-terminated.
+// Host to terminal, long: the answer; data = "ScriptFileLoc" (or the user's
+// script directory), NUL-terminated.
 inline constexpr std::uint32_t TM_SCRIPT_DIRECTORY = 108;
 // Host to terminal, long: a script's PULL waits for a line from the user;
 // data = the prompt (the script's last SAY line, or empty), NUL-terminated;

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "corelib/config_search.h"
+
 namespace host {
 
 namespace {
@@ -55,16 +57,30 @@ std::optional<ScriptRequest> ParseScriptRequest(const std::string& typed, const 
     }
     while (at < typed.size() && Blank(typed[at])) ++at;
     ScriptRequest request;
-    if (name.front() == '/' || directory.empty())
+    if (name.front() == '/') {
         request.path = name;
-    else
+    } else if (!directory.empty()) {
         request.path = directory + (directory.back() == '/' ? "" : "/") + name;
+    } else {
+        corelib::FoundSettings found = corelib::FindSettingsFile("scripts/" + name);
+        if (!found.refusal.empty()) {
+            error = found.refusal;
+            return std::nullopt;
+        }
+        request.path = found.path.empty() ? UserScriptDirectory() + "/" + name : found.path;
+    }
     request.argument = typed.substr(at);
     if (std::string why = Unreadable(request.path); !why.empty()) {
         error = "cannot read the script " + request.path + ": " + why;
         return std::nullopt;
     }
+    if (std::string refusal = corelib::UntrustedSettingsReason(request.path); !refusal.empty()) {
+        error = refusal;
+        return std::nullopt;
+    }
     return request;
 }
+
+std::string UserScriptDirectory() { return corelib::UserSettingsDirectory() + "/scripts"; }
 
 }  // namespace host

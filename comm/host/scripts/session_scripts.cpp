@@ -1,6 +1,5 @@
 #include "host/scripts/session_scripts.h"
 
-#include <climits>
 #include <QApplication>
 #include <QThread>
 #include <QWidget>
@@ -171,15 +170,13 @@ void SessionScripts::RunMacro(std::string source) {
 
 void SessionScripts::RunTyped(const std::string& typed) {
     std::string error;
-    std::optional<ScriptRequest> request = ParseScriptRequest(typed, Directory(), error);
+    std::optional<ScriptRequest> request = ParseScriptRequest(typed, setup_.scriptDirectory, error);
     if (!request) return Tell(error);
     RunFile(request->path, request->argument);
 }
 
 std::string SessionScripts::Directory() const {
-    if (!setup_.scriptDirectory.empty()) return setup_.scriptDirectory;
-    char here[PATH_MAX];
-    return getcwd(here, sizeof here) ? here : ".";
+    return setup_.scriptDirectory.empty() ? UserScriptDirectory() : setup_.scriptDirectory;
 }
 
 void SessionScripts::TellFull(const std::string& script) {

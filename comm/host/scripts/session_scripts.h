@@ -1,8 +1,8 @@
 // A session's scripts and what they need of it: the --script when the line
 // is open, a key program's macros and the scripts the user names in the
 // terminal (TM_RUN_MACRO, TM_RUN_SCRIPT), all at once on the line; where
-// script names start (TM_QUERY_SCRIPT_DIRECTORY, "ScriptFileLoc" of
-// comm.ini); their SAY and error lines in the script log and on the
+// script names start (TM_QUERY_SCRIPT_DIRECTORY: "ScriptFileLoc" of
+// comm.ini, else the user's script directory, see script_request.h); their SAY and error lines in the script log and on the
 // terminal; their PULLs asked on a text-mode terminal's bottom line
 // (TM_PULL_REQUEST and TM_PULL_ANSWER), or from standard input without a
 // terminal. Beside a windowed terminal the scripts run in the REXX control
@@ -34,7 +34,7 @@ public:
         Relay& relay;
         MessagePipeServer& messages;
         std::string scriptLog;        // the script log's path (beside a terminal)
-        std::string scriptDirectory;  // "ScriptFileLoc", or empty for the current directory
+        std::string scriptDirectory;  // "ScriptFileLoc", or empty for the settings places
         bool textModeTerminal;
         // Whether the line takes what a script sends now.
         std::function<bool()> lineTakesOutput;

@@ -19,6 +19,7 @@
 #include "host/lines/pty_line.h"
 #include "host/lines/serial_line.h"
 #include "host/lines/tcp_line.h"
+#include "host/session/session_profile.h"
 #include "host/session/terminal_program.h"
 #include "host/transfers/transfer_choice.h"
 
@@ -98,9 +99,26 @@ void Session::Fail(const std::string& message) {
 bool Session::Start() {
     std::string error;
     std::optional<TerminalEntry> terminal;
-    std::string iniFile = FindIniFile(options_.iniFile, error);
+    // A profile that may not be believed stops every session, with or
+    // without a terminal.
+    const corelib::ProfileLayers profile = FindProfile(options_.iniFile, error);
+    if (!error.empty()) {
+        Fail(error);
+        return false;
+    }
+    const std::string moduleDirectory = ModuleDirectory();
+    const std::vector<std::string> moduleLibraries = TrustedModuleLibraries(moduleDirectory, error);
+    if (!error.empty()) {
+        Fail(error);
+        return false;
+    }
+    std::string modemList;
+    if (!options_.modem.empty() && (modemList = setup::FindModemList(options_.modemsFile, error)).empty()) {
+        Fail(error);
+        return false;
+    }
     if (!noTerminal_) {
-        if (error.empty()) terminal = FindTerminalProgram(options_.terminal, iniFile, error);
+        terminal = FindTerminalProgram(options_.terminal, profile, error);
         if (!terminal) {
             Fail(error);
             return false;
@@ -112,12 +130,16 @@ bool Session::Start() {
         Fail("cannot read the script " + options_.script + ": " + strerror(errno));
         return false;
     }
+    if (std::string refusal = corelib::UntrustedSettingsReason(options_.script); !refusal.empty()) {
+        Fail(refusal);
+        return false;
+    }
     if (!options_.downloadDir.empty() && !IsDirectory(options_.downloadDir)) {
         Fail("the download directory " + options_.downloadDir + " is not a directory");
         return false;
     }
     if (!(line_ = OpenLine())) return false;
-    if (!options_.modem.empty() && !DialModem()) return false;
+    if (!options_.modem.empty() && !DialModem(modemList)) return false;
     lineOpen_ = true;
     if (!directory_.Create(error)) {
         Fail(error);
@@ -131,8 +153,8 @@ bool Session::Start() {
     log_.Write(std::string("the line speaks ") + (charset_ == Charset::Utf8 ? "UTF-8" : "code page 437"));
     if (!directory_.Refusal().empty())
         log_.Write(directory_.Refusal() + "; the session directory is " + directory_.Path());
-    if (!iniFile.empty()) profile_ = std::make_unique<ProfileFile>(iniFile.c_str(), 1);
-    modules_.Load(ModuleDirectory(), profile_ ? profile_->handle : 0, hostWindow_.Window(), log_);
+    profile_ = std::make_unique<ProfileFile>(profile, 1);
+    modules_.Load(moduleDirectory, moduleLibraries, profile_->handle, hostWindow_.Window(), log_);
     WatchForDownloads();
     if (noTerminal_) {
         StartScripts();
@@ -193,9 +215,8 @@ std::unique_ptr<Line> Session::OpenLine() {
     return line;
 }
 
-bool Session::DialModem() {
+bool Session::DialModem(const std::string& list) {
     std::string error;
-    std::string list = options_.modemsFile.empty() ? setup::DefaultModemList() : options_.modemsFile;
     std::optional<setup::ModemRecord> modem = setup::FindModem(list, options_.modem, error);
     if (!modem) {
         Fail(error);

@@ -62,7 +62,7 @@ private:
     static LineTreatment Treatment(const Options& options);
     bool Start();
     std::unique_ptr<Line> OpenLine();
-    bool DialModem();
+    bool DialModem(const std::string& list);
     bool StartTerminal(const std::string& program);
     void StartScripts();
     enum { PollSignals, PollLine, PollData, PollMessages, PollScript, PollTransfer, PollModemInputs, PollCount };

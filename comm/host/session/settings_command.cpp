@@ -13,7 +13,7 @@
 #include "host/session/host_window.h"
 #include "host/transfers/protocol_modules.h"
 #include "host/session/settings_notebook.h"
-#include "host/session/terminal_program.h"
+#include "host/session/session_profile.h"
 
 namespace host {
 
@@ -63,14 +63,15 @@ corelib::ProfileData ModuleSettings(const ProtocolModules& modules) {
     corelib::ParseDamage damage;
     data = corelib::ParseProfile(ReadWhole(scratch), damage);
     unlink(scratch.c_str());
-    unlink((scratch + ".lock").c_str());
     rmdir(directory.c_str());
     return data;
 }
 
 // Without a display nothing is changed, so the modules start on a scratch
-// copy of the profile: whatever a module writes stays out of the user's file.
-void ListSettings(const std::string& iniFile, HostWindow& hostWindow, HostLog& log) {
+// profile that lies over the real one: they read what is kept, and what they
+// write at their start (a program's Path) stays out of the user's file.
+void ListSettings(const corelib::ProfileLayers& profile, const std::string& moduleDirectory,
+                  const std::vector<std::string>& libraries, HostWindow& hostWindow, HostLog& log) {
     const char* tmp = std::getenv("TMPDIR");
     std::string directory =
         std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/comm-listing-XXXXXX";
@@ -78,28 +79,25 @@ void ListSettings(const std::string& iniFile, HostWindow& hostWindow, HostLog& l
         std::fprintf(stderr, "kaltrix: cannot make a scratch directory: %s\n", strerror(errno));
         return;
     }
-    const std::string copy = directory + "/comm.ini";
-    if (std::FILE* out = std::fopen(copy.c_str(), "wb")) {
-        std::string text = ReadWhole(iniFile);
-        std::fwrite(text.data(), 1, text.size(), out);
-        std::fclose(out);
-    }
+    corelib::ProfileLayers scratch = profile;
+    scratch.written = directory + "/comm.ini";
+    scratch.read.insert(scratch.read.begin(), scratch.written);
+    scratch.makeDirectory = false;
     std::printf(
         "kaltrix: there is no display (DISPLAY and WAYLAND_DISPLAY are unset, or it cannot be reached), so no "
         "settings notebook.\nThe protocol modules keep their settings in %s, where they can be changed:\n",
-        iniFile.c_str());
+        profile.written.c_str());
     {
-        ProfileFile profile(copy.c_str(), 1);
+        ProfileFile listing(scratch);
         ProtocolModules modules;
-        modules.Load(ModuleDirectory(), profile.handle, hostWindow.Window(), log);
+        modules.Load(moduleDirectory, libraries, listing.handle, hostWindow.Window(), log);
         for (const corelib::ProfileApp& app : ModuleSettings(modules).apps) {
             std::printf("  [%s]\n", app.name.c_str());
             for (const auto& [key, value] : app.keys)
                 std::printf("    %s=%s\n", key.c_str(), Shown(value).c_str());
         }
     }
-    unlink(copy.c_str());
-    unlink((copy + ".lock").c_str());
+    unlink(scratch.written.c_str());
     rmdir(directory.c_str());
 }
 
@@ -107,30 +105,33 @@ void ListSettings(const std::string& iniFile, HostWindow& hostWindow, HostLog& l
 
 int RunSettings(const Options& options, winlib::Application& application, HostWindow& hostWindow) {
     std::string error;
-    std::string iniFile = FindIniFile(options.iniFile, error);
+    const corelib::ProfileLayers profile = FindProfile(options.iniFile, error);
+    const std::string moduleDirectory = ModuleDirectory();
+    std::vector<std::string> libraries;
+    if (error.empty()) libraries = TrustedModuleLibraries(moduleDirectory, error);
     if (!error.empty()) {
         std::fprintf(stderr, "kaltrix: %s\n", error.c_str());
         return 1;
     }
-    if (iniFile.empty()) iniFile = "comm.ini";
     HostLog log;
     log.Open("/dev/stderr");
     if (!application.OnDisplay()) {
-        ListSettings(iniFile, hostWindow, log);
+        ListSettings(profile, moduleDirectory, libraries, hostWindow, log);
         return 0;
     }
-    ProfileFile profile(iniFile.c_str(), 1);
+    ProfileFile kept(profile, 1);
     ProtocolModules modules;
-    modules.Load(ModuleDirectory(), profile.handle, hostWindow.Window(), log);
-    SettingsNotebook notebook(modules, profile.handle, hostWindow);
+    modules.Load(moduleDirectory, libraries, kept.handle, hostWindow.Window(), log);
+    SettingsNotebook notebook(modules, kept.handle, hostWindow);
     application.Run();
+    const char* file = profile.written.c_str();
     switch (notebook.Result()) {
         case SettingsNotebook::Outcome::Saved:
             std::printf("kaltrix: %d setting%s changed, saved in %s\n", notebook.Changes(),
-                        notebook.Changes() == 1 ? "" : "s", iniFile.c_str());
+                        notebook.Changes() == 1 ? "" : "s", file);
             break;
         case SettingsNotebook::Outcome::Unchanged:
-            std::printf("kaltrix: no setting changed; %s is left as it was\n", iniFile.c_str());
+            std::printf("kaltrix: no setting changed; %s is left as it was\n", file);
             break;
         default:
             std::printf("kaltrix: the settings were not saved\n");

@@ -1,9 +1,10 @@
 // `kaltrix --settings`: the protocol modules' settings. With a display they are
-// edited in a notebook window (settings_notebook.h) and saved into comm.ini
-// (the one --ini names, else ./comm.ini, else the one beside kaltrix; a new
-// ./comm.ini when there is none). Without one kaltrix says so and lists what
-// every module keeps there, application by application, key by key, with
-// the values in force.
+// edited in a notebook window (settings_notebook.h) and saved into the
+// session's profile (session_profile.h): the comm.ini --ini names, else the
+// user's own ($XDG_CONFIG_HOME/kaltrix/comm.ini, made when missing), never
+// one in the current directory. Without a display kaltrix says so and lists
+// what every module keeps there, application by application, key by key,
+// with the values in force.
 #pragma once
 
 #include "host/session/options.h"

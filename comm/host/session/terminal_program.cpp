@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
 #include "corelib/trusted_file.h"
@@ -70,41 +68,24 @@ std::optional<TerminalEntry> Named(const std::vector<TerminalEntry>& table, cons
 
 }  // namespace
 
-namespace {
-
-std::string FoundIniFile(const std::string& given, std::string& error) {
-    if (!given.empty()) {
-        if (access(given.c_str(), R_OK) == 0) return given;
-        error = "cannot read " + given + ": " + strerror(errno);
-        return {};
-    }
-    if (access("comm.ini", R_OK) == 0) return "comm.ini";
-    std::string beside = ExecutableDirectory() + "/comm.ini";
-    return access(beside.c_str(), R_OK) == 0 ? beside : std::string();
-}
-
-}  // namespace
-
-std::string FindIniFile(const std::string& given, std::string& error) {
-    std::string found = FoundIniFile(given, error);
-    if (found.empty()) return {};
-    error = corelib::UntrustedFileReason(found);
-    return error.empty() ? found : std::string();
-}
-
-std::optional<TerminalEntry> FindTerminalProgram(const std::string& name, const std::string& iniFile,
-                                                 std::string& error) {
+std::optional<TerminalEntry> FindTerminalProgram(const std::string& name,
+                                                 const corelib::ProfileLayers& profile, std::string& error) {
     if (name.find('/') != std::string::npos) {
         if (Runnable(name)) return Untabled(name, name);
         error = "terminal program " + name + " cannot be run";
         return std::nullopt;
     }
-    std::optional<TerminalEntry> entry =
-        iniFile.empty() ? std::nullopt : Named(ReadTerminalTable(iniFile), name);
+    std::optional<TerminalEntry> entry = Named(ReadTerminalTable(profile), name);
     if (entry) {
         std::string program = TableProgram(entry->program);
         if (program.empty()) {
-            error = "terminal \"" + name + "\" of " + iniFile + ": cannot run " + entry->program;
+            error = "terminal \"" + name + "\" of comm.ini: cannot run " + entry->program;
+            return std::nullopt;
+        }
+        // The table names what the session runs: a program others may
+        // replace is refused as a profile they may write is.
+        if (std::string refusal = corelib::UntrustedFileReason(program); !refusal.empty()) {
+            error = refusal;
             return std::nullopt;
         }
         entry->program = program;

@@ -1,5 +1,5 @@
 // Which program --term NAME starts: a path when NAME holds a '/'; else the
-// entry of comm.ini's Terminals table with that display name ("VIO VT100");
+// entry of the profile's Terminals table with that display name ("VIO VT100");
 // else the built-in entry of that display name; else a program of that name
 // beside kaltrix's own executable; else on PATH.
 #pragma once
@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "corelib/config_search.h"
 #include "host/session/terminal_table.h"
 
 namespace host {
@@ -14,15 +15,8 @@ namespace host {
 // The terminal with its program's path, or nothing with error set. A
 // program that no table entry names is of the kind of the built-in entry
 // for a program of its file name, else text mode.
-std::optional<TerminalEntry> FindTerminalProgram(const std::string& name, const std::string& iniFile,
-                                                 std::string& error);
-
-// The comm.ini to read: the one given (which must be readable), else
-// ./comm.ini, else the one beside kaltrix; empty when there is none, or with
-// error set when the one given cannot be read or the one found is not to be
-// trusted (corelib/trusted_file.h): another user's comm.ini would choose the
-// program a session runs.
-std::string FindIniFile(const std::string& given, std::string& error);
+std::optional<TerminalEntry> FindTerminalProgram(const std::string& name,
+                                                 const corelib::ProfileLayers& profile, std::string& error);
 
 // The directory of the running program.
 std::string ExecutableDirectory();

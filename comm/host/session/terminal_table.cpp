@@ -70,8 +70,8 @@ const std::vector<TerminalEntry>& BuiltInTerminals() {
     return terminals;
 }
 
-std::vector<TerminalEntry> ReadTerminalTable(const std::string& iniFile) {
-    ProfileFile profile(iniFile.c_str(), 0);
+std::vector<TerminalEntry> ReadTerminalTable(const corelib::ProfileLayers& layers) {
+    ProfileFile profile(layers);
     unsigned long size = profile.GetDataSize("ComServer", "Terminals");
     if (size == 0 || size > 65536) return {};
     std::string bytes(size, '\0');

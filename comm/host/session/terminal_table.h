@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "corelib/config_search.h"
+
 namespace host {
 
 struct TerminalEntry {
@@ -26,8 +28,7 @@ std::optional<std::vector<TerminalEntry>> ParseTerminalTable(const std::string& 
 // whose table does not name them; the programs are bare names.
 const std::vector<TerminalEntry>& BuiltInTerminals();
 
-// The table of the given comm.ini; empty when the file or the key is missing
-// or damaged.
-std::vector<TerminalEntry> ReadTerminalTable(const std::string& iniFile);
+// The table of the profile; empty when the key is missing or damaged.
+std::vector<TerminalEntry> ReadTerminalTable(const corelib::ProfileLayers& profile);
 
 }  // namespace host

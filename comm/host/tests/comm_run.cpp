@@ -67,6 +67,9 @@ void CommRun::Start(const std::vector<std::string>& args, const std::vector<std:
     put("XDG_RUNTIME_DIR=" + dir_ + "/runtime");
     // A home of the test's own: the user's download directory is made there.
     put("HOME=" + dir_ + "/home");
+    // The user's settings and state places are the run's own, and start empty.
+    put("XDG_CONFIG_HOME=" + dir_ + "/config");
+    put("XDG_STATE_HOME=" + dir_ + "/state");
     put("FAKE_TERM_DIR=" + dir_ + "/term");
     // The line speaks code page 437, whatever the locale of the one who runs the tests.
     put("LC_ALL=C");

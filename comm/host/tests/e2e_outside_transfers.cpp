@@ -43,11 +43,11 @@ protected:
             std::cerr << Log();
         }
     }
-    // comm.ini's defaults for both directions, and the far end: a shell in
+    // The user's comm.ini: defaults for both directions, and the far end: a shell in
     // far/ running `script`.
     void StartTerminal(const std::string& upload, const std::string& download, const std::string& script) {
         {
-            ProfileFile profile((dir_ / "comm.ini").c_str(), 0);
+            ProfileFile profile(UserProfile().c_str(), 0);
             profile.WriteString("ComServer", "DefUploadProt", upload.c_str());
             profile.WriteString("ComServer", "DefDownloadProt", download.c_str());
             profile.WriteString("ComServer", "UploadLoc", uploads_.c_str());

@@ -39,9 +39,12 @@ protected:
             testsupport::RunOptions options;
             options.limit = 30s;
             options.captureError = true;
-            options.environment = {display_.Environment(), path_, "QT_QPA_PLATFORM=", "WAYLAND_DISPLAY="};
-            return testsupport::RunProgram({testsupport::Bin("kaltrix"), "--settings", "--ini", ini_.string()},
-                                           options);
+            options.environment = {display_.Environment(), path_, "QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=",
+                                   "XDG_CONFIG_HOME=" + (dir_ / "config").string()};
+            options.cwd = cwd_;
+            std::vector<std::string> argv = {testsupport::Bin("kaltrix"), "--settings"};
+            argv.insert(argv.end(), arguments_.begin(), arguments_.end());
+            return testsupport::RunProgram(argv, options);
         });
         std::string window = Xdotool({"search", "--sync", "--onlyvisible", "--name", "Protocol settings"});
         window = window.substr(0, window.find('\n'));
@@ -62,6 +65,8 @@ protected:
     testsupport::VirtualDisplay display_;
     testsupport::TempDir dir_{"settings"};
     std::filesystem::path ini_ = dir_ / "comm.ini";
+    std::vector<std::string> arguments_ = {"--ini", ini_.string()};
+    std::filesystem::path cwd_;
     std::string path_;
 };
 
@@ -76,6 +81,24 @@ TEST_F(SettingsNotebook, ASettingChangedAndSavedIsInTheProfile) {
     EXPECT_NE(ini.find("[Internal Protocols]\nZMRes=0"), std::string::npos) << ini;
     EXPECT_NE(ini.find("[M2Zmodem]"), std::string::npos) << ini;
     EXPECT_NE(ini.find("DefDownloadProt=ZModem Receive"), std::string::npos) << ini;
+}
+
+// Without --ini the settings go to the user's own comm.ini, made with its
+// directory; a comm.ini in the current directory is neither read nor written.
+TEST_F(SettingsNotebook, WithoutIniTheUsersProfileIsSavedAndTheCurrentDirectoryIsLeftAlone) {
+    cwd_ = dir_ / "here";
+    std::filesystem::create_directory(cwd_);
+    const std::string planted = "[Internal Protocols]\nZMRes=0\n";
+    testsupport::WriteFile(cwd_ / "comm.ini", planted);
+    arguments_.clear();
+    testsupport::ProgramResult result = RunWithKeys({"space", "alt+s"});
+    EXPECT_EQ(result.ExitCode(), 0) << result.err;
+    const std::filesystem::path user = dir_ / "config/kaltrix/comm.ini";
+    EXPECT_NE(result.out.find("1 setting changed, saved in " + user.string()), std::string::npos) << result.out;
+    EXPECT_NE(testsupport::ReadFile(user).find("[Internal Protocols]\nZMRes=0"), std::string::npos)
+        << "the default (on) was read, not the planted off, and turned off";
+    EXPECT_EQ(testsupport::ReadFile(cwd_ / "comm.ini"), planted);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cwd_), {}), 1);
 }
 
 TEST_F(SettingsNotebook, CancelledOrUnchangedTheProfileStaysAsItWas) {

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <filesystem>
 
 #include "corelib/resource.h"
+#include "corelib/trusted_file.h"
 #include "host/session/host_log.h"
 #include "host/session/terminal_program.h"
 
@@ -51,8 +53,24 @@ std::vector<std::string> LibrariesIn(const std::string& directory) {
 
 std::string ModuleDirectory() {
     const char* given = std::getenv("KALTRIX_MODULE_DIR");
-    if (given != nullptr && *given != '\0') return given;
-    return ExecutableDirectory() + "/../lib/kaltrix/modules";
+    std::filesystem::path directory = given != nullptr && *given != '\0'
+                                          ? std::filesystem::path(given)
+                                          : std::filesystem::path(ExecutableDirectory()) / "../lib/kaltrix/modules";
+    std::string normal = directory.lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    return normal;
+}
+
+std::vector<std::string> TrustedModuleLibraries(const std::string& directory, std::string& error) {
+    error = corelib::UntrustedDirectoryReason(directory);
+    if (!error.empty()) return {};
+    std::vector<std::string> libraries;
+    for (const std::string& name : LibrariesIn(directory)) {
+        libraries.push_back(directory + "/" + name);
+        error = corelib::UntrustedFileReason(libraries.back());
+        if (!error.empty()) return {};
+    }
+    return libraries;
 }
 
 ProtocolModules::ProtocolModules() = default;
@@ -64,11 +82,10 @@ ProtocolModules::~ProtocolModules() {
     while (!modules_.empty()) modules_.pop_back();
 }
 
-void ProtocolModules::Load(const std::string& directory, unsigned long profile, unsigned long hostWindow,
-                           HostLog& log) {
-    std::vector<std::string> names = LibrariesIn(directory);
-    if (names.empty()) log.Write("no protocol modules in " + directory);
-    for (const std::string& name : names) LoadOne(directory + "/" + name, profile, hostWindow, log);
+void ProtocolModules::Load(const std::string& directory, const std::vector<std::string>& libraries,
+                           unsigned long profile, unsigned long hostWindow, HostLog& log) {
+    if (libraries.empty()) log.Write("no protocol modules in " + directory);
+    for (const std::string& library : libraries) LoadOne(library, profile, hostWindow, log);
 }
 
 bool ProtocolModules::LoadOne(const std::string& path, unsigned long profile, unsigned long hostWindow,

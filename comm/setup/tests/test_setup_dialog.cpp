@@ -1,5 +1,7 @@
-// The setup dialog as a user drives it: the real installer on a virtual X
-// display, its buttons clicked and its message box answered with xdotool.
+// The setup dialog as a user drives it: the real installer, copied into a
+// prefix of the test's own, on a virtual X display, its buttons clicked and
+// its message box answered with xdotool. Run as root, it writes the
+// prefix's etc/kaltrix.
 // With KALTRIX_SCREENSHOT_DIR set, the dialog at "Done" is saved there.
 #include <gtest/gtest.h>
 
@@ -35,7 +37,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(display_.Started()) << "Xvfb did not start";
         ASSERT_TRUE(root_.Made());
-        fs::create_directories(dir_);
+        fs::create_directories(dir_ / "bin");
+        fs::create_directories(root_ / "home");
+        fs::copy_file(KALTRIX_BIN_DIR "/kaltrix-setup", dir_ / "bin/kaltrix-setup");
         // The installer inherits these: its display, its home and profile.
         ::setenv("DISPLAY", display_.Name().c_str(), 1);
         ::setenv("HOME", (root_ / "home").c_str(), 1);
@@ -48,10 +52,10 @@ protected:
 
     void StartInstaller() {
         testsupport::ChildOptions options;
-        options.cwd = dir_.string();
+        options.cwd = root_.path().string();
         options.log = (root_ / "installer.err").string();
         installer_ = std::make_unique<testsupport::Child>(
-            std::vector<std::string>{KALTRIX_BIN_DIR "/kaltrix-setup"}, options);
+            std::vector<std::string>{(dir_ / "bin/kaltrix-setup").string()}, options);
         window_ = FindWindow("Kaltrix -- Setup");
     }
 
@@ -95,7 +99,7 @@ protected:
 
     testsupport::VirtualDisplay display_;
     testsupport::TempDir root_{"kaltrix-setup-dialog"};
-    fs::path dir_ = root_ / "Kaltrix suite";
+    fs::path dir_ = root_ / "Kaltrix suite", system_ = dir_ / "etc/kaltrix";
     std::unique_ptr<testsupport::Child> installer_;
     std::string window_;
 };
@@ -105,8 +109,8 @@ TEST_F(SetupDialog, OkRunsTheThreeJobsAndExitEnds) {
     ASSERT_FALSE(window_.empty()) << testsupport::ReadFile(root_ / "installer.err");
     Click(OkButton);
     ASSERT_TRUE(WaitFor([&] { return EntriesMade(); }));
-    EXPECT_TRUE(fs::exists(dir_ / "modem.lst"));
-    EXPECT_NE(testsupport::ReadFile(dir_ / "comm.ini").find("[ComServer]"), std::string::npos);
+    EXPECT_TRUE(fs::exists(system_ / "modem.lst"));
+    EXPECT_NE(testsupport::ReadFile(system_ / "comm.ini").find("[ComServer]"), std::string::npos);
     std::this_thread::sleep_for(500ms);  // "Done" and "Exit" follow the last job's message
     if (const char* shots = std::getenv("KALTRIX_SCREENSHOT_DIR")) {
         testsupport::RunOptions options;
@@ -120,7 +124,8 @@ TEST_F(SetupDialog, OkRunsTheThreeJobsAndExitEnds) {
 }
 
 TEST_F(SetupDialog, DecliningToOverwriteKeepsTheModemList) {
-    std::ofstream(dir_ / "modem.lst") << "mine";
+    fs::create_directories(system_);
+    std::ofstream(system_ / "modem.lst") << "mine";
     StartInstaller();
     ASSERT_FALSE(window_.empty());
     Click(OkButton);
@@ -128,8 +133,8 @@ TEST_F(SetupDialog, DecliningToOverwriteKeepsTheModemList) {
     ASSERT_FALSE(box.empty());
     Xdotool({"key", "--window", box, "Escape"});  // No
     ASSERT_TRUE(WaitFor([&] { return EntriesMade(); }));
-    EXPECT_EQ(testsupport::ReadFile(dir_ / "modem.lst"), "mine");
-    EXPECT_TRUE(fs::exists(dir_ / "comm.ini"));
+    EXPECT_EQ(testsupport::ReadFile(system_ / "modem.lst"), "mine");
+    EXPECT_TRUE(fs::exists(system_ / "comm.ini"));
     std::this_thread::sleep_for(500ms);
     Click(CancelButton);
     EXPECT_EQ(ExitCode(), 0);
@@ -140,7 +145,7 @@ TEST_F(SetupDialog, CancelBeforeOkWritesNothing) {
     ASSERT_FALSE(window_.empty());
     Click(CancelButton);
     EXPECT_EQ(ExitCode(), 0);
-    EXPECT_TRUE(fs::is_empty(dir_));
+    EXPECT_FALSE(fs::exists(dir_ / "etc"));
     EXPECT_FALSE(fs::exists(root_ / "home/Desktop"));
 }
 
