@@ -1,14 +1,20 @@
 // emubench: pushes a byte stream through the VT100 or ANSI-BBS emulation, or
 // through the bare ANSI engine in either dialect (ansi: 0, ansi100: 100), on
-// a model-only terminal (no host, no display), prints the throughput on
+// a model-only terminal (no host, no display), or through the parser alone
+// (parser: its events counted and dropped), prints the throughput on
 // standard error and, with --dump, the final screen on standard output as
 // UTF-8 text; --dump-attributes prints the attribute flags of its cells.
 // --libvterm runs the same stream through libvterm beside it (when built
 // with it); --make-stream writes the benchmark's test streams.
+// --side-by-side runs every engine, libvterm included, over each generated
+// stream, five rounds taken in turn, and prints the median of each and its
+// ratio to libvterm's.
 //
-//   emubench [--emulation vt100|ansibbs|ansi|ansi100] [--size ROWSxCOLS] [--dump] [--dump-attributes]
-//            [--libvterm] FILE
+//   emubench [--emulation vt100|ansibbs|ansi|ansi100|parser] [--size ROWSxCOLS] [--dump]
+//            [--dump-attributes] [--libvterm] FILE
 //   emubench --make-stream plain|sgr|art|mixed BYTES
+//   emubench --side-by-side [BYTES]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +25,11 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "tterm/emulation/ansibbs_term.h"
 #include "tterm/emulation/ansub_term.h"
+#include "tterm/emulation/ecma48_parser.h"
 #include "tterm/emulation/vt100_term.h"
 #include "charset/cp437.h"
 
@@ -40,11 +48,24 @@ public:
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: emubench [--emulation vt100|ansibbs|ansi|ansi100] [--size ROWSxCOLS] [--dump] "
+                 "usage: emubench [--emulation vt100|ansibbs|ansi|ansi100|parser] [--size ROWSxCOLS] [--dump] "
                  "[--dump-attributes] [--libvterm] FILE\n"
-                 "       emubench --make-stream plain|sgr|art|mixed BYTES\n");
+                 "       emubench --make-stream plain|sgr|art|mixed BYTES\n"
+                 "       emubench --side-by-side [BYTES]\n");
     return 1;
 }
+
+// The parser's events, counted so that none of the work can be left out.
+struct CountingHandler {
+    std::size_t printed = 0, events = 0;
+    void Print(const unsigned char*, std::size_t length) { printed += length; }
+    void Execute(unsigned char) { ++events; }
+    void EscDispatch(const ecma48::Sequence&) { ++events; }
+    void CsiDispatch(const ecma48::Sequence& s) { events += 1 + s.FieldCount(); }
+    void StringBegin(ecma48::StringKind, const ecma48::Sequence&) { ++events; }
+    void StringData(const unsigned char*, std::size_t length) { printed += length; }
+    void StringEnd() { ++events; }
+};
 
 // Feeds the stream in blocks of the write loop's size.
 void Push(VT100Core& term, const std::string& bytes) {
@@ -56,21 +77,34 @@ void Push(VT100Core& term, const std::string& bytes) {
 }
 
 // The bare engine's write loop reads chunks into a buffer of its own and walks
-// each; the escape state carries over from chunk to chunk and pass to pass.
-void PushChunks(ANSUBTerm& term, const std::string& bytes, unsigned int& escState) {
+// each; a sequence carries over from chunk to chunk and pass to pass.
+void PushChunks(ANSUBTerm& term, const std::string& bytes) {
     unsigned char chunk[ANSUBTerm::ChunkSize];
     for (std::size_t at = 0; at < bytes.size(); at += ANSUBTerm::ChunkSize) {
         std::size_t n = std::min<std::size_t>(ANSUBTerm::ChunkSize, bytes.size() - at);
         std::memcpy(chunk, bytes.data() + at, n);
-        term.ProcessChunk(chunk, static_cast<unsigned>(n), &escState);
+        term.ProcessChunk(chunk, static_cast<unsigned>(n));
     }
 }
 
-// A model-only terminal and one pass of the stream through it.
+// A model-only terminal (none for the parser alone) and one pass of the
+// stream through it.
 struct Bench {
     std::unique_ptr<Terminal> terminal;
     std::function<void()> pass;
 };
+
+// The parser alone, in the write loop's block size.
+Bench ParserBench(const std::string& bytes) {
+    auto parser = std::make_shared<ecma48::Parser>();
+    auto counts = std::make_shared<CountingHandler>();
+    return {nullptr, [parser, counts, &bytes] {
+                const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+                for (std::size_t at = 0; at < bytes.size(); at += VT100Core::BlockSize)
+                    parser->Feed(data + at, std::min<std::size_t>(VT100Core::BlockSize, bytes.size() - at),
+                                 *counts);
+            }};
+}
 
 template <class Emulation>
 Bench MakeBench(ScreenSize size, const std::string& bytes, int dialect) {
@@ -80,15 +114,14 @@ Bench MakeBench(ScreenSize size, const std::string& bytes, int dialect) {
         return {std::move(term), [raw, &bytes] { Push(*raw, bytes); }};
     } else {
         raw->SetAnsubEmulationMode(dialect);
-        return {std::move(term),
-                [raw, &bytes, escState = 0u]() mutable { PushChunks(*raw, bytes, escState); }};
+        return {std::move(term), [raw, &bytes] { PushChunks(*raw, bytes); }};
     }
 }
 
-// Repeats a run over the stream until at least a second has passed, or
-// `passes` times; MB/s.
+// Repeats a run over the stream until at least `least` seconds have passed,
+// or `passes` times; MB/s.
 template <class Run>
-double Throughput(const std::string& bytes, Run&& run, unsigned passes = 0) {
+double Throughput(const std::string& bytes, Run&& run, unsigned passes = 0, double least = 1.0) {
     using Clock = std::chrono::steady_clock;
     auto start = Clock::now();
     std::size_t total = 0;
@@ -97,7 +130,7 @@ double Throughput(const std::string& bytes, Run&& run, unsigned passes = 0) {
         run();
         total += bytes.size();
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (bytes.empty() || (passes ? pass >= passes : seconds >= 1.0)) break;
+        if (bytes.empty() || (passes ? pass >= passes : seconds >= least)) break;
     }
     return seconds > 0 ? static_cast<double>(total) / seconds / 1e6 : 0;
 }
@@ -165,16 +198,19 @@ void DumpAttributes(const Terminal& term) {
 }
 
 #ifdef KALTRIX_HAVE_LIBVTERM
-double LibvtermThroughput(const std::string& bytes, ScreenSize size) {
+double LibvtermThroughput(const std::string& bytes, ScreenSize size, double least = 1.0) {
     VTerm* vt = vterm_new(static_cast<int>(size.row), static_cast<int>(size.column));
     vterm_set_utf8(vt, 0);
     VTermScreen* screen = vterm_obtain_screen(vt);
     vterm_screen_reset(screen, 1);
-    double mbs = Throughput(bytes, [&] {
-        for (std::size_t at = 0; at < bytes.size(); at += VT100Core::BlockSize)
-            vterm_input_write(vt, bytes.data() + at,
-                              std::min<std::size_t>(VT100Core::BlockSize, bytes.size() - at));
-    });
+    double mbs = Throughput(
+        bytes,
+        [&] {
+            for (std::size_t at = 0; at < bytes.size(); at += VT100Core::BlockSize)
+                vterm_input_write(vt, bytes.data() + at,
+                                  std::min<std::size_t>(VT100Core::BlockSize, bytes.size() - at));
+        },
+        0, least);
     vterm_free(vt);
     return mbs;
 }
@@ -288,9 +324,10 @@ void MixedStream(std::string& out, Random& rng) {
     out += "\r\n";
 }
 
-int MakeStream(const char* kind, const char* bytesText) {
-    char* end = nullptr;
-    unsigned long long want = std::strtoull(bytesText, &end, 10);
+constexpr const char* kStreamKinds[] = {"plain", "sgr", "art", "mixed"};
+
+// A stream of the kind, `want` bytes long; false for an unknown kind.
+bool Stream(const char* kind, std::size_t want, std::string& out) {
     void (*piece)(std::string&, Random&) = nullptr;
     if (std::strcmp(kind, "plain") == 0)
         piece = PlainStream;
@@ -300,12 +337,80 @@ int MakeStream(const char* kind, const char* bytesText) {
         piece = ArtStream;
     else if (std::strcmp(kind, "mixed") == 0)
         piece = MixedStream;
-    if (!piece || !end || *end) return Usage();
+    if (!piece) return false;
     Random rng;
-    std::string out;
+    out.clear();
     while (out.size() < want) piece(out, rng);
-    out.resize(static_cast<std::size_t>(want));
+    out.resize(want);
+    return true;
+}
+
+int MakeStream(const char* kind, const char* bytesText) {
+    char* end = nullptr;
+    unsigned long long want = std::strtoull(bytesText, &end, 10);
+    std::string out;
+    if (!end || *end || !Stream(kind, static_cast<std::size_t>(want), out)) return Usage();
     std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
+
+// Every engine over every stream, five rounds taken in turn so that a busy
+// moment of the machine falls on all of them alike; the medians, and each
+// one's ratio to libvterm's.
+int SideBySide(const char* bytesText) {
+    char* end = nullptr;
+    const unsigned long long want = bytesText ? std::strtoull(bytesText, &end, 10) : 4000000;
+    if (bytesText && (!end || *end || want == 0)) return Usage();
+    constexpr int Rounds = 5;
+    constexpr double Least = 0.3;
+    const char* const engines[] = {"parser", "ansi", "vt100", "ansibbs", "libvterm"};
+    constexpr std::size_t EngineCount = std::size(engines);
+    const ScreenSize size{24, 80}, pcSize{25, 80};
+    std::vector<std::string> streams(std::size(kStreamKinds));
+    for (std::size_t k = 0; k < streams.size(); ++k) Stream(kStreamKinds[k], want, streams[k]);
+    std::vector<std::vector<double>> figures(streams.size() * EngineCount);
+    for (int round = 0; round < Rounds; ++round)
+        for (std::size_t k = 0; k < streams.size(); ++k)
+            for (std::size_t e = 0; e < EngineCount; ++e) {
+                const std::string name = engines[e];
+                const std::string& bytes = streams[k];
+                double mbs = 0;
+                if (name == "libvterm") {
+#ifdef KALTRIX_HAVE_LIBVTERM
+                    mbs = LibvtermThroughput(bytes, size, Least);
+#endif
+                } else {
+                    Bench bench = name == "parser"    ? ParserBench(bytes)
+                                  : name == "ansi"    ? MakeBench<ANSUBTerm>(size, bytes, 0)
+                                  : name == "vt100"   ? MakeBench<VT100Term>(size, bytes, 0)
+                                                      : MakeBench<ASNIbbsTerm>(pcSize, bytes, 0);
+                    mbs = Throughput(bytes, bench.pass, 0, Least);
+                }
+                figures[k * EngineCount + e].push_back(mbs);
+            }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("MB/s, median of %d rounds, %llu bytes a stream (ratio to libvterm)\n", Rounds, want);
+    std::printf("%-8s", "stream");
+    for (const char* engine : engines) std::printf(" %18s", engine);
+    std::printf("\n");
+    for (std::size_t k = 0; k < streams.size(); ++k) {
+        const double theirs = median(figures[k * EngineCount + EngineCount - 1]);
+        std::printf("%-8s", kStreamKinds[k]);
+        for (std::size_t e = 0; e < EngineCount; ++e) {
+            const double ours = median(figures[k * EngineCount + e]);
+            if (e + 1 < EngineCount && theirs > 0)
+                std::printf(" %9.1f (%5.2fx)", ours, ours / theirs);
+            else
+                std::printf(" %18.1f", ours);
+        }
+        std::printf("\n");
+    }
+#ifndef KALTRIX_HAVE_LIBVTERM
+    std::printf("(built without libvterm: its column is 0)\n");
+#endif
     return 0;
 }
 
@@ -313,6 +418,8 @@ int MakeStream(const char* kind, const char* bytesText) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--make-stream") == 0) return MakeStream(argv[2], argv[3]);
+    if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "--side-by-side") == 0)
+        return SideBySide(argc == 3 ? argv[2] : nullptr);
     std::string emulation = "vt100";
     ScreenSize size{0, 0};
     bool dump = false, dumpAttributes = false, libvterm = false;
@@ -341,9 +448,13 @@ int main(int argc, char** argv) {
             file = argv[i];
         }
     }
-    if (!file ||
-        (emulation != "vt100" && emulation != "ansibbs" && emulation != "ansi" && emulation != "ansi100"))
+    if (!file || (emulation != "vt100" && emulation != "ansibbs" && emulation != "ansi" &&
+                  emulation != "ansi100" && emulation != "parser"))
         return Usage();
+    if (emulation == "parser" && (dump || dumpAttributes)) {
+        std::fprintf(stderr, "emubench: the parser alone has no screen to dump\n");
+        return 1;
+    }
     // The dialect-100 emulations default to the PC's 25 lines.
     const bool pcScreen = emulation == "ansibbs" || emulation == "ansi100";
     if (size.row == 0) size = pcScreen ? ScreenSize{25, 80} : ScreenSize{24, 80};
@@ -355,7 +466,8 @@ int main(int argc, char** argv) {
     }
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 
-    Bench bench = emulation == "vt100"     ? MakeBench<VT100Term>(size, bytes, 0)
+    Bench bench = emulation == "parser"    ? ParserBench(bytes)
+                  : emulation == "vt100"   ? MakeBench<VT100Term>(size, bytes, 0)
                   : emulation == "ansibbs" ? MakeBench<ASNIbbsTerm>(size, bytes, 0)
                                            : MakeBench<ANSUBTerm>(size, bytes, pcScreen ? 100 : 0);
     // A dump times its one pass; otherwise the stream is repeated for a

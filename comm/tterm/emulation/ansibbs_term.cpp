@@ -26,25 +26,52 @@ void ASNIbbsTerm::RestoreCursorPostion() {
     VirtAnsiMoveCursor(saved_.line, saved_.column);
 }
 
-void ASNIbbsTerm::CompleteSequence(EscapeClass kind, unsigned char final) {
-    // Only control sequences act here; every other escape is consumed.
-    if (kind != EscapeClass::Control || !modes_[DECANM]) return;
+constexpr std::array<ASNIbbsTerm::BbsCommand, 63> ASNIbbsTerm::BuildCommands() {
+    std::array<BbsCommand, 63> table{};
+    table['h' - 0x40] = &ASNIbbsTerm::SetWrapAround;    // SM ?7 or =7 -- wrap-around on
+    table['l' - 0x40] = &ASNIbbsTerm::ResetWrapAround;  // RM ?7 or =7 -- wrap-around off
+    table['s' - 0x40] = &ASNIbbsTerm::CursorSave;       // SCP -- save cursor position
+    table['u' - 0x40] = &ASNIbbsTerm::CursorRestore;    // RCP -- restore cursor position
+    return table;
+}
+
+constinit const std::array<ASNIbbsTerm::BbsCommand, 63> ASNIbbsTerm::kCommands = BuildCommands();
+
+void ASNIbbsTerm::ControlSequence(const ecma48::Sequence& s) {
+    if (!modes_[DECANM]) return;
     int line = AbsoluteLine();
     int column = CursorColumn();
-    auto paramsAre = [this](const char* text) {
-        return std::strcmp(reinterpret_cast<const char*>(sequence.params), text) == 0;
-    };
-    if (ProcessANSUB(sequence.params, sequence.paramLength, final, line, column)) {
-        if (std::strchr("ABCDHfJK", final)) CancelWrap();
-    } else if (final == 's') {
-        SaveCursor();
-    } else if (final == 'u') {
-        RestoreCursorPostion();
-        line = AbsoluteLine();
-        column = CursorColumn();
-    } else if ((final == 'h' || final == 'l') && (paramsAre("?7") || paramsAre("=7"))) {
-        CancelWrap();
-        SetWrapAroundMode(final == 'h' ? 1 : 0);
+    if (ProcessANSUB(s, line, column)) {
+        if (EndsWrap(s.Final())) CancelWrap();
+    } else if (const BbsCommand command = s.Intermediates().empty() ? kCommands[s.Final() - 0x40] : nullptr) {
+        (this->*command)(s, line, column);
     }
     VirtAnsiMoveCursor(line, column);
+}
+
+void ASNIbbsTerm::CursorSave(const ecma48::Sequence&, int&, int&) { SaveCursor(); }
+
+void ASNIbbsTerm::CursorRestore(const ecma48::Sequence&, int& line, int& column) {
+    RestoreCursorPostion();
+    line = AbsoluteLine();
+    column = CursorColumn();
+}
+
+namespace {
+bool IsWrapAroundMode(const ecma48::Sequence& s) {
+    const char* text = reinterpret_cast<const char*>(s.Text());
+    return std::strcmp(text, "?7") == 0 || std::strcmp(text, "=7") == 0;
+}
+}  // namespace
+
+void ASNIbbsTerm::SetWrapAround(const ecma48::Sequence& s, int&, int&) {
+    if (!IsWrapAroundMode(s)) return;
+    CancelWrap();
+    SetWrapAroundMode(1);
+}
+
+void ASNIbbsTerm::ResetWrapAround(const ecma48::Sequence& s, int&, int&) {
+    if (!IsWrapAroundMode(s)) return;
+    CancelWrap();
+    SetWrapAroundMode(0);
 }

@@ -19,27 +19,26 @@ using WriteThread = MemberThread<ANSUBTerm>;
 
 char dataPipeName[] = "CommPipe";
 
-bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// The value a field of an attribute list has always had: an empty field is
+// missing, one that starts with ':' is 0, else its first number.
+int AttributeValue(const ecma48::Sequence::Field& field) {
+    if (field.elements[0] != ecma48::Sequence::Missing) return field.elements[0];
+    return field.count == 1 ? ANSUBTerm::MissingParameter : 0;
+}
 
-// 38:5:n, 38:2:r:g:b, and 38:2:space:r:g:b with its colour space left out.
-ExtendedColour ReadColonColour(std::string_view field) {
+// 38:5:n, 38:2:r:g:b, and 38:2:space:r:g:b with its colour space left out:
+// the field's elements, at most six of them.
+ExtendedColour ReadColonColour(const ecma48::Sequence::Field& field) {
     int values[6];
-    int count = 0;
-    while (count < 6) {
-        const std::size_t colon = field.find(':');
-        const std::string_view part = field.substr(0, colon);
-        // The number ends at the colon, the ";" or the end of the string.
-        values[count++] = part.empty()
-                              ? ANSUBTerm::MissingParameter
-                              : ANSUBTerm::ReadNumber(reinterpret_cast<const unsigned char*>(part.data()));
-        if (colon == std::string_view::npos) break;
-        field.remove_prefix(colon + 1);
-    }
+    const int count = static_cast<int>(std::min(field.count, 6u));
+    for (int i = 0; i < count; ++i)
+        values[i] = field.elements[i] == ecma48::Sequence::Missing ? ANSUBTerm::MissingParameter
+                                                                   : field.elements[i];
     if (count == 6 && values[1] == 2) {
         values[2] = values[3];
         values[3] = values[4];
         values[4] = values[5];
-        count = 5;
+        return ReadExtendedColour(values, 5, ANSUBTerm::MissingParameter);
     }
     return ReadExtendedColour(values, count, ANSUBTerm::MissingParameter);
 }
@@ -79,7 +78,6 @@ void ANSUBTerm::StartWriteThread() {
 // that fails (the host closed the pipe) stops the terminal instead of
 // spinning on the dead pipe.
 void ANSUBTerm::WriteLoop() {
-    unsigned int escState = 0;
     unsigned char chunk[ChunkSize];
     while (running) {
         pipeEvent->Reset();
@@ -98,38 +96,46 @@ void ANSUBTerm::WriteLoop() {
         }
         if (outputGate != nullptr) outputGate->Wait();
         screenMutex->Request();
-        ProcessChunk(chunk, length, &escState);
+        ProcessChunk(chunk, length);
         screenMutex->Release();
     }
     running = 0;
 }
 
-void ANSUBTerm::ProcessChunk(unsigned char* chunk, unsigned length, unsigned int* escState) {
-    unsigned i = 0;
-    while (i < length) {
-        const unsigned char c = chunk[i];
-        if (controlString.Active()) {
-            if (controlString.Feed(c) == ControlString::Step::EndedByEscape) ProcessControl(27, escState);
-            ++i;
-        } else if (c < 0x20) {
-            ProcessControl(c, escState);
-            ++i;
-        } else if (*escState != 0) {
-            ProcessPotentialANSIescape(c, escState);
-            ++i;
-        } else {
-            unsigned j = i + 1;
-            while (j < length && chunk[j] >= 0x20) ++j;
-            ProcessDsp(chunk + i, j - i);
-            i = j;
-        }
+// The bare engine's meaning of the parser's events.
+class ANSUBTerm::Events {
+public:
+    explicit Events(ANSUBTerm& term) : term_(term) {}
+    void Print(const unsigned char* text, std::size_t length) {
+        term_.ProcessDsp(text, static_cast<unsigned>(length));
     }
+    void Execute(unsigned char c) {
+        term_.ProcessControl(c);
+        term_.parser_.Reset();
+    }
+    void EscDispatch(const ecma48::Sequence&) {}
+    void CsiDispatch(const ecma48::Sequence& sequence) {
+        int line, column;
+        term_.CursorToLineColumn(line, column);
+        term_.ProcessANSUB(sequence, line, column);
+        term_.MoveToLineColumn(line, column);
+    }
+    void StringBegin(ecma48::StringKind, const ecma48::Sequence&) {}
+    void StringData(const unsigned char*, std::size_t) {}
+    void StringEnd() {}
+
+private:
+    ANSUBTerm& term_;
+};
+
+void ANSUBTerm::ProcessChunk(const unsigned char* chunk, unsigned length) {
+    Events events(*this);
+    parser_.Feed(chunk, length, events);
 }
 
 // --- control characters -----------------------------------------------------------
 
-void ANSUBTerm::ProcessControl(unsigned char c, unsigned int* escState) {
-    *escState = 0;
+void ANSUBTerm::ProcessControl(unsigned char c) {
     switch (c) {
         case 7:
             Beep(1000, 250);
@@ -148,36 +154,9 @@ void ANSUBTerm::ProcessControl(unsigned char c, unsigned int* escState) {
         case 13:
             MoveCursor(cursor.row, 0);
             break;
-        case 27:
-            *escState = 1;
-            break;
         default:
             break;
     }
-}
-
-// --- sequence collection ---------------------------------------------------------------
-
-bool ANSUBTerm::StoreSequenceChar(unsigned char c, unsigned int* escState) {
-    const unsigned next = *escState + 1;
-    // The last parameter position must leave room for the final letter.
-    const unsigned limit = IsLetter(c) ? MaxParameterChars + 3 : MaxParameterChars + 2;
-    if (next == 2) sequence.overflow = false;
-    if (next > limit) {
-        sequence.overflow = true;
-        return false;
-    }
-    sequence.buffer[next - 1] = c;
-    sequence.buffer[next] = 0;
-    *escState = next;
-    return true;
-}
-
-void ANSUBTerm::TakeParameters(unsigned int escState) {
-    const unsigned count = escState >= 4 ? std::min(escState - 3, MaxParameterChars) : 0;
-    std::memcpy(sequence.params, sequence.buffer + 2, count);
-    sequence.params[count] = 0;
-    sequence.paramLength = static_cast<int>(count);
 }
 
 void ANSUBTerm::CursorToLineColumn(int& line, int& column) {
@@ -188,28 +167,6 @@ void ANSUBTerm::CursorToLineColumn(int& line, int& column) {
 void ANSUBTerm::MoveToLineColumn(int line, int column) {
     if (line < 1 || column < 1) return;
     MoveCursor(total.row - static_cast<unsigned>(line), static_cast<unsigned>(column - 1));
-}
-
-void ANSUBTerm::ProcessPotentialANSIescape(unsigned char c, unsigned int* escState) {
-    const bool stored = StoreSequenceChar(c, escState);
-    if (*escState == 2) {
-        if (c != '[') {
-            *escState = 0;
-            if (const ControlString::Kind kind = ControlString::Introduced(c);
-                kind != ControlString::Kind::None)
-                controlString.Begin(kind);
-        }
-        return;
-    }
-    if (!IsLetter(c) || *escState < 3) return;
-    if (stored && !sequence.overflow) {
-        CursorToLineColumn(sequence.line, sequence.column);
-        TakeParameters(*escState);
-        sequence.final = c;
-        ProcessANSUB(sequence.params, sequence.paramLength, sequence.final, sequence.line, sequence.column);
-        MoveToLineColumn(sequence.line, sequence.column);
-    }
-    *escState = 0;
 }
 
 // --- sequence interpretation -------------------------------------------------------------
@@ -223,63 +180,63 @@ int ANSUBTerm::ReadNumber(const unsigned char* text) {
     return negative ? -value : value;
 }
 
-int ANSUBTerm::ProcessANSUB(unsigned char* params, int& paramLen, unsigned char& final, int& line,
-                            int& column) {
-    int n = paramLen > 0 ? ReadNumber(params) : 1;
-    if (n < 1) n = 1;
-    const int maximumLine = MaxLine();
-    const int columns = static_cast<int>(total.column);
-    switch (final + emulationMode) {
-        case 'A':
-        case 'A' + 100:
-            line = std::max(line - n, 1);
-            break;
-        case 'B':
-        case 'B' + 100:
-            line = std::min(line + n, maximumLine);
-            break;
-        case 'C':
-        case 'C' + 100:
-            column = std::min(column + n, columns);
-            break;
-        case 'D':
-        case 'D' + 100:
-            column = std::max(column - n, 1);
-            break;
-        case 'H':
-        case 'H' + 100:
-        case 'f':
-        case 'f' + 100:
-            CursorAddress(params, paramLen, line, column);
-            break;
-        case 'J':
-        case 'J' + 100:
-            EraseInScreen(params, paramLen, line, column);
-            break;
-        case 'K':
-        case 'K' + 100:
-            EraseInLine(params, paramLen);
-            break;
-        case 'm':
-        case 'm' + 100:
-            CharacterAttributes(params, paramLen);
-            break;
-        case 'n' + 100:
-            DeviceStatusReport(params, paramLen);
-            break;
-        default:
-            return 0;
-    }
+// The two dialects' tables; only dialect 100 reports the position.
+constexpr ANSUBTerm::AnsiCommandTable ANSUBTerm::BuildCommands(bool reports) {
+    AnsiCommandTable table{};
+    table['A' - 0x40] = &ANSUBTerm::CursorUp;              // CUU -- cursor up
+    table['B' - 0x40] = &ANSUBTerm::CursorDown;            // CUD -- cursor down
+    table['C' - 0x40] = &ANSUBTerm::CursorForward;         // CUF -- cursor forward
+    table['D' - 0x40] = &ANSUBTerm::CursorBackward;        // CUB -- cursor backward
+    table['H' - 0x40] = &ANSUBTerm::CursorAddress;         // CUP -- cursor position
+    table['f' - 0x40] = &ANSUBTerm::CursorAddress;         // HVP -- horizontal and vertical position
+    table['J' - 0x40] = &ANSUBTerm::EraseInScreen;         // ED -- erase in display
+    table['K' - 0x40] = &ANSUBTerm::EraseInLine;           // EL -- erase in line
+    table['m' - 0x40] = &ANSUBTerm::CharacterAttributes;   // SGR -- select graphic rendition
+    if (reports) table['n' - 0x40] = &ANSUBTerm::DeviceStatusReport;  // DSR -- device status report
+    return table;
+}
+
+constinit const ANSUBTerm::AnsiCommandTable ANSUBTerm::kCommands[2] = {BuildCommands(false), BuildCommands(true)};
+
+int ANSUBTerm::ProcessANSUB(const ecma48::Sequence& sequence, int& line, int& column) {
+    if (!sequence.Intermediates().empty()) return 0;
+    const AnsiCommand command = kCommands[emulationMode == 100 ? 1 : 0][sequence.Final() - 0x40];
+    if (command == nullptr) return 0;
+    (this->*command)(sequence, line, column);
     return 1;
 }
 
-void ANSUBTerm::CursorAddress(unsigned char* params, int paramLen, int& line, int& column) {
-    if (paramLen == 0) {
+namespace {
+
+// A count parameter as it has always been read: its leading digits, at least 1.
+int CountOf(const ecma48::Sequence& s) {
+    const int n = s.TextLength() > 0 ? ANSUBTerm::ReadNumber(s.Text()) : 1;
+    return n < 1 ? 1 : n;
+}
+
+}  // namespace
+
+void ANSUBTerm::CursorUp(const ecma48::Sequence& s, int& line, int&) { line = std::max(line - CountOf(s), 1); }
+
+void ANSUBTerm::CursorDown(const ecma48::Sequence& s, int& line, int&) {
+    line = std::min(line + CountOf(s), MaxLine());
+}
+
+void ANSUBTerm::CursorForward(const ecma48::Sequence& s, int&, int& column) {
+    column = std::min(column + CountOf(s), static_cast<int>(total.column));
+}
+
+void ANSUBTerm::CursorBackward(const ecma48::Sequence& s, int&, int& column) {
+    column = std::max(column - CountOf(s), 1);
+}
+
+void ANSUBTerm::CursorAddress(const ecma48::Sequence& s, int& line, int& column) {
+    if (s.TextLength() == 0) {
         line = column = 1;
         return;
     }
     int first, second;
-    ParseEscapeSequenceData(params, first, second);
+    ParseEscapeSequenceData(s.Text(), first, second);
     if (first == MissingParameter) first = 1;
     if (second == MissingParameter) second = 1;
     if (first >= 1 && first <= MaxLine() && second >= 1 && second <= static_cast<int>(total.column)) {
@@ -291,9 +248,9 @@ void ANSUBTerm::CursorAddress(unsigned char* params, int paramLen, int& line, in
     }
 }
 
-void ANSUBTerm::EraseInScreen(unsigned char* params, int paramLen, int& line, int& column) {
-    if (paramLen > 1) return;
-    const unsigned char p = paramLen == 0 ? '0' : params[0];
+void ANSUBTerm::EraseInScreen(const ecma48::Sequence& s, int& line, int& column) {
+    if (s.TextLength() > 1) return;
+    const unsigned char p = s.TextLength() == 0 ? '0' : s.Text()[0];
     if (p == '0' && emulationMode == 0) {
         EraseToEndOfScreen();
     } else if (p == '1' && emulationMode == 0) {
@@ -304,9 +261,9 @@ void ANSUBTerm::EraseInScreen(unsigned char* params, int paramLen, int& line, in
     }
 }
 
-void ANSUBTerm::EraseInLine(unsigned char* params, int paramLen) {
-    if (paramLen > 1) return;
-    const unsigned char p = paramLen == 0 ? '0' : params[0];
+void ANSUBTerm::EraseInLine(const ecma48::Sequence& s, int&, int&) {
+    if (s.TextLength() > 1) return;
+    const unsigned char p = s.TextLength() == 0 ? '0' : s.Text()[0];
     if (p == '0') {
         EraseToEOL();
     } else if (p == '1' && emulationMode == 0) {
@@ -316,28 +273,28 @@ void ANSUBTerm::EraseInLine(unsigned char* params, int paramLen) {
     }
 }
 
-void ANSUBTerm::CharacterAttributes(unsigned char* params, int paramLen) {
-    if (paramLen == 0) {
+// The fields as the attribute list has always read them (at most 20, a
+// private marker reading as 0); 38 and 48 take the fields of their colour
+// with them, or their colon form's elements.
+void ANSUBTerm::CharacterAttributes(const ecma48::Sequence& s, int&, int&) {
+    const int count = static_cast<int>(std::min<unsigned>(s.FieldCount(), MaxAttributeValues));
+    if (count == 0) {
         ApplyAttribute(0);
         UpdateAttribute();
         return;
     }
-    const int count = FlexiParseEscapeSequenceData(params, sequence.values);
-    // The fields of the string, in step with the values: a colon field keeps
-    // its sub-parameters there.
-    const char* field = reinterpret_cast<const char*>(params);
-    for (int i = 1; i <= count; ++i) {
-        const char* end = std::strchr(field, ';');
-        const std::string_view text(field, end ? static_cast<std::size_t>(end - field) : std::strlen(field));
-        field = end ? end + 1 : field + text.size();
-        const int value = sequence.values[i];
+    int values[MaxAttributeValues];
+    for (int i = 0; i < count; ++i) values[i] = AttributeValue(s.FieldAt(static_cast<unsigned>(i)));
+    if (s.Marker()) values[0] = 0;
+    for (int i = 0; i < count; ++i) {
+        const int value = values[i];
+        const ecma48::Sequence::Field field = s.FieldAt(static_cast<unsigned>(i));
         if (value != 38 && value != 48) {
             ApplyAttribute(value);
-        } else if (text.find(':') != std::string_view::npos) {
-            ApplyExtendedColour(ReadColonColour(text));
+        } else if (field.count > 1) {
+            ApplyExtendedColour(ReadColonColour(field));
         } else {
-            const ExtendedColour colour =
-                ReadExtendedColour(sequence.values + i, count - i + 1, MissingParameter);
+            const ExtendedColour colour = ReadExtendedColour(values + i, count - i, MissingParameter);
             ApplyExtendedColour(colour);
             i += colour.consumed - 1;
         }
@@ -409,8 +366,8 @@ void ANSUBTerm::ApplyAttribute(int value) {
     }
 }
 
-void ANSUBTerm::DeviceStatusReport(unsigned char* params, int paramLen) {
-    if (paramLen != 1 || params[0] != '6') return;
+void ANSUBTerm::DeviceStatusReport(const ecma48::Sequence& s, int&, int&) {
+    if (s.TextLength() != 1 || s.Text()[0] != '6') return;
     char report[32];
     std::snprintf(report, sizeof report, "[%u;%uR", total.row - cursor.row, cursor.column + 1);
     ReportToHost(report);
@@ -418,9 +375,9 @@ void ANSUBTerm::DeviceStatusReport(unsigned char* params, int paramLen) {
 
 // --- parameter parsers ----------------------------------------------------------------------
 
-void ANSUBTerm::ParseEscapeSequenceData(unsigned char* params, int& first, int& second) {
+void ANSUBTerm::ParseEscapeSequenceData(const unsigned char* params, int& first, int& second) {
     const unsigned char* separator =
-        reinterpret_cast<const unsigned char*>(std::strchr(reinterpret_cast<char*>(params), ';'));
+        reinterpret_cast<const unsigned char*>(std::strchr(reinterpret_cast<const char*>(params), ';'));
     if (separator == nullptr) {
         first = ReadNumber(params);
         second = MissingParameter;
@@ -430,7 +387,7 @@ void ANSUBTerm::ParseEscapeSequenceData(unsigned char* params, int& first, int& 
     second = separator[1] == 0 ? MissingParameter : ReadNumber(separator + 1);
 }
 
-int ANSUBTerm::FlexiParseEscapeSequenceData(unsigned char* params, int* values) {
+int ANSUBTerm::FlexiParseEscapeSequenceData(const unsigned char* params, int* values) {
     const char* text = reinterpret_cast<const char*>(params);
     if (*text == 0) {
         values[1] = MissingParameter;
@@ -466,8 +423,9 @@ void ANSUBTerm::NewLine() {
 
 // A run longer than the rest of the row goes on row after row, each full row
 // followed by the wrap, so no character of a long run is lost.
-void ANSUBTerm::ProcessDsp(unsigned char* text, unsigned int length) {
-    char* next = reinterpret_cast<char*>(text);
+void ANSUBTerm::ProcessDsp(const unsigned char* text, unsigned int length) {
+    // WriteString only reads the text it is given.
+    char* next = const_cast<char*>(reinterpret_cast<const char*>(text));
     while (length > 0) {
         const unsigned room = total.column - std::min(cursor.column, total.column);
         if (room == 0) {

@@ -1,42 +1,46 @@
-// emuansi: the ANSI escape-sequence engine. It splits the host's byte stream
-// into control characters, escape sequences and printable runs and turns them
-// into Terminal operations; the VT100 and ANSI-BBS emulations derive from it
-// and reuse its parsers, its sequence interpreter and its working values.
+// emuansi: the ANSI escape-sequence engine. The parser (ecma48_parser.h)
+// splits the host's byte stream into control characters, escape and control
+// sequences, control strings and printable runs; the engine gives the ANSI
+// control sequences their meaning through its table of commands (cursor
+// moves and addressing, erases, attributes, the position report) and turns
+// them into Terminal operations. The VT100 and ANSI-BBS emulations derive
+// from it and reuse its parser, its commands and its working values; on its
+// own it is the bare engine, whose controls also cancel a sequence being
+// collected and whose escape sequences do nothing.
 //
-// Dialects: the emulation mode (0 under VT100, 100 under ANSI-BBS) is added to
-// a sequence's final character and to each attribute parameter; the sum picks
-// the action, so one table holds both dialects.
+// Dialects: the emulation mode (0 under VT100, 100 under ANSI-BBS) picks the
+// table of commands, and is added to each attribute parameter; the sum picks
+// the action, so one attribute table holds both dialects.
 //
 // Coordinates: the engine's line and column are 1-based from the top-left of
 // the buffer (line = total rows - cursor row); they do not depend on where the
 // front end's window shows the buffer.
 //
-// Bounds: a sequence holds at most 36 parameter characters. A longer one is
-// marked as overflowed, collected without storing, and dropped without effect
-// when its final letter arrives (the cursor stays). An attribute list reads at
-// most 20 values; further fields are ignored. A number is read like atoi
-// (leading blanks, a sign, digits) but saturates at 999999, so no field can
-// overflow the arithmetic on lines and columns.
+// Bounds: a sequence holds at most 36 parameter bytes; a longer one is
+// dropped without effect when its final byte arrives (the cursor stays). An
+// attribute list reads at most 20 values; further fields are ignored. A
+// number saturates at 999999, so no field can overflow the arithmetic on
+// lines and columns. Sequences with intermediates are other functions than
+// their final alone names; none of them is a command here.
 //
 // Extended colours (38 and 48 with 5;n or 2;r;g;b, or their colon forms)
 // are one attribute each: the nearest PC colour in dialect 100, nothing in
 // dialect 0, which shows no colours; see extended_colour.h.
 //
-// Control strings (OSC, DCS, APC, PM, SOS) are consumed whole, up to their
-// BEL or ST, whatever their length; see control_string.h.
+// Control strings (OSC, DCS, APC, PM, SOS) are consumed whole by the
+// parser, up to their BEL or ST, whatever their length; none is shown.
 #pragma once
 
-#include "tterm/emulation/control_string.h"
+#include "tterm/emulation/ecma48_parser.h"
 #include "tterm/emulation/extended_colour.h"
 #include "tterm/emulation/terminal.h"
 
 class ANSUBTerm : public virtual Terminal {
 public:
     static constexpr int MissingParameter = 9999;  // an empty field of a parameter list
-    static constexpr int NumberLimit = 999999;     // larger numbers saturate here
+    static constexpr int NumberLimit = ecma48::Sequence::NumberLimit;  // larger numbers saturate here
     static constexpr int MaxAttributeValues = 20;
-    static constexpr unsigned SequenceBufferSize = 40;
-    static constexpr unsigned MaxParameterChars = 36;
+    static constexpr unsigned MaxParameterChars = ecma48::Sequence::MaxParameterBytes;
     static constexpr unsigned ChunkSize = 50;
 
     // mode 1: stand-alone, with its own "CommPipe" client (opened here, with
@@ -54,17 +58,24 @@ public:
     // mutex (after the output gate, when there is one) until the terminal
     // stops or the pipe is lost; the running flag is then cleared.
     void WriteLoop();
-    // The walk over one chunk: control characters, sequence characters and
-    // printable runs. The escape state carries over to the next chunk.
-    void ProcessChunk(unsigned char* chunk, unsigned length, unsigned int* escState);
+    // The bare engine's walk over one chunk. A sequence cut by the chunk's
+    // end goes on in the next.
+    void ProcessChunk(const unsigned char* chunk, unsigned length);
+    // True while no sequence or string is half read.
+    bool BetweenSequences() const { return parser_.CurrentState() == ecma48::Parser::State::Ground; }
 
-    void ProcessControl(unsigned char c, unsigned int* escState);
-    void ProcessPotentialANSIescape(unsigned char c, unsigned int* escState);
-    int ProcessANSUB(unsigned char* params, int& paramLen, unsigned char& final, int& line, int& column);
-    void ParseEscapeSequenceData(unsigned char* params, int& first, int& second);
+    // The bare engine's control characters: BEL, BS, LF (same column), CR.
+    void ProcessControl(unsigned char c);
+    // One of the table's commands, by the sequence's final byte; 0 when the
+    // dialect has none for it. line and column come in as the cursor's and
+    // go out as where the cursor is to be placed.
+    int ProcessANSUB(const ecma48::Sequence& sequence, int& line, int& column);
+    // The parameter text as two numbers (";"-separated; an empty field is
+    // MissingParameter).
+    void ParseEscapeSequenceData(const unsigned char* params, int& first, int& second);
     // values needs room for MaxAttributeValues + 1 entries (index 0 unused).
-    int FlexiParseEscapeSequenceData(unsigned char* params, int* values);
-    void ProcessDsp(unsigned char* text, unsigned int length);
+    int FlexiParseEscapeSequenceData(const unsigned char* params, int* values);
+    void ProcessDsp(const unsigned char* text, unsigned int length);
     // ESC followed by text, sent to the host in one write.
     void ReportToHost(char* text);
 
@@ -86,32 +97,8 @@ public:
     unsigned int wrapAroundMode = 0;
 
 protected:
-    // Working values of the sequence being collected, kept for the derived
-    // emulations' own sequence handlers. buffer[p - 1] holds the character of
-    // escape state p (buffer[1] = "[" for a control sequence), zero-terminated.
-    struct Sequence {
-        unsigned char buffer[SequenceBufferSize] = {};
-        bool overflow = false;
-        unsigned char params[SequenceBufferSize] = {};
-        int paramLength = 0;
-        unsigned char final = 0;
-        int line = 0;
-        int column = 0;
-        int values[MaxAttributeValues + 1] = {};
-    };
-    Sequence sequence;
-    // The control string being consumed, shared with the derived emulations'
-    // block walks.
-    ControlString controlString;
+    ecma48::Parser parser_;
 
-    // Stores c as the character of the next escape state. Returns false when
-    // the sequence has no room for it: the sequence is then marked as
-    // overflowed and the state stays where it is. A letter, which ends a
-    // sequence, always fits.
-    bool StoreSequenceChar(unsigned char c, unsigned int* escState);
-    // The parameter characters of the sequence ending at escState (between
-    // "[" and the final letter), copied into sequence.params.
-    void TakeParameters(unsigned int escState);
     // The cursor as 1-based line and column, and the way back.
     void CursorToLineColumn(int& line, int& column);
     void MoveToLineColumn(int line, int column);
@@ -119,11 +106,26 @@ protected:
     void NewLine();
 
 private:
-    void CursorAddress(unsigned char* params, int paramLen, int& line, int& column);
-    void EraseInScreen(unsigned char* params, int paramLen, int& line, int& column);
-    void EraseInLine(unsigned char* params, int paramLen);
-    void CharacterAttributes(unsigned char* params, int paramLen);
+    class Events;
+    // One command of the table: the sequence, and the cursor's line and
+    // column to change.
+    using AnsiCommand = void (ANSUBTerm::*)(const ecma48::Sequence&, int& line, int& column);
+    // By final byte, 0x40-0x7E.
+    using AnsiCommandTable = std::array<AnsiCommand, 63>;
+
+    // The commands.
+    void CursorUp(const ecma48::Sequence& s, int& line, int& column);
+    void CursorDown(const ecma48::Sequence& s, int& line, int& column);
+    void CursorForward(const ecma48::Sequence& s, int& line, int& column);
+    void CursorBackward(const ecma48::Sequence& s, int& line, int& column);
+    void CursorAddress(const ecma48::Sequence& s, int& line, int& column);
+    void EraseInScreen(const ecma48::Sequence& s, int& line, int& column);
+    void EraseInLine(const ecma48::Sequence& s, int& line, int& column);
+    void CharacterAttributes(const ecma48::Sequence& s, int& line, int& column);
+    void DeviceStatusReport(const ecma48::Sequence& s, int& line, int& column);
+    static constexpr AnsiCommandTable BuildCommands(bool reports);
+    static const AnsiCommandTable kCommands[2];  // dialect 0, dialect 100
+
     void ApplyAttribute(int value);
     void ApplyExtendedColour(const ExtendedColour& colour);
-    void DeviceStatusReport(unsigned char* params, int paramLen);
 };

@@ -27,10 +27,11 @@ kaltrix_test(emuvt100_test_vt100_pipe
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/test_vt100_pipe.cpp
   LIBS emuvt100 emuansibbs kaltrix_testsupport
   TIMEOUT 60)
-# The dumped screen of emubench against a real tmux pane.
+# The dumped screens of emubench against a real tmux pane.
 kaltrix_test(emuvt100_test_vt100_tmux
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/test_vt100_tmux.cpp
   LIBS kaltrix_testsupport
-  TIMEOUT 120)
+  TIMEOUT 120
+  LABELS hostile)
 target_include_directories(emuvt100_test_vt100_tmux PRIVATE ${CMAKE_SOURCE_DIR}/comm)
 add_dependencies(emuvt100_test_vt100_tmux emubench)

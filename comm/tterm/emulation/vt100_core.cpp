@@ -32,7 +32,6 @@ EventSemaphore* PostedEvent(unsigned long attributes) {
 }
 
 bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -142,6 +141,42 @@ void VT100Core::WriteLoop() {
     if (closed) Stop();
 }
 
+// The parser's events for the VT100 family. Every sequence and control
+// string ends a cursor-key prefix that has not found its character yet, as
+// CAN and SUB do.
+class VT100Core::Events {
+public:
+    explicit Events(VT100Core& term) : term_(term) {}
+    void Print(const unsigned char* text, std::size_t length) {
+        if (term_.cursorKeyPending_) {
+            term_.cursorKeyPending_ = false;
+            if (!IsLetter(text[0]) || term_.CursorKeyLetter(text[0])) {
+                ++text;
+                --length;
+            }
+        }
+        if (length > 0) term_.ProcessDsp(text, static_cast<unsigned>(length));
+    }
+    void Execute(unsigned char c) {
+        if (c == 24 || c == 26) term_.cursorKeyPending_ = false;
+        term_.ProcessControl(c);
+    }
+    void EscDispatch(const ecma48::Sequence& sequence) {
+        term_.cursorKeyPending_ = sequence.Final() == 'O' && sequence.Intermediates().empty();
+        if (!term_.cursorKeyPending_) term_.EscapeSequence(sequence);
+    }
+    void CsiDispatch(const ecma48::Sequence& sequence) {
+        term_.cursorKeyPending_ = false;
+        term_.ControlSequence(sequence);
+    }
+    void StringBegin(ecma48::StringKind, const ecma48::Sequence&) { term_.cursorKeyPending_ = false; }
+    void StringData(const unsigned char*, std::size_t) {}
+    void StringEnd() {}
+
+private:
+    VT100Core& term_;
+};
+
 void VT100Core::WriteBlock(const unsigned char* block, unsigned length) {
     // The front end may have resized the buffer: margins of another size
     // would no longer meet its last line.
@@ -149,41 +184,14 @@ void VT100Core::WriteBlock(const unsigned char* block, unsigned length) {
         VirtAnsiSetMargins(1, total.column, 1, total.row);
         ApplyOrigin();
     }
-    unsigned i = 0;
-    while (i < length) {
-        unsigned char c = block[i];
-        if (controlString.Active()) {
-            if (controlString.Feed(c) == ControlString::Step::EndedByEscape) ProcessControl(27, &escState_);
-            ++i;
-        } else if (c < 0x20) {
-            ProcessControl(c, &escState_);
-            ++i;
-        } else if (escState_ != 0) {
-            walkPosition_ = i;
-            ProcessPotentialVT100escape(c, &escState_);
-            i = walkPosition_ + 1;
-        } else {
-            unsigned j = i + 1;
-            while (j < length && block[j] >= 0x20) ++j;
-            ProcessDsp(block + i, j - i);
-            i = j;
-        }
-    }
+    Events events(*this);
+    parser_.Feed(block, length, events);
 }
 
-// ---- control characters and sequences -------------------------------------
+// ---- control characters -------------------------------------------------------
 
-void VT100Core::ProcessControl(unsigned char c, unsigned int* escState) {
+void VT100Core::ProcessControl(unsigned char c) {
     switch (c) {
-        case 27:
-            *escState = 1;
-            escapeClass_ = EscapeClass::None;
-            sequence.overflow = false;
-            return;
-        case 24:
-        case 26:
-            *escState = 0;
-            return;
         case 10:
         case 11:
         case 12:
@@ -216,78 +224,6 @@ void VT100Core::ProcessControl(unsigned char c, unsigned int* escState) {
         default:
             return;
     }
-}
-
-void VT100Core::ProcessPotentialVT100escape(unsigned char c, unsigned int* escState) {
-    if (*escState == 1) {
-        if (const ControlString::Kind kind = ControlString::Introduced(c);
-            kind != ControlString::Kind::None) {
-            *escState = 0;
-            controlString.Begin(kind);
-            return;
-        }
-        switch (c) {
-            case '[':
-                escapeClass_ = EscapeClass::Control;
-                StoreSequenceChar(c, escState);
-                return;
-            case '(':
-                escapeClass_ = EscapeClass::G0;
-                break;
-            case ')':
-                escapeClass_ = EscapeClass::G1;
-                break;
-            case '#':
-                escapeClass_ = EscapeClass::Line;
-                break;
-            case 'O':
-                escapeClass_ = EscapeClass::CursorKey;
-                break;
-            default:
-                *escState = 0;
-                if (c >= '0' && c <= 'Z') CompleteSequence(EscapeClass::Single, c);
-                return;
-        }
-        *escState = 2;
-        return;
-    }
-    bool completes = false;
-    switch (escapeClass_) {
-        case EscapeClass::Control:
-            if (!IsLetter(c)) {
-                StoreSequenceChar(c, escState);  // an overflow is marked and the rest ignored
-                return;
-            }
-            StoreSequenceChar(c, escState);
-            FinishSequence(escState);
-            return;
-        case EscapeClass::Line:
-            completes = IsDigit(c);
-            break;
-        case EscapeClass::G0:
-        case EscapeClass::G1:
-            completes = IsDigit(c) || (c >= 'A' && c <= 'Z');
-            break;
-        case EscapeClass::CursorKey:
-            completes = IsLetter(c);
-            break;
-        default:
-            break;
-    }
-    EscapeClass kind = escapeClass_;
-    *escState = 0;
-    escapeClass_ = EscapeClass::None;
-    if (completes) CompleteSequence(kind, c);
-}
-
-void VT100Core::FinishSequence(unsigned int* escState) {
-    unsigned char final = sequence.buffer[*escState - 1];
-    bool overflow = sequence.overflow;
-    TakeParameters(*escState);
-    *escState = 0;
-    escapeClass_ = EscapeClass::None;
-    sequence.final = final;
-    if (!overflow) CompleteSequence(EscapeClass::Control, final);
 }
 
 // ---- modes ---------------------------------------------------------------
@@ -341,9 +277,6 @@ int VT100Core::GetModeStatus(int mode) { return mode >= 0 && mode < ModeCount ? 
 
 // ---- cursor, margins, scrolling ------------------------------------------
 
-int VT100Core::AbsoluteLine() const { return static_cast<int>(total.row) - static_cast<int>(cursor.row); }
-int VT100Core::CursorColumn() const { return static_cast<int>(cursor.column) + 1; }
-int VT100Core::RelativeLine() const { return AbsoluteLine() - static_cast<int>(originLine_) + 1; }
 
 void VT100Core::VirtAnsiMoveCursor(int line, int column) {
     line = std::clamp(line, 1, static_cast<int>(total.row));
@@ -438,7 +371,23 @@ void VT100Core::RemapString(char* text, int length) {
     }
 }
 
+namespace {
+
+bool AllBelow128(const unsigned char* text, unsigned length) {
+    unsigned char any = 0;
+    for (unsigned i = 0; i < length; ++i) any |= text[i];
+    return any < 0x80;
+}
+
+}  // namespace
+
+// Plain ASCII in the ASCII set goes as it is (WriteString only reads it);
+// anything else through the character-set map first.
 void VT100Core::WriteRun(const unsigned char* text, unsigned length) {
+    if (ActiveCharSet() == Ascii && AllBelow128(text, length)) {
+        WriteString(const_cast<char*>(reinterpret_cast<const char*>(text)), static_cast<int>(length));
+        return;
+    }
     if (text_.size() < length) text_.resize(length);
     std::memcpy(text_.data(), text, length);
     RemapString(text_.data(), static_cast<int>(length));

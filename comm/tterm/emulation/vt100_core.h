@@ -1,9 +1,13 @@
 // The VT100 machinery that both line emulations share: the event-driven
-// write loop over the data pipe, the walk over a block of received bytes,
-// control characters, escape-sequence collection by class, printable text
-// with the deferred line wrap, margins, tab stops, modes and character sets.
-// VT100Term and ASNIbbsTerm derive from it and give each completed sequence
-// its meaning in their own dialect.
+// write loop over the data pipe, the parser's events for a block of received
+// bytes, control characters, printable text with the deferred line wrap,
+// margins, tab stops, modes and character sets. VT100Term and ASNIbbsTerm
+// derive from it and give each escape and control sequence its meaning in
+// their own dialect, through tables of commands by final byte.
+//
+// ESC O (the cursor keys' prefix) takes the character after it: a letter
+// goes to the emulation, which may take it as a cursor move or let it show;
+// anything else printable is dropped.
 //
 // Line wrap: writing the last column with wrap-around on leaves a wrap
 // pending (the cursor stays on the last column) until the next printable
@@ -55,12 +59,13 @@ public:
     // holds in blocks and walks each under the screen mutex, until the
     // terminal stops or the pipe closes.
     void WriteLoop();
-    // The walk over one block of received bytes; sequences and pending wraps
-    // carry over to the next block.
+    // One block of received bytes through the parser; sequences and pending
+    // wraps carry over to the next block.
     void WriteBlock(const unsigned char* block, unsigned length);
 
-    void ProcessControl(unsigned char c, unsigned int* escState);
-    void ProcessPotentialVT100escape(unsigned char c, unsigned int* escState);
+    // The controls: BS, HT, LF, VT, FF (line feeds), CR, BEL, ENQ
+    // (answerback), SO and SI.
+    void ProcessControl(unsigned char c);
     void ProcessDsp(const unsigned char* text, unsigned int length);
 
     void SetMode(int mode);
@@ -94,35 +99,48 @@ public:
     unsigned bellLength = 250;
 
 protected:
-    // Escape classes, chosen by the character after ESC.
-    enum class EscapeClass { None, Control, G0, G1, Line, CursorKey, Single };
-
-    // One completed sequence: for Control the parameters are in
-    // sequence.params and the final letter is final; for the others final is
-    // the completing character. The handler places the cursor itself.
-    virtual void CompleteSequence(EscapeClass kind, unsigned char final) = 0;
+    // A control sequence, and an escape sequence other than ESC O. The
+    // emulation places the cursor itself.
+    virtual void ControlSequence(const ecma48::Sequence& sequence) = 0;
+    virtual void EscapeSequence(const ecma48::Sequence& sequence) = 0;
+    // The letter after ESC O; false when it is to be shown as text.
+    virtual bool CursorKeyLetter(unsigned char letter) = 0;
     // A mode flag changed through SetMode or ResetMode.
     virtual void ModeChanged(int mode, int value);
 
     // The cursor's absolute line and its column.
-    int AbsoluteLine() const;
-    int CursorColumn() const;
+    int AbsoluteLine() const { return static_cast<int>(total.row) - static_cast<int>(cursor.row); }
+    int CursorColumn() const { return static_cast<int>(cursor.column) + 1; }
     // Under DECOM the line relative to the origin, else the absolute line.
-    int RelativeLine() const;
+    int RelativeLine() const { return AbsoluteLine() - static_cast<int>(originLine_) + 1; }
 
     // Line feed: down one line, scrolling the region at its bottom margin and
     // stopping at the last line below it. Reverse index: the same upwards.
     void Index();
     void ReverseIndex();
     void CancelWrap() { wrapPending_ = false; }
+    // The ANSI engine's commands that move the cursor or erase (CUU, CUD,
+    // CUF, CUB, CUP, HVP, ED, EL), which end a pending wrap.
+    static bool EndsWrap(unsigned char final) {
+        switch (final) {
+            case 'A':
+            case 'B':
+            case 'C':
+            case 'D':
+            case 'H':
+            case 'f':
+            case 'J':
+            case 'K':
+                return true;
+            default:
+                return false;
+        }
+    }
     // Origin and maximum line from DECOM and the margins.
     void ApplyOrigin();
     // Reads the settings file, applies colours and bell length, and writes
     // its "MAPBYTE" entries into highByteTable.
     void ReadSettingsFile(const char* fileName, unsigned char* highByteTable);
-    // Steps the walk back by one, so that the character just handed to the
-    // sequence handler is taken again as text.
-    void RereadAsText() { --walkPosition_; }
     // The table of printable characters 128-255: the Terminal's high-byte map
     // or one of the emulation's own.
     void UseHighByteTable(const unsigned char* table) { highTable_ = table; }
@@ -149,20 +167,19 @@ protected:
     unsigned char remap_[6][128];  // index = character set; 0 unused
 
 private:
+    class Events;
+
     void ApplyMode(int mode, int value);
     void Wrap();
     void WriteRun(const unsigned char* text, unsigned length);
     // Waits for the pipe event; count = bytes to read, closed = the host
     // has gone. False when the terminal stops meanwhile.
     bool WaitForData(unsigned& count, bool& closed);
-    void FinishSequence(unsigned int* escState);
 
     std::unique_ptr<MemberThread<VT100Core>> ownThread_;
     Thread* thread_ = nullptr;
-    EscapeClass escapeClass_ = EscapeClass::None;
     bool wrapPending_ = false;
-    unsigned walkPosition_ = 0;
-    unsigned int escState_ = 0;
+    bool cursorKeyPending_ = false;  // ESC O came; the next character is its
     const unsigned char* highTable_ = nullptr;
     std::vector<char> text_;  // a remapped piece of text, at most one row
     unsigned char block_[BlockSize];

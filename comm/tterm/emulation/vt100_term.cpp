@@ -51,113 +51,174 @@ void VT100Term::Follow(int& line, int& column) const {
     column = CursorColumn();
 }
 
-bool VT100Term::ParamsAre(const char* text) const {
-    return std::strcmp(reinterpret_cast<const char*>(sequence.params), text) == 0;
+namespace {
+
+bool ParamsAre(const ecma48::Sequence& s, const char* text) {
+    return std::strcmp(reinterpret_cast<const char*>(s.Text()), text) == 0;
 }
 
-void VT100Term::CompleteSequence(EscapeClass kind, unsigned char final) {
+// The parameters as a list, the way modes and LEDs have always read them.
+int ListOf(ANSUBTerm& term, const unsigned char* text, int* values) {
+    return term.FlexiParseEscapeSequenceData(text, values);
+}
+
+}  // namespace
+
+// ---- dispatch ---------------------------------------------------------------
+
+constexpr std::array<VT100Term::Vt100Command, 63> VT100Term::BuildControlCommands() {
+    std::array<Vt100Command, 63> table{};
+    table['L' - 0x40] = &VT100Term::InsertLines;         // IL -- insert lines
+    table['c' - 0x40] = &VT100Term::DeviceAttributes;    // DA -- device attributes
+    table['g' - 0x40] = &VT100Term::ClearTabStops;       // TBC -- tabulation clear
+    table['h' - 0x40] = &VT100Term::SetModes;            // SM -- set mode
+    table['l' - 0x40] = &VT100Term::ResetModes;          // RM -- reset mode
+    table['n' - 0x40] = &VT100Term::DeviceStatusReport;  // DSR -- device status report
+    table['q' - 0x40] = &VT100Term::KeyboardLEDs;        // DECLL -- load LEDs
+    table['r' - 0x40] = &VT100Term::SetMargins;          // DECSTBM -- set top and bottom margins
+    table['x' - 0x40] = &VT100Term::TerminalParameters;  // DECREQTPARM -- request terminal parameters
+    return table;
+}
+
+constinit const std::array<VT100Term::Vt100Command, 63> VT100Term::kControlCommands = BuildControlCommands();
+
+const VT100Term::Vt100EscapeCommand VT100Term::kEscapeCommands[] = {
+    {0, '7', &VT100Term::CursorSave},          // DECSC -- save cursor
+    {0, '8', &VT100Term::CursorRestore},       // DECRC -- restore cursor
+    {0, '=', &VT100Term::KeypadApplication},   // DECKPAM -- keypad application mode
+    {0, '>', &VT100Term::KeypadNumeric},       // DECKPNM -- keypad numeric mode
+    {0, 'D', &VT100Term::IndexLine},           // IND -- index
+    {0, 'E', &VT100Term::NextLine},            // NEL -- next line
+    {0, 'H', &VT100Term::SetTabStop},          // HTS -- horizontal tabulation set
+    {0, 'M', &VT100Term::ReverseIndexLine},    // RI -- reverse index
+    {0, 'Z', &VT100Term::Identify},            // DECID -- identify terminal
+    {'#', '8', &VT100Term::AlignmentPattern},  // DECALN -- screen alignment pattern
+    {'(', 0, &VT100Term::DesignateG0},         // SCS -- G0 character set, any final
+    {')', 0, &VT100Term::DesignateG1},         // SCS -- G1 character set, any final
+};
+
+void VT100Term::ControlSequence(const ecma48::Sequence& s) {
     int line = RelativeLine();
     int column = CursorColumn();
-    if (modes_[DECANM]) {
-        switch (kind) {
-            case EscapeClass::Control:
-                ControlSequence(final, line, column);
-                break;
-            case EscapeClass::Single:
-                SingleEscape(final, line, column);
-                break;
-            case EscapeClass::CursorKey:
-                CursorKey(final, line, column);
-                break;
-            case EscapeClass::G0:
-            case EscapeClass::G1: {
-                static constexpr char designators[] = "AB012";  // sets 1 to 5
-                const char* at = std::strchr(designators, final);
-                if (at && final)
-                    charSets_[kind == EscapeClass::G0 ? 0 : 1] = static_cast<int>(at - designators) + 1;
-                break;
-            }
-            case EscapeClass::Line:
-                if (final == '8') {
-                    CancelWrap();
-                    EScreen();
-                }
-                break;
-            default:
-                break;
+    if (modes_[DECANM] && s.Intermediates().empty()) {
+        if (ProcessANSUB(s, line, column)) {
+            if (EndsWrap(s.Final())) CancelWrap();
+        } else if (const Vt100Command command = kControlCommands[s.Final() - 0x40]) {
+            (this->*command)(s, line, column);
         }
-    } else if (kind == EscapeClass::Single) {
-        // VT52 mode knows only the way back and the keypad modes.
-        if (final == '<')
-            SetMode(DECANM);
-        else if (final == '=' || final == '>')
-            SingleEscape(final, line, column);
     }
     VirtDecomMoveCursor(line, column);
 }
 
-void VT100Term::ControlSequence(unsigned char final, int& line, int& column) {
-    if (ProcessANSUB(sequence.params, sequence.paramLength, final, line, column)) {
-        if (std::strchr("ABCDHfJK", final)) CancelWrap();
-        return;
-    }
-    const bool none = sequence.paramLength == 0;
-    switch (final) {
-        case 'c':
-            if (none || ParamsAre("0")) Report("[?1;2c");
-            break;
-        case 'q':
-            KeyboardLEDs();
-            break;
-        case 'x':
-            if (none || ParamsAre("0"))
-                Report("[2;5;1;120;120;1;0x");
-            else if (ParamsAre("1"))
-                Report("[3;5;1;120;120;1;0x");
-            break;
-        case 'n':
-            if (ParamsAre("5")) {
-                Report("[0n");
-            } else if (ParamsAre("6")) {
-                char answer[32];
-                std::snprintf(answer, sizeof answer, "[%d;%dR", line, column);
-                ReportToHost(answer);
+void VT100Term::EscapeSequence(const ecma48::Sequence& s) {
+    int line = RelativeLine();
+    int column = CursorColumn();
+    const std::string_view intermediates = s.Intermediates();
+    if (intermediates.size() > 1) return;
+    const char intermediate = intermediates.empty() ? 0 : intermediates[0];
+    const char final = static_cast<char>(s.Final());
+    if (!modes_[DECANM]) {
+        // VT52 mode knows only the way back and the keypad modes.
+        if (intermediate == 0 && final == '<') SetMode(DECANM);
+        else if (intermediate == 0 && final == '=') KeypadApplication(s, line, column);
+        else if (intermediate == 0 && final == '>') KeypadNumeric(s, line, column);
+    } else {
+        for (const Vt100EscapeCommand& e : kEscapeCommands)
+            if (e.intermediate == intermediate && (e.final == final || e.final == 0)) {
+                (this->*e.command)(s, line, column);
+                break;
             }
-            break;
-        case 'r':
-            CancelWrap();
-            SetMargins();
-            line = 1;
-            column = 1;
-            break;
-        case 'h':
-            SetModes(true);
-            Follow(line, column);
-            break;
-        case 'l':
-            SetModes(false);
-            Follow(line, column);
-            break;
-        case 'g':
-            if (none || ParamsAre("0"))
-                TabClear(0);
-            else if (ParamsAre("3"))
-                TabClear(1);
-            break;
-        case 'L':
-            InsertLines();
-            break;
-        default:
-            break;
+    }
+    VirtDecomMoveCursor(line, column);
+}
+
+// CUU, CUD, CUF and CUB in their cursor-key form; another letter shows.
+bool VT100Term::CursorKeyLetter(unsigned char letter) {
+    int line = RelativeLine();
+    int column = CursorColumn();
+    bool taken = true;
+    if (modes_[DECANM]) {
+        switch (letter) {
+            case 'A':
+                if (line > 1) --line;
+                CancelWrap();
+                break;
+            case 'B':
+                if (line < MaxLine()) ++line;
+                CancelWrap();
+                break;
+            case 'C':
+                if (column < static_cast<int>(total.column)) ++column;
+                CancelWrap();
+                break;
+            case 'D':
+                if (column > 1) --column;
+                CancelWrap();
+                break;
+            default:
+                taken = false;
+                break;
+        }
+    }
+    VirtDecomMoveCursor(line, column);
+    return taken;
+}
+
+// ---- control sequences ----------------------------------------------------------
+
+void VT100Term::DeviceAttributes(const ecma48::Sequence& s, int&, int&) {
+    if (s.TextLength() == 0 || ParamsAre(s, "0")) Report("[?1;2c");
+}
+
+void VT100Term::TerminalParameters(const ecma48::Sequence& s, int&, int&) {
+    if (s.TextLength() == 0 || ParamsAre(s, "0"))
+        Report("[2;5;1;120;120;1;0x");
+    else if (ParamsAre(s, "1"))
+        Report("[3;5;1;120;120;1;0x");
+}
+
+void VT100Term::DeviceStatusReport(const ecma48::Sequence& s, int& line, int& column) {
+    if (ParamsAre(s, "5")) {
+        Report("[0n");
+    } else if (ParamsAre(s, "6")) {
+        char answer[32];
+        std::snprintf(answer, sizeof answer, "[%d;%dR", line, column);
+        ReportToHost(answer);
     }
 }
 
-void VT100Term::SetModes(bool set) {
-    const unsigned char* p = sequence.params;
+void VT100Term::SetMargins(const ecma48::Sequence& s, int& line, int& column) {
+    CancelWrap();
+    int top = 1, bottom = static_cast<int>(total.row);
+    if (s.TextLength() > 0) {
+        ParseEscapeSequenceData(s.Text(), top, bottom);
+        if (top == MissingParameter) top = 1;
+        if (bottom == MissingParameter) bottom = static_cast<int>(total.row);
+    }
+    if (0 < top && top < bottom && bottom <= static_cast<int>(total.row)) {
+        VirtAnsiSetMargins(1, total.column, static_cast<unsigned>(top), static_cast<unsigned>(bottom));
+        ApplyOrigin();
+    }
+    line = 1;
+    column = 1;
+}
+
+void VT100Term::SetModes(const ecma48::Sequence& s, int& line, int& column) {
+    ChangeModes(s, true);
+    Follow(line, column);
+}
+
+void VT100Term::ResetModes(const ecma48::Sequence& s, int& line, int& column) {
+    ChangeModes(s, false);
+    Follow(line, column);
+}
+
+void VT100Term::ChangeModes(const ecma48::Sequence& s, bool set) {
+    const unsigned char* p = s.Text();
     bool dec = *p == '?' || *p == '=';
     if (dec) ++p;
     int values[MaxAttributeValues + 1];
-    int count = FlexiParseEscapeSequenceData(const_cast<unsigned char*>(p), values);
+    int count = ListOf(*this, p, values);
     for (int i = 1; i <= count; ++i) {
         int mode = -1;
         if (dec) {
@@ -198,38 +259,32 @@ void VT100Term::SetModes(bool set) {
     }
 }
 
-void VT100Term::SetMargins() {
-    int top = 1, bottom = static_cast<int>(total.row);
-    if (sequence.paramLength > 0) {
-        ParseEscapeSequenceData(sequence.params, top, bottom);
-        if (top == MissingParameter) top = 1;
-        if (bottom == MissingParameter) bottom = static_cast<int>(total.row);
-    }
-    if (0 < top && top < bottom && bottom <= static_cast<int>(total.row)) {
-        VirtAnsiSetMargins(1, total.column, static_cast<unsigned>(top), static_cast<unsigned>(bottom));
-        ApplyOrigin();
-    }
+void VT100Term::ClearTabStops(const ecma48::Sequence& s, int&, int&) {
+    if (s.TextLength() == 0 || ParamsAre(s, "0"))
+        TabClear(0);
+    else if (ParamsAre(s, "3"))
+        TabClear(1);
 }
 
-void VT100Term::InsertLines() {
+void VT100Term::InsertLines(const ecma48::Sequence& s, int&, int&) {
     int line = AbsoluteLine();
     if (line < static_cast<int>(topMargin_) || line > static_cast<int>(bottomMargin_)) return;
     CancelWrap();
-    int count = sequence.paramLength > 0 ? ReadNumber(sequence.params) : 1;
+    int count = s.TextLength() > 0 ? ReadNumber(s.Text()) : 1;
     count = std::clamp(count, 1, static_cast<int>(bottomMargin_) - line + 1);
     InsertLine(static_cast<unsigned>(count));
 }
 
-void VT100Term::KeyboardLEDs() {
+void VT100Term::KeyboardLEDs(const ecma48::Sequence& s, int&, int&) {
     auto allOff = [this] {
         for (int led = 1; led <= 4; ++led) ResetLED(led);
     };
-    if (sequence.paramLength == 0) {
+    if (s.TextLength() == 0) {
         allOff();
         return;
     }
     int values[MaxAttributeValues + 1];
-    int count = FlexiParseEscapeSequenceData(sequence.params, values);
+    int count = ListOf(*this, s.Text(), values);
     for (int i = 1; i <= count; ++i) {
         if (values[i] == 0 || values[i] == MissingParameter)
             allOff();
@@ -238,66 +293,66 @@ void VT100Term::KeyboardLEDs() {
     }
 }
 
-void VT100Term::SingleEscape(unsigned char c, int& line, int& column) {
-    switch (c) {
-        case '7':
-            SaveCursor();
-            break;
-        case '8':
-            RestoreCursorPostion();
-            Follow(line, column);
-            break;
-        case '=':
-            keypadApplication_ = 1;
-            SetKeyMode("DECKPAM", 1);
-            break;
-        case '>':
-            keypadApplication_ = 0;
-            SetKeyMode("DECKPAM", 0);
-            break;
-        case 'Z':
-            Report("[?1;2c");
-            break;
-        case 'H':
-            SetHorizontalTab();
-            break;
-        case 'D':
-            Index();
-            Follow(line, column);
-            break;
-        case 'E':
-            Index();
-            VirtAnsiMoveCursor(AbsoluteLine(), 1);
-            Follow(line, column);
-            break;
-        case 'M':
-            ReverseIndex();
-            Follow(line, column);
-            break;
-        default:
-            break;
-    }
+// ---- escape sequences -----------------------------------------------------------
+
+void VT100Term::CursorSave(const ecma48::Sequence&, int&, int&) { SaveCursor(); }
+
+void VT100Term::CursorRestore(const ecma48::Sequence&, int& line, int& column) {
+    RestoreCursorPostion();
+    Follow(line, column);
 }
 
-void VT100Term::CursorKey(unsigned char c, int& line, int& column) {
-    switch (c) {
-        case 'A':
-            if (line > 1) --line;
-            break;
-        case 'B':
-            if (line < MaxLine()) ++line;
-            break;
-        case 'C':
-            if (column < static_cast<int>(total.column)) ++column;
-            break;
-        case 'D':
-            if (column > 1) --column;
-            break;
-        default:
-            RereadAsText();
-            return;
-    }
+void VT100Term::KeypadApplication(const ecma48::Sequence&, int&, int&) {
+    keypadApplication_ = 1;
+    SetKeyMode("DECKPAM", 1);
+}
+
+void VT100Term::KeypadNumeric(const ecma48::Sequence&, int&, int&) {
+    keypadApplication_ = 0;
+    SetKeyMode("DECKPAM", 0);
+}
+
+void VT100Term::Identify(const ecma48::Sequence&, int&, int&) { Report("[?1;2c"); }
+
+void VT100Term::SetTabStop(const ecma48::Sequence&, int&, int&) { SetHorizontalTab(); }
+
+void VT100Term::IndexLine(const ecma48::Sequence&, int& line, int& column) {
+    Index();
+    Follow(line, column);
+}
+
+void VT100Term::NextLine(const ecma48::Sequence&, int& line, int& column) {
+    Index();
+    VirtAnsiMoveCursor(AbsoluteLine(), 1);
+    Follow(line, column);
+}
+
+void VT100Term::ReverseIndexLine(const ecma48::Sequence&, int& line, int& column) {
+    ReverseIndex();
+    Follow(line, column);
+}
+
+// "A" United Kingdom, "B" ASCII, "0" special graphics, "1" and "2" the
+// alternate ROM sets; other finals leave the set as it is.
+namespace {
+int CharacterSet(unsigned char final) {
+    static constexpr char designators[] = "AB012";  // sets 1 to 5
+    const char* at = final ? std::strchr(designators, final) : nullptr;
+    return at ? static_cast<int>(at - designators) + 1 : 0;
+}
+}  // namespace
+
+void VT100Term::DesignateG0(const ecma48::Sequence& s, int&, int&) {
+    if (const int set = CharacterSet(s.Final())) charSets_[0] = set;
+}
+
+void VT100Term::DesignateG1(const ecma48::Sequence& s, int&, int&) {
+    if (const int set = CharacterSet(s.Final())) charSets_[1] = set;
+}
+
+void VT100Term::AlignmentPattern(const ecma48::Sequence&, int&, int&) {
     CancelWrap();
+    EScreen();
 }
 
 void VT100Term::SaveCursor() {

@@ -59,6 +59,11 @@ const Case kCases[] = {
      {2, 2}},
     {"LF on the last line scrolls", "a\r\nb\r\nc\r\nd\r\ne\nf", {"b", "c", "d", "e", " f"}, {5, 3}},
     {"cursor moves clamp to the screen", "\x1b[9A\x1b[99C\x1b[99B\x1b[99DX", {"", "", "", "", "X"}, {5, 2}},
+    {"final bytes other than letters leave the text after them",
+     "AB\x1b[1@CDEF\r\n12\x1b[2~345\r\nend\r\n",
+     {"ABCDEF", "12345", "end", "", ""},
+     {4, 1}},
+    {"intermediates make other sequences", "a\x1b[2 qb\x1b[1 Ac\x1b(%Bd", {"abcd", "", "", "", ""}, {1, 5}},
     {"tabs as on the VT100", "\tA", {"        A", "", "", "", ""}, {1, 10}},
 };
 

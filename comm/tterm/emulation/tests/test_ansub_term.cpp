@@ -32,11 +32,9 @@ public:
     }
     void Feed(const std::string& bytes, const std::vector<std::size_t>& cuts = {}) {
         screen_fixture::FeedInChunks(
-            [this](unsigned char* chunk, unsigned length) { ProcessChunk(chunk, length, &escState); }, bytes,
-            cuts);
+            [this](unsigned char* chunk, unsigned length) { ProcessChunk(chunk, length); }, bytes, cuts);
     }
     void Place(Position p) { screen_fixture::PlaceCursor(*this, p.line, p.column); }
-    unsigned int escState = 0;
 };
 
 const std::string ESC = "\x1b";
@@ -60,7 +58,7 @@ void RunCases(const std::vector<StreamCase>& cases) {
         t.Feed(c.bytes, c.cuts);
         EXPECT_EQ(Cursor(t), c.cursor) << c.name;
         EXPECT_EQ(Lines(t), c.lines.empty() ? untouched : c.lines) << c.name;
-        EXPECT_EQ(t.escState, 0u) << c.name;
+        EXPECT_TRUE(t.BetweenSequences()) << c.name;
     }
 }
 
@@ -89,12 +87,7 @@ TEST(AnsubCursor, MovesAndAddressesStayInsideTheScreen) {
 
 TEST(AnsubStream, SplittingCancellingAndNonSequences) {
     RunCases({
-        {"ESC ( B drops the sequence at ( and prints B",
-         0,
-         {1, 1},
-         ESC + "(B",
-         {1, 2},
-         {"Baaaaaaaaa", "bbbbbbbbbb", "cccccccccc", "dddddddddd", "eeeeeeeeee"}},
+        {"ESC ( B is one sequence and shows nothing", 0, {1, 1}, ESC + "(B", {1, 1}, {}},
         {"ESC split from [ still forms a sequence", 0, {1, 1}, ESC + "[3;4H", {3, 4}, {}, {1}},
         {"a sequence split in every place", 0, {1, 1}, ESC + "[3;4H", {3, 4}, {}, {1, 2, 3, 4, 5}},
         {"CR inside a sequence cancels it and is performed",
@@ -134,24 +127,6 @@ TEST(AnsubStream, ControlStringsAreConsumedWholeWhateverTheCut) {
                 ASSERT_EQ(Lines(t), c.lines) << c.name << ", mode " << mode << ", cut at " << cut;
                 ASSERT_EQ(Cursor(t), c.cursor) << c.name << ", mode " << mode << ", cut at " << cut;
             }
-}
-
-TEST(AnsubControlString, KeepsItsTextUpToTheCapacityAndMarksTheRest) {
-    ControlString title;
-    title.Begin(ControlString::Introduced(']'));
-    for (char c : std::string("0;my title")) EXPECT_EQ(title.Feed(c), ControlString::Step::Continue);
-    EXPECT_EQ(title.Feed(7), ControlString::Step::Ended);
-    EXPECT_FALSE(title.Active());
-    EXPECT_EQ(title.LastKind(), ControlString::Kind::Osc);
-    EXPECT_EQ(title.Text(), "0;my title");
-
-    ControlString request;
-    request.Begin(ControlString::Introduced('P'));
-    for (std::size_t i = 0; i <= ControlString::Capacity; ++i) request.Feed('x');
-    EXPECT_EQ(request.Feed(27), ControlString::Step::EndedByEscape);
-    EXPECT_EQ(request.LastKind(), ControlString::Kind::Dcs);
-    EXPECT_TRUE(request.Overflowed());
-    EXPECT_EQ(request.Text(), "");
 }
 
 TEST(AnsubText, RunsWrapAtTheRightEdge) {
@@ -277,7 +252,7 @@ TEST(AnsubParsers, TwoNumbersAndLists) {
     for (const Pair& p : {Pair{"", 0, 9999}, Pair{"12", 12, 9999}, Pair{";7", 9999, 7}, Pair{"3;", 3, 9999},
                           Pair{"3;4;5", 3, 4}, Pair{";", 9999, 9999}}) {
         int first = -1, second = -1;
-        t.ParseEscapeSequenceData(reinterpret_cast<unsigned char*>(const_cast<char*>(p.text)), first, second);
+        t.ParseEscapeSequenceData(reinterpret_cast<const unsigned char*>(p.text), first, second);
         EXPECT_EQ(first, p.first) << p.text;
         EXPECT_EQ(second, p.second) << p.text;
     }
@@ -299,8 +274,8 @@ TEST(AnsubParsers, TwoNumbersAndLists) {
     for (const List& l : lists) {
         int values[ANSUBTerm::MaxAttributeValues + 2];
         values[ANSUBTerm::MaxAttributeValues + 1] = -7;
-        const int count = t.FlexiParseEscapeSequenceData(
-            reinterpret_cast<unsigned char*>(const_cast<char*>(l.text)), values);
+        const int count =
+            t.FlexiParseEscapeSequenceData(reinterpret_cast<const unsigned char*>(l.text), values);
         EXPECT_EQ(std::vector<int>(values + 1, values + 1 + count), l.values) << l.text;
         EXPECT_EQ(values[ANSUBTerm::MaxAttributeValues + 1], -7) << l.text << ": nothing past 20 values";
     }
@@ -340,7 +315,6 @@ TEST(AnsubBounds, RandomBytesKeepTheModelSound) {
             t.Feed(bytes, {random() % bytes.size()});
             ASSERT_LT(t.cursor.row, t.total.row);
             ASSERT_LT(t.cursor.column, t.total.column);
-            ASSERT_LE(t.escState, ANSUBTerm::MaxParameterChars + 3);
         }
     }
 }

@@ -1,7 +1,9 @@
-// The VT100 emulation against a real terminal: for streams of behaviour
-// that a VT100 and tmux share, the screen that emubench --dump prints, and the
+// The emulations against a real terminal: for streams of behaviour that a
+// VT100 and tmux share, the screen that emubench --dump prints, and the
 // bold, underline, blink and reverse flags that --dump-attributes prints,
 // equal what a tmux pane shows after `stty -opost; cat` of the same stream.
+// Sequences that end on final bytes other than letters, and sequences with
+// intermediates, leave the text after them in both emulations as in tmux.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -149,9 +151,11 @@ protected:
         return ReadCapture(capture.out);
     }
 
-    // emubench's dump (`what`: --dump or --dump-attributes) after the stream.
-    std::string EmubenchDump(const std::string& file, const char* what) {
-        ProgramResult dump = RunProgram({Bin("emubench"), what, file}, {.limit = 60s});
+    // emubench's dump (`what`: --dump or --dump-attributes) after the stream,
+    // on a 24 x 80 screen of the emulation.
+    std::string EmubenchDump(const std::string& file, const char* what, const char* emulation = "vt100") {
+        ProgramResult dump =
+            RunProgram({Bin("emubench"), "--emulation", emulation, "--size", "24x80", what, file}, {.limit = 60s});
         return dump.finished && dump.ExitCode() == 0 ? dump.out : "emubench failed";
     }
 
@@ -234,6 +238,41 @@ TEST_F(EmuAgainstTmux, DumpedScreenEqualsThePane) {
         const Capture pane = TmuxScreen(file);
         EXPECT_EQ(EmubenchDump(file, "--dump"), pane.text) << s.name;
         EXPECT_EQ(EmubenchDump(file, "--dump-attributes"), pane.flags) << s.name;
+    }
+}
+
+// Final bytes that are no letters, and intermediates: what tmux does with
+// each is either nothing or nothing that shows in these streams (ICH at the
+// end of the text, HPA to the column the cursor is in, the cursor's style).
+const std::vector<Stream>& FinalBytesAndIntermediates() {
+    static const std::vector<Stream> corpus = {
+        {"the reported stream", "AB\x1b[1@CDEF\r\n12\x1b[2~345\r\nend\r\n"},
+        {"finals @ ` { | } ~",
+         "a\x1b[@b\x1b[3`c\x1b[{d\x1b[2|e\x1b[1;2}f\x1b[~g\x1b[5;3~h\x1b[?1~i\r\n"
+         "\x1b[1;3H\x1b[3`J\x1b[2;1Hnext line"},
+        {"control sequences with intermediates",
+         "A\x1b[2 qB\x1b[!pC\x1b[0\"qD\x1b[1$}E\x1b[2*xF\x1b[ @G\x1b[1 ~H\r\n"
+         "\x1b[3 HI\x1b[2 JJ\x1b[5 CK"},
+        {"parameters after intermediates, markers inside, overlong",
+         "\x1b[ 1mA\x1b[1?5hB\x1b[1 !#qC\x1b[" + std::string(60, '1') + "~D\x1b[" + std::string(60, ';') +
+             "@E\r\nsecond"},
+        {"escape sequences with intermediates",
+         "a\x1b%Gb\x1b(Bc\x1b)Bd\x1b $e\x1b(%5f\x1b#3g\x1b#4h\x1b#5i\x1b#6j\r\nk"},
+        {"controls inside sequences with odd finals",
+         "x\x1b[1\r@y\x1b[2\b~z\x1b[\x18{after"},
+    };
+    return corpus;
+}
+
+TEST_F(EmuAgainstTmux, FinalBytesAndIntermediatesLeaveTheTextInBothEmulations) {
+    for (const Stream& s : FinalBytesAndIntermediates()) {
+        const std::string file = (tmux_.Directory() / "stream.vt").string();
+        std::ofstream(file, std::ios::binary) << s.bytes;
+        const Capture pane = TmuxScreen(file);
+        for (const char* emulation : {"vt100", "ansibbs"}) {
+            EXPECT_EQ(EmubenchDump(file, "--dump", emulation), pane.text) << s.name << ", " << emulation;
+            EXPECT_EQ(EmubenchDump(file, "--dump-attributes", emulation), pane.flags) << s.name << ", " << emulation;
+        }
     }
 }
 

@@ -52,18 +52,13 @@ public:
     const char* GetFrontEndName() override { return "VIO TEST"; }
 
     void Feed(const std::string& bytes) {
-        std::string copy = bytes;
-        ProcessChunk(reinterpret_cast<unsigned char*>(copy.data()), static_cast<unsigned>(copy.size()),
-                     &escState_);
+        ProcessChunk(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned>(bytes.size()));
     }
     void Select(ScreenSize anchor, ScreenSize end) {
         selectAnchor = anchor;
         selectEnd = end;
     }
     ScreenSize& SelectionEnd() { return selectEnd; }
-
-private:
-    unsigned escState_ = 0;
 };
 
 }  // namespace vio_fixture
