@@ -8,6 +8,7 @@
 
 #include "testsupport/param_name.h"
 #include "tterm/emulation/tests/control_string_cases.h"
+#include "tterm/emulation/tests/sequence_end_cases.h"
 #include "tterm/emulation/tests/screen_fixture.h"
 #include "tterm/emulation/ansibbs_term.h"
 
@@ -59,11 +60,6 @@ const Case kCases[] = {
      {2, 2}},
     {"LF on the last line scrolls", "a\r\nb\r\nc\r\nd\r\ne\nf", {"b", "c", "d", "e", " f"}, {5, 3}},
     {"cursor moves clamp to the screen", "\x1b[9A\x1b[99C\x1b[99B\x1b[99DX", {"", "", "", "", "X"}, {5, 2}},
-    {"final bytes other than letters leave the text after them",
-     "AB\x1b[1@CDEF\r\n12\x1b[2~345\r\nend\r\n",
-     {"ABCDEF", "12345", "end", "", ""},
-     {4, 1}},
-    {"intermediates make other sequences", "a\x1b[2 qb\x1b[1 Ac\x1b(%Bd", {"abcd", "", "", "", ""}, {1, 5}},
     {"tabs as on the VT100", "\tA", {"        A", "", "", "", ""}, {1, 10}},
 };
 
@@ -85,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(EmuAnsiBbs, EmuBbsStreamToScreen, ::testing::ValuesIn(k
                          testsupport::ParamName());
 INSTANTIATE_TEST_SUITE_P(EmuAnsiBbsControlStrings, EmuBbsStreamToScreen,
                          ::testing::ValuesIn(ControlStringCases()), testsupport::ParamName());
+INSTANTIATE_TEST_SUITE_P(EmuAnsiBbsSequenceEnds, EmuBbsStreamToScreen, ::testing::ValuesIn(SequenceEndCases()),
+                         testsupport::ParamName());
 
 TEST(EmuBbsAttributes, ColoursBoldAndReset) {
     auto t = Play("\x1b[1;31;44mA\x1b[mB\x1b[32;8mC\x1b[0;5;47;30mD\x1b[7mE\x1b[4mF");

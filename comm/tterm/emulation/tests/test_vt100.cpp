@@ -11,6 +11,7 @@
 #include "keys/keyrun.h"
 #include "testsupport/param_name.h"
 #include "tterm/emulation/tests/control_string_cases.h"
+#include "tterm/emulation/tests/sequence_end_cases.h"
 #include "tterm/emulation/tests/screen_fixture.h"
 #include "tterm/emulation/vt100_term.h"
 
@@ -178,11 +179,6 @@ const Case kCases[] = {
      {"X", " Y", "", "", ""},
      {2, 3}},
     {"unknown sequences are consumed, intermediates and all", "a\x1b[5z\x1b%b\x1b#3c", {"ac", "", "", "", ""}, {1, 3}},
-    {"final bytes other than letters leave the text after them",
-     "AB\x1b[1@CDEF\r\n12\x1b[2~345\r\nend\r\n",
-     {"ABCDEF", "12345", "end", "", ""},
-     {4, 1}},
-    {"intermediates make other sequences", "a\x1b[2 qb\x1b[1 Ac\x1b(%Bd", {"abcd", "", "", "", ""}, {1, 5}},
     {"an overlong sequence is dropped whole",
      "a\x1b[" + std::string(60, '1') + "Cb",
      {"ab", "", "", "", ""},
@@ -216,6 +212,8 @@ TEST_P(EmuStreamToScreen, SameScreenWhateverTheCut) {
 
 INSTANTIATE_TEST_SUITE_P(EmuVt100, EmuStreamToScreen, ::testing::ValuesIn(kCases), testsupport::ParamName());
 INSTANTIATE_TEST_SUITE_P(EmuVt100ControlStrings, EmuStreamToScreen, ::testing::ValuesIn(ControlStringCases()),
+                         testsupport::ParamName());
+INSTANTIATE_TEST_SUITE_P(EmuVt100SequenceEnds, EmuStreamToScreen, ::testing::ValuesIn(SequenceEndCases()),
                          testsupport::ParamName());
 
 TEST(EmuVt100Attributes, FlagsApplyAndColoursDoNotInDialectZero) {
