@@ -169,13 +169,31 @@ public:
         term_.cursorKeyPending_ = false;
         term_.ControlSequence(sequence);
     }
-    void StringBegin(ecma48::StringKind, const ecma48::Sequence&) { term_.cursorKeyPending_ = false; }
-    void StringData(const unsigned char*, std::size_t) {}
-    void StringEnd() {}
+    void StringBegin(ecma48::StringKind kind, const ecma48::Sequence&) {
+        term_.cursorKeyPending_ = false;
+        term_.inOsc_ = kind == ecma48::StringKind::Osc;
+        term_.oscOverflow_ = false;
+        term_.oscText_.clear();
+    }
+    void StringData(const unsigned char* text, std::size_t length) {
+        if (!term_.inOsc_ || term_.oscOverflow_) return;
+        if (term_.oscText_.size() + length > MaxOscText) {
+            term_.oscOverflow_ = true;
+            term_.oscText_.clear();
+            return;
+        }
+        term_.oscText_.append(reinterpret_cast<const char*>(text), length);
+    }
+    void StringEnd() {
+        if (term_.inOsc_ && !term_.oscOverflow_) term_.OscReceived(term_.oscText_);
+        term_.inOsc_ = false;
+    }
 
 private:
     VT100Core& term_;
 };
+
+void VT100Core::OscReceived(std::string_view) {}
 
 void VT100Core::WriteBlock(const unsigned char* block, unsigned length) {
     // The front end may have resized the buffer: margins of another size

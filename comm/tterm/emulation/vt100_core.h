@@ -21,6 +21,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "corelib/thread.h"
@@ -107,6 +109,11 @@ protected:
     virtual bool CursorKeyLetter(unsigned char letter) = 0;
     // A mode flag changed through SetMode or ResetMode.
     virtual void ModeChanged(int mode, int value);
+    // An OSC string the host sent, whole (at most MaxOscText bytes; a longer
+    // one is dropped): the front end's, which takes the window title from
+    // it; ignored here.
+    static constexpr std::size_t MaxOscText = 512;
+    virtual void OscReceived(std::string_view text);
 
     // The cursor's absolute line and its column.
     int AbsoluteLine() const { return static_cast<int>(total.row) - static_cast<int>(cursor.row); }
@@ -182,5 +189,7 @@ private:
     bool cursorKeyPending_ = false;  // ESC O came; the next character is its
     const unsigned char* highTable_ = nullptr;
     std::vector<char> text_;  // a remapped piece of text, at most one row
+    std::string oscText_;     // the OSC string being received
+    bool inOsc_ = false, oscOverflow_ = false;
     unsigned char block_[BlockSize];
 };

@@ -40,6 +40,8 @@ void VT100Term::ModeChanged(int mode, int value) {
     }
 }
 
+void VT100Term::PrivateModeRequested(int, bool) {}
+
 void VT100Term::Report(const char* text) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%s", text);
@@ -243,7 +245,8 @@ void VT100Term::ChangeModes(const ecma48::Sequence& s, bool set) {
                     SetWrapAroundMode(set ? 1 : 0);
                     continue;
                 default:
-                    break;
+                    PrivateModeRequested(values[i], set);
+                    continue;
             }
         } else if (values[i] == 20) {
             mode = LNM;

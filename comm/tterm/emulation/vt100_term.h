@@ -29,6 +29,9 @@ protected:
     void EscapeSequence(const ecma48::Sequence& sequence) override;
     bool CursorKeyLetter(unsigned char letter) override;
     void ModeChanged(int mode, int value) override;
+    // A DEC private mode the emulation does not keep itself (the mouse
+    // reports, 9 and 1000-1006): the front end's; ignored here.
+    virtual void PrivateModeRequested(int mode, bool set);
 
 private:
     // A command of either table: the sequence, and the cursor's relative
