@@ -1,11 +1,13 @@
 #include "tterm/pm/cell_view.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "tterm/pm/block_glyphs.h"
 #include "tterm/pm/pc_palette.h"
@@ -16,24 +18,10 @@ namespace {
 constexpr int kBlinkMs = 500;
 constexpr unsigned char kBlinkBit = 0x80;
 
-bool PlainAscii(unsigned char c) { return c > 0x20 && c < 0x7F; }
-
 }  // namespace
 
-bool CellView::Selection::Contains(unsigned row, unsigned column) const {
-    if (!active) return false;
-    const unsigned top = std::min(anchorRow, endRow), bottom = std::max(anchorRow, endRow);
-    if (row < top || row > bottom) return false;
-    if (block) {
-        return column >= std::min(anchorColumn, endColumn) && column <= std::max(anchorColumn, endColumn);
-    }
-    const bool anchorFirst = anchorRow < endRow || (anchorRow == endRow && anchorColumn <= endColumn);
-    const unsigned firstColumn = anchorFirst ? anchorColumn : endColumn;
-    const unsigned lastColumn = anchorFirst ? endColumn : anchorColumn;
-    if (top == bottom) return column >= firstColumn && column <= lastColumn;
-    if (row == top) return column >= firstColumn;
-    if (row == bottom) return column <= lastColumn;
-    return true;
+bool CellView::Selected(unsigned row, unsigned column) const {
+    return shown_.selection.Contains(static_cast<std::int64_t>(shown_.rows) - 1 - row, column, shown_.columns);
 }
 
 CellView::CellView(DisplayFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
@@ -59,11 +47,23 @@ void CellView::SetTextFont(const QFont& font) {
     font_ = font;
     font_.setKerning(false);
     font_.setStyleStrategy(QFont::NoSubpixelAntialias);
-    QFontMetrics metrics(font_);
-    cell_ = QSize(std::max(1, metrics.horizontalAdvance(QLatin1Char('M'))), std::max(1, metrics.height()));
-    ascent_ = metrics.ascent();
+    // The cell is the widest advance of the font's digits and capitals
+    // rounded up, so that no glyph reaches into its neighbour.
+    const QFontMetricsF metrics(font_);
+    qreal advance = 0;
+    for (char c : {'M', 'W', '0', '@'}) advance = std::max(advance, metrics.horizontalAdvance(QLatin1Char(c)));
+    cell_ = QSize(std::max(1, static_cast<int>(std::ceil(advance - 0.01))),
+                  std::max(1, static_cast<int>(std::ceil(metrics.height() - 0.01))));
+    ascent_ = static_cast<int>(std::round(metrics.ascent()));
+    rawFont_ = QRawFont::fromFont(font_);
+    for (unsigned c = 0; c < 256; ++c) {
+        const char32_t u = cp437::ToUnicode(static_cast<unsigned char>(c));
+        const QList<quint32> indexes = rawFont_.glyphIndexesForString(QString::fromUcs4(&u, 1));
+        glyphIndex_[c] = indexes.size() == 1 ? indexes.front() : 0;
+    }
+    // The grid keeps its rows and columns: the owner sizes the window to
+    // them, and the next resize takes the new cells.
     updateGeometry();
-    resizeEvent(nullptr);
     update();
 }
 
@@ -101,11 +101,6 @@ void CellView::SetNotice(const QString& notice) {
     update();
 }
 
-void CellView::SetSelection(const Selection& selection) {
-    selection_ = selection;
-    update();
-}
-
 QColor CellView::Foreground(unsigned index) const {
     return index == normalForeground_ ? shownForeground_ : PcColour(index);
 }
@@ -130,9 +125,11 @@ void CellView::paintEvent(QPaintEvent* event) {
     PaintFrame(painter, event->rect());
 }
 
-QImage CellView::Render() {
+QImage CellView::Render(qreal ratio) {
     frame_.Take(shown_);
-    QImage image(size(), QImage::Format_RGB32);
+    if (ratio <= 0) ratio = devicePixelRatioF();
+    QImage image(size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     QPainter painter(&image);
     PaintFrame(painter, rect());
     return image;
@@ -148,6 +145,19 @@ void CellView::PaintFrame(QPainter& painter, const QRect& area) {
     }
     PaintCursor(painter);
     PaintNotice(painter);
+    PaintScrollPosition(painter);
+}
+
+// As tmux shows it: the place in reverse colours at the top right.
+void CellView::PaintScrollPosition(QPainter& painter) {
+    if (shown_.scrollPosition.isEmpty() || shown_.rows == 0) return;
+    const int columns = static_cast<int>(std::min<qsizetype>(shown_.scrollPosition.size(), shown_.columns));
+    const QRect box(static_cast<int>(shown_.columns - static_cast<unsigned>(columns)) * cell_.width(), 0,
+                    columns * cell_.width(), cell_.height());
+    painter.fillRect(box, PcColour(14));
+    painter.setPen(PcColour(0));
+    for (int i = 0; i < columns; ++i)
+        painter.drawText(box.left() + i * cell_.width(), ascent_, shown_.scrollPosition.mid(i, 1));
 }
 
 void CellView::PaintNotice(QPainter& painter) {
@@ -170,7 +180,7 @@ void CellView::PaintRow(QPainter& painter, unsigned row) {
         const unsigned char attribute = cell.attribute;
         Look l{Foreground(attribute & 15), Background((attribute >> 4) & 7),
                (attribute & kBlinkBit) && !blinkOn_};
-        if (selection_.Contains(row, column)) std::swap(l.foreground, l.background);
+        if (Selected(row, column)) std::swap(l.foreground, l.background);
         return l;
     };
     // Backgrounds in runs of one colour.
@@ -182,38 +192,42 @@ void CellView::PaintRow(QPainter& painter, unsigned row) {
                                static_cast<int>(column - first) * cell_.width(), cell_.height()),
                          background);
     }
-    // Text: runs of plain ASCII in one colour go out as one string (the
-    // font's advance is the cell width); every other glyph on its own cell.
-    for (unsigned column = 0; column < shown_.columns;) {
+    // Text: every glyph at its own cell's origin, so the text stays on the
+    // grid whatever the font's own advance is. Runs of one colour go out as
+    // one glyph run; a character the font lacks is drawn on its own, through
+    // the toolkit's font fallback.
+    QVector<quint32> glyphs;
+    QVector<QPointF> positions;
+    QColor runColour;
+    auto flush = [&] {
+        if (glyphs.isEmpty()) return;
+        QGlyphRun run;
+        run.setRawFont(rawFont_);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        painter.setPen(runColour);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+        glyphs.clear();
+        positions.clear();
+    };
+    for (unsigned column = 0; column < shown_.columns; ++column) {
         const unsigned char c = static_cast<unsigned char>(shown_.At(row, column).character);
         const Look l = look(column);
+        if (l.hidden || c == ' ' || c == 0) continue;
         const QRect box(static_cast<int>(column) * cell_.width(), y, cell_.width(), cell_.height());
-        if (l.hidden || c == ' ' || c == 0) {
-            ++column;
-            continue;
-        }
-        if (DrawBlockGlyph(painter, box, c, l.foreground)) {
-            ++column;
-            continue;
-        }
-        painter.setPen(l.foreground);
-        if (!PlainAscii(c)) {
+        if (DrawBlockGlyph(painter, box, c, l.foreground)) continue;
+        if (glyphIndex_[c] == 0) {
+            painter.setPen(l.foreground);
             const char32_t glyph = cp437::ToUnicode(c);
             painter.drawText(box.left(), y + ascent_, QString::fromUcs4(&glyph, 1));
-            ++column;
             continue;
         }
-        QString run;
-        const unsigned first = column;
-        while (column < shown_.columns) {
-            const unsigned char next = static_cast<unsigned char>(shown_.At(row, column).character);
-            const Look nextLook = look(column);
-            if (!PlainAscii(next) || nextLook.hidden || nextLook.foreground != l.foreground) break;
-            run += QLatin1Char(static_cast<char>(next));
-            ++column;
-        }
-        painter.drawText(static_cast<int>(first) * cell_.width(), y + ascent_, run);
+        if (l.foreground != runColour) flush();
+        runColour = l.foreground;
+        glyphs.append(glyphIndex_[c]);
+        positions.append(QPointF(box.left(), y + ascent_));
     }
+    flush();
 }
 
 void CellView::PaintCursor(QPainter& painter) {

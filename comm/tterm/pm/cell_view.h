@@ -1,11 +1,14 @@
 // The terminal window's screen: paints a DisplayFrame as a grid of cells in
 // a fixed-pitch font with the sixteen PC colours and the code page 437
-// glyphs, blinks blinking cells and the cursor, shows the selection, and
+// glyphs, each glyph at its cell's origin so that the text keeps to the grid
+// at every size, blinks blinking cells and the cursor, shows the selection
+// and the place in the history while paging through it, and
 // hands keys, mouse actions and size changes to its owner. It knows nothing
 // of terminals: everything it shows comes from the frame.
 #pragma once
 
 #include <QFont>
+#include <QRawFont>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -14,16 +17,6 @@
 
 class CellView : public QWidget {
 public:
-    // A selection in screen cells (row 0 = top): a block is the rectangle
-    // between the two corners, a sweep runs in reading order from one to the
-    // other.
-    struct Selection {
-        bool active = false;
-        bool block = false;
-        unsigned anchorRow = 0, anchorColumn = 0, endRow = 0, endColumn = 0;
-        bool Contains(unsigned row, unsigned column) const;
-    };
-
     CellView(DisplayFrame& frame, QWidget* parent = nullptr);
 
     void SetTextFont(const QFont& font);
@@ -38,15 +31,13 @@ public:
     // chose for them.
     void SetNormalColours(unsigned foreground, unsigned background, QColor shownForeground,
                           QColor shownBackground);
-    void SetSelection(const Selection& selection);
     // The cursor as a block over its cell, or as a bar at the cell's foot.
     void SetBlockCursor(bool block);
     // A line shown over the bottom row (empty: none).
     void SetNotice(const QString& notice);
-    const Selection& CurrentSelection() const { return selection_; }
     // Paints the frame now, into an image, as the window would (for tests and
-    // screenshots).
-    QImage Render();
+    // screenshots): in device pixels of the ratio, the window's own when 0.
+    QImage Render(qreal ratio = 0);
 
     // What the owner does with input; unset ones are ignored.
     std::function<void(QKeyEvent*)> onKey;
@@ -76,6 +67,8 @@ private:
     void PaintRow(QPainter& painter, unsigned row);
     void PaintCursor(QPainter& painter);
     void PaintNotice(QPainter& painter);
+    void PaintScrollPosition(QPainter& painter);
+    bool Selected(unsigned row, unsigned column) const;
     QColor Foreground(unsigned index) const;
     QColor Background(unsigned index) const;
     void Blink();
@@ -83,11 +76,12 @@ private:
     DisplayFrame& frame_;
     FrameCells shown_;
     QFont font_;
+    QRawFont rawFont_;
+    quint32 glyphIndex_[256] = {};  // the font's glyph for each code page 437 character; 0: none
     QSize cell_{8, 16};
     int ascent_ = 12;
     unsigned normalForeground_ = 7, normalBackground_ = 0;
     QColor shownForeground_, shownBackground_;
-    Selection selection_;
     QString notice_;
     bool blockCursor_ = false;
     QTimer blinkTimer_;

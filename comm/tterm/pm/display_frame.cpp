@@ -50,6 +50,19 @@ void DisplayFrame::SetCursor(unsigned row, unsigned column, bool shown) {
     Changed(lock);
 }
 
+void DisplayFrame::SetSelection(const TextSelection& selection) {
+    std::unique_lock lock(mutex_);
+    frame_.selection = selection;
+    Changed(lock);
+}
+
+void DisplayFrame::SetScrollPosition(const QString& position) {
+    std::unique_lock lock(mutex_);
+    if (frame_.scrollPosition == position) return;
+    frame_.scrollPosition = position;
+    Changed(lock);
+}
+
 void DisplayFrame::Scrolled(unsigned lines, int jumpLimit) {
     std::unique_lock lock(mutex_);
     if (jumpLimit == 0) return;

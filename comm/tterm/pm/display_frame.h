@@ -23,12 +23,17 @@
 #include <vector>
 
 #include "tterm/emulation/terminal.h"
+#include "tterm/pm/text_selection.h"
 
 struct FrameCells {
     unsigned rows = 0, columns = 0;
     std::vector<Character> cells;  // rows of columns cells, the top row first
     unsigned cursorRow = 0, cursorColumn = 0;
     bool cursorShown = false;  // visible and inside the window
+    // The selection in frame cells: row 0 is the frame's bottom row, rows
+    // count upwards as the model's do (and may lie outside the frame).
+    TextSelection selection;
+    QString scrollPosition;  // shown at the top right while paging through the history; empty: none
 
     const Character& At(unsigned row, unsigned column) const { return cells[row * columns + column]; }
 };
@@ -45,6 +50,9 @@ public:
     // The cursor's screen position; shown is false when it is hidden or
     // outside the window.
     void SetCursor(unsigned row, unsigned column, bool shown);
+
+    void SetSelection(const TextSelection& selection);
+    void SetScrollPosition(const QString& position);
 
     // Counts scrolled lines against the jump limit and, once it is reached,
     // waits for the next repaint (see the header comment).

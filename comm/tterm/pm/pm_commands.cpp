@@ -128,7 +128,10 @@ void PMTerm::Command(int id) {
         case SweepStyleCommand:
         case SweepStyle3Command:
             settings_.blockSelect = id == BlockStyleCommand || id == BlockStyle3Command;
-            return ShowSelection();
+            selection_.SetBlock(settings_.blockSelect);
+            ShowSelection();
+            if (selection_.Active()) SelectionMade();
+            return;
         case ClearCommand:
             return ClearWindow();
         case RefreshCommand:
@@ -140,15 +143,26 @@ void PMTerm::Command(int id) {
 
 void PMTerm::CopyToClipboard() {
     const QString text = SelectedText();
-    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+    if (text.isEmpty()) return;
+    QApplication::clipboard()->setText(text);
+    if (QApplication::clipboard()->supportsSelection())
+        QApplication::clipboard()->setText(text, QClipboard::Selection);
 }
 
 void PMTerm::CopyToLine() { SendTextToHost(LineText(SelectedText())); }
 
-void PMTerm::Paste() {
-    const std::string text = LineText(QApplication::clipboard()->text());
-    if (InScrollBack() && !text.empty()) LeaveScrollBack();
-    SendTextToHost(text);
+void PMTerm::Paste() { PasteText(QApplication::clipboard()->text()); }
+
+void PMTerm::PastePrimary() {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (clipboard->supportsSelection()) PasteText(clipboard->text(QClipboard::Selection));
+}
+
+void PMTerm::PasteText(const QString& text) {
+    const std::string bytes = LineText(text);
+    if (bytes.empty()) return;
+    if (InScrollBack()) LeaveScrollBack();
+    SendTextToHost(bytes);
 }
 
 void PMTerm::ApplySettings() {
@@ -159,6 +173,7 @@ void PMTerm::ApplySettings() {
     view_->SetTextFont(font);
     view_->SetNormalColours(normalForeground_, normalBackground_, PcColour(settings_.foreground),
                             PcColour(settings_.background));
+    // The screen keeps its rows and columns: the window takes the new cells' size.
     FitWindowToGrid();
 }
 

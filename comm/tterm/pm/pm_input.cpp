@@ -1,5 +1,7 @@
 // PMTerm's input: keys to the key program, the window's own keys, mouse
 // selection, and scroll-back through the history.
+#include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -19,11 +21,6 @@ namespace {
 
 constexpr unsigned short kSelectionMenu = 2;
 constexpr unsigned short kWindowMenu = 3;
-
-// Reading order: a higher row comes first; on one row the smaller column.
-bool Before(const ScreenSize& a, const ScreenSize& b) {
-    return a.row > b.row || (a.row == b.row && a.column < b.column);
-}
 
 QString RowText(const Character* cells, unsigned from, unsigned to) {
     QString text;
@@ -48,18 +45,27 @@ void PMTerm::KeyPressed(QKeyEvent* event) {
     if (Accelerator(event)) return;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
-    if (mods == Qt::ShiftModifier && key == Qt::Key_Insert) return Paste();
-    if (mods == Qt::ControlModifier && key == Qt::Key_Insert) return CopyToClipboard();
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    if ((mods == Qt::ShiftModifier && key == Qt::Key_Insert) || (mods == ctrlShift && key == Qt::Key_V))
+        return Paste();
+    if ((mods == Qt::ControlModifier && key == Qt::Key_Insert) || (mods == ctrlShift && key == Qt::Key_C))
+        return CopyToClipboard();
     if (mods == Qt::ShiftModifier && key == Qt::Key_PageUp) return ScrollBackPage(true);
     if (mods == Qt::ShiftModifier && key == Qt::Key_PageDown) {
         if (InScrollBack()) ScrollBackPage(false);
         return;
     }
-    const Keystroke stroke = KeystrokeFromQt(key, event->modifiers(), event->text(), event->nativeScanCode());
+    Keystroke stroke = KeystrokeFromQt(key, event->modifiers(), event->text(), event->nativeScanCode());
     if (!stroke.valid) return;
     if (InScrollBack()) LeaveScrollBack();
-    if (stroke.scan == scan::Backspace && !stroke.flags.Cntrl && !settings_.backspaceDelete)
-        return SendByteToHost(0x08);
+    if (stroke.scan == scan::Backspace && !stroke.flags.Cntrl && !stroke.flags.Alt)
+        return SendByteToHost(settings_.backspaceDelete ? 0x7F : 0x08);
+    // Alt with a character key is ESC and then the key, as the text-mode
+    // terminals send it.
+    if (stroke.flags.Alt && stroke.flags.AsciiValid) {
+        SendByteToHost(0x1B);
+        stroke.flags.Alt = 0;
+    }
     if (keyObject) keyObject->soft_key(stroke.character, stroke.scan, stroke.flags);
 }
 
@@ -97,82 +103,154 @@ void PMTerm::ResumeOutput() {
     display_.HoldWaits(false);
 }
 
-// --- selection ---
+// --- selection and the mouse ---
 
-ScreenSize PMTerm::BufferCell(const QPoint& point) const {
+TextSelection::Cell PMTerm::BufferCell(const QPoint& point) const {
     unsigned row = 0, column = 0;
     view_->CellAt(point, row, column);
-    return ScreenSize{rowOffset + visible.row - 1 - std::min(row, visible.row - 1),
-                      std::min(columnOffset + column, total.column - 1)};
+    return TextSelection::Cell{rowOffset + visible.row - 1 - std::min(row, visible.row - 1),
+                               std::min(columnOffset + column, total.column - 1)};
 }
 
 void PMTerm::MouseAction(QMouseEvent* event) {
-    const ScreenSize cell = BufferCell(event->position().toPoint());
-    switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            if (event->button() != Qt::LeftButton) return;
-            dragging_ = true;
-            selection_ = BufferSelection{false, cell, cell};
-            ShowSelection();
-            return;
-        case QEvent::MouseMove:
-            if (!dragging_) return;
-            selection_.end = cell;
-            selection_.active = selection_.active || !(cell.row == selection_.anchor.row &&
-                                                       cell.column == selection_.anchor.column);
-            ShowSelection();
-            return;
-        case QEvent::MouseButtonRelease:
-            if (event->button() == Qt::LeftButton) dragging_ = false;
-            return;
-        default:
-            return;
+    const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+    if (mouse_.Wanted() && !shift && !InScrollBack()) return ReportMouse(event);
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+    if ((press || doubleClick) && event->button() == Qt::MiddleButton) return PastePrimary();
+    if ((press || doubleClick) && event->button() != Qt::LeftButton) return;
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (event->button() != Qt::LeftButton || !dragging_) return;
+        dragging_ = false;
+        if (selection_.Active()) SelectionMade();
+        return;
     }
+    if (event->type() == QEvent::MouseMove && !dragging_) return;
+    const TextSelection::Cell cell = BufferCell(event->position().toPoint());
+    PauseOutput();
+    if (doubleClick) {
+        SelectWord(cell);
+    } else if (press) {
+        dragging_ = true;
+        selection_.SetBlock(settings_.blockSelect);
+        selection_.Start(cell);
+    } else {
+        selection_.Extend(cell);
+    }
+    ShowSelection();
+    ResumeOutput();
+    if (doubleClick && selection_.Active()) SelectionMade();
 }
 
+// The run of characters other than blanks under the cell (xterm's word).
+void PMTerm::SelectWord(TextSelection::Cell cell) {
+    const Character* cells = Row(static_cast<unsigned>(cell.row));
+    if (!cells || cells[cell.column].character == ' ') return;
+    unsigned from = cell.column, to = cell.column;
+    while (from > 0 && cells[from - 1].character != ' ') --from;
+    while (to + 1 < total.column && cells[to + 1].character != ' ') ++to;
+    selection_.SetBlock(false);
+    selection_.Select({cell.row, from}, {cell.row, to});
+}
+
+void PMTerm::ReportMouse(QMouseEvent* event) {
+    MouseReport::Button button = MouseReport::Button::None;
+    switch (event->type() == QEvent::MouseMove ? Qt::NoButton : event->button()) {
+        case Qt::LeftButton:
+            button = MouseReport::Button::Left;
+            break;
+        case Qt::MiddleButton:
+            button = MouseReport::Button::Middle;
+            break;
+        case Qt::RightButton:
+            button = MouseReport::Button::Right;
+            break;
+        default:
+            break;
+    }
+    const Qt::MouseButtons buttons = event->buttons();
+    const MouseReport::Button held = (buttons & Qt::LeftButton)     ? MouseReport::Button::Left
+                                     : (buttons & Qt::MiddleButton) ? MouseReport::Button::Middle
+                                     : (buttons & Qt::RightButton)  ? MouseReport::Button::Right
+                                                                    : MouseReport::Button::None;
+    MouseReport::Action action = MouseReport::Action::Move;
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        action = MouseReport::Action::Press;
+    else if (event->type() == QEvent::MouseButtonRelease)
+        action = MouseReport::Action::Release;
+    unsigned row = 0, column = 0;
+    view_->CellAt(event->position().toPoint(), row, column);
+    if (action == MouseReport::Action::Move && row == lastMouseRow_ && column == lastMouseColumn_) return;
+    lastMouseRow_ = row;
+    lastMouseColumn_ = column;
+    if (action != MouseReport::Action::Move && button == MouseReport::Button::None) return;
+    SendMouseReport(button, action, row, column, event->modifiers(), held);
+}
+
+void PMTerm::SendMouseReport(MouseReport::Button button, MouseReport::Action action, unsigned row,
+                             unsigned column, Qt::KeyboardModifiers modifiers, MouseReport::Button held) {
+    const MouseReport::Modifiers mods{(modifiers & Qt::ShiftModifier) != 0, (modifiers & Qt::AltModifier) != 0,
+                                      (modifiers & Qt::ControlModifier) != 0};
+    std::string bytes = mouse_.Report(button, action, column + 1, row + 1, mods, held);
+    if (!bytes.empty()) SendToHost(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void PMTerm::SetMouseMode(int mode, bool set) { mouse_.SetMode(mode, set); }
+
 void PMTerm::ShowSelection() {
-    CellView::Selection shown;
-    shown.block = settings_.blockSelect;
-    auto screen = [this](const ScreenSize& cell, unsigned& row, unsigned& column) {
-        row = cell.row >= rowOffset + visible.row ? 0
-              : cell.row < rowOffset              ? visible.row - 1
-                                                  : visible.row - 1 - (cell.row - rowOffset);
-        column = cell.column < columnOffset ? 0 : std::min(cell.column - columnOffset, visible.column - 1);
-    };
-    shown.active = selection_.active;
-    screen(selection_.anchor, shown.anchorRow, shown.anchorColumn);
-    screen(selection_.end, shown.endRow, shown.endColumn);
-    view_->SetSelection(shown);
+    // The frame counts its rows from its bottom row, the buffer row at
+    // rowOffset; columns from the first one shown.
+    TextSelection shown = selection_;
+    if (selection_.Active()) {
+        auto place = [this](TextSelection::Cell cell) {
+            cell.row -= rowOffset;
+            cell.column = cell.column < columnOffset ? 0 : cell.column - columnOffset;
+            return cell;
+        };
+        shown.Select(place(selection_.Anchor()), place(selection_.End()));
+    }
+    display_.SetSelection(shown);
 }
 
 void PMTerm::SelectAll() {
-    selection_ = BufferSelection{true, {total.row - 1, 0}, {0, total.column - 1}};
+    PauseOutput();
+    selection_.SetBlock(settings_.blockSelect);
+    selection_.Select({total.row - 1, 0}, {0, total.column - 1});
     ShowSelection();
+    ResumeOutput();
+    SelectionMade();
 }
 
 void PMTerm::Deselect() {
-    selection_.active = false;
+    selection_.Clear();
     dragging_ = false;
     ShowSelection();
 }
 
-QString PMTerm::SelectedText() const {
-    if (!selection_.active) return {};
-    ScreenSize start = selection_.anchor, finish = selection_.end;
-    if (Before(finish, start)) std::swap(start, finish);
+void PMTerm::SelectionMade() {
+    PauseOutput();
+    selection_.SetText(ReadSelection());
+    const QString text = selection_.Text();
+    ResumeOutput();
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!text.isEmpty() && clipboard->supportsSelection()) clipboard->setText(text, QClipboard::Selection);
+}
+
+QString PMTerm::ReadSelection() const {
+    if (!selection_.Active()) return {};
+    const std::int64_t top = std::max(selection_.Anchor().row, selection_.End().row);
+    const std::int64_t bottom = std::min(selection_.Anchor().row, selection_.End().row);
     QStringList rows;
-    for (unsigned r = start.row + 1; r-- > finish.row;) {
-        const Character* cells = Row(r);
+    for (std::int64_t r = top; r >= bottom; --r) {
+        const Character* cells = r < total.row ? Row(static_cast<unsigned>(r)) : nullptr;
         if (!cells) continue;
-        unsigned from = 0, to = total.column - 1;
-        if (settings_.blockSelect) {
-            from = std::min(selection_.anchor.column, selection_.end.column);
-            to = std::max(selection_.anchor.column, selection_.end.column);
-        } else {
-            if (r == start.row) from = start.column;
-            if (r == finish.row) to = finish.column;
-        }
-        rows << RowText(cells, from, std::min(to, total.column - 1));
+        unsigned from = total.column, to = 0;
+        for (unsigned c = 0; c < total.column; ++c)
+            if (selection_.Contains(r, c, total.column)) {
+                from = std::min(from, c);
+                to = c;
+            }
+        rows << (from <= to ? RowText(cells, from, to) : QString());
     }
     return rows.join(QLatin1Char('\n'));
 }
@@ -181,6 +259,14 @@ QString PMTerm::SelectedText() const {
 
 void PMTerm::Wheel(QWheelEvent* event) {
     const int steps = event->angleDelta().y();
+    if (mouse_.Wanted() && !(event->modifiers() & Qt::ShiftModifier) && !InScrollBack()) {
+        if (steps == 0) return;
+        unsigned row = 0, column = 0;
+        view_->CellAt(event->position().toPoint(), row, column);
+        return SendMouseReport(steps > 0 ? MouseReport::Button::WheelUp : MouseReport::Button::WheelDown,
+                               MouseReport::Action::Press, row, column, event->modifiers(),
+                               MouseReport::Button::None);
+    }
     if (steps > 0)
         ScrollBackPage(true);
     else if (steps < 0 && InScrollBack())
@@ -188,10 +274,11 @@ void PMTerm::Wheel(QWheelEvent* event) {
 }
 
 // The choice comes back to the client window as a command.
-void PMTerm::ContextMenu(QContextMenuEvent*) {
+void PMTerm::ContextMenu(QContextMenuEvent* event) {
     if (!contextMenus_) return;
-    winlib::HWND& menu = selection_.active ? selectionMenu_ : windowMenu_;
-    if (menu == 0) menu = winlib::LoadMenu(Client(), 0, selection_.active ? kSelectionMenu : kWindowMenu);
+    if (mouse_.Wanted() && !(event->modifiers() & Qt::ShiftModifier)) return;
+    winlib::HWND& menu = selection_.Active() ? selectionMenu_ : windowMenu_;
+    if (menu == 0) menu = winlib::LoadMenu(Client(), 0, selection_.Active() ? kSelectionMenu : kWindowMenu);
     if (menu == 0) return;
     const winlib::Point at = winlib::QueryPointerPos();
     winlib::PopupMenu(winlib::HWND_DESKTOP, Client(), menu, at.x, at.y, 0,
@@ -200,6 +287,8 @@ void PMTerm::ContextMenu(QContextMenuEvent*) {
 }
 
 // --- scroll-back ---
+// The buffer's rows change under the selection while paging: it ends, and
+// what was copied or left in the desktop's primary selection stays there.
 
 void PMTerm::EnterScrollBack() {
     PauseOutput();
@@ -212,7 +301,10 @@ void PMTerm::EnterScrollBack() {
         ResumeOutput();
         return;
     }
+    historyBack_ = 1;
+    Deselect();
     DrawAll();
+    ShowScrollPosition();
 }
 
 void PMTerm::LeaveScrollBack() {
@@ -221,7 +313,9 @@ void PMTerm::LeaveScrollBack() {
         std::copy_n(&savedRows_[std::size_t{r} * total.column], total.column, Row(r));
     savedRows_.clear();
     cursor = savedCursor_;
+    Deselect();
     DrawAll();
+    ShowScrollPosition();
     ResumeOutput();
 }
 
@@ -230,15 +324,32 @@ void PMTerm::ScrollBackPage(bool older) {
         if (older) EnterScrollBack();
         return;
     }
-    if (older ? HistoryPreviousPage() : HistoryNextPage())
+    const unsigned step = std::max(visible.row, 2u) - 1;
+    if (older ? HistoryPreviousPage() : HistoryNextPage()) {
+        historyBack_ = older ? historyBack_ + step : (historyBack_ > step + 1 ? historyBack_ - step : 1);
+        Deselect();
         DrawAll();
-    else if (!older)
+        ShowScrollPosition();
+    } else if (!older) {
         LeaveScrollBack();
+    }
 }
 
 void PMTerm::ScrollBackToOldest() {
     if (!InScrollBack()) EnterScrollBack();
     if (!InScrollBack()) return;
     while (HistoryPreviousPage()) {}
+    historyBack_ = HistoryLines();
+    Deselect();
     DrawAll();
+    ShowScrollPosition();
+}
+
+// "[lines back/history lines]": how far above the live screen the bottom
+// row of the page is.
+void PMTerm::ShowScrollPosition() {
+    if (!InScrollBack()) return display_.SetScrollPosition({});
+    const unsigned lines = HistoryLines();
+    const unsigned back = std::min(historyBack_, lines);
+    display_.SetScrollPosition(QStringLiteral("[%1/%2]").arg(back).arg(lines));
 }

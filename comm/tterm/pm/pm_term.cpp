@@ -17,6 +17,7 @@
 #include "shared/term_messages.h"
 #include "tterm/pm/pm_client_window.h"
 #include "tterm/pm/status_bar.h"
+#include "tterm/pm/window_title.h"
 #include "tterm/host_link/macro_key_object.h"
 #include "window/window.h"
 
@@ -54,8 +55,12 @@ PMTerm::PMTerm(const char* windowName, StatusBar** statusBar, ScreenSize& physic
     keyObject = new MacroKeyObject(*this, KeyProgramName(termName).c_str());
     messageThread_ = std::make_unique<MemberThread<PMTerm>>(this, &PMTerm::MessageLoop, kMessageThreadStack);
     followsVisible_ = Same(visible, total);
+    // Backspace sends what the terminal type's keyboard sends until the user
+    // chooses: DEL on a VT100, BS on a BBS caller's PC.
+    settings_.backspaceDelete = KeyProgramName(termName) != "ansibbs";
     settings_.Load(profileName_, windowName_);
-    BuildWindow(title ? title : windowName_.c_str());
+    title_ = title ? title : windowName_;
+    BuildWindow(title_.c_str());
     ApplySettings();
     display_.Resize(visible.row, visible.column);
     DrawAll();
@@ -104,10 +109,7 @@ void PMTerm::BuildWindow(const char* title) {
     view_->onContextMenu = [this](QContextMenuEvent* e) { ContextMenu(e); };
     view_->onGridChanged = [this](unsigned rows, unsigned columns) { GridChanged(rows, columns); };
     AddStatusBar(client);
-    if (QWidget* frame = FrameWindow()) {
-        const QSize smallest = view_->SizeFor(MinimumSize, MinimumSize);
-        frame->setMinimumSize(smallest.width(), smallest.height() + barHeight_ + MenuBarHeight());
-    }
+    FitWindowToGrid();
 }
 
 QWidget* PMTerm::FrameWindow() const { return winlib::WindowWidget(frameHandle_); }
@@ -116,9 +118,15 @@ winlib::HWND PMTerm::Client() const { return client_ ? client_->Window() : 0; }
 
 void PMTerm::FitWindowToGrid() {
     // The menu bar and the client fill the frame, the view and the status
-    // bar fill the client.
-    if (QWidget* frame = FrameWindow())
-        frame->resize(view_->SizeFor(visible.row, visible.column) + QSize(0, barHeight_ + MenuBarHeight()));
+    // bar fill the client. The window manager sizes the window in whole
+    // cells from the base size of the bars (and shows rows x columns).
+    QWidget* frame = FrameWindow();
+    if (!frame) return;
+    const QSize bars(0, barHeight_ + MenuBarHeight());
+    frame->setBaseSize(bars);
+    frame->setSizeIncrement(view_->CellSize());
+    frame->setMinimumSize(view_->SizeFor(MinimumSize, MinimumSize) + bars);
+    frame->resize(view_->SizeFor(visible.row, visible.column) + bars);
 }
 
 int PMTerm::MenuBarHeight() const {
@@ -202,6 +210,7 @@ void PMTerm::DrawRows(unsigned from, unsigned to) {
 void PMTerm::DrawAll() {
     DrawRows(rowOffset, rowOffset + visible.row - 1);
     DrawCursor();
+    if (selection_.Active()) ShowSelection();  // the view may have moved under it
 }
 
 void PMTerm::DrawCursor() {
@@ -233,6 +242,8 @@ void PMTerm::GridChanged(unsigned rows, unsigned columns) {
 
 void PMTerm::Resize(ScreenSize& newTotal) {
     Terminal::Resize(newTotal);
+    selection_.Clear();
+    ShowSelection();
     display_.Resize(visible.row, visible.column);
     DrawAll();
 }
@@ -267,6 +278,7 @@ void PMTerm::ShowCursor() {
 
 void PMTerm::WriteChar(char c) {
     Terminal::WriteChar(c);
+    TextChanged(cursor.row, cursor.row, cursor.column, cursor.column);
     DrawCells(cursor.row, cursor.column, 1);
 }
 
@@ -274,6 +286,7 @@ void PMTerm::WriteCharAt(char c, ScreenSize& position) { WriteCharAt(c, position
 
 void PMTerm::WriteCharAt(char c, unsigned row, unsigned column) {
     Terminal::WriteCharAt(c, row, column);
+    TextChanged(row, row, column, column);
     if (!BringIntoView(row, column)) DrawCells(row, column, 1);
 }
 
@@ -281,6 +294,7 @@ void PMTerm::WriteString(char* text, int length) {
     Terminal::WriteString(text, length);
     if (length <= 0 || cursor.column >= total.column) return;
     const unsigned n = std::min(static_cast<unsigned>(length), total.column - cursor.column);
+    TextChanged(cursor.row, cursor.row, cursor.column, cursor.column + n - 1);
     if (!BringIntoView(cursor.row, cursor.column + n - 1)) DrawCells(cursor.row, cursor.column, n);
 }
 
@@ -290,6 +304,7 @@ void PMTerm::WriteStringAt(char* text, int length, ScreenSize& position) {
 
 void PMTerm::WriteStringAt(char* text, int length, unsigned row, unsigned column) {
     Terminal::WriteStringAt(text, length, row, column);
+    if (length > 0) TextChanged(row, row, column, column + static_cast<unsigned>(length) - 1);
     if (!BringIntoView(row, column) && length > 0) DrawCells(row, column, static_cast<unsigned>(length));
 }
 
@@ -297,30 +312,41 @@ void PMTerm::WriteStringAt(char* text, int length, unsigned row, unsigned column
 
 void PMTerm::ScrollUp(unsigned lines) {
     Terminal::ScrollUp(lines);
+    RowsScrolled(total.row - 1, 0, 0, total.column - 1, lines, true, true);
     DrawAll();
     display_.Scrolled(lines, jumpLimit);
 }
 
 void PMTerm::ScrollDown(unsigned lines) {
     Terminal::ScrollDown(lines);
+    RowsScrolled(total.row - 1, 0, 0, total.column - 1, lines, false, false);
     DrawAll();
     display_.Scrolled(lines, jumpLimit);
 }
 
 void PMTerm::ScrollRegionUp(unsigned lines) {
     Terminal::ScrollRegionUp(lines);
+    const bool wholeBuffer = regionTopLeft.row + 1 >= total.row && regionBottomRight.row == 0 &&
+                             regionTopLeft.column == 0 && regionBottomRight.column + 1 >= total.column;
+    RowsScrolled(regionTopLeft.row, regionBottomRight.row, regionTopLeft.column, regionBottomRight.column,
+                 lines, true, wholeBuffer);
     DrawRows(regionBottomRight.row, regionTopLeft.row);
     display_.Scrolled(lines, jumpLimit);
 }
 
 void PMTerm::ScrollRegionDown(unsigned lines) {
     Terminal::ScrollRegionDown(lines);
+    RowsScrolled(regionTopLeft.row, regionBottomRight.row, regionTopLeft.column, regionBottomRight.column,
+                 lines, false, false);
     DrawRows(regionBottomRight.row, regionTopLeft.row);
     display_.Scrolled(lines, jumpLimit);
 }
 
 void PMTerm::InsertLine(unsigned lines) {
     Terminal::InsertLine(lines);
+    if (cursor.row >= regionBottomRight.row)
+        RowsScrolled(cursor.row, regionBottomRight.row, regionTopLeft.column, regionBottomRight.column, lines,
+                     false, false);
     DrawRows(regionBottomRight.row, cursor.row);
 }
 
@@ -328,11 +354,13 @@ void PMTerm::InsertLine(unsigned lines) {
 
 void PMTerm::ClearScreen() {
     Terminal::ClearScreen();
+    TextChanged(total.row - 1, 0, 0, total.column - 1);
     DrawAll();
 }
 
 void PMTerm::EScreen() {
     Terminal::EScreen();
+    TextChanged(total.row - 1, 0, 0, total.column - 1);
     DrawAll();
 }
 
@@ -343,26 +371,31 @@ void PMTerm::ColorSwitchScreen() {
 
 void PMTerm::EraseToEOL() {
     Terminal::EraseToEOL();
+    TextChanged(cursor.row, cursor.row, cursor.column, total.column - 1);
     DrawCells(cursor.row, cursor.column, total.column - std::min(cursor.column, total.column));
 }
 
 void PMTerm::EraseToEndOfScreen() {
     Terminal::EraseToEndOfScreen();
+    TextChanged(cursor.row, 0, 0, total.column - 1);
     DrawRows(0, cursor.row);
 }
 
 void PMTerm::EraseToCursor() {
     Terminal::EraseToCursor();
+    TextChanged(total.row - 1, cursor.row, 0, total.column - 1);
     DrawRows(cursor.row, total.row - 1);
 }
 
 void PMTerm::EraseLineToCursor() {
     Terminal::EraseLineToCursor();
+    TextChanged(cursor.row, cursor.row, 0, cursor.column);
     DrawCells(cursor.row, 0, total.column);
 }
 
 void PMTerm::EraseCursorLine() {
     Terminal::EraseCursorLine();
+    TextChanged(cursor.row, cursor.row, 0, total.column - 1);
     DrawCells(cursor.row, 0, total.column);
 }
 
@@ -374,6 +407,32 @@ void PMTerm::UpdateLine() {
 void PMTerm::UpdateLine(unsigned row) {
     Terminal::UpdateLine(row);
     DrawCells(row, 0, total.column);
+}
+
+// --- the window's title from the line ---
+
+void PMTerm::ControlStringReceived(bool osc, std::string_view text) {
+    if (!osc) return;
+    std::optional<QString> title = TitleFromOsc(text);
+    if (!title) return;
+    if (title->isEmpty()) *title = QString::fromStdString(title_);
+    QMetaObject::invokeMethod(
+        view_,
+        [this, shown = *title] {
+            if (QWidget* frame = FrameWindow()) frame->setWindowTitle(shown);
+        },
+        Qt::QueuedConnection);
+}
+
+// --- the selection follows the text ---
+
+void PMTerm::TextChanged(unsigned top, unsigned bottom, unsigned left, unsigned right) {
+    if (selection_.TextChanged(top, bottom, left, right)) ShowSelection();
+}
+
+void PMTerm::RowsScrolled(unsigned top, unsigned bottom, unsigned left, unsigned right, unsigned lines,
+                          bool up, bool toHistory) {
+    if (selection_.Scrolled(top, bottom, left, right, lines, up, toHistory, total.column)) ShowSelection();
 }
 
 void PMTerm::Beep(unsigned frequency, unsigned milliseconds) {

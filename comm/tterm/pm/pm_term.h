@@ -19,11 +19,14 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tterm/pm/cell_view.h"
 #include "tterm/pm/display_frame.h"
+#include "tterm/pm/mouse_report.h"
 #include "tterm/pm/pm_settings.h"
+#include "tterm/pm/text_selection.h"
 #include "tterm/host_link/protocol_offer.h"
 #include "tterm/emulation/terminal.h"
 #include "window/types.h"
@@ -106,6 +109,12 @@ public:
     void Command(int id);
     // The state the status bar's menu shows for "BS -> DEL".
     bool BackspaceSendsDelete() const { return settings_.backspaceDelete; }
+    // A DEC private mode the emulation leaves to the front end (the mouse
+    // reports); from the write thread.
+    void SetMouseMode(int mode, bool set);
+    // A control string the emulation has taken whole: OSC 0 and 2 name the
+    // window; from the write thread.
+    void ControlStringReceived(bool osc, std::string_view text);
 
     int jumpLimit = 0;          // see display_frame.h
     unsigned char bbsFlag = 0;  // set: the cursor is a block, as on a BBS caller's PC; else a bar
@@ -151,18 +160,39 @@ private:
     void LeaveScrollBack();
     void ScrollBackPage(bool older);
     void ScrollBackToOldest();
+    void ShowScrollPosition();
     // Selection in buffer cells.
-    QString SelectedText() const;
+    QString SelectedText() const { return selection_.Text(); }
+    // The text under the selection, read from the buffer.
+    QString ReadSelection() const;
     void SelectAll();
     void Deselect();
+    // The selection's text after a change of it, for the copy and the
+    // desktop's primary selection.
+    void SelectionMade();
     void ShowSelection();
+    // The model changed cells (buffer rows bottom..top, columns left..right)
+    // or moved rows; the selection follows, or ends (from any thread, under
+    // the screen mutex).
+    void TextChanged(unsigned top, unsigned bottom, unsigned left, unsigned right);
+    void RowsScrolled(unsigned top, unsigned bottom, unsigned left, unsigned right, unsigned lines, bool up,
+                      bool toHistory);
     // The buffer cell under a point of the view.
-    ScreenSize BufferCell(const QPoint& point) const;
+    TextSelection::Cell BufferCell(const QPoint& point) const;
+    // A double click: the word under the cell.
+    void SelectWord(TextSelection::Cell cell);
+    // The mouse as the program on the line asked for it (view cells).
+    void ReportMouse(QMouseEvent* event);
+    void SendMouseReport(MouseReport::Button button, MouseReport::Action action, unsigned row,
+                         unsigned column, Qt::KeyboardModifiers modifiers, MouseReport::Button held);
 
     // --- commands (pm_commands.cpp) ---
     void CopyToClipboard();
     void CopyToLine();
     void Paste();
+    // The desktop's primary selection to the line (the middle button).
+    void PastePrimary();
+    void PasteText(const QString& text);
     void ChooseFont();
     void ChooseColours();
     void SaveSettings();
@@ -192,6 +222,7 @@ private:
     void ShowLineClosed(const QString& notice);
 
     std::string windowName_;
+    std::string title_;  // the program's own title, shown when the line names none
     std::string profileName_;
     StatusBar** statusBar_;
     StatusBarFactory statusBarFactory_;
@@ -209,13 +240,14 @@ private:
     unsigned normalForeground_ = 7, normalBackground_ = 0;
     PMSettings settings_;
 
-    // Selection (buffer cells) and mouse.
-    struct BufferSelection {
-        bool active = false;
-        ScreenSize anchor{0, 0}, end{0, 0};
-    } selection_;
+    // Selection (buffer cells, moving with the text) and mouse; both under
+    // the screen mutex, as the write thread moves the selection.
+    TextSelection selection_;
     bool dragging_ = false;
+    MouseReport mouse_;
+    unsigned lastMouseRow_ = ~0u, lastMouseColumn_ = ~0u;  // the last cell a move was reported for
     std::vector<Character> savedRows_;  // the live screen during scroll-back
+    unsigned historyBack_ = 0;          // the history line on the page's bottom row: 1 = newest
     ScreenSize savedCursor_{0, 0};
     bool followsVisible_ = true;  // the buffer grows and shrinks with the window
     bool windowShown_ = false;

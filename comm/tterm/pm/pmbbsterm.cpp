@@ -20,6 +20,9 @@ public:
           writeThread(this, &PMTerm::WriteOperation, kWriteThreadStack) {
         SetNormalColours(normalForeground, normalBackground);
         bbsFlag = 1;
+        controlString.onComplete = [this](ControlString::Kind kind, std::string_view text) {
+            ControlStringReceived(kind == ControlString::Kind::Osc, text);
+        };
         ClearScreen();
         previousWriteThread = ReplaceWriteThread(&writeThread);
     }

@@ -19,6 +19,9 @@ public:
           VT100Term(2, physical, virtualSize),
           writeThread(this, &PMTerm::WriteOperation, kWriteThreadStack) {
         SetNormalColours(normalForeground, normalBackground);
+        controlString.onComplete = [this](ControlString::Kind kind, std::string_view text) {
+            ControlStringReceived(kind == ControlString::Kind::Osc, text);
+        };
         ClearScreen();
         previousWriteThread = ReplaceWriteThread(&writeThread);
     }
@@ -41,6 +44,7 @@ public:
 
 protected:
     void EmulationWriteLoop() override { VT100Term::WriteLoop(); }
+    void PrivateModeRequested(int mode, bool set) override { SetMouseMode(mode, set); }
 
 private:
     StatusBar* statusBar;  // filled by PMTerm's construction, before this class's members

@@ -5,6 +5,7 @@ add_library(termpm SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/display_frame.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/error_file.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/keystroke.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/mouse_report.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_client_window.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_commands.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_input.cpp
@@ -13,7 +14,9 @@ add_library(termpm SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_settings.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_term.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_transfer.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/protocol_list_dialog.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/protocol_list_dialog.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/text_selection.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/window_title.cpp)
 kaltrix_warnings(termpm)
 target_include_directories(termpm PUBLIC ${CMAKE_SOURCE_DIR}/comm ${CMAKE_SOURCE_DIR})
 target_link_libraries(termpm PUBLIC corelib termbase keyrun termmessages winlib termstat Qt6::Widgets PRIVATE vio)

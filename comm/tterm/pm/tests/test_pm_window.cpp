@@ -145,6 +145,66 @@ TEST_F(PMWindow, MouseSelectionCopiesSweepsAndBlocks) {
     EXPECT_EQ(Copied(), "");
 }
 
+TEST_F(PMWindow, TheSelectionStaysOnItsTextWhileItScrollsAndEndsWhenTheTextChanges) {
+    window_->Feed("\x1b[24;1Halpha bravo charlie");
+    const unsigned bottom = window_->visible.row - 1;
+    Drag(CellPoint(bottom, 6), CellPoint(bottom, 18));
+    EXPECT_EQ(Copied(), "bravo charlie");
+    window_->Feed("\r\none\r\ntwo three four");
+    EXPECT_EQ(Copied(), "bravo charlie") << "the text moved up two rows and the selection with it";
+    Drain();
+    const QImage image = Shot();
+    const QSize cell = window_->View()->CellSize();
+    EXPECT_EQ(CellColour(image, bottom - 2, 8, -cell.width() / 2, -cell.height() / 2), PcColour(7))
+        << "the highlight moved with the text";
+    EXPECT_EQ(CellColour(image, bottom, 8, -cell.width() / 2, -cell.height() / 2), PcColour(0));
+    window_->Feed("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(Copied(), "bravo charlie") << "scrolled into the history, the text is still the one chosen";
+
+    window_->Feed("\x1b[24;1Hxyz");
+    Drag(CellPoint(bottom, 0), CellPoint(bottom, 2));
+    EXPECT_EQ(Copied(), "xyz");
+    window_->Feed("\x1b[24;2HQ");
+    EXPECT_EQ(Copied(), "") << "a change under the selection ends it";
+    Drag(CellPoint(bottom, 0), CellPoint(bottom, 2));
+    window_->Feed("\x1b[2J");
+    EXPECT_EQ(Copied(), "") << "and so does a clear";
+}
+
+// At every size the text keeps to the grid: the 80th of a row of M's inks
+// only the 80th cell, and a line of box characters below it runs to the
+// same right edge; also at twice the pixels (QT_SCALE_FACTOR=2).
+TEST_F(PMWindow, TextKeepsToTheGridAtEverySize) {
+    window_->Feed("\x1b[1;1H" + std::string(80, 'M') + "\x1b[2;1H" + std::string(80, '\xc4'));
+    for (qreal ratio : {1.0, 2.0})
+        for (int points = 6; points <= 32; ++points) {
+            QFont font("DejaVu Sans Mono");
+            font.setPointSize(points);
+            window_->View()->SetTextFont(font);
+            window_->View()->resize(window_->View()->SizeFor(24, 80));
+            const QImage image = window_->View()->Render(ratio);
+            const QSize cell = window_->View()->CellSize() * ratio;
+            auto inked = [&](int y0, int y1, int& left, int& right) {
+                left = image.width();
+                right = -1;
+                for (int y = y0; y < y1; ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (image.pixelColor(x, y) != PcColour(0)) {
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                        }
+            };
+            int left = 0, right = 0;
+            inked(0, cell.height(), left, right);
+            EXPECT_GE(right, 79 * cell.width()) << points << " pt x" << ratio << ": the row reaches the last cell";
+            EXPECT_LT(right, 80 * cell.width()) << points << " pt x" << ratio << ": and ends inside it";
+            int lineLeft = 0, lineRight = 0;
+            inked(cell.height(), 2 * cell.height(), lineLeft, lineRight);
+            EXPECT_EQ(lineLeft, 0) << points << " pt x" << ratio;
+            EXPECT_EQ(lineRight, 80 * cell.width() - 1) << points << " pt x" << ratio;
+        }
+}
+
 TEST_F(PMWindow, ScrollBackShowsTheHistoryAndAKeyReturnsToTheLiveScreen) {
     std::string lines;
     for (int i = 1; i <= 100; ++i) lines += "line " + std::to_string(i) + "\r\n";
@@ -152,8 +212,16 @@ TEST_F(PMWindow, ScrollBackShowsTheHistoryAndAKeyReturnsToTheLiveScreen) {
     EXPECT_EQ(TopRow(), "line 78");
     window_->Command(JumpStartCommand);
     EXPECT_EQ(TopRow(), "line 1") << "the oldest history line on top";
+    Drain();
+    const QImage image = Shot();
+    const QSize cell = window_->View()->CellSize();
+    EXPECT_EQ(CellColour(image, 0, 79, -cell.width() / 2, -cell.height() / 2), PcColour(14))
+        << "the place in the history shows at the top right";
     window_->Command(JumpEndCommand);
     EXPECT_EQ(TopRow(), "line 78");
+    Drain();
+    EXPECT_EQ(CellColour(Shot(), 0, 79, -cell.width() / 2, -cell.height() / 2), PcColour(0))
+        << "and goes with the live screen";
 }
 
 TEST_F(PMWindow, ResizingTheWindowResizesTheScreenWithinItsLimits) {
@@ -186,22 +254,22 @@ TEST_F(PMWindow, ClearEmptiesTheScreenAndHomesTheCursor) {
 TEST_F(PMWindow, SavedSettingsGoToTheUsersProfileAndComeBackInTheNextWindow) {
     const std::filesystem::path here = dir_ / "here", config = dir_ / "config";
     std::filesystem::create_directories(here);
-    std::ofstream(here / "comm.ini") << "[testterm]\nFont=Planted\nFontSize=30\nBSDel=0\n";
+    std::ofstream(here / "comm.ini") << "[testterm]\nFont=Planted\nFontSize=30\nBSDel=1\n";
     testsupport::InDirectory inHere(here);
     testsupport::ScopedEnvironment places{{"XDG_CONFIG_HOME", config.string()},
                                           {"KALTRIX_DATA_DIR", (dir_ / "no-data").string()}};
     window_ = std::make_unique<TestWindow>(ScreenSize{24, 80}, ScreenSize{24, 80}, "comm.ini");
-    EXPECT_TRUE(window_->BackspaceSendsDelete());
+    EXPECT_FALSE(window_->BackspaceSendsDelete()) << "a BBS terminal's Backspace sends BS until changed";
     window_->Command(BackspaceDeleteCommand);
-    EXPECT_FALSE(window_->BackspaceSendsDelete());
+    EXPECT_TRUE(window_->BackspaceSendsDelete());
     window_->Command(SaveSettingsCommand);
     window_.reset();
-    EXPECT_EQ(testsupport::ReadFile(here / "comm.ini"), "[testterm]\nFont=Planted\nFontSize=30\nBSDel=0\n");
-    EXPECT_NE(testsupport::ReadFile(config / "kaltrix/comm.ini").find("BSDel=0"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadFile(here / "comm.ini"), "[testterm]\nFont=Planted\nFontSize=30\nBSDel=1\n");
+    EXPECT_NE(testsupport::ReadFile(config / "kaltrix/comm.ini").find("BSDel=1"), std::string::npos);
     EXPECT_EQ(std::filesystem::directory_iterator(config / "kaltrix")->path().filename(), "comm.ini")
         << "nothing but the profile, no lock file";
     window_ = std::make_unique<TestWindow>(ScreenSize{24, 80}, ScreenSize{24, 80}, "comm.ini");
-    EXPECT_FALSE(window_->BackspaceSendsDelete());
+    EXPECT_TRUE(window_->BackspaceSendsDelete());
 }
 
 }  // namespace
