@@ -1,6 +1,7 @@
 #include "window/application.h"
 
 #include "window/controls.h"
+#include "window/desktop_identity.h"
 #include "window/dispatcher.h"
 #include "window/message_queue.h"
 
@@ -49,6 +50,7 @@ Application::Application(int& argc, char** argv) {
     guiThread = std::this_thread::get_id();
     if (QApplication::instance() == nullptr) qt_ = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    IdentifyWindowsToDesktop(*qApp);
     new Dispatcher;
     queue_ = std::make_unique<MessageQueue>();
     RegisterStandardControls();

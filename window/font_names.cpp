@@ -1,5 +1,8 @@
 #include "window/font_names.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <array>
@@ -7,28 +10,13 @@
 namespace winlib {
 namespace {
 
-struct FaceMapping {
-    const char* name;
-    QStringList families;
-    QFont::StyleHint hint;
-};
+constexpr std::array<const char*, 5> kFixedFaces{"courier", "courier new", "system monospaced", "system vio",
+                                                 "monospace"};
 
-const std::array<FaceMapping, 12>& Mappings() {
-    static const std::array<FaceMapping, 12> mappings{{
-        {"courier", {"Nimbus Mono PS", "DejaVu Sans Mono"}, QFont::Courier},
-        {"courier new", {"Nimbus Mono PS", "DejaVu Sans Mono"}, QFont::Courier},
-        {"helv", {"Nimbus Sans", "DejaVu Sans"}, QFont::Helvetica},
-        {"helvetica", {"Nimbus Sans", "DejaVu Sans"}, QFont::Helvetica},
-        {"arial", {"Nimbus Sans", "DejaVu Sans"}, QFont::Helvetica},
-        {"tms rmn", {"Nimbus Roman", "DejaVu Serif"}, QFont::Times},
-        {"times new roman", {"Nimbus Roman", "DejaVu Serif"}, QFont::Times},
-        {"times", {"Nimbus Roman", "DejaVu Serif"}, QFont::Times},
-        {"system proportional", {"DejaVu Sans"}, QFont::SansSerif},
-        {"warpsans", {"DejaVu Sans"}, QFont::SansSerif},
-        {"system monospaced", {"DejaVu Sans Mono"}, QFont::Monospace},
-        {"system vio", {"DejaVu Sans Mono"}, QFont::Monospace},
-    }};
-    return mappings;
+bool FixedFace(const QString& face) {
+    for (const char* name : kFixedFaces)
+        if (face == QLatin1String(name)) return true;
+    return false;
 }
 
 }  // namespace
@@ -36,31 +24,24 @@ const std::array<FaceMapping, 12>& Mappings() {
 QFont FontFromPresParam(const char* pointsDotFace) {
     QStringList parts = QString::fromUtf8(pointsDotFace != nullptr ? pointsDotFace : "").split('.');
     bool sized = false;
-    int points = parts.value(0).trimmed().toInt(&sized);
-    if (sized)
-        parts.removeFirst();
-    else
-        points = 10;
-    if (points <= 0 || points > 400) points = 10;
-
-    QFont font;
-    font.setPointSize(points);
-    QString face = parts.value(0).trimmed();
+    parts.value(0).trimmed().toInt(&sized);
+    if (sized) parts.removeFirst();
+    const QFont desktop = QGuiApplication::font();
+    QFont font = desktop;
+    if (FixedFace(parts.value(0).trimmed().toLower())) {
+        // The platform's fixed font, where it names a fixed-pitch one.
+        const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        QStringList families{QStringLiteral("DejaVu Sans Mono")};
+        if (QFontInfo(fixed).fixedPitch()) families.prepend(fixed.family());
+        font.setFamilies(families);
+        font.setStyleHint(QFont::Monospace);
+        font.setFixedPitch(true);
+    }
     for (int i = 1; i < parts.size(); ++i) {
-        QString attribute = parts[i].trimmed().toLower();
+        const QString attribute = parts[i].trimmed().toLower();
         if (attribute == "bold") font.setBold(true);
         if (attribute == "italic") font.setItalic(true);
     }
-    QString key = face.toLower();
-    for (const FaceMapping& mapping : Mappings()) {
-        if (key == mapping.name) {
-            font.setFamilies(mapping.families);
-            font.setStyleHint(mapping.hint);
-            if (mapping.hint == QFont::Courier || mapping.hint == QFont::Monospace) font.setFixedPitch(true);
-            return font;
-        }
-    }
-    if (!face.isEmpty()) font.setFamily(face);
     return font;
 }
 

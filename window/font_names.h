@@ -1,14 +1,11 @@
 // Presentation-parameter font names ("points.face[.Bold][.Italic]", e.g.
-// "7.Courier", "8.Helv", "10.Tms Rmn") onto the fonts a Debian desktop has:
-//
-//   Courier, Courier New                 -> Nimbus Mono PS (then DejaVu Sans Mono)
-//   Helv, Helvetica, Arial               -> Nimbus Sans    (then DejaVu Sans)
-//   Tms Rmn, Times New Roman, Times      -> Nimbus Roman   (then DejaVu Serif)
-//   System Proportional, WarpSans        -> DejaVu Sans
-//   System Monospaced, System VIO        -> DejaVu Sans Mono
-//
-// Any other face is asked for by its name and left to fontconfig. A name
-// without a leading size gets 10 points.
+// "7.Courier", "8.Helv", "10.Tms Rmn") onto the desktop's fonts. All window
+// text is in one font: a proportional face (Helv, Tms Rmn, System
+// Proportional, any face not known here) is the desktop's own font at its
+// size, a fixed-pitch one (Courier, System Monospaced, System VIO) the
+// desktop's fixed font at that size. The template's size is not used: a
+// 7-point face on a 10-point desktop could not be read. Bold and italic are
+// kept.
 #pragma once
 
 #include <QFont>

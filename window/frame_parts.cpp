@@ -6,6 +6,7 @@
 #include "window/menu_builder.h"
 #include "window/window_table.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QLayout>
 #include <QMenuBar>
@@ -14,7 +15,10 @@
 namespace winlib {
 namespace {
 
+// The suite's icon, where the application has one, is every window's: a
+// module's own icon is a 16-pixel picture, shown only without it.
 bool AddIcon(HWND frame, unsigned long module, unsigned long id) {
+    if (!QApplication::windowIcon().availableSizes().isEmpty()) return true;
     const void* data = nullptr;
     unsigned long size = 0;
     if (corelib::GetResource(module, corelib::RT_POINTER, static_cast<unsigned short>(id), &data, &size) != 0)

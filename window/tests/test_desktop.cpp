@@ -25,30 +25,23 @@ protected:
     void SetUp() override { TestApplication(); }
 };
 
-TEST_F(Desktop, PresentationFontNamesMapOntoInstalledFonts) {
+TEST_F(Desktop, PresentationFontNamesAreTheDesktopsFontAtItsSize) {
+    const QFont desktop = QGuiApplication::font();
     struct Case {
         const char* name;
-        int points;
-        const char* family;  // what fontconfig must hand back
         bool fixed;
     };
     const Case cases[] = {
-        {"7.Courier", 7, "Nimbus Mono PS", true},
-        {"8.Helv", 8, "Nimbus Sans", false},
-        {"10.Tms Rmn", 10, "Nimbus Roman", false},
-        {"10.System VIO", 10, "DejaVu Sans Mono", true},
-        {"12.System Proportional", 12, "DejaVu Sans", false},
-        {"Helv", 10, "Nimbus Sans", false},         // no size: 10 points
-        {"0.Courier", 10, "Nimbus Mono PS", true},  // nonsense size: 10 points
+        {"7.Courier", true},        {"8.Helv", false},  {"10.Tms Rmn", false}, {"10.System VIO", true},
+        {"12.System Proportional", false}, {"Helv", false}, {"0.Courier", true},   {"9.Unknown Face", false},
     };
     for (const Case& c : cases) {
-        QFont font = FontFromPresParam(c.name);
-        QFontInfo resolved(font);
-        EXPECT_EQ(font.pointSize(), c.points) << c.name;
-        // fontconfig may add the foundry: "Nimbus Sans [urw]".
-        EXPECT_TRUE(resolved.family().startsWith(c.family))
-            << c.name << " -> " << resolved.family().toStdString();
-        EXPECT_EQ(resolved.fixedPitch(), c.fixed) << c.name;
+        const QFont font = FontFromPresParam(c.name);
+        EXPECT_EQ(font.pointSizeF(), desktop.pointSizeF()) << c.name;
+        EXPECT_EQ(QFontInfo(font).fixedPitch(), c.fixed) << c.name;
+        if (!c.fixed) {
+            EXPECT_EQ(font.family(), desktop.family()) << c.name;
+        }
     }
     EXPECT_TRUE(FontFromPresParam("9.Helv.Bold").bold());
 }

@@ -28,7 +28,7 @@ CellView::CellView(DisplayFrame& frame, QWidget* parent) : QWidget(parent), fram
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled, false);
-    setMouseTracking(false);
+    setMouseTracking(true);  // moves without a button, for programs that ask for every move
     QFont font("DejaVu Sans Mono");
     font.setStyleHint(QFont::TypeWriter);
     font.setPointSize(11);
