@@ -47,8 +47,8 @@ private:
 void IdentifyWindowsToDesktop(QApplication& application) {
     QIcon icon;
     for (int size : kIconSizes)
-        icon.addFile(QStringLiteral(":/kaltrix/icons/kaltrix-%1.png").arg(size), QSize(size, size));
-    icon.addFile(QStringLiteral(":/kaltrix/icons/kaltrix.svg"));
+        icon.addFile(QStringLiteral(":/kaltrix/packaging/icons/%1x%1/kaltrix.png").arg(size), QSize(size, size));
+    icon.addFile(QStringLiteral(":/kaltrix/docs/kaltrix.svg"));
     application.setWindowIcon(icon);
     application.installEventFilter(new WindowNamer(&application));
 }
