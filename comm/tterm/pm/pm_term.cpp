@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -125,6 +126,12 @@ void PMTerm::FitWindowToGrid() {
     const QSize bars(0, barHeight_ + MenuBarHeight());
     frame->setBaseSize(bars);
     frame->setSizeIncrement(view_->CellSize());
+    // A widget hands its increments to its native window only when they
+    // change, not when the window is made.
+    if (QWindow* native = frame->windowHandle()) {
+        native->setBaseSize(bars);
+        native->setSizeIncrement(view_->CellSize());
+    }
     frame->setMinimumSize(view_->SizeFor(MinimumSize, MinimumSize) + bars);
     frame->resize(view_->SizeFor(visible.row, visible.column) + bars);
 }
@@ -151,6 +158,7 @@ void PMTerm::ShowWindow() {
     view_->SetBlockCursor(bbsFlag != 0);
     windowShown_ = true;
     winlib::ShowWindow(frameHandle_, true);
+    FitWindowToGrid();
     winlib::ActivateWindow(frameHandle_);
     view_->setFocus();
 }

@@ -46,6 +46,12 @@ kaltrix_test(termpm_e2e_pm_term
   LABELS e2e)
 add_dependencies(termpm_e2e_pm_term kaltrix pmvtterm pmbbsterm keymaps)
 
+kaltrix_test(termpm_e2e_pm_desktop
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_pm_desktop.cpp
+  LIBS kaltrix_testsupport corelib Qt6::Gui
+  TIMEOUT 240
+  LABELS e2e)
+add_dependencies(termpm_e2e_pm_desktop kaltrix pmvtterm keymaps)
 
 # Transfers from the window end to end: the protocol modules, lrzsz on the
 # line, and a line that paces the sender so the status window can be seen.

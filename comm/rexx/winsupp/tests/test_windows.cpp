@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
 #include <QWidget>
 
 #include <algorithm>
@@ -124,11 +126,11 @@ TEST_F(WinsuppWindows, ClosingAListWindowHidesItAndItsLinesStay) {
     }
 }
 
-TEST_F(WinsuppWindows, BothControlsUseTheSmallHelvFont) {
+TEST_F(WinsuppWindows, BothControlsUseTheDesktopsFont) {
     ListWin list(7777, 10, 0, nullptr, "Trace", 0, 0, 200, 100, 1, 0, 0);
     ContWin container(1, 23, nullptr, nullptr, "Control", 0, 0, 200, 100, 1, 0, 0);
     for (HWND control : {list.client->control, container.client->control})
-        EXPECT_EQ(WindowFont(control).pointSize(), 8) << control;
+        EXPECT_EQ(WindowFont(control).pointSize(), QGuiApplication::font().pointSize()) << control;
 }
 
 }  // namespace

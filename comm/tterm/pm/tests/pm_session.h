@@ -44,6 +44,7 @@ inline testsupport::ChildOptions Options(int lineFd = -1) {
 
 class PMSession : public ::testing::Test {
 protected:
+    explicit PMSession(const std::string& screen = "1280x1024x24") : display_(screen) {}
     void SetUp() override {
         ASSERT_TRUE(display_.Started()) << "Xvfb did not start";
         setenv("DISPLAY", display_.Name().c_str(), 1);
@@ -62,6 +63,7 @@ protected:
     std::filesystem::path UserPlace() const { return dir_ / "config/kaltrix"; }
     void TearDown() override {
         comm_.reset();
+        windowManager_.reset();
         clipboardOwner_.reset();
         if (nullFd_ >= 0) close(nullFd_);
         unsetenv("DISPLAY");
@@ -78,6 +80,15 @@ protected:
         options.cwd = dir_.path().string();
         options.log = (dir_ / "kaltrix.err").string();
         comm_ = std::make_unique<testsupport::Child>(argv, options);
+    }
+    // openbox on the display, as a desktop user has a window manager; true
+    // once it has taken the screen.
+    bool StartWindowManager() {
+        windowManager_ = std::make_unique<testsupport::Child>(
+            std::vector<std::string>{"openbox", "--sm-disable"}, Options());
+        return WaitFor([&] {
+            return Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+        });
     }
     std::string Tool(const std::vector<std::string>& argv) {
         testsupport::RunOptions options;
@@ -129,13 +140,14 @@ protected:
         return -1;
     }
 
-    testsupport::VirtualDisplay display_{"1280x1024x24"};
+    testsupport::VirtualDisplay display_;
     testsupport::TempDir dir_{"termpm-e2e"};
     testsupport::ScopedEnvironment places_;
     int nullFd_ = -1;
     std::string savedHome_;
     std::unique_ptr<testsupport::Child> comm_;
     std::unique_ptr<testsupport::Child> clipboardOwner_;
+    std::unique_ptr<testsupport::Child> windowManager_;
 };
 
 }  // namespace termpm_e2e
