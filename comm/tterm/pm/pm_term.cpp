@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 #include "corelib/pipes.h"
 #include "corelib/semaphore.h"
@@ -56,9 +57,12 @@ PMTerm::PMTerm(const char* windowName, StatusBar** statusBar, ScreenSize& physic
     keyObject = new MacroKeyObject(*this, KeyProgramName(termName).c_str());
     messageThread_ = std::make_unique<MemberThread<PMTerm>>(this, &PMTerm::MessageLoop, kMessageThreadStack);
     followsVisible_ = Same(visible, total);
-    // Backspace sends what the terminal type's keyboard sends until the user
-    // chooses: DEL on a VT100, BS on a BBS caller's PC.
-    settings_.backspaceDelete = KeyProgramName(termName) != "ansibbs";
+    // Backspace sends what kaltrix chose for the line (KALTRIX_BACKSPACE,
+    // "DEL" or "BS"), else what the terminal type's keyboard sends (DEL on a
+    // VT100, BS on a BBS caller's PC), until the user saves a choice.
+    const char* told = std::getenv("KALTRIX_BACKSPACE");
+    const std::string line = told ? told : "";
+    settings_.backspaceDelete = line == "DEL" || (line != "BS" && KeyProgramName(termName) != "ansibbs");
     settings_.Load(profileName_, windowName_);
     title_ = title ? title : windowName_;
     BuildWindow(title_.c_str());
