@@ -423,9 +423,8 @@ void PMTerm::UpdateLine(unsigned row) {
 
 // --- the window's title from the line ---
 
-void PMTerm::ControlStringReceived(bool osc, std::string_view text) {
-    if (!osc) return;
-    std::optional<QString> title = TitleFromOsc(text);
+void PMTerm::TitleRequested(std::string_view osc) {
+    std::optional<QString> title = TitleFromOsc(osc);
     if (!title) return;
     if (title->isEmpty()) *title = QString::fromStdString(title_);
     QMetaObject::invokeMethod(

@@ -112,9 +112,9 @@ public:
     // A DEC private mode the emulation leaves to the front end (the mouse
     // reports); from the write thread.
     void SetMouseMode(int mode, bool set);
-    // A control string the emulation has taken whole: OSC 0 and 2 name the
+    // An OSC string the emulation has taken whole: OSC 0 and 2 name the
     // window; from the write thread.
-    void ControlStringReceived(bool osc, std::string_view text);
+    void TitleRequested(std::string_view osc);
 
     int jumpLimit = 0;          // see display_frame.h
     unsigned char bbsFlag = 0;  // set: the cursor is a block, as on a BBS caller's PC; else a bar

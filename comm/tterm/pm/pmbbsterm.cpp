@@ -20,9 +20,6 @@ public:
           writeThread(this, &PMTerm::WriteOperation, kWriteThreadStack) {
         SetNormalColours(normalForeground, normalBackground);
         bbsFlag = 1;
-        controlString.onComplete = [this](ControlString::Kind kind, std::string_view text) {
-            ControlStringReceived(kind == ControlString::Kind::Osc, text);
-        };
         ClearScreen();
         previousWriteThread = ReplaceWriteThread(&writeThread);
     }
@@ -44,6 +41,7 @@ public:
     }
 
 protected:
+    void OscReceived(std::string_view text) override { TitleRequested(text); }
     void EmulationWriteLoop() override { ASNIbbsTerm::WriteLoop(); }
 
 private:

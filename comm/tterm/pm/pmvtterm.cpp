@@ -19,9 +19,6 @@ public:
           VT100Term(2, physical, virtualSize),
           writeThread(this, &PMTerm::WriteOperation, kWriteThreadStack) {
         SetNormalColours(normalForeground, normalBackground);
-        controlString.onComplete = [this](ControlString::Kind kind, std::string_view text) {
-            ControlStringReceived(kind == ControlString::Kind::Osc, text);
-        };
         ClearScreen();
         previousWriteThread = ReplaceWriteThread(&writeThread);
     }
@@ -43,6 +40,7 @@ public:
     }
 
 protected:
+    void OscReceived(std::string_view text) override { TitleRequested(text); }
     void EmulationWriteLoop() override { VT100Term::WriteLoop(); }
     void PrivateModeRequested(int mode, bool set) override { SetMouseMode(mode, set); }
 
