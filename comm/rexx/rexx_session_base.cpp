@@ -152,7 +152,7 @@ MRESULT RexxSessionBase::OutMessHandler(WinEventHandler&, MessageStruct& m, char
 
 MRESULT RexxSessionBase::UserInMessHandler(WinEventHandler&, MessageStruct& m, char& passOn) {
     if (m.msg == WM_COMMAND && LowUShort(m.mp1) == RXC_INPUT_HELP) {
-        MessageBox(HWND_DESKTOP, m.hwnd, "Type the line the script asks for and press OK.", "Rexx  Input", 0,
+        MessageBox(HWND_DESKTOP, m.hwnd, "Type the line the script asks for and press OK.", "Rexx Input", 0,
                    MB_OK | MB_INFORMATION | MB_MOVEABLE);
         return 0;
     }

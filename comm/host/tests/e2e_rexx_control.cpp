@@ -147,11 +147,11 @@ TEST_F(RexxControlSession, ThreeScriptsRunInTheControlStopProgHaltsOneAndTheEndH
 TEST_F(RexxControlSession, PullAsksInTheInputDialogAndEscGivesAnEmptyLine) {
     Begin({{"ask.rex", "do 2\n  parse pull line\n  call CommSend '[' || line || ']'\nend\n"}});
     RunScript("ask.rex");
-    std::string dialog = Window("Rexx  Input");
+    std::string dialog = Window("Rexx Input");
     ASSERT_FALSE(dialog.empty()) << run.Log();
     Keys(dialog, {"h", "e", "l", "l", "o", "Return"});
     EXPECT_EQ(ReadBytes(run.Data(), 7), "[hello]");
-    dialog = Window("Rexx  Input");
+    dialog = Window("Rexx Input");
     ASSERT_FALSE(dialog.empty());
     Keys(dialog, {"x", "Escape"});
     EXPECT_EQ(ReadBytes(run.Data(), 2), "[]");

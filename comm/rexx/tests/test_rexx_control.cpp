@@ -260,7 +260,7 @@ TEST_F(RexxControl, PullAsksInTheInputDialogWithTheOutputWindowShownMeanwhile) {
         if (dialog == 0 || !IsWindowVisible(dialog)) return;
         output = session->output_window->Window();
         shownDuringDialog.push_back(IsWindowVisible(output));
-        EXPECT_EQ(QueryWindowText(dialog), "Rexx  Input");
+        EXPECT_EQ(QueryWindowText(dialog), "Rexx Input");
         if (answered++ == 0) {
             SetWindowText(WindowFromId(dialog, RXC_INPUT_FIELD), "hello there");
             SendMsg(WindowFromId(dialog, RXC_INPUT_OK), BM_CLICK);

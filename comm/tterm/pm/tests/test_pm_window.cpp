@@ -4,6 +4,7 @@
 // window resizes the screen within its limits.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "testsupport/files.h"
@@ -239,6 +241,18 @@ TEST_F(PMWindow, ResizingTheWindowResizesTheScreenWithinItsLimits) {
     EXPECT_EQ(window_->visible.column, PMTerm::MinimumSize);
     window_->Feed("\x1b[10;10Hx");  // the emulation's margins follow the new size
     EXPECT_EQ(window_->CellAt(0, 9).character, 'x');
+}
+
+TEST_F(PMWindow, CopyToFileAndPrinterAreOffInBothContextMenus) {
+    for (unsigned short id : {2, 3}) {
+        const winlib::HWND menu = winlib::LoadMenu(window_->Client(), 0, id);
+        ASSERT_NE(menu, 0u) << id;
+        std::vector<std::string> off;
+        for (QAction* action : winlib::WindowWidget(menu)->findChildren<QAction*>())
+            if (!action->isEnabled()) off.push_back(action->text().remove('&').toStdString());
+        EXPECT_EQ(off, (std::vector<std::string>{"File", "Printer"})) << "menu " << id;
+        winlib::DestroyWindow(menu);
+    }
 }
 
 TEST_F(PMWindow, ClearEmptiesTheScreenAndHomesTheCursor) {
