@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMetaObject>
 #include <QScreen>
 #include <QWidget>
@@ -115,6 +117,25 @@ void PMTerm::BuildWindow(const char* title) {
     view_->onGridChanged = [this](unsigned rows, unsigned columns) { GridChanged(rows, columns); };
     AddStatusBar(client);
     FitWindowToGrid();
+    KeyboardBackFromMenus();
+}
+
+// A menu left with Esc leaves the menu bar in its keyboard mode, holding the
+// keyboard, so the next Esc would only end that mode: once no menu is open
+// the keyboard goes back to the screen.
+void PMTerm::KeyboardBackFromMenus() {
+    QWidget* frame = FrameWindow();
+    auto* bar = frame && frame->layout() ? qobject_cast<QMenuBar*>(frame->layout()->menuBar()) : nullptr;
+    if (!bar) return;
+    for (QMenu* menu : bar->findChildren<QMenu*>())
+        QObject::connect(menu, &QMenu::aboutToHide, view_, [this] {
+            QMetaObject::invokeMethod(
+                view_,
+                [this] {
+                    if (!QApplication::activePopupWidget()) view_->setFocus();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 QWidget* PMTerm::FrameWindow() const { return winlib::WindowWidget(frameHandle_); }

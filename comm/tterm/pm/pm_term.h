@@ -138,6 +138,7 @@ private:
     void DrawCursor();
     void BuildWindow(const char* title);
     void AddStatusBar(winlib::HWND client);
+    void KeyboardBackFromMenus();
     // Sizes the frame so that the view shows the visible rows and columns.
     void FitWindowToGrid();
     int MenuBarHeight() const;

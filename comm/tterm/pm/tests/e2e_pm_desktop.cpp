@@ -96,6 +96,18 @@ TEST_F(PMDesktop, KeysReachTheLineAsTheKeyTablesSay) {
               "\x1b" "b\x1b[1;5D\x1b[15;2~");
 }
 
+TEST_F(PMDesktop, AfterAMenuIsLeftWithEscTheNextEscReachesTheLine) {
+    Start({"--term", "pmvtterm"}, "stty raw -echo; touch ready; head -c 2 > esc.out");
+    ASSERT_TRUE(Ready());
+    const std::string window = Window("pmvtterm");
+    ASSERT_FALSE(window.empty()) << Log();
+    Focus(window);
+    Tool({"xdotool", "mousemove", "--window", window, "20", "8", "click", "1"});  // the Transfer menu
+    Keys({"Escape", "Escape", "x"});
+    EXPECT_EQ(Ended(), 0) << Log();
+    EXPECT_EQ(ReadFile(dir_ / "esc.out"), "\x1bx");
+}
+
 TEST_F(PMDesktop, AProgramThatAsksForTheMouseGetsItsReportsAndShiftStillSelects) {
     Start({"--term", "pmvtterm"},
           "stty raw -echo; printf 'pick\\033[?1000h\\033[?1006h'; touch ready; head -c 18 > mouse.out");
