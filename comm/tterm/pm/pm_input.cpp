@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
@@ -42,7 +43,7 @@ void PMTerm::KeyPressed(QKeyEvent* event) {
             CloseWindow();
         return;
     }
-    if (Accelerator(event)) return;
+    if (Accelerator(event) || UnheardAccelerator(event)) return;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
     const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
@@ -82,6 +83,23 @@ bool PMTerm::Accelerator(QKeyEvent* event) {
         Command(DeselectAllCommand);
         return true;
     }
+    return false;
+}
+
+// Without a window manager nobody makes the window active again when a
+// dialog over it closes: its keys still come, but the toolkit leaves its
+// accelerators silent, and Alt+X would go to the line. The window takes the
+// keyboard back and the accelerator is carried out.
+bool PMTerm::UnheardAccelerator(QKeyEvent* event) {
+    QWidget* frame = FrameWindow();
+    if (!frame || QApplication::activeWindow() == frame) return false;
+    frame->activateWindow();
+    const QKeySequence pressed(event->keyCombination());
+    for (QShortcut* shortcut : frame->findChildren<QShortcut*>())
+        if (shortcut->isEnabled() && shortcut->key() == pressed) {
+            emit shortcut->activated();
+            return true;
+        }
     return false;
 }
 

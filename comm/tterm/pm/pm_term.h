@@ -150,6 +150,7 @@ private:
     // --- input (pm_input.cpp) ---
     void KeyPressed(QKeyEvent* event);
     bool Accelerator(QKeyEvent* event);
+    bool UnheardAccelerator(QKeyEvent* event);
     void MouseAction(QMouseEvent* event);
     void Wheel(QWheelEvent* event);
     void ContextMenu(QContextMenuEvent* event);

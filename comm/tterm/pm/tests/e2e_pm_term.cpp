@@ -240,6 +240,21 @@ TEST_F(PMSession, AClosedTcpLineStaysOnTheScreenUntilAKey) {
     EXPECT_EQ(Ended(), 0) << Log();
 }
 
+TEST_F(PMSession, WithoutAWindowManagerAltXAfterADialogStillEndsTheSession) {
+    Start({"--term", "pmvtterm"}, "stty raw -echo; touch ready; cat > typed.out");
+    ASSERT_TRUE(Ready());
+    const std::string window = Window("pmvtterm");
+    ASSERT_FALSE(window.empty()) << Log();
+    Focus(window);
+    Keys({"alt+u"});
+    ASSERT_FALSE(Window("Upload").empty()) << Log();
+    Keys({"Escape"});
+    ASSERT_TRUE(WaitFor([&] { return Tool({"xdotool", "search", "--onlyvisible", "--name", "^Upload$"}).empty(); }));
+    Keys({"alt+x"});
+    EXPECT_EQ(Ended(), 0) << "Alt+X ended the session: " << ReadFile(dir_ / "typed.out") << Log();
+    EXPECT_EQ(ReadFile(dir_ / "typed.out"), "") << "and nothing reached the line";
+}
+
 TEST_F(PMSession, AcceleratorsAskForTheRexxControlAndEndTheSessionAndADesktopStartGetsTheWindow) {
     Start({}, "touch ready; sleep 60");
     ASSERT_TRUE(Ready());
