@@ -51,10 +51,33 @@ LineEditor::Outcome LineEditor::Key(const KBDKEYINFO& key) {
                 break;
         }
     }
+    if (pasted && key.chChar >= 0x80) {
+        InsertPastedByte(key.chChar);
+        return Outcome::Editing;
+    }
+    InsertBytesAsCells();  // a character cut short is the page's bytes
     // Characters only: control keys and the line ends of a paste do nothing.
     if (key.chChar >= 0x20 && key.chChar != 0x7F && !(key.fsState & (KBD_CTRL | KBD_ALT)))
         text_.insert(cursor_++, 1, cp437::ToUnicode(key.chChar));
     return Outcome::Editing;
+}
+
+// Pasted text is UTF-8, the bytes of one character one after the other; a
+// byte that starts no UTF-8 character is the code page 437 one it names.
+void LineEditor::InsertPastedByte(unsigned char byte) {
+    pastedUtf8_ += static_cast<char>(byte);
+    const unsigned char lead = static_cast<unsigned char>(pastedUtf8_[0]);
+    const std::size_t length = lead >= 0xF8 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (pastedUtf8_.size() < length) return;
+    std::u32string decoded = cp437::DecodeUtf8(pastedUtf8_);
+    if (length == 1 || decoded.size() != 1 || decoded[0] == U'\uFFFD') return InsertBytesAsCells();
+    text_.insert(cursor_++, 1, decoded[0]);
+    pastedUtf8_.clear();
+}
+
+void LineEditor::InsertBytesAsCells() {
+    for (char c : pastedUtf8_) text_.insert(cursor_++, 1, cp437::ToUnicode(static_cast<unsigned char>(c)));
+    pastedUtf8_.clear();
 }
 
 std::string LineEditor::Text() const { return cp437::EncodeUtf8(text_); }

@@ -27,6 +27,10 @@ public:
                   unsigned char attribute) const;
 
 private:
+    void InsertPastedByte(unsigned char byte);
+    void InsertBytesAsCells();
+
     std::u32string text_;
+    std::string pastedUtf8_;  // the bytes so far of a pasted character
     std::size_t cursor_ = 0;  // characters before the cursor
 };

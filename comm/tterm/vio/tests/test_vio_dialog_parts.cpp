@@ -144,6 +144,18 @@ TEST(LineEditor, CodePage437KeysBecomeUtf8AndALongLineScrollsWithTheCursor) {
     EXPECT_EQ(editor.Draw(canvas, 0, 4, 6, 0x70), 4u);
 }
 
+// A paste into a prompt is UTF-8: a character beyond code page 437 is kept,
+// a byte that starts none is the page's character.
+TEST(LineEditor, PastedUtf8IsKeptWholeAndStrayBytesAreCells) {
+    LineEditor editor;
+    for (unsigned char b : std::string("a\xe2\x82\xac\xc3\xa9\xe9" "b")) {
+        KBDKEYINFO key = Char(static_cast<char>(b));
+        key.fbStatus |= KBD_STATUS_PASTED;
+        editor.Key(key);
+    }
+    EXPECT_EQ(editor.Text(), "a\xe2\x82\xac\xc3\xa9\xce\x98" "b");
+}
+
 TEST(ChoiceMenu, StartsOnTheDefaultAndMovesWithinTheList) {
     ChoiceMenu menu({"Xmodem", "Ymodem", "Zmodem"}, 2);
     EXPECT_EQ(menu.Selected(), 2u);
