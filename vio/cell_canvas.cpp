@@ -81,3 +81,10 @@ VIOOVERLAY CellCanvas::OverlayWithCursor(VioPlace place, unsigned cursorRow, uns
     overlay.cursorColumn = cursorColumn;
     return overlay;
 }
+
+std::string CellCanvas::RowCharacters(unsigned row) const {
+    std::string text;
+    for (unsigned c = 0; row < rows_ && c < columns_; ++c)
+        text += cells_[static_cast<std::size_t>(row) * columns_ + c].character;
+    return text;
+}

@@ -28,6 +28,9 @@ public:
     // footer in its bottom edge (right-aligned), both cut to fit.
     void Frame(std::string_view title, std::string_view footer, unsigned char attribute);
 
+    // The code page 437 characters of one row.
+    std::string RowCharacters(unsigned row) const;
+
     VIOOVERLAY Overlay(VioPlace place) const;
     VIOOVERLAY OverlayWithCursor(VioPlace place, unsigned cursorRow, unsigned cursorColumn) const;
 

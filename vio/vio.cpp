@@ -154,6 +154,14 @@ void KbdSetQuitHandler(void (*handler)()) {
     s.quitHandler = handler;
     if (s.TakenOver()) s.input->SetQuitHandler(handler);
 }
+void VioEnd() {
+    Session& s = S();
+    if (!s.TakenOver()) return;
+    s.input.reset();
+    s.screen.reset();  // draws the last frame
+    tty::Leave();
+}
+
 void KbdSetCommandKeys(const char* letters) { T().input->SetCommandKeys(letters); }
 const char* KbdQuitKeyName() { return T().input->QuitKeyName().c_str(); }
 const char* KbdCommandPrefixName() { return T().input->CommandPrefixName().c_str(); }

@@ -130,6 +130,10 @@ void VioHideOverlay(unsigned layer);
 void VioBeep();
 // Draws everything that is pending now (the flusher does this on its own).
 void VioFlush();
+// Gives the user's terminal back now, as the program's end would, so that
+// what the program prints next shows on the normal screen; no vio call may
+// follow.
+void VioEnd();
 
 // Keyboard. KbdCharIn returns 0 and fbStatus 0 when no key came in time.
 unsigned KbdCharIn(KBDKEYINFO* key, unsigned long timeoutMs);

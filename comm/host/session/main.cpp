@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (parsed.options->settings) {
+        // Without a display the toolkit's warnings (its offscreen platform's
+        // start) say nothing the user can act on.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         winlib::Application application;
         winlib::theApplication = &application;
         HostWindow hostWindow(false);

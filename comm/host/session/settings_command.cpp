@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 #include "host/session/host_window.h"
 #include "host/transfers/protocol_modules.h"
 #include "host/session/settings_notebook.h"
+#include "host/session/settings_screen.h"
 #include "host/session/session_profile.h"
+#include "vio/vio.h"
 
 namespace host {
 
@@ -26,24 +29,6 @@ std::string ReadWhole(const std::string& path) {
         for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
         std::fclose(file);
     }
-    return text;
-}
-
-// A value as the user would type it: a text without its zero; anything else
-// in hexadecimal.
-std::string Shown(const std::string& value) {
-    std::string text = value;
-    if (!text.empty() && text.back() == '\0') text.pop_back();
-    for (unsigned char c : text)
-        if (c < 0x20 || c == 0x7F) {
-            std::string hex = "0x";
-            for (unsigned char b : value) {
-                const char digits[] = "0123456789ABCDEF";
-                hex += digits[b >> 4];
-                hex += digits[b & 15];
-            }
-            return hex;
-        }
     return text;
 }
 
@@ -67,38 +52,61 @@ corelib::ProfileData ModuleSettings(const ProtocolModules& modules) {
     return data;
 }
 
-// Without a display nothing is changed, so the modules start on a scratch
-// profile that lies over the real one: they read what is kept, and what they
-// write at their start (a program's Path) stays out of the user's file.
-void ListSettings(const corelib::ProfileLayers& profile, const std::string& moduleDirectory,
-                  const std::vector<std::string>& libraries, HostWindow& hostWindow, HostLog& log) {
+// What the modules keep now. Nothing is changed by asking: the modules start
+// on a scratch profile that lies over the real one, so they read what is
+// kept, and what they write at their start (a program's Path) stays out of
+// the user's file.
+corelib::ProfileData SettingsInForce(const corelib::ProfileLayers& profile, const std::string& moduleDirectory,
+                                     const std::vector<std::string>& libraries, HostWindow& hostWindow,
+                                     HostLog& log) {
     const char* tmp = std::getenv("TMPDIR");
     std::string directory =
         std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/comm-listing-XXXXXX";
+    corelib::ProfileData data;
     if (mkdtemp(directory.data()) == nullptr) {
         std::fprintf(stderr, "kaltrix: cannot make a scratch directory: %s\n", strerror(errno));
-        return;
+        return data;
     }
     corelib::ProfileLayers scratch = profile;
     scratch.written = directory + "/comm.ini";
     scratch.read.insert(scratch.read.begin(), scratch.written);
     scratch.makeDirectory = false;
-    std::printf(
-        "kaltrix: there is no display (DISPLAY and WAYLAND_DISPLAY are unset, or it cannot be reached), so no "
-        "settings notebook.\nThe protocol modules keep their settings in %s, where they can be changed:\n",
-        profile.written.c_str());
     {
         ProfileFile listing(scratch);
         ProtocolModules modules;
         modules.Load(moduleDirectory, libraries, listing.handle, hostWindow.Window(), log);
-        for (const corelib::ProfileApp& app : ModuleSettings(modules).apps) {
-            std::printf("  [%s]\n", app.name.c_str());
-            for (const auto& [key, value] : app.keys)
-                std::printf("    %s=%s\n", key.c_str(), Shown(value).c_str());
-        }
+        data = ModuleSettings(modules);
     }
     unlink(scratch.written.c_str());
     rmdir(directory.c_str());
+    return data;
+}
+
+void ListSettings(const std::string& file, const corelib::ProfileData& settings) {
+    std::printf(
+        "kaltrix: there is no display (DISPLAY and WAYLAND_DISPLAY are unset, or it cannot be reached), so no "
+        "settings notebook.\nThe protocol modules keep their settings in %s, where they can be changed:\n",
+        file.c_str());
+    for (const corelib::ProfileApp& app : settings.apps) {
+        std::printf("  [%s]\n", app.name.c_str());
+        for (const auto& [key, value] : app.keys) std::printf("    %s=%s\n", key.c_str(), ShownValue(value).c_str());
+    }
+}
+
+// On a terminal the settings are changed on the text-mode screen.
+int EditSettings(const std::string& file, const std::function<corelib::ProfileData()>& inForce) {
+    SettingsScreenResult result = EditSettingsOnScreen(file, inForce);
+    VioEnd();
+    if (!result.failure.empty()) {
+        std::fprintf(stderr, "kaltrix: %s\n", result.failure.c_str());
+        return 1;
+    }
+    if (result.changed > 0)
+        std::printf("kaltrix: %d setting%s changed, saved in %s\n", result.changed, result.changed == 1 ? "" : "s",
+                    file.c_str());
+    else
+        std::printf("kaltrix: no setting changed; %s is left as it was\n", file.c_str());
+    return 0;
 }
 
 }  // namespace
@@ -114,11 +122,14 @@ int RunSettings(const Options& options, winlib::Application& application, HostWi
         return 1;
     }
     HostLog log;
-    log.Open("/dev/stderr");
     if (!application.OnDisplay()) {
-        ListSettings(profile, moduleDirectory, libraries, hostWindow, log);
+        // The modules' start goes to a log nobody reads: the listing or the screen says what matters.
+        auto inForce = [&] { return SettingsInForce(profile, moduleDirectory, libraries, hostWindow, log); };
+        if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return EditSettings(profile.written, inForce);
+        ListSettings(profile.written, inForce());
         return 0;
     }
+    log.Open("/dev/stderr");
     ProfileFile kept(profile, 1);
     ProtocolModules modules;
     modules.Load(moduleDirectory, libraries, kept.handle, hostWindow.Window(), log);

@@ -12,6 +12,7 @@
 #include "testsupport/files.h"
 #include "testsupport/program_run.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/tmux_server.h"
 #include "testsupport/virtual_display.h"
 
 namespace {
@@ -127,10 +128,12 @@ TEST(SettingsWithoutDisplay, TheModulesKeysAreListed) {
     std::filesystem::create_directory(dir / "here");
     testsupport::RunOptions options;
     options.cwd = dir / "here";
-    options.environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", SearchPath()};
+    options.environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "XDG_RUNTIME_DIR=", SearchPath()};
+    options.captureError = true;
     testsupport::ProgramResult result = testsupport::RunProgram(
         {testsupport::Bin("kaltrix"), "--settings", "--ini", (dir / "comm.ini").string()}, options);
     EXPECT_EQ(result.ExitCode(), 0);
+    EXPECT_EQ(result.err, "") << "no toolkit warning, no module log";
     EXPECT_EQ(testsupport::ReadFile(dir / "comm.ini"), profile);
     EXPECT_TRUE(std::filesystem::is_empty(dir / "here"));
     EXPECT_NE(result.out.find("there is no display"), std::string::npos) << result.out;
@@ -139,6 +142,44 @@ TEST(SettingsWithoutDisplay, TheModulesKeysAreListed) {
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
     // Where a module found its program is its own business: no "Path" is kept.
     EXPECT_EQ(result.out.find("Path="), std::string::npos) << result.out;
+}
+
+// On a terminal without a display the settings are a menu on the screen:
+// WinSize changed from 4 to 8 is saved at once; a Flag of 99, which
+// C-Kermit's module does not take whole, is told and the file keeps what the
+// module keeps; Esc leaves, and kaltrix says what it saved.
+TEST(SettingsWithoutDisplay, OnATerminalAValueIsChangedOnTheScreen) {
+    TmuxServer tmux("settings-screen", "set -g status off\n");
+    ASSERT_TRUE(tmux.Made());
+    const std::filesystem::path ini = tmux.Directory() / "comm.ini";
+    testsupport::WriteFile(ini, "[ComServer]\nDefDownloadProt=ZModem Receive\n");
+    tmux.Run({"new-session", "-d", "-x", "100", "-y", "30", "-s", "s", "-e", "DISPLAY=", "-e", "WAYLAND_DISPLAY=",
+              "-e", SearchPath(), "/bin/sh", "-c",
+              testsupport::Bin("kaltrix") + " --settings --ini " + ini.string() + "; echo code=$?; sleep 30"});
+    auto screen = [&] { return tmux.Run({"capture-pane", "-p", "-t", "s"}).out; };
+    auto waitFor = [&](const std::string& text) {
+        for (int i = 0; i < 200 && screen().find(text) == std::string::npos; ++i)
+            std::this_thread::sleep_for(50ms);
+        return screen().find(text) != std::string::npos;
+    };
+    auto keys = [&](std::vector<std::string> names) {
+        for (const std::string& name : names) tmux.Run({"send-keys", "-t", "s", name});
+    };
+    ASSERT_TRUE(waitFor("WinSize = 4")) << screen();
+    // The menu's order: ZMRes, Auto Close, SkipDup, then CKermit's RecPac and WinSize.
+    keys({"Down", "Down", "Down", "Down", "Enter"});
+    ASSERT_TRUE(waitFor("[CKermit] WinSize = 4")) << screen();
+    keys({"BSpace", "8", "Enter"});
+    EXPECT_TRUE(waitFor("WinSize is 8, saved in")) << screen();
+    EXPECT_NE(testsupport::ReadFile(ini).find("WinSize=8"), std::string::npos) << testsupport::ReadFile(ini);
+    // The module keeps only the low four bits of its Flag.
+    keys({"Down", "Enter", "BSpace", "9", "9", "Enter"});
+    EXPECT_TRUE(waitFor("CKermit keeps Flag = 3: it does not take 99")) << screen();
+    EXPECT_NE(testsupport::ReadFile(ini).find("Flag=3"), std::string::npos) << testsupport::ReadFile(ini);
+    keys({"Escape"});
+    EXPECT_TRUE(waitFor("code=0")) << screen();
+    EXPECT_NE(screen().find("2 settings changed, saved in " + ini.string()), std::string::npos) << screen();
+    EXPECT_NE(testsupport::ReadFile(ini).find("DefDownloadProt=ZModem Receive"), std::string::npos);
 }
 
 }  // namespace

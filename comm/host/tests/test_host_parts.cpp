@@ -11,6 +11,7 @@
 #include "byte_string.h"
 #include "host/session/backspace_choice.h"
 #include "host/session/clipboard.h"
+#include "host/session/settings_screen.h"
 #include "host/session/host_log.h"
 #include "host/lines/host_port.h"
 #include "host/session/options.h"
@@ -330,4 +331,15 @@ TEST(HostBackspaceChoice, FollowsTheLineUnlessTheUserChose) {
     OptionsResult bad = ParseOptions({"--backspace", "tab"});
     EXPECT_FALSE(bad.options);
     EXPECT_EQ(bad.error, "option --backspace wants del or bs, not tab");
+}
+
+// A setting as the text-mode settings screen shows and stores it: texts as
+// texts (with their zero), other values in hexadecimal both ways.
+TEST(HostSettingsScreen, ValuesShowAndStoreAsTheyWere) {
+    EXPECT_EQ(ShownValue(std::string("1024\0", 5)), "1024");
+    EXPECT_EQ(ShownValue(std::string("\x01\x02", 2)), "0x0102");
+    EXPECT_EQ(StoredValue(std::string("4\0", 2), "8"), std::string("8\0", 2));
+    EXPECT_EQ(StoredValue(std::string("\x01\x02", 2), "0x0A1b"), std::string("\x0a\x1b", 2));
+    EXPECT_EQ(StoredValue(std::string("\x01\x02", 2), "0xZZ"), std::string("0xZZ\0", 5));
+    EXPECT_EQ(StoredValue(std::string("4\0", 2), "0x0A"), std::string("0x0A\0", 5)) << "a text stays a text";
 }

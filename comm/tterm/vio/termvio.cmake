@@ -7,8 +7,8 @@ add_library(termvio SHARED
   ${CMAKE_CURRENT_LIST_DIR}/vio_key_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/backspace_key.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vio_dialogs.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/choice_menu.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/line_editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/command_keys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/help_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/typed_file_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/transfer_status_box.cpp)
 kaltrix_warnings(termvio)

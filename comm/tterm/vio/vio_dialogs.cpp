@@ -5,9 +5,10 @@
 
 #include "corelib/pipes.h"
 #include "shared/transfer_records.h"
-#include "tterm/vio/choice_menu.h"
+#include "vio/choice_menu.h"
+#include "tterm/vio/help_screen.h"
 #include "tterm/host_link/host_requests.h"
-#include "tterm/vio/line_editor.h"
+#include "vio/line_editor.h"
 #include "tterm/vio/typed_file_names.h"
 #include "vio/cell_canvas.h"
 #include "charset/scan_codes.h"
@@ -19,7 +20,7 @@ using namespace std::chrono_literals;
 
 constexpr unsigned kStatusLayer = 0, kDialogLayer = 1;
 constexpr unsigned char kMenuAttribute = 0x1F, kSelectedAttribute = 0x70;
-constexpr unsigned char kPromptAttribute = 0x70, kInfoAttribute = 0x1F;
+constexpr unsigned char kPromptAttribute = 0x70, kInfoAttribute = 0x1F, kHelpKeyAttribute = 0x1E;
 constexpr auto kAnswerLimit = 3000ms;
 constexpr std::size_t kMostPulls = 16;
 constexpr std::size_t kLongestText = PipeMessage::DataSize - 1;  // and its NUL
@@ -78,22 +79,33 @@ VioDialogs::VioDialogs(Terminal& terminal, std::function<bool(KBDKEYINFO&)> next
               VioShowOverlay(kStatusLayer, box->Overlay(VioPlace::Centre));
           else
               VioHideOverlay(kStatusLayer);
-      }) {}
+      }) {
+    commands_.Add("u", "Send files (upload)", [this] { Transfer(TRANSFER_UPLOAD); });
+    commands_.Add("d", "Receive files (download)", [this] { Transfer(TRANSFER_DOWNLOAD); });
+    commands_.Add("r", "Run a script", [this] { RunScript(); });
+    commands_.Add("h?", "This help", [this] { ShowHelp(); });
+}
 
-void VioDialogs::RunCommand(char letter) {
-    switch (letter) {
-        case 'u':
-            Transfer(TRANSFER_UPLOAD);
-            break;
-        case 'd':
-            Transfer(TRANSFER_DOWNLOAD);
-            break;
-        case 'r':
-            RunScript();
-            break;
-        default:
-            break;
-    }
+void VioDialogs::RunCommand(char letter) { commands_.Run(letter); }
+
+void VioDialogs::ShowHelp() {
+    DialogScope scope(inDialog_);
+    const std::string prefix = KbdCommandPrefixName();
+    KeyLines lines = CommandLines(commands_, prefix);
+    lines.insert(lines.end(), {
+                                  {KbdQuitKeyName(), "Quit the terminal and the session"},
+                                  {prefix + " " + prefix, "Send " + prefix + " itself"},
+                                  {KbdScrollLockKeyName(), "Scroll Lock: arrows move the cursor,"},
+                                  {"", "Shift+arrows select, PgUp/PgDn scroll back"},
+                                  {"Shift+Insert", "Paste"},
+                                  {"Alt+arrows", "Move the view of a larger screen"},
+                              });
+    unsigned rows = 0, columns = 0;
+    VioGetSize(&rows, &columns);
+    VioShowOverlay(kDialogLayer,
+                   DrawHelp(lines, rows, columns, kMenuAttribute, kHelpKeyAttribute).Overlay(VioPlace::Centre));
+    KBDKEYINFO key{};
+    while (nextKey_(key) && (key.fbStatus & KBD_STATUS_SHIFT_REPORT)) {}
 }
 
 void VioDialogs::Idle() {

@@ -1,7 +1,8 @@
 // The text-mode terminal's dialogs with the host, drawn as overlays over the
-// emulation's screen, which goes on under them: the command keys (Ctrl+] u
-// and d: a protocol menu and the file names, then TM_START_TRANSFER; Ctrl+]
-// r: a script's name, then TM_RUN_SCRIPT), the status box of a running
+// emulation's screen, which goes on under them: the command keys, one table
+// (Ctrl+] u and d: a protocol menu and the file names, then
+// TM_START_TRANSFER; Ctrl+] r: a script's name, then TM_RUN_SCRIPT; Ctrl+] h
+// or ?: the help drawn from the table), the status box of a running
 // transfer, and the prompt that answers a script's TM_PULL_REQUEST. Menus
 // and prompts run on the keyboard loop; the message thread hands over the
 // host's records.
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "shared/term_messages.h"
+#include "tterm/vio/command_keys.h"
 #include "tterm/vio/host_answer.h"
 #include "tterm/host_link/protocol_offer.h"
 #include "tterm/emulation/terminal.h"
@@ -26,12 +28,12 @@
 
 class VioDialogs {
 public:
-    // The command keys' letters, for KbdSetCommandKeys.
-    static constexpr const char* kCommandLetters = "udr";
 
     // `nextKey` waits for the keyboard loop's next key (false: the terminal stopped).
     VioDialogs(Terminal& terminal, std::function<bool(KBDKEYINFO&)> nextKey);
 
+    // The command keys' letters, for KbdSetCommandKeys.
+    std::string CommandLetters() const { return commands_.Letters(); }
     // Keyboard loop: a command key's letter.
     void RunCommand(char letter);
     // Keyboard loop, while it waits for keys: closes an ended status box
@@ -56,6 +58,8 @@ private:
     // True, and the user told, while a transfer has the line.
     bool TransferRunning();
     void RunScript();
+    // The command keys and the terminal's own keys, until a key.
+    void ShowHelp();
     void AnswerPull(const PullRequest& request);
     std::optional<std::size_t> ChooseProtocol(const ProtocolOffer& offer);
     // A line typed on the bottom line after `label`; Tab completes names
@@ -70,6 +74,7 @@ private:
 
     Terminal& terminal_;
     const std::function<bool(KBDKEYINFO&)> nextKey_;
+    CommandKeys commands_;
     bool inDialog_ = false;  // keyboard loop only
 
     TransferStatusBox statusBox_;

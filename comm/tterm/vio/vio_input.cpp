@@ -99,11 +99,10 @@ bool VIOTerm::NextKey(_KBDKEYINFO& key) {
 }
 
 void VIOTerm::ReadLoop() {
-    KbdSetCommandKeys(VioDialogs::kCommandLetters);
+    KbdSetCommandKeys(dialogs->CommandLetters().c_str());
     const std::string prefix = KbdCommandPrefixName();
-    std::string hint = std::string("Kaltrix: ") + KbdQuitKeyName() + " quit, " + prefix + " u upload, " +
-                       prefix + " d download, " + prefix + " r script, " + KbdScrollLockKeyName() +
-                       " Scroll Lock";
+    std::string hint = std::string("Kaltrix: ") + prefix + " h help, " + KbdQuitKeyName() + " quit, " + prefix +
+                       " u upload, " + prefix + " d download, " + KbdScrollLockKeyName() + " Scroll Lock";
     VioShowHint(hint.c_str());
     _KBDKEYINFO key{};
     while (running) {

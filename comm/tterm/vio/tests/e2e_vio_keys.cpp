@@ -149,4 +149,28 @@ TEST_F(VioKeys, BackspaceErasesAtAUnixPromptAndFollowsItsSetting) {
     }
 }
 
+// Ctrl+] then h (or ?) shows the command keys and the terminal's own keys
+// over the screen until a key, and sends nothing to the line; the key that
+// closes it is not sent either.
+TEST_F(VioKeys, PrefixThenHOrQuestionMarkShowsTheKeysAndSendsNothing) {
+    const auto typed = dir_ / "help.typed";
+    Start("viovtterm", 25, "stty raw -echo; exec cat > " + typed.string(), "help");
+    ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", "help") == "1"; }));
+    for (const char* letter : {"h", "?"}) {
+        SCOPED_TRACE(letter);
+        Tmux({"send-keys", "-t", "help", "C-]"});
+        Tmux({"send-keys", "-t", "help", "-l", letter});
+        EXPECT_TRUE(WaitFor([&] { return ScreenHas("Kaltrix keys", "help"); }));
+        for (const char* line : {"C-] u", "Send files (upload)", "C-] d", "Receive files (download)", "C-] r",
+                                 "Run a script", "C-] h or C-] ?", "C-] q", "Quit the terminal", "F12",
+                                 "Shift+Insert"})
+            EXPECT_TRUE(ScreenHas(line, "help")) << line;
+        Tmux({"send-keys", "-t", "help", "x"});
+        EXPECT_TRUE(WaitFor([&] { return !ScreenHas("Kaltrix keys", "help"); }));
+    }
+    Tmux({"send-keys", "-t", "help", "-l", "ok"});
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(typed) == "ok"; }));
+    EXPECT_EQ(ReadFile(typed), "ok") << "only what was typed after the help";
+}
+
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(VioPane, StartsClearedWithTheCursorTopLeftAndShowsItsRows) {
         std::vector<std::string> start = Screen(w);
         for (unsigned i = 0; i + 1 < start.size(); ++i) EXPECT_EQ(start[i], "") << "line " << i;
         // The bottom line names the quit, command and Scroll Lock keys for a while.
-        const std::string hint = "C-] q quit, C-] u upload, C-] d download, C-] r script, F12 Scroll Lock";
+        const std::string hint = "C-] h help, C-] q quit, C-] u upload, C-] d download, F12 Scroll Lock";
         EXPECT_TRUE(WaitFor([&] {
             return Screen(w).size() == 25 && Screen(w)[24].find(hint) != std::string::npos;
         })) << (start.empty() ? "" : start.back());

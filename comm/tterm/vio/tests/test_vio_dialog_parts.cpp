@@ -1,6 +1,6 @@
 // The pieces of the text-mode terminal's dialogs on their own: typed file
-// names split and completed against a real directory, the line editor's
-// keys, the protocol menu's selection, and what the transfer status box shows.
+// names split and completed against a real directory, and what the transfer
+// status box shows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,8 +9,6 @@
 
 #include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
-#include "tterm/vio/choice_menu.h"
-#include "tterm/vio/line_editor.h"
 #include "tterm/vio/transfer_status_box.h"
 #include "tterm/vio/typed_file_names.h"
 #include "charset/scan_codes.h"
@@ -20,20 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using typed_file_names::Complete;
 using typed_file_names::Split;
-
-KBDKEYINFO Char(char c) {
-    KBDKEYINFO key{};
-    key.chChar = static_cast<unsigned char>(c);
-    key.fbStatus = KBD_STATUS_FINAL_CHAR;
-    return key;
-}
-
-KBDKEYINFO Extended(unsigned char scanCode) {
-    KBDKEYINFO key{};
-    key.chScan = scanCode;
-    key.fbStatus = KBD_STATUS_FINAL_CHAR | KBD_STATUS_EXTENDED;
-    return key;
-}
 
 struct SplitCase {
     const char* name;
@@ -112,97 +96,11 @@ TEST_F(Completion, NothingFittingLeavesTheTextAlone) {
     }
 }
 
-TEST(LineEditor, EditsAtTheCursorAndSaysWhatEnterEscAndTabMean) {
-    LineEditor editor;
-    for (char c : std::string("abd")) editor.Key(Char(c));
-    editor.Key(Extended(scan::Left));
-    editor.Key(Char('c'));
-    EXPECT_EQ(editor.Text(), "abcd");
-    EXPECT_EQ(editor.BeforeCursor(), "abc");
-    editor.Key(Extended(scan::Home));
-    editor.Key(Extended(scan::Delete));
-    editor.Key(Extended(scan::End));
-    editor.Key(Char('\x08'));
-    EXPECT_EQ(editor.Text(), "bc");
-    KBDKEYINFO ctrl = Char('\x01');
-    ctrl.fsState = KBD_CTRL;
-    editor.Key(ctrl);
-    EXPECT_EQ(editor.Text(), "bc") << "control keys type nothing";
-    EXPECT_EQ(editor.Key(Char('\t')), LineEditor::Outcome::CompletionAsked);
-    EXPECT_EQ(editor.Key(Char('\r')), LineEditor::Outcome::Entered);
-    EXPECT_EQ(editor.Key(Char('\x1b')), LineEditor::Outcome::Cancelled);
-}
-
-TEST(LineEditor, CodePage437KeysBecomeUtf8AndALongLineScrollsWithTheCursor) {
-    LineEditor editor;
-    editor.Key(Char(static_cast<char>(0x82)));  // é
-    EXPECT_EQ(editor.Text(), "\xc3\xa9");
-    editor.ReplaceBeforeCursor("0123456789");
-    CellCanvas canvas(1, 20, 0x70);
-    EXPECT_EQ(editor.Draw(canvas, 0, 4, 6, 0x70), 9u) << "the cursor on the field's last cell";
-    editor.Key(Extended(scan::Home));
-    EXPECT_EQ(editor.Draw(canvas, 0, 4, 6, 0x70), 4u);
-}
-
-// A paste into a prompt is UTF-8: a character beyond code page 437 is kept,
-// a byte that starts none is the page's character.
-TEST(LineEditor, PastedUtf8IsKeptWholeAndStrayBytesAreCells) {
-    LineEditor editor;
-    for (unsigned char b : std::string("a\xe2\x82\xac\xc3\xa9\xe9" "b")) {
-        KBDKEYINFO key = Char(static_cast<char>(b));
-        key.fbStatus |= KBD_STATUS_PASTED;
-        editor.Key(key);
-    }
-    EXPECT_EQ(editor.Text(), "a\xe2\x82\xac\xc3\xa9\xce\x98" "b");
-}
-
-TEST(ChoiceMenu, StartsOnTheDefaultAndMovesWithinTheList) {
-    ChoiceMenu menu({"Xmodem", "Ymodem", "Zmodem"}, 2);
-    EXPECT_EQ(menu.Selected(), 2u);
-    menu.Key(Extended(scan::Down));
-    EXPECT_EQ(menu.Selected(), 2u) << "no wrap at the end";
-    menu.Key(Extended(scan::Home));
-    EXPECT_EQ(menu.SelectedName(), "Xmodem");
-    menu.Key(Extended(scan::Up));
-    EXPECT_EQ(menu.Selected(), 0u);
-    menu.Key(Extended(scan::End));
-    menu.Key(Extended(scan::Up));
-    EXPECT_EQ(menu.SelectedName(), "Ymodem");
-    EXPECT_EQ(menu.Key(Char('x')), ChoiceMenu::Outcome::Choosing);
-    EXPECT_EQ(menu.Key(Char('\r')), ChoiceMenu::Outcome::Chosen);
-    EXPECT_EQ(menu.Key(Char('\x1b')), ChoiceMenu::Outcome::Cancelled);
-    EXPECT_EQ(ChoiceMenu({"a", "b"}, 7).Selected(), 0u) << "a default out of range";
-}
-
-// The characters of one row of a canvas.
-std::string RowText(const CellCanvas& canvas, unsigned row) {
-    VIOOVERLAY overlay = canvas.Overlay(VioPlace::Centre);
-    std::string text;
-    for (unsigned c = 0; c < overlay.columns; ++c) text += overlay.cells[row * overlay.columns + c].character;
-    return text;
-}
-
-TEST(ChoiceMenu, ALongListScrollsWithTheSelectionAndPagesByWhatItShows) {
-    std::vector<std::string> names;
-    for (int i = 0; i < 30; ++i) names.push_back("protocol " + std::to_string(i));
-    ChoiceMenu menu(names, 0);
-    CellCanvas drawn = menu.Draw("Send files with", "Enter starts", 12, 0x1F, 0x70);
-    EXPECT_EQ(drawn.Rows(), 12u);
-    menu.Key(Extended(scan::PgDn));
-    EXPECT_EQ(menu.Selected(), 10u);
-    drawn = menu.Draw("Send files with", "Enter starts", 12, 0x1F, 0x70);
-    EXPECT_NE(RowText(drawn, 10).find("protocol 10"), std::string::npos) << "the selection in sight";
-    menu.Key(Extended(scan::End));
-    drawn = menu.Draw("Send files with", "Enter starts", 12, 0x1F, 0x70);
-    EXPECT_NE(RowText(drawn, 10).find("protocol 29"), std::string::npos);
-}
-
-// A status box that keeps what it was last told to show.
 class StatusBox : public ::testing::Test {
 protected:
     std::string Shown() const {
         std::string all;
-        for (unsigned r = 0; shown_ && r < shown_->Rows(); ++r) all += RowText(*shown_, r) + "\n";
+        for (unsigned r = 0; shown_ && r < shown_->Rows(); ++r) all += shown_->RowCharacters(r) + "\n";
         return all;
     }
     std::optional<CellCanvas> shown_;

@@ -1,4 +1,4 @@
-#include "tterm/vio/choice_menu.h"
+#include "vio/choice_menu.h"
 
 #include <algorithm>
 

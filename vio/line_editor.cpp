@@ -1,4 +1,4 @@
-#include "tterm/vio/line_editor.h"
+#include "vio/line_editor.h"
 
 #include "charset/cp437.h"
 #include "charset/scan_codes.h"
