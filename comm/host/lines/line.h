@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -31,6 +32,9 @@ public:
     virtual void HangUp() = 0;
     // Why the line closed, when it was not simply the far end going away.
     virtual std::string Error() const { return {}; }
+    // Bytes written that the far end has not taken yet, when the line can
+    // tell (a program that has not read its input).
+    virtual std::optional<std::size_t> Untaken() const { return std::nullopt; }
     // Break, DTR, RTS, the modem's lines and the speed, for a line that has
     // them (a serial device); null otherwise.
     virtual LineControls* Controls() { return nullptr; }

@@ -22,6 +22,7 @@ std::unique_ptr<PtyLine> PtyLine::Start(const std::vector<std::string>& argv, co
         error = std::string("cannot open a pseudo-terminal: ") + strerror(errno);
         return nullptr;
     }
+    line->slave_ = slave;
     line->SetWindowSize(24, 80);
     ChildProcess::Setup setup;
     setup.argv = argv;
@@ -60,6 +61,17 @@ void PtyLine::SetWindowSize(unsigned rows, unsigned columns) {
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
     ioctl(master_, TIOCSWINSZ, &size);
+}
+
+std::optional<std::size_t> PtyLine::Untaken() const {
+    if (master_ < 0) return std::nullopt;
+    int slave = open(slave_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave < 0) return std::nullopt;
+    int waiting = 0;
+    int rc = ioctl(slave, FIONREAD, &waiting);
+    close(slave);
+    if (rc < 0 || waiting < 0) return std::nullopt;
+    return static_cast<std::size_t>(waiting);
 }
 
 void PtyLine::HangUp() {

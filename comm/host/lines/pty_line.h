@@ -28,10 +28,15 @@ public:
     ssize_t Write(const char* buffer, std::size_t length) override;
     void SetWindowSize(unsigned rows, unsigned columns) override;
     void HangUp() override;
+    // What waits in the slave's input, asked through a descriptor of the
+    // slave opened for the question alone (one kept open would keep the line
+    // from closing when the program ends).
+    std::optional<std::size_t> Untaken() const override;
 
 private:
     PtyLine() = default;
     int master_ = -1;
+    std::string slave_;
     ChildProcess program_;
 };
 

@@ -31,6 +31,8 @@ namespace {
 // to close after TM_CLOSE; it reads its message pipe only every half second.
 constexpr auto DrainTime = std::chrono::seconds(5);
 constexpr auto CloseTime = std::chrono::seconds(5);
+// How long a script's last words may wait for the program on the line to read them.
+constexpr auto TakeTime = std::chrono::seconds(1);
 // How often an unconnected pipe is looked at again.
 constexpr int ConnectPollMs = 20;
 // How often the state of a running transfer goes to the terminal.
@@ -537,6 +539,8 @@ int Session::PollTimeout() const {
         int status = static_cast<int>(std::clamp<long long>(next, 0, 500));
         timeout = timeout < 0 ? status : std::min(timeout, status);
     }
+    // A script has ended; the program on the line reads its last words.
+    if (phase_ == Phase::Running && lastSendTaken_ != Clock::time_point{}) timeout = timeout < 0 ? 20 : std::min(timeout, 20);
     if (std::optional<Clock::time_point> paced = relay_.NextPacedWrite()) {
         auto next = std::chrono::ceil<std::chrono::milliseconds>(*paced - Clock::now()).count();
         int wait = static_cast<int>(std::clamp<long long>(next, 0, 10000));
@@ -604,10 +608,15 @@ void Session::ServiceScript(const pollfd& p) {
 
 void Session::CheckDeadlines() {
     // Without a terminal the session is the script's: it ends with the
-    // script, once what the script sent has gone out.
+    // script, once what the script sent has gone out and the far end has
+    // taken it (a program that has not read its last line would lose it to
+    // the hang-up), or has had a second to.
     if (noTerminal_ && scripts_ && !scripts_->Running() && phase_ == Phase::Running &&
-        (!lineOpen_ || !lineWritable_ || !relay_.WantLineWrite()))
-        phase_ = Phase::Done;
+        (!lineOpen_ || !lineWritable_ || !relay_.WantLineWrite())) {
+        if (lastSendTaken_ == Clock::time_point{}) lastSendTaken_ = Clock::now() + TakeTime;
+        const std::size_t untaken = lineOpen_ ? line_->Untaken().value_or(0) : 0;
+        if (untaken == 0 || Clock::now() >= lastSendTaken_) phase_ = Phase::Done;
+    }
     if (phase_ == Phase::Draining && (!relay_.WantTerminalWrite() || Clock::now() >= deadline_)) {
         if (relay_.WantTerminalWrite()) log_.Write("the terminal did not take the line's last bytes in time");
         // A program's end ends its session; a board's last words stay on the screen.

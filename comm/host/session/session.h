@@ -138,6 +138,7 @@ private:
     bool lineClosedSent_ = false;
     bool terminalLeft_ = false;  // it closed its data pipe before it was asked to end
     Clock::time_point deadline_{};
+    Clock::time_point lastSendTaken_{};  // set when a terminal-less session's script has ended
     std::string failure_;
     std::string endNotice_;
 };

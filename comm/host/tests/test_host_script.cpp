@@ -11,6 +11,7 @@
 #include "testsupport/program_run.h"
 #include "script_run.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait_for.h"
 
 namespace {
 
@@ -49,6 +50,22 @@ INSTANTIATE_TEST_SUITE_P(Script, LoginScriptTest,
                          testing::Values(LoginCase{"Right", "secret", 0, "logged in as alice"},
                                          LoginCase{"WrongTimesOut", "guess", 3, "no shell prompt"}),
                          testsupport::ParamName());
+
+// A script's last line reaches the program even when the program reads it
+// only after the script has ended: the session waits for it to be read
+// before it hangs up (the program ignores the hang-up only to be able to
+// write down what it read).
+TEST(Script, TheLastLineSentBeforeTheEndReachesTheProgram) {
+    testsupport::TempDir dir("lastline");
+    const std::string got = (dir / "got").string();
+    ScriptResult r = RunScript({"call CommSend 'exit' || '0d'x\nexit 0\n",
+                                {},
+                                {"/bin/sh", "-c", "trap '' HUP; sleep 0.3; IFS= read -r line; printf %s \"$line\" > " + got}});
+    ASSERT_TRUE(r.finished) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(testsupport::WaitFor([&] { return std::filesystem::exists(got) && !testsupport::ReadFile(got).empty(); }));
+    EXPECT_EQ(testsupport::ReadFile(got), "exit");
+}
 
 TEST(Script, PullReadsStandardInputAndSayWritesStandardOutput) {
     ScriptResult r =
