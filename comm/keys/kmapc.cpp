@@ -1,5 +1,5 @@
 // kmapc: compiles the key map <base>.map into the key-program object
-// <base>.kob. Usage: kmapc <base>
+// <base>.kob. Usage: kmapc <base>, or kmapc --help
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -17,6 +17,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string base = argv[1];
+    if (base == "--help" || base == "-h") {
+        std::cout << "Usage: kmapc BASE" << std::endl
+                  << "Compiles the key map BASE.map into the key-program object BASE.kob, both in the current"
+                  << std::endl
+                  << "directory; kmaplink then links objects into the key file a terminal loads:" << std::endl
+                  << "    kmapc pckeys; kmapc vt100; kmaplink pckeys vt100   (writes vt100.key)" << std::endl
+                  << "The map language (Mode, VirtKey, KeyBlock, key statements, #define) is described in"
+                  << std::endl
+                  << "kmapc(1); the default maps are in the suite's share/kaltrix/keymaps." << std::endl;
+        return 0;
+    }
+    if (base.rfind("-", 0) == 0) {
+        std::cout << "Error" << std::endl << "Unknown option " << base << " (see kmapc --help)" << std::endl;
+        return 1;
+    }
     if (base.size() > 35) {
         std::cout << "Error" << std::endl << "The file name base may have at most 35 characters" << std::endl;
         return 1;

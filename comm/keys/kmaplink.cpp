@@ -37,6 +37,21 @@ int Fail(const std::string& what, const std::string& why) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
+    const std::string first = argv[1];
+    if (first == "--help" || first == "-h") {
+        std::cout << "Usage: kmaplink BASE [BASE...]" << std::endl
+                  << "Links the key-program objects BASE.kob (up to 20, later ones overriding earlier ones)"
+                  << std::endl
+                  << "into the key file LAST.key that a terminal loads, e.g. kmaplink pckeys vt100; see "
+                     "kmaplink(1)."
+                  << std::endl;
+        return 0;
+    }
+    if (first.rfind("-", 0) == 0) {
+        std::cout << "Error" << std::endl
+                  << "Unknown option " << first << " (see kmaplink --help)" << std::endl;
+        return 1;
+    }
     const int inputs = argc - 1;
     if (inputs > kMaximumInputs) {
         std::cout << "Error, too many files to link together." << std::endl

@@ -173,6 +173,37 @@ TEST(KeysCompiler, UsageAndSuccessMessages) {
     EXPECT_EQ(Lines(missing.out).back(), "Cannot open map file: nothing.map");
 }
 
+// --help is no file name: it says how the programs are called; another
+// option is refused, and neither looks for a file.
+TEST(KeysCompiler, HelpAndUnknownOptions) {
+    TempDir dir;
+    for (const char* tool : {"kmapc", "kmaplink"}) {
+        SCOPED_TRACE(tool);
+        const ProgramResult help = RunTool(tool, {"--help"}, dir.path());
+        EXPECT_EQ(help.ExitCode(), 0);
+        EXPECT_NE(help.out.find(std::string("Usage: ") + tool + " BASE"), std::string::npos) << help.out;
+        const ProgramResult unknown = RunTool(tool, {"--verbose"}, dir.path());
+        EXPECT_EQ(unknown.ExitCode(), 1);
+        EXPECT_NE(unknown.out.find("Unknown option --verbose"), std::string::npos) << unknown.out;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// The maps and the common object are installed, so a changed map links as
+// the manual says: kmapc vt100, kmaplink pckeys vt100.
+TEST(KeysCompiler, InstalledMapsRebuildTheKeyFile) {
+    TempDir dir;
+    const std::filesystem::path keymaps = std::filesystem::path(KALTRIX_BIN_DIR).parent_path() / "share/kaltrix/keymaps";
+    for (const char* file : {"vt100.map", "ansibbs.map", "pckeys.map", "pckeys.kob"}) {
+        ASSERT_TRUE(std::filesystem::exists(keymaps / file)) << file;
+        std::filesystem::copy_file(keymaps / file, dir / file);
+    }
+    EXPECT_EQ(RunTool("kmapc", {"vt100"}, dir.path()).ExitCode(), 0);
+    EXPECT_EQ(RunTool("kmaplink", {"pckeys", "vt100"}, dir.path()).ExitCode(), 0);
+    EXPECT_EQ(testsupport::ReadFile(dir / "vt100.key"),
+              testsupport::ReadFile(keymaps.parent_path() / "vt100.key"));
+}
+
 TEST(KeysCompiler, DefinesSubstituteWholeTokensOnce) {
     TempDir dir;
     const ProgramResult result = Compile(dir, "t",
