@@ -89,6 +89,17 @@ TEST_F(StatusBoxTest, RateTimeLeftAndScaleArithmetic) {
     EXPECT_EQ(ArmPosition(300, 500, 200), 300);
 }
 
+TEST_F(StatusBoxTest, ThePercentageStandsBeforeTransferred) {
+    TestBox box;
+    box.SetStartFileFileInfo("a.zip", "1000");
+    Drain();
+    EXPECT_EQ(FieldText(box, kPercentText), " % Transferred");
+    box.SetXferSize(420);
+    Drain();
+    EXPECT_EQ(FieldText(box, kPercentText), "42 % Transferred");
+    EXPECT_EQ(FieldText(box, kBytesField), "420");
+}
+
 TEST_F(StatusBoxTest, EachFileGetsOneResultLineWhenTheNextStartsOrTheTransferEnds) {
     TestBox box;
     box.SetStartFileFileInfo("/in/a.zip", "12345 14723 100644");
@@ -118,7 +129,7 @@ TEST_F(StatusBoxTest, EachFileGetsOneResultLineWhenTheNextStartsOrTheTransferEnd
     EXPECT_NE(lines[0].find(" CPS. 2 Errors"), std::string::npos) << lines[0];
     EXPECT_EQ(lines[1], "b.txt : Skipped");
     EXPECT_EQ(lines[2], "c : Failed 0 Errors");
-    EXPECT_EQ(lines[3].rfind("d : 0 bytes in 0 sec. = 0 CPS. 0 Errors", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[3].rfind("d : 0 bytes in 0.0 sec. = 0 CPS. 0 Errors", 0), 0u) << lines[3];
     EXPECT_GT(box.file_lines->value, 0u);  // a success line keeps its rate
     EXPECT_EQ(box.file_lines->next->value, 0u);
     EXPECT_EQ(ListLines(box, kMessagesList),

@@ -1,5 +1,8 @@
 #include "xfer/xferstat/status_box.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "corelib/resource.h"
 #include "xfer/xferstat/file_names.h"
 #include "xfer/xferstat/transfer_rate.h"
@@ -177,11 +180,13 @@ void StatusBox::EndCurrentFile(FileOutcome outcome) {
         outcome = FileOutcome::Skipped;
     switch (outcome) {
         case FileOutcome::Done: {
-            uint32_t elapsed = last_update_ms - file_start_ms;
+            // The time the file really took, to the tenth of a second: the
+            // last progress report may be long past (or the very start).
+            uint32_t elapsed = MillisecondCounter() - file_start_ms;
             uint32_t bytes = file_bytes - rate_base;
             uint32_t rate = elapsed == 0 ? bytes : RateOf(bytes, elapsed);
-            std::string line = Formatted("%s : %i bytes in %i sec. = %i CPS. %i Errors", name.c_str(), bytes,
-                                         elapsed / 1000, rate, errors.load());
+            std::string line = Formatted("%s : %i bytes in %i.%i sec. = %i CPS. %i Errors", name.c_str(), bytes,
+                                         elapsed / 1000, elapsed % 1000 / 100, rate, errors.load());
             PushFileToList(DupStr(line.c_str()), rate, outcome);
             return;
         }
@@ -242,6 +247,7 @@ void StatusBox::ShowFileStarted() {
     SetWindowText(WindowFromId(box, kTimeLeftField), "??");
     SendMsg(slider, SLM_SETSLIDERINFO, MakeParam(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE), 0);
     SetWindowText(WindowFromId(box, kBytesField), "0");
+    SetWindowText(WindowFromId(box, kPercentText), " % Transferred");
 }
 
 void StatusBox::ShowProgress() {
@@ -252,6 +258,9 @@ void StatusBox::ShowProgress() {
     if (now.file_size == 0) return;
     long left = now.seconds_left;
     SetWindowText(WindowFromId(box, kTimeLeftField), Formatted("%i:%2.2i", left / 60, left % 60).c_str());
+    const auto percent = static_cast<int>(std::min<std::uint64_t>(
+        100, std::uint64_t{now.file_bytes} * 100 / now.file_size));
+    SetWindowText(WindowFromId(box, kPercentText), Formatted("%i %% Transferred", percent).c_str());
     SendMsg(slider, SLM_SETSLIDERINFO, MakeParam(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE),
             ArmPosition(slider_span, now.file_bytes, now.file_size));
 }

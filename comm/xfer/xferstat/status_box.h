@@ -39,6 +39,7 @@ enum StatusBoxIds : unsigned long {
     kCpsField = 108,
     kTimeLeftField = 109,
     kPercentSlider = 112,
+    kPercentText = 113,  // " % Transferred", the percentage in front once the size is known
     kMessagesList = 114,
     kBytesField = 116,
     kAbortButton = 2,
