@@ -100,6 +100,12 @@ inline constexpr std::uint32_t TM_START_TRANSFER = 124;
 // NUL-terminated line. The same line is written to the screen as well.
 inline constexpr std::uint32_t TM_TRANSFER_ENDED = 125;
 
+// Terminal to host, short: the terminal's window on the display (p1 = its
+// X11 window id), sent once when both the window and the pipe are there; the
+// host's own windows (transfer status, REXX control, settings) then stand
+// over it, centred and above it.
+inline constexpr std::uint32_t TM_TERMINAL_WINDOW = 126;
+
 // Terminal to host, long: the user works a control of the line (a command
 // key): p1 = LINE_* below; data = for LINE_SET_SERIAL the new speed and
 // framing as typed ("9600 7E1", "115200 8N1 rtscts"), NUL-terminated, else

@@ -166,6 +166,9 @@ void MessagePipeServer::Handle(const PipeMessage& message) {
             log_.Write("terminal asks for the REXX control");
             if (onShowRexxControl) onShowRexxControl();
             break;
+        case TM_TERMINAL_WINDOW:
+            if (onTerminalWindow) onTerminalWindow(message.p1);
+            break;
         case TM_LINE_CONTROL:
             if (onLineControl) onLineControl(message.p1, message.Text());
             break;

@@ -79,6 +79,7 @@ public:
     std::function<void(std::uint32_t number, std::string line, bool backedOut)> onPullAnswer;
     // The user asked for the REXX control window.
     std::function<void()> onShowRexxControl;
+    std::function<void(std::uint32_t nativeWindow)> onTerminalWindow;
     // TM_LINE_CONTROL: LINE_* and, for LINE_SET_SERIAL, the text typed.
     std::function<void(std::uint32_t control, std::string text)> onLineControl;
 

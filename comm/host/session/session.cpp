@@ -1,5 +1,7 @@
 #include "host/session/session.h"
 
+#include "window/desktop_identity.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -172,6 +174,7 @@ bool Session::Start() {
         if (line_) line_->SetWindowSize(rows, columns);
     };
     messages_.onQueryProtocols = [this](std::uint32_t direction) { OfferProtocols(direction); };
+    messages_.onTerminalWindow = [](std::uint32_t window) { winlib::SetOwnerWindow(window); };
     messages_.onLineControl = [this](std::uint32_t control, std::string text) { HandleLineControl(control, text); };
     messages_.onStartTransfer = [this](transfer_records::TransferStartRecord request) {
         StartRequestedTransfer(std::move(request));

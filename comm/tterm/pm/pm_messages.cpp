@@ -12,6 +12,7 @@ void PMTerm::MessageLoop() {
 }
 
 void PMTerm::DispatchMessage(const PipeMessage& request) {
+    TellHostTheWindow(true);
     switch (AnswerHostRequest(*this, GetFrontEndName(), request)) {
         case HostRequest::Close:
             return CloseWindow();
@@ -30,6 +31,17 @@ void PMTerm::DispatchMessage(const PipeMessage& request) {
         return ShowTransferState(status->Summary(), true);
     if (request.code == TM_TRANSFER_ENDED) return ShowTransferState(request.Text(), false);
     if (request.code == TM_LINE_CLOSED) ShowLineClosed(QString::fromLatin1(request.Text()));
+}
+
+void PMTerm::TellHostTheWindow(bool locked) {
+    const unsigned long window = nativeWindow_;
+    if (window == 0 || windowTold_) return;
+    const PipeMessage record = PipeMessage::Short(TM_TERMINAL_WINDOW, static_cast<std::uint32_t>(window));
+    if (locked) {
+        if (!windowTold_.exchange(true)) SendToFrontEndPipe(*this, record);
+    } else if (SendRecord(record)) {
+        windowTold_ = true;
+    }
 }
 
 // The notice stays over the bottom row until a key ends the window.

@@ -3,6 +3,7 @@
 #include "tterm/pm/pm_term.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -186,6 +187,9 @@ void PMTerm::ShowWindow() {
     FitWindowToGrid();
     winlib::ActivateWindow(frameHandle_);
     view_->setFocus();
+    if (QWidget* frame = FrameWindow(); frame && QGuiApplication::platformName() == "xcb")
+        nativeWindow_ = static_cast<unsigned long>(frame->winId());
+    TellHostTheWindow(false);
 }
 
 void PMTerm::WriteOperation() {

@@ -222,6 +222,10 @@ private:
     bool SendRecord(const PipeMessage& message);
     bool SendRecords(const std::vector<PipeMessage>& records);
     void ShowLineClosed(const QString& notice);
+    // Tells the host the window it is to place its own windows over, once
+    // both the window and the pipe are there; locked: the caller holds the
+    // message-pipe lock.
+    void TellHostTheWindow(bool locked);
 
     std::string windowName_;
     std::string title_;  // the program's own title, shown when the line names none
@@ -259,4 +263,6 @@ private:
     bool choosingTransfer_ = false;          // a transfer's dialogs are open (GUI thread)
     bool transferRunning_ = false;           // the host runs one (GUI thread)
     std::atomic<bool> closing_{false};       // the window's loop is to end: no more dialogs
+    std::atomic<unsigned long> nativeWindow_{0};  // the frame's X11 window, once shown
+    std::atomic<bool> windowTold_{false};         // the host knows it (TM_TERMINAL_WINDOW)
 };

@@ -51,7 +51,7 @@ kaltrix_test(termpm_e2e_pm_desktop
   LIBS kaltrix_testsupport corelib Qt6::Gui
   TIMEOUT 240
   LABELS e2e)
-add_dependencies(termpm_e2e_pm_desktop kaltrix pmvtterm keymaps)
+add_dependencies(termpm_e2e_pm_desktop kaltrix pmvtterm keymaps xferint termpm_paced_line)
 
 # Transfers from the window end to end: the protocol modules, lrzsz on the
 # line, and a line that paces the sender so the status window can be seen.

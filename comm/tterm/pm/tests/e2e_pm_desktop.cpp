@@ -4,7 +4,8 @@
 // text keeps to the cell grid at several sizes; function keys, Alt and Ctrl
 // with arrows reach the line as the key tables say; a program that asks for
 // the mouse gets its reports (mc, whose -x asks for them whatever TERM says); OSC 0 sets the window's title; and the
-// window tells the window manager its cells and its name.
+// window tells the window manager its cells and its name; the host's status
+// window stands centred over the terminal and above it.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -15,6 +16,7 @@
 #include "comm/tterm/pm/tests/pm_session.h"
 #include "corelib/profile.h"
 #include "testsupport/files.h"
+#include "testsupport/program_run.h"
 
 namespace {
 
@@ -171,6 +173,57 @@ TEST_F(PMDesktop, TheWindowIsNamedByTheLineAndForTheDesktop) {
         << Property(window, "_NET_WM_NAME");
     testsupport::WriteFile(dir_ / "done", "");
     EXPECT_EQ(Ended(), 0) << Log();
+}
+
+// The window's place: x, y, width, height as xdotool reports them.
+std::vector<int> Geometry(const std::string& geometry) {
+    std::istringstream shell(geometry);
+    std::vector<int> values(4, -1);
+    for (std::string line; std::getline(shell, line);) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = line.substr(0, equals);
+        const int value = std::atoi(line.c_str() + equals + 1);
+        if (key == "X") values[0] = value;
+        if (key == "Y") values[1] = value;
+        if (key == "WIDTH") values[2] = value;
+        if (key == "HEIGHT") values[3] = value;
+    }
+    return values;
+}
+
+TEST_F(PMDesktop, TheStatusWindowStandsCentredOverTheTerminalAndStaysAboveIt) {
+    const std::vector<uint8_t> bytes = testsupport::RandomBytes(1500000, 7);
+    testsupport::WriteFile(dir_ / "board.bin", bytes);
+    std::filesystem::create_directory(dir_ / "down");
+    Start({"--term", "pmvtterm", "--download-dir", (dir_ / "down").string()},
+          "touch ready; while [ ! -e go ]; do sleep 0.1; done; " + testsupport::Bin("termpm_paced_line") +
+              " 200000 sz board.bin; sleep 60");
+    ASSERT_TRUE(Ready());
+    const std::string terminal = Window("pmvtterm");
+    ASSERT_FALSE(terminal.empty()) << Log();
+    testsupport::WriteFile(dir_ / "go", "");
+    const std::string box = Window("Zmodem Receive");
+    ASSERT_FALSE(box.empty()) << Log();
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(terminal));
+    EXPECT_TRUE(WaitFor([&] { return Property(box, "WM_TRANSIENT_FOR").find(hex) != std::string::npos; }))
+        << Property(box, "WM_TRANSIENT_FOR") << " for " << hex;
+    const std::vector<int> over = Geometry(Tool({"xdotool", "getwindowgeometry", "--shell", terminal}));
+    const std::vector<int> own = Geometry(Tool({"xdotool", "getwindowgeometry", "--shell", box}));
+    EXPECT_NEAR(own[0] + own[2] / 2, over[0] + over[2] / 2, 40) << "centred across";
+    EXPECT_NEAR(own[1] + own[3] / 2, over[1] + over[3] / 2, 40) << "and down";
+
+    // A click on the terminal brings it forward, but not over the status window.
+    Tool({"xdotool", "mousemove", "--window", terminal, "20", "100", "click", "1"});
+    std::string stacking;
+    EXPECT_TRUE(WaitFor([&] {
+        stacking = Tool({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
+        char boxHex[32];
+        std::snprintf(boxHex, sizeof boxHex, "0x%lx", std::stoul(box));
+        const std::size_t t = stacking.find(hex), b = stacking.find(boxHex);
+        return t != std::string::npos && b != std::string::npos && b > t;
+    })) << stacking;
 }
 
 // The view's pixels at a font size: the row of 80 M's ends in the last cell
