@@ -17,6 +17,7 @@
 #include "host/session/session.h"
 #include "host/session/settings_command.h"
 #include "host/session/terminal_program.h"
+#include "host/lines/serial_devices.h"
 #include "host/session/user_terminal.h"
 
 using namespace host;
@@ -33,6 +34,10 @@ int main(int argc, char** argv) {
     }
     if (parsed.options->version) {
         std::puts("kaltrix " KALTRIX_VERSION);
+        return 0;
+    }
+    if (parsed.options->listDevices) {
+        std::fputs(DescribeSerialDevices(ListSerialDevices()).c_str(), stdout);
         return 0;
     }
     if (parsed.options->settings) {

@@ -82,6 +82,10 @@ struct Parser {
             options.version = true;
             return true;
         }
+        if (arg == "--list-devices") {
+            options.listDevices = true;
+            return true;
+        }
         if (arg == "--settings") {
             options.settings = true;
             return true;
@@ -165,6 +169,10 @@ struct Parser {
             if (options.backspace.empty()) return Fail("option --backspace wants del or bs, not " + value);
             return true;
         }
+        if (arg == "--reconnect") {
+            options.reconnect = true;
+            return true;
+        }
         if (arg == "--local-echo") {
             options.localEcho = true;
             return true;
@@ -228,6 +236,8 @@ struct Parser {
         if (!options.modemsFile.empty() && options.modem.empty()) return Fail("--modems needs --modem");
         if (options.terminal == NoTerminal && options.script.empty())
             return Fail("--term none needs --script: without a terminal only a script uses the line");
+        if (options.reconnect && options.line != Options::LineKind::Serial)
+            return Fail("--reconnect needs --line");
         if (serialSettingGiven && options.line != Options::LineKind::Serial)
             return Fail("--speed, --data, --parity, --stop and --flow need --line");
         return true;
@@ -257,8 +267,12 @@ const char* OptionsUsage() {
            "    --parity none|even|odd|mark|space   (none)\n"
            "    --stop 1|2             stop bits (1)\n"
            "    --flow none|rtscts|xonxoff          flow control (none)\n"
+           "    --reconnect            keep the session when the device goes and open it\n"
+           "                           again when it comes back (a USB adapter unplugged)\n"
            "    --modem NAME --dial NUMBER  dial NUMBER with the modem record NAME first\n"
            "    --modems FILE          the modem list (the install directory's modem.lst)\n"
+           "  --list-devices           list the serial devices (with their stable\n"
+           "                           /dev/serial/by-id names) and end\n"
            "  --tcp HOST:PORT          a TCP connection\n"
            "    --telnet               speak the telnet protocol on it\n"
            "  --charset cp437|utf-8    what the line speaks (a program: your locale's;\n"

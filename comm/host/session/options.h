@@ -45,10 +45,12 @@ struct Options {
     std::string inputMap;   // --imap: LineMap names, comma-separated
     std::string outputMap;  // --omap
     bool localEcho = false;    // --local-echo
+    bool reconnect = false;    // --reconnect: a serial device that goes is waited for
     unsigned charDelayMs = 0;  // --char-delay: after each character sent
     unsigned lineDelayMs = 0;  // --line-delay: after each CR or LF sent
     bool help = false;
     bool version = false;
+    bool listDevices = false;  // --list-devices: the serial devices, no session
     bool settings = false;  // --settings: the protocol modules' settings, no session
 };
 

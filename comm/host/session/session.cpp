@@ -423,6 +423,10 @@ void Session::RefuseTransfer(const std::string& protocol, const std::string& rea
 bool Session::StartTransfer(const ProtocolModules::Protocol& protocol, std::vector<std::string> files,
                             const std::string& what) {
     if (hostWindow_.TakeSetupChanges() > 0) WatchForDownloads();
+    if (!lineOpen_) {
+        RefuseTransfer(protocol.name, lineAway_ ? "the line is away (waiting for " + options_.device + ")" : "the line has closed");
+        return false;
+    }
     DownloadDirectory downloads = Downloads();
     if (protocol.abilities.is_receive)
         if (std::string why = PrepareDownloadDirectory(downloads); !why.empty()) {
@@ -542,6 +546,11 @@ int Session::PollTimeout() const {
         int status = static_cast<int>(std::clamp<long long>(next, 0, 500));
         timeout = timeout < 0 ? status : std::min(timeout, status);
     }
+    if (lineAway_) {
+        auto next = std::chrono::ceil<std::chrono::milliseconds>(nextReopen_ - Clock::now()).count();
+        int wait = static_cast<int>(std::clamp<long long>(next, 0, 1000));
+        timeout = timeout < 0 ? wait : std::min(timeout, wait);
+    }
     // A script has ended; the program on the line reads its last words.
     if (phase_ == Phase::Running && lastSendTaken_ != Clock::time_point{}) timeout = timeout < 0 ? 20 : std::min(timeout, 20);
     if (std::optional<Clock::time_point> paced = relay_.NextPacedWrite()) {
@@ -610,6 +619,7 @@ void Session::ServiceScript(const pollfd& p) {
 }
 
 void Session::CheckDeadlines() {
+    TryReopen();
     // Without a terminal the session is the script's: it ends with the
     // script, once what the script sent has gone out and the far end has
     // taken it (a program that has not read its last line would lose it to
@@ -638,7 +648,40 @@ void Session::CheckDeadlines() {
     }
 }
 
+// How often a device that went is looked for.
+constexpr auto ReopenInterval = std::chrono::milliseconds(250);
+
+bool Session::WaitForDevice() {
+    if (!options_.reconnect || options_.line != Options::LineKind::Serial || phase_ != Phase::Running) return false;
+    if (LineControls* controls = line_->Controls()) awaySettings_ = controls->Settings();
+    const std::string why = line_->Error();
+    line_.reset();  // the port and its lock go; another program may take the device meanwhile
+    lineOpen_ = false;
+    lineAway_ = true;
+    nextReopen_ = Clock::now() + ReopenInterval;
+    log_.Write((why.empty() ? "the line has closed" : why) + "; waiting for " + options_.device);
+    if (messages_.Connected()) messages_.SendLineState("waiting for " + options_.device, true);
+    return true;
+}
+
+void Session::TryReopen() {
+    if (!lineAway_ || Clock::now() < nextReopen_) return;
+    nextReopen_ = Clock::now() + ReopenInterval;
+    std::string error;
+    std::unique_ptr<SerialLine> line = SerialLine::Open(options_.device, awaySettings_, error);
+    if (!line) return;
+    line_ = std::move(line);
+    lineAway_ = false;
+    lineOpen_ = true;
+    lineWritable_ = true;
+    lineHungUp_ = false;
+    const std::string state = options_.device + " is back  " + LineControlService::Describe(line_.get());
+    log_.Write(state);
+    if (messages_.Connected()) messages_.SendLineState(state, false);
+}
+
 void Session::LineEnded() {
+    if (WaitForDevice()) return;
     lineOpen_ = false;
     lineWritable_ = false;
     if (scripts_) scripts_->LineClosed();

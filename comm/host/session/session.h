@@ -80,6 +80,10 @@ private:
     // A command key's or a script's request of the line's controls; the
     // status line hears the outcome.
     LineReply ControlLine(const LineRequest& request);
+    // A serial device that went (--reconnect): closed, and opened again when
+    // it is back, with the settings it had.
+    bool WaitForDevice();
+    void TryReopen();
     void HandleLineControl(std::uint32_t control, const std::string& text);
     void CheckDeadlines();
     void WatchForDownloads();
@@ -132,6 +136,9 @@ private:
 
     Phase phase_ = Phase::Running;
     bool lineOpen_ = false;
+    bool lineAway_ = false;  // a serial device that went, waited for
+    Clock::time_point nextReopen_{};
+    SerialSettings awaySettings_;
     bool lineWritable_ = true;
     bool lineHungUp_ = false;
     bool closeSent_ = false;

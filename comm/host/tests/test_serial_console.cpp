@@ -8,6 +8,8 @@
 #include <chrono>
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -16,9 +18,11 @@
 #include <unistd.h>
 
 #include "comm_run.h"
+#include "host/lines/serial_devices.h"
 #include "host/lines/uucp_lock.h"
 #include "serial_pty.h"
 #include "session_steps.h"
+#include "testsupport/child.h"
 #include "testsupport/files.h"
 #include "testsupport/program_run.h"
 #include "testsupport/temp_dir.h"
@@ -259,6 +263,130 @@ TEST(LineControlKeys, EachIsAnsweredWithTheLinesStateOrWhyNot) {
     kill(program.commPid, SIGTERM);
     CloseLikeATerminal(program);
     program.Wait();
+}
+
+// socat's pair of pseudo-terminals as the cable: `device` is what kaltrix
+// opens, `peer` the equipment's end. Killing it is unplugging the device.
+struct SocatCable {
+    std::string device, peer;
+    std::unique_ptr<testsupport::Child> socat;
+    void Plug(const fs::path& dir) {
+        device = (dir / "ttyCable").string();
+        peer = (dir / "ttyPeer").string();
+        testsupport::ChildOptions options;
+        options.log = (dir / "socat.log").string();
+        socat = std::make_unique<testsupport::Child>(
+            std::vector<std::string>{"socat", "pty,raw,echo=0,link=" + device, "pty,raw,echo=0,link=" + peer}, options);
+        testsupport::WaitFor([&] { return fs::exists(device) && fs::exists(peer); });
+    }
+    void Unplug() {
+        socat.reset();
+        testsupport::WaitFor([&] { return !fs::exists(device); });
+    }
+};
+
+// The next TM_LINE_STATE; a record that is not one is skipped.
+std::optional<PipeMessage> NextLineState(CommRun& run) {
+    for (int i = 0; i < 50; ++i) {
+        std::optional<PipeMessage> record = ReadRecord(run.Messages());
+        if (!record) return std::nullopt;
+        if (record->code == TM_LINE_STATE) return record;
+    }
+    return std::nullopt;
+}
+
+TEST(Reconnect, ADeviceThatGoesIsWaitedForAndTheSessionGoesOnWhenItIsBack) {
+    testsupport::TempDir dir("reconnect");
+    SocatCable cable;
+    cable.Plug(dir.path());
+    ASSERT_TRUE(fs::exists(cable.device)) << testsupport::ReadFile(dir / "socat.log");
+    CommRun run;
+    Connect(run, {"--line", cable.device, "--reconnect"});
+    int peer = open(cable.peer.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(peer, 0);
+    ASSERT_EQ(write(peer, "one", 3), 3);
+    EXPECT_EQ(ReadBytes(run.Data(), 3), "one") << run.Log();
+    close(peer);
+
+    cable.Unplug();
+    std::optional<PipeMessage> away = NextLineState(run);
+    ASSERT_TRUE(away) << run.Log();
+    EXPECT_EQ(away->Text(), "waiting for " + cable.device);
+    EXPECT_EQ(away->p1, 1u);
+
+    cable.Plug(dir.path());
+    std::optional<PipeMessage> back = NextLineState(run);
+    ASSERT_TRUE(back) << run.Log();
+    EXPECT_EQ(back->Text().rfind(cable.device + " is back", 0), 0u) << back->Text();
+    EXPECT_EQ(back->p1, 0u);
+    peer = open(cable.peer.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(peer, 0);
+    ASSERT_EQ(write(peer, "two", 3), 3);
+    EXPECT_EQ(ReadBytes(run.Data(), 3), "two") << run.Log();
+    ASSERT_TRUE(WriteBytes(run.Data(), "up"));
+    EXPECT_EQ(ReadMaster(peer, 2), "up");
+    close(peer);
+    kill(run.commPid, SIGTERM);
+    CloseLikeATerminal(run);
+    EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
+}
+
+TEST(Reconnect, WithoutItADeviceThatGoesEndsTheSessionWithTheReason) {
+    testsupport::TempDir dir("noreconnect");
+    SocatCable cable;
+    cable.Plug(dir.path());
+    CommRun run;
+    Connect(run, {"--line", cable.device});
+    cable.Unplug();
+    std::optional<PipeMessage> closed = ReadRecord(run.Messages());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->code, TM_LINE_CLOSED);
+    kill(run.commPid, SIGTERM);
+    CloseLikeATerminal(run);
+    EXPECT_EQ(run.ExitCode(), 1);
+    EXPECT_EQ(run.Stderr().rfind("kaltrix: " + cable.device + ": ", 0), 0u) << run.Stderr();
+}
+
+// A sysfs and /dev of the test's own: a USB adapter with its by-id link, a
+// PC port that exists, an 8250 placeholder without a UART and a console.
+TEST(SerialDeviceList, NamesEachRealPortWithItsDriverMakerAndStableName) {
+    testsupport::TempDir root("devices");
+    const fs::path sys = root / "sys", dev = root / "dev";
+    auto make = [](const fs::path& dir) { fs::create_directories(dir); };
+    auto text = [](const fs::path& file, const std::string& value) { testsupport::WriteFile(file, value + "\n"); };
+    const fs::path usb = sys / "devices/pci0/usb1/1-1", usbTty = usb / "1-1:1.0/ttyUSB0";
+    make(usbTty);
+    text(usb / "idVendor", "0403");
+    text(usb / "idProduct", "6001");
+    text(usb / "manufacturer", "FTDI");
+    text(usb / "product", "FT232R USB UART");
+    make(sys / "bus/usb-serial/drivers/ftdi_sio");
+    fs::create_directory_symlink(sys / "bus/usb-serial/drivers/ftdi_sio", usbTty / "driver");
+    const fs::path pc = sys / "devices/platform/serial8250";
+    make(pc);
+    make(sys / "bus/platform/drivers/serial8250");
+    fs::create_directory_symlink(sys / "bus/platform/drivers/serial8250", pc / "driver");
+    make(sys / "class/tty/ttyUSB0");
+    fs::create_directory_symlink(usbTty, sys / "class/tty/ttyUSB0/device");
+    for (const char* port : {"ttyS0", "ttyS1"}) {
+        make(sys / "class/tty" / port);
+        fs::create_directory_symlink(pc, sys / "class/tty" / port / "device");
+    }
+    text(sys / "class/tty/ttyS0/type", "4");
+    text(sys / "class/tty/ttyS1/type", "0");
+    make(sys / "class/tty/console");
+    make(dev / "serial/by-id");
+    fs::create_symlink("../../ttyUSB0", dev / "serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0");
+
+    EXPECT_EQ(host::DescribeSerialDevices(host::ListSerialDevices(sys.string(), dev.string())),
+              (dev / "ttyS0").string() + "  driver serial8250\n" + (dev / "ttyUSB0").string() +
+                  "  driver ftdi_sio  FTDI FT232R USB UART (0403:6001)\n    " +
+                  (dev / "serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0").string() + "\n");
+    EXPECT_EQ(host::DescribeSerialDevices({}), "no serial devices found\n");
+    // The machine's own list, whatever it holds, is printed and ends well.
+    testsupport::ProgramResult listed = testsupport::RunProgram({testsupport::Bin("kaltrix"), "--list-devices"});
+    EXPECT_EQ(listed.ExitCode(), 0);
+    EXPECT_FALSE(listed.out.empty());
 }
 
 TEST(LineTreatment, AnUnknownMapIsRefusedWithTheNamesThereAre) {

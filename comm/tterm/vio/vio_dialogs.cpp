@@ -83,7 +83,26 @@ VioDialogs::VioDialogs(Terminal& terminal, std::function<bool(KBDKEYINFO&)> next
     commands_.Add("u", "Send files (upload)", [this] { Transfer(TRANSFER_UPLOAD); });
     commands_.Add("d", "Receive files (download)", [this] { Transfer(TRANSFER_DOWNLOAD); });
     commands_.Add("r", "Run a script", [this] { RunScript(); });
+    commands_.Add("b", "Send a break (serial lines)", [this] { LineControl(LINE_BREAK); });
+    commands_.Add("t", "Toggle DTR", [this] { LineControl(LINE_TOGGLE_DTR); });
+    commands_.Add("s", "Toggle RTS", [this] { LineControl(LINE_TOGGLE_RTS); });
+    commands_.Add("p", "Pulse DTR (resets some boards)", [this] { LineControl(LINE_PULSE_DTR); });
+    commands_.Add("m", "Show the modem lines", [this] { LineControl(LINE_SHOW_STATE); });
+    commands_.Add("l", "Change the speed and framing", [this] { ChangeSerialSettings(); });
     commands_.Add("h?", "This help", [this] { ShowHelp(); });
+}
+
+// The host answers with TM_LINE_STATE, shown on the bottom line.
+void VioDialogs::LineControl(std::uint32_t control, const std::string& text) {
+    if (!SendAll({TextRecord(TM_LINE_CONTROL, control, 0, text)})) VioShowHint("kaltrix does not answer");
+}
+
+void VioDialogs::ChangeSerialSettings() {
+    auto check = [](const std::string& line) -> std::string {
+        return line.find_first_not_of(' ') == std::string::npos ? "Type a speed and framing, or Esc to back out" : "";
+    };
+    std::optional<std::string> line = Prompt("Speed and framing (e.g. 9600 8N1 rtscts): ", nullptr, check);
+    if (line) LineControl(LINE_SET_SERIAL, *line);
 }
 
 void VioDialogs::RunCommand(char letter) { commands_.Run(letter); }

@@ -60,6 +60,8 @@ private:
     void RunScript();
     // The command keys and the terminal's own keys, until a key.
     void ShowHelp();
+    void LineControl(std::uint32_t control, const std::string& text = "");
+    void ChangeSerialSettings();
     void AnswerPull(const PullRequest& request);
     std::optional<std::size_t> ChooseProtocol(const ProtocolOffer& offer);
     // A line typed on the bottom line after `label`; Tab completes names

@@ -25,7 +25,7 @@ void VIOTerm::MessageLoop() {
         if (AnswerHostRequest(*this, GetFrontEndName(), request) != HostRequest::Other) return;
         if (dialogs->OnHostRecord(request)) return;
         if (request.code == TM_LINE_CLOSED) ShowLineClosed(request.Text());
-        if (request.code == TM_SCRIPT_LINE) VioShowHint(request.Text().c_str());
+        if (request.code == TM_SCRIPT_LINE || request.code == TM_LINE_STATE) VioShowHint(request.Text().c_str());
     });
 }
 
