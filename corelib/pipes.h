@@ -100,6 +100,8 @@ public:
     // zeros) follows.
     unsigned long QuerySemState(_PIPESEMSTATE* records, unsigned long size);
     static unsigned long QuerySemState(EventSemaphore& semaphore, _PIPESEMSTATE* records, unsigned long size);
+    // The socket, for a caller's own poll (-1 while none is open).
+    int Descriptor() const { return Fd(); }
 
     unsigned long handle = 0;
     unsigned long openMode, pipeMode, outSize, inSize, timeout;

@@ -20,19 +20,15 @@ constexpr const char* kDefaultQuitKey = "C-] q";
 constexpr const char* kDefaultPrefix = "C-]";  // of the command keys, when the quit key is a single key
 constexpr int kEscapeWaitMs = 30;              // how long a lone ESC waits for the rest of a sequence
 // Keys waiting for the program: beyond this many the terminal is not read
-// until the program has taken half of them, so a paste of any size waits in
-// the terminal's own buffers instead of being lost. Until then every key is
-// looked at as it comes, so the quit key works while the program is stuck.
+// until the program has taken some, so a paste of any size waits in the
+// terminal's own buffers instead of being lost.
 constexpr std::size_t kKeyQueueLimit = std::size_t{1} << 18;
 constexpr std::size_t kMouseQueueLimit = 512;
-// What the wake pipe carries.
-constexpr char kWakeQuit = 'q', kWakeResize = 'w', kWakeRoom = 'r';
-
-int wakeWrite = -1;  // written by the resize signal, by a reader of keys that made room, by the destructor
+int wakeWrite = -1;  // written by the resize signal
 
 extern "C" void OnWindowChange(int) {
     int saved = errno;
-    char c = kWakeResize;
+    char c = 'w';
     if (wakeWrite >= 0 && write(wakeWrite, &c, 1) < 0) {}
     errno = saved;
 }
@@ -62,15 +58,10 @@ InputReader::InputReader(ShadowScreen& screen) : screen_(screen), start_(std::ch
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGWINCH, &action, nullptr);
-    thread_ = std::thread(&InputReader::Loop, this);
+    reading_ = true;
 }
 
 InputReader::~InputReader() {
-    if (thread_.joinable()) {
-        char c = kWakeQuit;
-        if (write(wakeWrite, &c, 1) < 0) {}
-        thread_.join();
-    }
     if (wakeRead_ >= 0) {
         signal(SIGWINCH, SIG_DFL);
         close(wakeRead_);
@@ -85,56 +76,60 @@ std::uint32_t InputReader::Now() const {
     return static_cast<std::uint32_t>(ms.count()) + 1;
 }
 
-void InputReader::Loop() {
-    std::vector<VioInput> decoded;
-    char buffer[4096];
-    for (;;) {
-        pollfd fds[2] = {{KeysHaveRoom() ? STDIN_FILENO : -1, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-        int n = poll(fds, 2, decoder_.Pending() ? kEscapeWaitMs : -1);
-        if (n < 0 && errno != EINTR) break;
-        decoded.clear();
-        if (n == 0) decoder_.Flush(Now(), decoded);
-        if (n > 0 && (fds[1].revents & POLLIN)) {
-            char c;
-            bool resized = false;
-            while (read(wakeRead_, &c, 1) == 1) {
-                if (c == kWakeQuit) return;
-                if (c == kWakeResize) resized = true;
-            }
-            winsize size{};
-            if (resized && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0)
-                screen_.Resize(size.ws_row, size.ws_col);
-        }
-        if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-            ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-            if (got <= 0 && !(got < 0 && (errno == EINTR || errno == EAGAIN))) {
-                // The user's terminal is gone: nobody can type any more.
-                Quit();
-                return;
-            }
-            if (got > 0) decoder_.Feed(buffer, static_cast<std::size_t>(got), Now(), decoded);
-        }
-        for (const VioInput& in : decoded) {
-            if (in.kind == VioInput::Key) {
-                HandleKey(in.key);
-                continue;
-            }
-            MOUEVENTINFO event = in.mouse;
-            screen_.ViewToScreen(&event.row, &event.col);
-            std::lock_guard lock(mutex_);
-            if (mouseOpen_ && (event.fs == 0 || (event.fs & mouseMask_)) &&
-                mouse_.size() < kMouseQueueLimit) {
-                mouse_.push_back(event);
-                arrived_.notify_all();
-            }
-        }
-    }
+int InputReader::InputDescriptor() const {
+    return reading_ && keys_.size() < kKeyQueueLimit ? STDIN_FILENO : -1;
 }
 
-bool InputReader::KeysHaveRoom() {
-    std::lock_guard lock(mutex_);
-    inputWaits_ = keys_.size() >= kKeyQueueLimit;
-    return !inputWaits_;
+int InputReader::MillisecondsToEscapeEnd() const {
+    if (!decoder_.Pending()) return -1;
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                        escapeSince_)
+                      .count();
+    return waited >= kEscapeWaitMs ? 0 : static_cast<int>(kEscapeWaitMs - waited);
+}
+
+void InputReader::ReadInput() {
+    char buffer[4096];
+    ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (got <= 0) {
+        // The user's terminal is gone: nobody can type any more.
+        reading_ = false;
+        Quit();
+        return;
+    }
+    const bool wasPending = decoder_.Pending();
+    std::vector<VioInput> decoded;
+    decoder_.Feed(buffer, static_cast<std::size_t>(got), Now(), decoded);
+    if (!wasPending && decoder_.Pending()) escapeSince_ = std::chrono::steady_clock::now();
+    Decoded(decoded);
+}
+
+void InputReader::EndEscape() {
+    std::vector<VioInput> decoded;
+    decoder_.Flush(Now(), decoded);
+    Decoded(decoded);
+}
+
+void InputReader::ReadWake() {
+    char c;
+    bool resized = false;
+    while (read(wakeRead_, &c, 1) == 1) resized = true;
+    winsize size{};
+    if (resized && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) screen_.Resize(size.ws_row, size.ws_col);
+}
+
+void InputReader::Decoded(const std::vector<VioInput>& decoded) {
+    for (const VioInput& in : decoded) {
+        if (in.kind == VioInput::Key) {
+            HandleKey(in.key);
+            continue;
+        }
+        MOUEVENTINFO event = in.mouse;
+        screen_.ViewToScreen(&event.row, &event.col);
+        if (mouseOpen_ && (event.fs == 0 || (event.fs & mouseMask_)) && mouse_.size() < kMouseQueueLimit)
+            mouse_.push_back(event);
+    }
 }
 
 void InputReader::HandleKey(KBDKEYINFO key) {
@@ -190,88 +185,52 @@ bool InputReader::IsCommandLetter(const KBDKEYINFO& key) {
     if (key.chChar == 0 || (key.fbStatus & KBD_STATUS_EXTENDED) || (key.fsState & (KBD_CTRL | KBD_ALT)))
         return false;
     char letter = static_cast<char>(std::tolower(key.chChar));
-    std::lock_guard lock(mutex_);
     return commandLetters_.find(letter) != std::string::npos;
 }
 
-void InputReader::SetCommandKeys(const std::string& letters) {
-    std::lock_guard lock(mutex_);
-    commandLetters_ = letters;
-}
+void InputReader::SetCommandKeys(const std::string& letters) { commandLetters_ = letters; }
 
 void InputReader::Deliver(KBDKEYINFO key) {
     if (scrollLockOn_)
         key.fsState |= KBD_SCROLL_LOCK;
     else
         key.fsState &= static_cast<unsigned short>(~KBD_SCROLL_LOCK);
-    std::lock_guard lock(mutex_);
     keys_.push_back(key);
-    arrived_.notify_all();
 }
 
 void InputReader::Quit() {
-    void (*handler)() = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        if (quitDone_) return;
-        quitDone_ = true;
-        handler = quitHandler_;
-    }
-    if (handler) handler();
+    if (quitDone_) return;
+    quitDone_ = true;
+    if (quitHandler_) quitHandler_();
 }
 
-template <class T>
-unsigned InputReader::Take(std::deque<T>& queue, T* item, unsigned long timeoutMs) {
-    std::unique_lock lock(mutex_);
-    auto ready = [&] { return !queue.empty(); };
-    if (timeoutMs == VIO_WAIT)
-        arrived_.wait(lock, ready);
-    else if (timeoutMs > 0)
-        arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
-    *item = T{};
-    if (queue.empty()) return 0;
-    *item = queue.front();
-    queue.pop_front();
-    return 0;
+bool InputReader::TakeKey(KBDKEYINFO& key) {
+    if (keys_.empty()) return false;
+    key = keys_.front();
+    keys_.pop_front();
+    return true;
 }
 
-unsigned InputReader::ReadKey(KBDKEYINFO* key, unsigned long timeoutMs) {
-    unsigned result = Take(keys_, key, timeoutMs);
-    std::lock_guard lock(mutex_);
-    WakeIfRoom();
-    return result;
+bool InputReader::TakeMouse(MOUEVENTINFO& event) {
+    if (mouse_.empty()) return false;
+    event = mouse_.front();
+    mouse_.pop_front();
+    return true;
 }
 
 unsigned InputReader::ReadPasted(char* text, unsigned size) {
-    std::lock_guard lock(mutex_);
     unsigned count = 0;
     for (; count < size && !keys_.empty() && (keys_.front().fbStatus & KBD_STATUS_PASTED); ++count) {
         text[count] = static_cast<char>(keys_.front().chChar);
         keys_.pop_front();
     }
-    WakeIfRoom();
     return count;
 }
 
-void InputReader::WakeIfRoom() {
-    if (!inputWaits_ || keys_.size() > kKeyQueueLimit / 2) return;
-    inputWaits_ = false;
-    char c = kWakeRoom;
-    if (write(wakeWrite, &c, 1) < 0) {}
-}
-
-unsigned InputReader::ReadMouse(MOUEVENTINFO* event, unsigned long timeoutMs) {
-    return Take(mouse_, event, timeoutMs);
-}
-
 void InputReader::SetMouse(bool open, unsigned short mask) {
-    std::lock_guard lock(mutex_);
     mouseOpen_ = open;
     mouseMask_ = mask;
     if (!open) mouse_.clear();
 }
 
-void InputReader::SetQuitHandler(void (*handler)()) {
-    std::lock_guard lock(mutex_);
-    quitHandler_ = handler;
-}
+void InputReader::SetQuitHandler(void (*handler)()) { quitHandler_ = handler; }

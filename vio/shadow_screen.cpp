@@ -49,33 +49,19 @@ ShadowScreen::ShadowScreen(unsigned rows, unsigned columns, bool draw)
       dirtyRows_(rows_, 1),
       viewRows_(rows),
       viewColumns_(columns),
-      draw_(draw) {
-    if (draw_) flusher_ = std::thread(&ShadowScreen::FlushLoop, this);
-}
+      draw_(draw) {}
 
-ShadowScreen::~ShadowScreen() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    changed_.notify_all();
-    if (flusher_.joinable()) flusher_.join();
-    Flush();
-}
+ShadowScreen::~ShadowScreen() { Flush(); }
 
-void ShadowScreen::Changed() {
-    dirty_ = true;
-    changed_.notify_one();
-}
+void ShadowScreen::Changed() { dirty_ = true; }
 
 void ShadowScreen::MarkRows(unsigned first, unsigned last) {
     for (unsigned r = first; r <= last && r < rows_; ++r) dirtyRows_[r] = 1;
-    if (!hint_.empty() && !hintStays_ && first <= HintRow() && last >= HintRow()) ClearHintLocked();
+    if (!hint_.empty() && !hintStays_ && first <= HintRow() && last >= HintRow()) ClearHint();
     Changed();
 }
 
 unsigned ShadowScreen::Write(const VIOCELL* cells, unsigned count, unsigned row, unsigned column) {
-    std::lock_guard lock(mutex_);
     if (row >= rows_ || column >= columns_) return 1;
     std::size_t start = static_cast<std::size_t>(row) * columns_ + column;
     std::size_t n = std::min<std::size_t>(count, cells_.size() - start);
@@ -86,7 +72,6 @@ unsigned ShadowScreen::Write(const VIOCELL* cells, unsigned count, unsigned row,
 }
 
 unsigned ShadowScreen::Fill(const VIOCELL& cell, unsigned count, unsigned row, unsigned column) {
-    std::lock_guard lock(mutex_);
     if (row >= rows_ || column >= columns_) return 1;
     std::size_t start = static_cast<std::size_t>(row) * columns_ + column;
     std::size_t n = std::min<std::size_t>(count, cells_.size() - start);
@@ -97,7 +82,6 @@ unsigned ShadowScreen::Fill(const VIOCELL& cell, unsigned count, unsigned row, u
 }
 
 unsigned ShadowScreen::Read(VIOCELL* cells, unsigned count, unsigned row, unsigned column) {
-    std::lock_guard lock(mutex_);
     if (row >= rows_ || column >= columns_) return 1;
     std::size_t start = static_cast<std::size_t>(row) * columns_ + column;
     std::size_t n = std::min<std::size_t>(count, cells_.size() - start);
@@ -107,7 +91,6 @@ unsigned ShadowScreen::Read(VIOCELL* cells, unsigned count, unsigned row, unsign
 
 unsigned ShadowScreen::Scroll(unsigned top, unsigned left, unsigned bottom, unsigned right, unsigned lines,
                               const VIOCELL& fill, bool up) {
-    std::lock_guard lock(mutex_);
     if (top >= rows_ || left >= columns_) return 1;
     bottom = std::min(bottom, rows_ - 1);
     right = std::min(right, columns_ - 1);
@@ -128,7 +111,6 @@ unsigned ShadowScreen::Scroll(unsigned top, unsigned left, unsigned bottom, unsi
 }
 
 unsigned ShadowScreen::SetCursor(unsigned row, unsigned column) {
-    std::lock_guard lock(mutex_);
     if (row >= rows_ || column >= columns_) return 1;
     bool moved = row != cursorRow_ || column != cursorColumn_;
     cursorRow_ = row;
@@ -139,43 +121,36 @@ unsigned ShadowScreen::SetCursor(unsigned row, unsigned column) {
 }
 
 void ShadowScreen::GetCursor(unsigned* row, unsigned* column) {
-    std::lock_guard lock(mutex_);
     *row = cursorRow_;
     *column = cursorColumn_;
 }
 
 void ShadowScreen::SetCursorType(const VIOCURSORINFO& info) {
-    std::lock_guard lock(mutex_);
     cursorType_ = info;
     Changed();
 }
 
 VIOCURSORINFO ShadowScreen::GetCursorType() {
-    std::lock_guard lock(mutex_);
     return cursorType_;
 }
 
 void ShadowScreen::SetMouseReports(bool on) {
-    std::lock_guard lock(mutex_);
     mouse_ = on;
     Changed();
 }
 
 void ShadowScreen::Size(unsigned* rows, unsigned* columns) {
-    std::lock_guard lock(mutex_);
     *rows = viewRows_;
     *columns = viewColumns_;
 }
 
 bool ShadowScreen::MoveView(int rows, int columns) {
-    std::lock_guard lock(mutex_);
     long top = std::max(0L, static_cast<long>(viewTop_) + rows);
     long left = std::max(0L, static_cast<long>(viewLeft_) + columns);
     return PlaceView(static_cast<unsigned>(top), static_cast<unsigned>(left));
 }
 
 void ShadowScreen::ViewToScreen(unsigned short* row, unsigned short* column) {
-    std::lock_guard lock(mutex_);
     *row = static_cast<unsigned short>(*row + viewTop_);
     *column = static_cast<unsigned short>(*column + viewLeft_);
 }
@@ -205,7 +180,6 @@ bool ShadowScreen::PlaceView(unsigned top, unsigned left) {
 }
 
 void ShadowScreen::Resize(unsigned rows, unsigned columns) {
-    std::lock_guard lock(mutex_);
     if (rows == 0 || columns == 0) return;
     unsigned newRows = std::max(rows, rows_), newColumns = std::max(columns, columns_);
     if (newRows != rows_ || newColumns != columns_) {
@@ -230,13 +204,11 @@ void ShadowScreen::Resize(unsigned rows, unsigned columns) {
 }
 
 void ShadowScreen::Beep() {
-    std::lock_guard lock(mutex_);
     bell_ = true;
     Changed();
 }
 
 void ShadowScreen::ShowHint(const std::string& text, bool stays) {
-    std::lock_guard lock(mutex_);
     hint_ = text.substr(0, viewColumns_);
     hintUntil_ = std::chrono::steady_clock::now() + kHintTime;
     hintStays_ = stays;
@@ -245,11 +217,6 @@ void ShadowScreen::ShowHint(const std::string& text, bool stays) {
 }
 
 void ShadowScreen::ClearHint() {
-    std::lock_guard lock(mutex_);
-    ClearHintLocked();
-}
-
-void ShadowScreen::ClearHintLocked() {
     if (hint_.empty()) return;
     hint_.clear();
     dirtyRows_[HintRow()] = 1;
@@ -257,7 +224,6 @@ void ShadowScreen::ClearHintLocked() {
 }
 
 void ShadowScreen::ShowOverlay(unsigned layer, const VIOOVERLAY& overlay) {
-    std::lock_guard lock(mutex_);
     if (layer >= VIO_OVERLAY_LAYERS) return;
     overlays_[layer] = overlay;
     if (overlay.cells.size() < static_cast<std::size_t>(overlay.rows) * overlay.columns)
@@ -268,7 +234,6 @@ void ShadowScreen::ShowOverlay(unsigned layer, const VIOOVERLAY& overlay) {
 }
 
 void ShadowScreen::HideOverlay(unsigned layer) {
-    std::lock_guard lock(mutex_);
     if (layer >= VIO_OVERLAY_LAYERS || overlays_[layer].rows == 0) return;
     overlays_[layer] = VIOOVERLAY{};
     dirtyRows_.assign(rows_, 1);
@@ -276,7 +241,6 @@ void ShadowScreen::HideOverlay(unsigned layer) {
 }
 
 VIOCELL ShadowScreen::Visible(unsigned row, unsigned column) {
-    std::lock_guard lock(mutex_);
     if (row >= viewRows_ || column >= viewColumns_) return VIOCELL{' ', 0x07};
     return Wanted(row, column);
 }
@@ -402,28 +366,23 @@ bool ShadowScreen::CursorOnView(unsigned& row, unsigned& column, bool& overlayCu
 
 void ShadowScreen::Flush() {
     if (!draw_) return;
-    std::lock_guard output(outputMutex_);
-    std::string frame;
-    {
-        std::lock_guard lock(mutex_);
-        frame = Render();
-    }
+    std::string frame = Render();
     tty::WriteAll(frame.data(), frame.size());
+    lastFrame_ = Clock::now();
 }
 
-void ShadowScreen::FlushLoop() {
-    std::unique_lock lock(mutex_);
-    while (!stop_) {
-        if (!hint_.empty() && !hintStays_) {
-            if (changed_.wait_until(lock, hintUntil_, [this] { return dirty_ || stop_; }) == false)
-                ClearHintLocked();
-        } else {
-            changed_.wait(lock, [this] { return dirty_ || stop_; });
-        }
-        if (stop_) break;
-        lock.unlock();
-        Flush();
-        std::this_thread::sleep_for(kFrameInterval);
-        lock.lock();
-    }
+int ShadowScreen::MillisecondsToFrame(Clock::time_point now) const {
+    auto until = [now](Clock::time_point at) {
+        auto ms = std::chrono::ceil<std::chrono::milliseconds>(at - now).count();
+        return static_cast<int>(std::clamp<long long>(ms, 0, 60'000));
+    };
+    int wait = -1;
+    if (dirty_ && draw_) wait = until(lastFrame_ + kFrameInterval);
+    if (!hint_.empty() && !hintStays_) wait = wait < 0 ? until(hintUntil_) : std::min(wait, until(hintUntil_));
+    return wait;
+}
+
+void ShadowScreen::Tick(Clock::time_point now) {
+    if (!hint_.empty() && !hintStays_ && now >= hintUntil_) ClearHint();
+    if (dirty_ && now >= lastFrame_ + kFrameInterval) Flush();
 }

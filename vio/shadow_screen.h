@@ -1,24 +1,25 @@
-// The screen as the program last wrote it, and the flusher thread that brings
-// the user's terminal up to date with it: changed runs of cells, the cursor
-// and the terminal modes, drawn at most once every few milliseconds, so a
-// writer only ever copies cells under the lock.
+// The screen as the program last wrote it, and the frames that bring the
+// user's terminal up to date with it: changed runs of cells, the cursor and
+// the terminal modes, drawn at most once every few milliseconds, so a writer
+// only ever copies cells. The program's event loop asks how long until the
+// next frame is due and calls Tick() then; nothing here has a thread or a
+// lock of its own.
 //
 // A user's terminal smaller than the screen is a window onto it: the view
 // follows the cursor whenever the cursor moves, and can be moved by hand.
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "vio/vio.h"
 
 class ShadowScreen {
 public:
+    using Clock = std::chrono::steady_clock;
+
     ShadowScreen(unsigned rows, unsigned columns, bool draw);
     ~ShadowScreen();
     ShadowScreen(const ShadowScreen&) = delete;
@@ -57,21 +58,22 @@ public:
     VIOCELL Visible(unsigned row, unsigned column);
     // Draws what is pending now.
     void Flush();
+    // The frame timer: milliseconds until a frame is due or the hint is to
+    // go (-1: nothing to do), and the step that does what is due by `now`.
+    int MillisecondsToFrame(Clock::time_point now) const;
+    void Tick(Clock::time_point now);
 
 private:
-    void FlushLoop();
-    // Builds the output for one frame; called with mutex_ held.
+    // Builds the output for one frame.
     std::string Render();
-    // Asks the flush thread for a frame; called with mutex_ held.
+    // Asks for a frame.
     void Changed();
     void MarkRows(unsigned first, unsigned last);
-    void ClearHintLocked();
     // The cell wanted at a position of the user's terminal.
     VIOCELL Wanted(unsigned row, unsigned column) const;
-    // Moves the view so it shows the cursor; called with mutex_ held.
+    // Moves the view so it shows the cursor.
     void FollowCursor();
-    // Moves the view to the given top-left screen cell, within the screen;
-    // called with mutex_ held.
+    // Moves the view to the given top-left screen cell, within the screen.
     bool PlaceView(unsigned top, unsigned left);
     unsigned HintRow() const { return viewTop_ + viewRows_ - 1; }
     // Where an overlay lies on the user's terminal now.
@@ -87,12 +89,9 @@ private:
     bool OverlayCell(unsigned row, unsigned column, VIOCELL& cell) const;
     // The cursor's position on the user's terminal and whether it is there
     // to be shown, overlays considered (`overlayCursor`: an overlay's, shown
-    // whatever the program's cursor type); called with mutex_ held.
+    // whatever the program's cursor type).
     bool CursorOnView(unsigned& row, unsigned& column, bool& overlayCursor) const;
 
-    std::mutex mutex_;
-    std::mutex outputMutex_;  // one frame at a time on the terminal
-    std::condition_variable changed_;
     unsigned rows_, columns_;              // the cells held
     std::vector<VIOCELL> cells_;           // what the program wrote
     std::vector<VIOCELL> shown_;           // what the terminal shows, by terminal position
@@ -108,10 +107,9 @@ private:
     bool mouse_ = false, shownMouse_ = false;
     bool bell_ = false;
     std::string hint_;
-    std::chrono::steady_clock::time_point hintUntil_;
+    Clock::time_point hintUntil_;
+    Clock::time_point lastFrame_{};
     bool hintStays_ = false;
     VIOOVERLAY overlays_[VIO_OVERLAY_LAYERS];  // rows 0: none
     const bool draw_;
-    bool stop_ = false;
-    std::thread flusher_;
 };

@@ -1,14 +1,14 @@
-// The vio calls over one session object: the shadow screen and its flusher,
-// the input reader, and the user's terminal, given back when the program ends.
+// The vio calls over one session object: the shadow screen, the input
+// reader and the event loop that serves both and the program's own
+// descriptors on the calling thread, and the user's terminal, given back
+// when the program ends.
 #include "vio/vio.h"
 
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <thread>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <memory>
-#include <mutex>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -21,6 +21,15 @@ namespace {
 constexpr unsigned kDefaultRows = 25;
 constexpr unsigned kDefaultColumns = 80;
 
+using Clock = std::chrono::steady_clock;
+
+struct Watch {
+    int fd;
+    std::function<void()> onReadable;
+    bool paused = false;
+    bool busy = false;  // its handler runs (and may wait in the loop itself)
+};
+
 // The user's terminal is taken over on the first call that draws or reads
 // it, so a program that ends before (no data pipe) leaves it untouched.
 class Session {
@@ -31,39 +40,31 @@ public:
         tty::Leave();
     }
     Session& Terminal() {
-        std::call_once(once_, [this] {
-            tty::Enter();
-            unsigned rows = kDefaultRows, columns = kDefaultColumns;
-            winsize size{};
-            if (tty::OutputIsTerminal() && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row &&
-                size.ws_col) {
-                rows = size.ws_row;
-                columns = size.ws_col;
-            }
-            screen = std::make_unique<ShadowScreen>(rows, columns, tty::OutputIsTerminal());
-            input = std::make_unique<InputReader>(*screen);
-            std::lock_guard lock(mutex);
-            input->SetQuitHandler(quitHandler);
-            input->SetMouse(mouseOpen, mouseMask);
-            screen->SetMouseReports(mouseShown);
-            takenOver = true;
-        });
+        if (!takenOver) TakeOver();
         return *this;
     }
     bool TakenOver() const { return takenOver; }
+    // One turn of the loop: waits at most timeoutMs (VIO_WAIT: no limit) for
+    // input, a watched descriptor or the frame timer, and serves what came.
+    // True when a watch's handler ran (it may have changed what the caller
+    // waits for).
+    bool RunOnce(unsigned long timeoutMs);
 
     std::unique_ptr<ShadowScreen> screen;
     std::unique_ptr<InputReader> input;
     // Settings made before the takeover, applied by it.
-    std::mutex mutex;
     KBDINFO keyboard{sizeof(KBDINFO), KEYBOARD_BINARY_MODE, 0, 0, 0};
     void (*quitHandler)() = nullptr;
     bool mouseOpen = false, mouseShown = false;
     unsigned short mouseMask = 0;
+    std::vector<Watch> watches;
+    std::function<void()> mouseHandler;
+    bool mouseHandlerBusy = false;
 
 private:
-    std::atomic<bool> takenOver{false};
-    std::once_flag once_;
+    void TakeOver();
+    bool ServeWatches(const std::vector<pollfd>& polled, std::size_t first);
+    bool takenOver = false;
 };
 
 Session& S() {
@@ -72,6 +73,70 @@ Session& S() {
 }
 
 Session& T() { return S().Terminal(); }
+
+void Session::TakeOver() {
+    takenOver = true;
+    tty::Enter();
+    unsigned rows = kDefaultRows, columns = kDefaultColumns;
+    winsize size{};
+    if (tty::OutputIsTerminal() && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row && size.ws_col) {
+        rows = size.ws_row;
+        columns = size.ws_col;
+    }
+    screen = std::make_unique<ShadowScreen>(rows, columns, tty::OutputIsTerminal());
+    input = std::make_unique<InputReader>(*screen);
+    input->SetQuitHandler(quitHandler);
+    input->SetMouse(mouseOpen, mouseMask);
+    screen->SetMouseReports(mouseShown);
+}
+
+int Earliest(int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
+
+bool Session::RunOnce(unsigned long timeoutMs) {
+    std::vector<pollfd> polled;
+    polled.push_back({input->InputDescriptor(), POLLIN, 0});
+    polled.push_back({input->WakeDescriptor(), POLLIN, 0});
+    for (const Watch& watch : watches) polled.push_back({watch.paused || watch.busy ? -1 : watch.fd, POLLIN, 0});
+    int wait = timeoutMs == VIO_WAIT ? -1 : static_cast<int>(std::min<unsigned long>(timeoutMs, 60'000));
+    wait = Earliest(wait, screen->MillisecondsToFrame(Clock::now()));
+    wait = Earliest(wait, input->MillisecondsToEscapeEnd());
+    // A mouse event left for a handler that was busy is served now.
+    if (mouseHandler && !mouseHandlerBusy && input->MouseWaiting()) wait = 0;
+    const int n = poll(polled.data(), polled.size(), wait);
+    bool served = false;
+    if (n > 0) {
+        if (polled[1].revents & POLLIN) input->ReadWake();
+        if (polled[0].revents & (POLLIN | POLLHUP | POLLERR)) input->ReadInput();
+        served = ServeWatches(polled, 2);
+    }
+    if (input->MillisecondsToEscapeEnd() == 0) input->EndEscape();
+    if (mouseHandler && !mouseHandlerBusy && input->MouseWaiting()) {
+        mouseHandlerBusy = true;
+        std::function<void()> handler = mouseHandler;
+        handler();
+        mouseHandlerBusy = false;
+        served = true;
+    }
+    screen->Tick(Clock::now());
+    return served || (n < 0 && errno == EINTR);
+}
+
+bool Session::ServeWatches(const std::vector<pollfd>& polled, std::size_t first) {
+    // Handlers may add or remove watches: each is found again by descriptor.
+    std::vector<int> ready;
+    for (std::size_t i = first; i < polled.size(); ++i)
+        if (polled[i].fd >= 0 && (polled[i].revents & (POLLIN | POLLHUP | POLLERR))) ready.push_back(polled[i].fd);
+    for (int fd : ready) {
+        auto at = std::find_if(watches.begin(), watches.end(), [fd](const Watch& w) { return w.fd == fd; });
+        if (at == watches.end() || at->paused || at->busy) continue;
+        at->busy = true;
+        std::function<void()> handler = at->onReadable;
+        handler();
+        at = std::find_if(watches.begin(), watches.end(), [fd](const Watch& w) { return w.fd == fd; });
+        if (at != watches.end()) at->busy = false;
+    }
+    return !ready.empty();
+}
 
 constexpr unsigned short kMouseHandle = 1;
 
@@ -83,15 +148,33 @@ void ApplyMouse() {
     s.screen->SetMouseReports(s.mouseShown);
 }
 
-// A mouse call on the open handle: changes the session's mouse settings under
-// its lock and applies them.
+// A mouse call on the open handle: changes the session's mouse settings and applies them.
 template <class Change>
 unsigned ChangeMouse(unsigned short handle, Change change) {
     if (handle != kMouseHandle) return 1;
-    std::lock_guard lock(S().mutex);
     change(S());
     ApplyMouse();
     return 0;
+}
+
+// Runs the loop until `ready` says so, the time is up, or a watch's handler
+// has run; true when `ready` said so.
+template <class Ready>
+bool WaitInLoop(unsigned long timeoutMs, Ready ready) {
+    Session& s = T();
+    if (ready()) return true;
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs == VIO_WAIT ? 0 : timeoutMs);
+    for (bool first = true;; first = false) {
+        unsigned long left = VIO_WAIT;
+        if (timeoutMs != VIO_WAIT) {
+            auto ms = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (ms <= 0 && !first) return ready();
+            left = static_cast<unsigned long>(std::max<long long>(ms, 0));
+        }
+        const bool served = s.RunOnce(left);
+        if (ready()) return true;
+        if (served) return false;
+    }
 }
 
 }  // namespace
@@ -137,7 +220,11 @@ void VioFlush() {
     if (S().TakenOver()) S().screen->Flush();
 }
 
-unsigned KbdCharIn(KBDKEYINFO* key, unsigned long timeoutMs) { return T().input->ReadKey(key, timeoutMs); }
+unsigned KbdCharIn(KBDKEYINFO* key, unsigned long timeoutMs) {
+    *key = KBDKEYINFO{};
+    WaitInLoop(timeoutMs, [key] { return S().input->TakeKey(*key); });
+    return 0;
+}
 unsigned KbdReadPasted(char* text, unsigned size) { return T().input->ReadPasted(text, size); }
 unsigned KbdGetStatus(KBDINFO* info) {
     *info = S().keyboard;
@@ -150,7 +237,6 @@ unsigned KbdSetStatus(const KBDINFO* info) {
 }
 void KbdSetQuitHandler(void (*handler)()) {
     Session& s = S();
-    std::lock_guard lock(s.mutex);
     s.quitHandler = handler;
     if (s.TakenOver()) s.input->SetQuitHandler(handler);
 }
@@ -185,15 +271,26 @@ unsigned MouDrawPtr(unsigned short handle) {
     return ChangeMouse(handle, [](Session& s) { s.mouseShown = true; });
 }
 unsigned MouReadEventQue(unsigned short handle, MOUEVENTINFO* event, unsigned long timeoutMs) {
-    if (handle != kMouseHandle) {
-        *event = MOUEVENTINFO{};
-        return 1;
-    }
-    if (!S().TakenOver()) {
-        // Nothing can be read before the terminal is taken over: wait as asked, within reason.
-        *event = MOUEVENTINFO{};
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<unsigned long>(timeoutMs, 100)));
-        return 0;
-    }
-    return S().input->ReadMouse(event, timeoutMs);
+    *event = MOUEVENTINFO{};
+    if (handle != kMouseHandle) return 1;
+    WaitInLoop(timeoutMs, [event] { return S().input->TakeMouse(*event); });
+    return 0;
+}
+void MouSetEventHandler(std::function<void()> handler) { S().mouseHandler = std::move(handler); }
+
+void VioWatch(int fd, std::function<void()> onReadable) {
+    if (fd < 0) return;
+    VioUnwatch(fd);
+    S().watches.push_back({fd, std::move(onReadable)});
+}
+void VioUnwatch(int fd) {
+    auto& watches = S().watches;
+    std::erase_if(watches, [fd](const Watch& w) { return w.fd == fd; });
+}
+void VioPauseWatch(int fd, bool paused) {
+    for (Watch& watch : S().watches)
+        if (watch.fd == fd) watch.paused = paused;
+}
+void VioWaitEvents(unsigned long timeoutMs) {
+    WaitInLoop(timeoutMs, [] { return false; });
 }

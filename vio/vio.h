@@ -7,7 +7,9 @@
 // milliseconds, so callers never wait for the terminal; KBD character input
 // onto keys decoded from the terminal's byte sequences (KBDKEYINFO, scan codes
 // in charset/scan_codes.h); MOU event reads onto xterm SGR mouse reports
-// (button 1 = left, button 2 = right). All calls are serialised by one lock.
+// (button 1 = left, button 2 = right). Every call is made on one thread, the
+// program's: its event loop (below) serves the keyboard, the mouse, the
+// frames and the program's own descriptors there, so nothing is locked.
 //
 // Cannot: tell left from right Shift (always left), see Shift/Ctrl/Alt with
 // keys the terminal reports without them, or see Scroll Lock and Ctrl+Break.
@@ -23,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct VIOCELL {
@@ -154,9 +157,25 @@ const char* KbdQuitKeyName();
 const char* KbdCommandPrefixName();
 const char* KbdScrollLockKeyName();
 
+// The event loop. KbdCharIn, MouReadEventQue and VioWaitEvents wait in one
+// poll for the user's terminal, the descriptors given to VioWatch and the
+// frame timer (a frame at most every 4 ms while the screen changes). Each
+// returns once what it waits for has come, its time is up, or a watch's
+// handler (or the mouse handler, or a signal) has run, since that may have
+// changed what its caller waits for: callers wait again in a loop. A
+// handler may wait in the loop itself (a dialog); its own descriptor is not
+// polled meanwhile, nor one paused with VioPauseWatch.
+void VioWatch(int fd, std::function<void()> onReadable);
+void VioUnwatch(int fd);
+void VioPauseWatch(int fd, bool paused);
+void VioWaitEvents(unsigned long timeoutMs);
+
 // Mouse. MouOpen turns on the terminal's mouse reports.
 unsigned MouOpen(unsigned short* handle);
 unsigned MouClose(unsigned short handle);
 unsigned MouSetEventMask(unsigned short handle, unsigned short mask);
 unsigned MouDrawPtr(unsigned short handle);
 unsigned MouReadEventQue(unsigned short handle, MOUEVENTINFO* event, unsigned long timeoutMs);
+// Called from the loop while a mouse event waits (and the handler is not
+// already running); it takes the events with MouReadEventQue.
+void MouSetEventHandler(std::function<void()> handler);

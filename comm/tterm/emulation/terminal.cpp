@@ -151,6 +151,7 @@ void Terminal::Resize(ScreenSize& newTotal) {
 }
 
 void Terminal::Beep(unsigned, unsigned) {}
+void Terminal::Receive(const unsigned char*, unsigned) {}
 
 // --- cells ------------------------------------------------------------------
 

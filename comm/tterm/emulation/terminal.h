@@ -138,6 +138,10 @@ public:
     virtual void Resize(ScreenSize& total);
     // The bell; Terminal's own version is silent, front ends sound it.
     virtual void Beep(unsigned frequency, unsigned milliseconds);
+    // Bytes from the line, as a front end's loop read them from the data
+    // pipe; the program class hands them to its emulation. Terminal's own
+    // version drops them.
+    virtual void Receive(const unsigned char* bytes, unsigned length);
 
     // Cells of buffer row r (0 = bottom), total.column of them; null when r is
     // outside the buffer.
@@ -198,6 +202,7 @@ public:
     unsigned HistoryPosition() const { return historyBack_; }
     // The most lines the history keeps; a smaller limit drops the oldest.
     static constexpr unsigned MaxHistoryLines = 100000;
+    static constexpr unsigned DefaultHistoryLines = 10000;
     void SetHistoryLimit(unsigned lines);
     unsigned HistoryLimit() const { return historyLimit_; }
 

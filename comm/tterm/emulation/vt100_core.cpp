@@ -463,6 +463,7 @@ void VT100Core::ReadSettingsFile(const char* fileName, unsigned char* highByteTa
     scrollBackForeground = settings.scrollBackForeground;
     scrollBackBackground = settings.scrollBackBackground;
     bellLength = settings.bellLength;
+    if (settings.scrollBackLines != 0) SetHistoryLimit(settings.scrollBackLines);
     for (unsigned i = 0; i < 128; ++i)
         if (settings.mapped[i]) highByteTable[i] = settings.highByte[i];
     ApplySettings();

@@ -86,6 +86,15 @@ bool EmulationSettings::ApplyLine(const char* line) {
         return true;
     }
 
+    static constexpr char linesKey[] = "SCROLLBACK LINES";
+    if (const char* at = std::strstr(line, linesKey)) {
+        unsigned lines;
+        if (!ReadDigits(SkipToDigit(at + sizeof linesKey - 1), 6, lines) || lines == 0 || lines > 100000)
+            return false;
+        scrollBackLines = lines;
+        return true;
+    }
+
     static constexpr char bellKey[] = "BELL LENGTH";
     if (const char* at = std::strstr(line, bellKey)) {
         unsigned ms;

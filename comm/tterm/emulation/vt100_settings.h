@@ -15,6 +15,8 @@ struct EmulationSettings {
     unsigned scrollBackForeground = 7;
     unsigned scrollBackBackground = 0;
     unsigned bellLength = 250;  // milliseconds
+    // "SCROLLBACK LINES": lines the history keeps; 0 = as the front end chose.
+    unsigned scrollBackLines = 0;
     // "MAPBYTE" entries, index = character - 128; mapped[i] says whether set.
     unsigned char highByte[128] = {};
     bool mapped[128] = {};

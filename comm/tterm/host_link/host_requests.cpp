@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
@@ -14,8 +15,7 @@ namespace {
 
 constexpr unsigned long kStateNoWaitMessage = 0x8100;
 constexpr auto kOpenRetry = std::chrono::milliseconds(1000);
-constexpr auto kSettle = std::chrono::milliseconds(100);
-constexpr auto kReadRetry = std::chrono::milliseconds(500);
+constexpr int kStopCheckMs = 100;  // how soon a waiting message thread sees the stop
 
 void SendName(Terminal& terminal, std::uint32_t code, const char* name) {
     std::size_t n = name ? std::min(std::strlen(name), PipeMessage::DataSize - 1) : 0;
@@ -67,34 +67,36 @@ HostRequest AnswerHostRequest(Terminal& terminal, const char* frontEndName, cons
     }
 }
 
-void RunHostMessageLoop(Terminal& terminal, const std::function<void(const PipeMessage&)>& dispatch) {
+bool OpenHostMessagePipe(Terminal& terminal) {
     NamedDuplexMessagePipe& pipe = *terminal.messagePipe;
     // Opening and setting the read mode are one step under the lock, so a
     // paste that starts meanwhile does not find its blocking mode undone.
-    bool open = false;
-    while (terminal.running) {
-        {
-            MessagePipeLock lock(terminal);
-            open = pipe.Open() == 0;
-            if (open) pipe.SetState(kStateNoWaitMessage);
-        }
-        if (open) break;
-        std::this_thread::sleep_for(kOpenRetry);
-    }
-    if (!terminal.running) return;
-    std::this_thread::sleep_for(kSettle);
+    MessagePipeLock lock(terminal);
+    if (pipe.Open() != 0) return false;
+    pipe.SetState(kStateNoWaitMessage);
+    return true;
+}
+
+bool ReadHostRecords(Terminal& terminal, const std::function<void(const PipeMessage&)>& dispatch) {
+    NamedDuplexMessagePipe& pipe = *terminal.messagePipe;
     char buffer[1024];
-    while (pipe.GetStatus() == NP_STATE_CONNECTED) {
-        unsigned long got = 0;
-        {
-            MessagePipeLock lock(terminal);
-            std::memset(buffer, 0, sizeof buffer);
-            pipe.ReadBuf(buffer, sizeof buffer);
-            if (pipe.rc == 0) got = pipe.bytesRead;
-            if (got > 0)
-                if (std::optional<PipeMessage> record = PipeMessage::Decode(buffer, got)) dispatch(*record);
-        }
-        if (!terminal.running) break;
-        if (got == 0) std::this_thread::sleep_for(kReadRetry);
+    while (terminal.running) {
+        MessagePipeLock lock(terminal);
+        std::memset(buffer, 0, sizeof buffer);
+        const unsigned long rc = pipe.ReadBuf(buffer, sizeof buffer);
+        if (rc == ERROR_NO_DATA) return true;
+        // A record longer than the buffer reads in pieces that decode as nothing.
+        if ((rc != 0 && rc != ERROR_MORE_DATA) || pipe.bytesRead == 0) return false;
+        if (std::optional<PipeMessage> record = PipeMessage::Decode(buffer, pipe.bytesRead)) dispatch(*record);
+    }
+    return false;
+}
+
+void RunHostMessageLoop(Terminal& terminal, const std::function<void(const PipeMessage&)>& dispatch) {
+    while (terminal.running && !OpenHostMessagePipe(terminal)) std::this_thread::sleep_for(kOpenRetry);
+    while (terminal.running) {
+        pollfd watched{terminal.messagePipe->Descriptor(), POLLIN, 0};
+        if (poll(&watched, 1, kStopCheckMs) <= 0) continue;
+        if (!ReadHostRecords(terminal, dispatch)) break;
     }
 }

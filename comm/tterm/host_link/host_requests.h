@@ -1,8 +1,7 @@
-// A front end's side of the message pipe that both front ends share: the
-// message thread's loop (open the pipe, retried once a second; read one
-// record at a time under the message-pipe lock, retried every half second,
-// until the pipe is gone or the terminal stops) and the answers to the host's
-// requests (close, process id, names, size, priority).
+// A front end's side of the message pipe that both front ends share: opening
+// it, reading the records that wait when the front end's loop finds it
+// readable, and the answers to the host's requests (close, process id, names,
+// size, priority).
 #pragma once
 
 #include <functional>
@@ -20,8 +19,15 @@ enum class HostRequest {
 // Answers a request of the host on the terminal's message pipe.
 HostRequest AnswerHostRequest(Terminal& terminal, const char* frontEndName, const PipeMessage& request);
 
-// The message thread's body: hands every record read to `dispatch`, which
-// runs under the message-pipe lock.
+// Opens the message pipe in no-wait mode; false while the host has no end to it.
+bool OpenHostMessagePipe(Terminal& terminal);
+// Reads every record waiting on the open pipe without waiting and hands
+// each to `dispatch`, under the message-pipe lock; false once the pipe has
+// gone (the host's end closed) or the terminal stops.
+bool ReadHostRecords(Terminal& terminal, const std::function<void(const PipeMessage&)>& dispatch);
+// A message thread's body for a front end whose loop cannot watch the pipe:
+// opens it (retried once a second) and waits in poll for records until the
+// pipe goes or the terminal stops.
 void RunHostMessageLoop(Terminal& terminal, const std::function<void(const PipeMessage&)>& dispatch);
 
 // One record out on the message pipe.

@@ -46,7 +46,6 @@ std::string TimeLeftText(std::int64_t seconds) {
 }
 
 void TransferStatusBox::Update(const transfer_records::TransferStatusRecord& status) {
-    std::lock_guard lock(mutex_);
     status_ = status;
     ended_.reset();
     shown_ = true;
@@ -54,7 +53,6 @@ void TransferStatusBox::Update(const transfer_records::TransferStatusRecord& sta
 }
 
 void TransferStatusBox::End(bool completed, const std::string& line, Clock::time_point now) {
-    std::lock_guard lock(mutex_);
     ended_ = line;
     completed_ = completed;
     shown_ = true;
@@ -63,14 +61,12 @@ void TransferStatusBox::End(bool completed, const std::string& line, Clock::time
 }
 
 bool TransferStatusBox::CloseAtKey() {
-    std::lock_guard lock(mutex_);
     if (!shown_ || !ended_) return false;
     CloseLocked();
     return true;
 }
 
 bool TransferStatusBox::CloseIfDue(Clock::time_point now) {
-    std::lock_guard lock(mutex_);
     if (!shown_ || !ended_ || now < closeAt_) return false;
     CloseLocked();
     return true;
@@ -89,7 +85,6 @@ void TransferStatusBox::Present() {
 }
 
 bool TransferStatusBox::Running() const {
-    std::lock_guard lock(mutex_);
     return shown_ && !ended_;
 }
 

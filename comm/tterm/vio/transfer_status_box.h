@@ -2,14 +2,12 @@
 // latest TM_TRANSFER_STATUS as a framed box (protocol, file, size, bytes
 // done with a bar, rate, time left, errors, the last message, "Esc aborts"),
 // and after TM_TRANSFER_ENDED the line that tells what became of each file,
-// kept until a key or a few seconds. The message thread tells it, the
-// keyboard loop closes it; each change reaches the screen under the box's
-// own lock, so a box closed by one thread is never drawn again by the other.
+// kept until a key or a few seconds. The host's records tell it and the
+// keyboard loop closes it, both on the terminal's one thread.
 #pragma once
 
 #include <chrono>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -36,11 +34,10 @@ public:
 
 private:
     CellCanvas Draw() const;
-    void Present();  // called with mutex_ held
+    void Present();
     void CloseLocked();
 
     const Presenter present_;
-    mutable std::mutex mutex_;
     std::optional<transfer_records::TransferStatusRecord> status_;
     bool shown_ = false;
     std::optional<std::string> ended_;  // the final line, once the transfer has ended

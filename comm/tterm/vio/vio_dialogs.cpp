@@ -131,12 +131,9 @@ void VioDialogs::Idle() {
     statusBox_.CloseIfDue(TransferStatusBox::Clock::now());
     if (inDialog_) return;
     std::optional<PullRequest> next;
-    {
-        std::lock_guard lock(pullMutex_);
-        if (!pulls_.empty()) {
-            next = pulls_.front();
-            pulls_.pop_front();
-        }
+    if (!pulls_.empty()) {
+        next = pulls_.front();
+        pulls_.pop_front();
     }
     if (next) AnswerPull(*next);
 }
@@ -164,13 +161,12 @@ bool VioDialogs::OnHostRecord(const PipeMessage& record) {
             scriptDirectory_.Give(StartDirectory(record.Text()));
             return true;
         case TM_PULL_REQUEST: {
-            std::lock_guard lock(pullMutex_);
             if (pulls_.size() < kMostPulls) {
                 pulls_.push_back({record.Text(), record.p1});
                 return true;
             }
             // Too many questions at once: this one reads an empty line rather
-            // than waiting for ever. The message thread holds the pipe's lock.
+            // than waiting for ever.
             SendToFrontEndPipe(terminal_, PipeMessage::Long(TM_PULL_ANSWER, record.p1, 1, "", 0));
             return true;
         }
@@ -195,7 +191,7 @@ template <class Answer>
 std::optional<Answer> VioDialogs::Ask(HostAnswer<Answer>& answer, const PipeMessage& question) {
     answer.Expect();
     std::optional<Answer> got;
-    if (SendAll({question})) got = answer.Wait(kAnswerLimit, terminal_.running);
+    if (SendAll({question})) got = answer.Wait(kAnswerLimit, terminal_.running, VioWaitEvents);
     if (!got && terminal_.running) VioShowHint("kaltrix does not answer");
     return got;
 }

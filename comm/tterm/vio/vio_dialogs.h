@@ -4,8 +4,8 @@
 // TM_START_TRANSFER; Ctrl+] r: a script's name, then TM_RUN_SCRIPT; Ctrl+] h
 // or ?: the help drawn from the table), the status box of a running
 // transfer, and the prompt that answers a script's TM_PULL_REQUEST. Menus
-// and prompts run on the keyboard loop; the message thread hands over the
-// host's records.
+// and prompts run on the keyboard loop; the event loop they wait in hands
+// over the host's records.
 #pragma once
 
 #include <atomic>
@@ -13,7 +13,6 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,7 +41,7 @@ public:
     void Idle();
     // Keyboard loop: a key closes an ended status box.
     void KeyPressed();
-    // Message thread, holding the message-pipe lock: true when the record
+    // Event loop, reading the message pipe: true when the record
     // was one of the dialogs'.
     bool OnHostRecord(const PipeMessage& record);
 
@@ -81,9 +80,8 @@ private:
 
     TransferStatusBox statusBox_;
     HostAnswer<ProtocolOffer> offer_;
-    std::atomic<std::uint32_t> askedDirection_{0};
+    std::uint32_t askedDirection_ = 0;
     HostAnswer<std::filesystem::path> scriptDirectory_;
-    ProtocolOfferAssembler offerArriving_;  // message thread only
-    std::mutex pullMutex_;
+    ProtocolOfferAssembler offerArriving_;
     std::deque<PullRequest> pulls_;
 };

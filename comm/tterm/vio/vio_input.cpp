@@ -9,7 +9,7 @@
 #include <string_view>
 #include <thread>
 
-#include "corelib/semaphore.h"
+#include "corelib/pipes.h"
 #include "keys/keyrun.h"
 #include "tterm/vio/vio_dialogs.h"
 #include "tterm/vio/vio_term.h"
@@ -52,18 +52,16 @@ void VIOTerm::SendPendingBreak() {
     if (breakPending.exchange(false)) SendByteToHost(0x03);
 }
 
-// Besides closing the output gate, a local mode holds the screen mutex, so a
-// chunk the write thread had already let through is finished first, and the
-// keyboard loop and the mouse thread take turns at the screen (the mutex
-// nests, as cursor moving runs a selection inside it).
+// The loop stops reading the data pipe while a local mode runs (they nest:
+// cursor moving runs a selection inside it); what the host sends meanwhile
+// waits in the pipe.
 void VIOTerm::PauseOutput() {
-    if (outputGate) outputGate->Reset();
-    if (screenMutex) screenMutex->Request();
+    if (pauses_++ == 0 && dataPipe) VioPauseWatch(dataPipe->Descriptor(), true);
 }
 
 void VIOTerm::ResumeOutput() {
-    if (screenMutex) screenMutex->Release();
-    if (outputGate) outputGate->Post();
+    if (pauses_ == 0 || --pauses_ > 0) return;
+    if (dataPipe) VioPauseWatch(dataPipe->Descriptor(), false);
 }
 
 // Pasted text goes to the line as it was pasted, past the key program, in
@@ -86,6 +84,9 @@ int VIOTerm::myKbdCharIn(_KBDKEYINFO* key) {
     for (;;) {
         SendPendingBreak();
         dialogs->Idle();
+        DrawDamage();
+        // Only when the host had no message pipe yet at the start.
+        if (!messagesWatched_ && running) WatchMessagePipe();
         KbdCharIn(key, kKeyPollMs);
         if (key->fbStatus != 0) return 0;
         if (!running) return 1;
@@ -298,6 +299,7 @@ void VIOTerm::ProcessScrollBack(_KBDKEYINFO& key) {
         NextKey(key);
     }
     RestoreScreen(saved);
+    LeaveHistory();
     cursor.row = rememberedRow;
     cursor.column = rememberedColumn;
     UpdateScreen();

@@ -1,11 +1,11 @@
-// VIOTerm's message thread (the host's requests) and the clipboard exchanges
-// of copy and paste.
+// VIOTerm's pipes in the event loop: the data pipe's bytes to the emulation,
+// the host's records, and the clipboard exchanges of copy and paste.
 #include <algorithm>
 #include <optional>
 #include <string>
 
 #include "corelib/pipes.h"
-#include "corelib/thread.h"
+#include "corelib/return_codes.h"
 #include "shared/term_messages.h"
 #include "tterm/host_link/host_requests.h"
 #include "tterm/vio/vio_dialogs.h"
@@ -18,15 +18,45 @@ constexpr unsigned long kStateWaitMessage = 0x0100;
 
 }  // namespace
 
-void VIOTerm::StartMessageThread() { messageThread->Start(); }
+void VIOTerm::StartServing() {
+    if (dataPipe) {
+        dataPipe->SetState(NP_NOWAIT);
+        block_.resize(BlockSize);
+        VioWatch(dataPipe->Descriptor(), [this] { ReadData(); });
+        if (pauses_ > 0) VioPauseWatch(dataPipe->Descriptor(), true);
+    }
+    WatchMessagePipe();
+}
 
-void VIOTerm::MessageLoop() {
-    RunHostMessageLoop(*this, [this](const PipeMessage& request) {
+void VIOTerm::ReadData() {
+    const unsigned long rc = dataPipe->ReadBuf(reinterpret_cast<char*>(block_.data()), BlockSize);
+    if (rc == 0 && dataPipe->bytesRead > 0) {
+        Receive(block_.data(), static_cast<unsigned>(dataPipe->bytesRead));
+        DrawDamage();
+        return;
+    }
+    if (rc == ERROR_NO_DATA) return;
+    // The host has gone, and what it sent before has been shown.
+    VioUnwatch(dataPipe->Descriptor());
+    Stop();
+}
+
+bool VIOTerm::WatchMessagePipe() {
+    if (messagesWatched_ || !messagePipe) return messagesWatched_;
+    if (!OpenHostMessagePipe(*this)) return false;
+    messagesWatched_ = true;
+    VioWatch(messagePipe->Descriptor(), [this] { ReadHostMessages(); });
+    return true;
+}
+
+void VIOTerm::ReadHostMessages() {
+    const bool open = ReadHostRecords(*this, [this](const PipeMessage& request) {
         if (AnswerHostRequest(*this, GetFrontEndName(), request) != HostRequest::Other) return;
         if (dialogs->OnHostRecord(request)) return;
         if (request.code == TM_LINE_CLOSED) ShowLineClosed(request.Text());
         if (request.code == TM_SCRIPT_LINE || request.code == TM_LINE_STATE) VioShowHint(request.Text().c_str());
     });
+    if (!open) VioUnwatch(messagePipe->Descriptor());
 }
 
 void VIOTerm::ShowLineClosed(const std::string& notice) {

@@ -1,8 +1,5 @@
-// VIOTerm's selection highlight and the mouse thread that selects with
+// VIOTerm's selection highlight and the mouse handler that selects with
 // button 1 and copies when button 2 is pressed during the drag.
-#include <chrono>
-#include <thread>
-
 #include "tterm/vio/vio_term.h"
 
 namespace {
@@ -49,46 +46,41 @@ void VIOTerm::SelectText(Character**, char first) {
     lastDrawnEnd = selectEnd;
 }
 
-bool VIOTerm::NextMouseEvent(MOUEVENTINFO& event, bool wait) {
+bool VIOTerm::NextMouseEvent(MOUEVENTINFO& event) {
     for (;;) {
-        event = MOUEVENTINFO{};
-        MouReadEventQue(mouseHandle, &event, mouseHandle && wait ? kMousePollMs : VIO_NOWAIT);
+        MouReadEventQue(mouseHandle, &event, kMousePollMs);
         if (event.time != 0) return true;
         if (!running) return false;
-        if (!mouseHandle || !wait) std::this_thread::sleep_for(std::chrono::milliseconds(kMousePollMs));
     }
 }
 
 void VIOTerm::ProcessMouse() {
     MOUEVENTINFO event{};
-    while (running) {
-        if (!NextMouseEvent(event, false)) break;
-        if (event.fs == MOUSE_MOTION || event.row >= visible.row || event.col + columnOffset >= total.column)
-            continue;
-        if (!(event.fs & kButton1)) continue;
-        auto toBuffer = [this](const MOUEVENTINFO& e) {
-            return ScreenSize{visible.row - 1 - e.row + rowOffset, e.col + columnOffset};
-        };
-        PauseOutput();
-        selectAnchor = selectEnd = toBuffer(event);
-        if (Character** saved = SaveScreen()) {
-            SelectText(saved, 1);
-            bool live = true;
-            while ((event.fs & kButton1) && !(event.fs & kButton2)) {
-                if (event.row < visible.row && event.col + columnOffset < total.column) {
-                    selectEnd = toBuffer(event);
-                    SelectText(saved, 0);
-                }
-                if (!(live = NextMouseEvent(event, true))) break;
+    if (MouReadEventQue(mouseHandle, &event, VIO_NOWAIT) != 0 || event.time == 0) return;
+    if (event.fs == MOUSE_MOTION || event.row >= visible.row || event.col + columnOffset >= total.column) return;
+    if (!(event.fs & kButton1)) return;
+    auto toBuffer = [this](const MOUEVENTINFO& e) {
+        return ScreenSize{visible.row - 1 - e.row + rowOffset, e.col + columnOffset};
+    };
+    PauseOutput();
+    selectAnchor = selectEnd = toBuffer(event);
+    if (Character** saved = SaveScreen()) {
+        SelectText(saved, 1);
+        bool live = true;
+        while ((event.fs & kButton1) && !(event.fs & kButton2)) {
+            if (event.row < visible.row && event.col + columnOffset < total.column) {
+                selectEnd = toBuffer(event);
+                SelectText(saved, 0);
             }
-            if ((event.fs & MOUSE_BN1_DOWN) && (event.fs & MOUSE_BN2_DOWN)) {
-                CopySelectToBuff();
-                // The buttons still held are no new selection.
-                while (live && (event.fs & (kButton1 | kButton2))) live = NextMouseEvent(event, true);
-            }
-            RestoreScreen(saved);
-            UpdateScreen();
+            if (!(live = NextMouseEvent(event))) break;
         }
-        ResumeOutput();
+        if ((event.fs & MOUSE_BN1_DOWN) && (event.fs & MOUSE_BN2_DOWN)) {
+            CopySelectToBuff();
+            // The buttons still held are no new selection.
+            while (live && (event.fs & (kButton1 | kButton2))) live = NextMouseEvent(event);
+        }
+        RestoreScreen(saved);
+        UpdateScreen();
     }
+    ResumeOutput();
 }

@@ -1,5 +1,5 @@
-// VIOTerm: construction, the screen operations, the view movement and the
-// error log of rejected positions.
+// VIOTerm: construction, the screen operations and the drawing of damaged
+// rows, the view movement and the error log of rejected positions.
 #include "tterm/vio/vio_term.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 
 #include "corelib/append_log.h"
 #include "corelib/config_search.h"
-#include "corelib/thread.h"
+#include "corelib/pipes.h"
 #include "tterm/vio/vio_dialogs.h"
 #include "tterm/vio/vio_key_object.h"
 
@@ -20,7 +20,6 @@ VIOTerm* VIOTerm::ThisInst = nullptr;
 
 namespace {
 
-constexpr unsigned long kThreadStack = 16384;
 constexpr unsigned short kMouseEvents = 0x7E;  // button presses and motion with a button held
 
 // "VIOError.log" in the user's state directory (corelib/config_search.h),
@@ -73,8 +72,6 @@ VIOTerm::VIOTerm(ScreenSize& visibleSize, ScreenSize& virtualSize, char* termNam
     ThisInst = this;
     keyObject = new VIOKeyObject(*this, termName, this);
     dialogs = std::make_unique<VioDialogs>(*this, [this](KBDKEYINFO& key) { return NextKey(key); });
-    messageThread = new MemberThread<VIOTerm>(this, &VIOTerm::MessageLoop, kThreadStack);
-    mouseThread = new MemberThread<VIOTerm>(this, &VIOTerm::ProcessMouse, kThreadStack);
     SetDefaultColours(colours);
 
     struct sigaction action {};
@@ -89,32 +86,25 @@ VIOTerm::VIOTerm(ScreenSize& visibleSize, ScreenSize& virtualSize, char* termNam
     } else {
         MouSetEventMask(mouseHandle, kMouseEvents);
         MouDrawPtr(mouseHandle);
+        MouSetEventHandler([this] { ProcessMouse(); });
     }
     KBDINFO keyboard{};
     keyboard.cb = sizeof keyboard;
     KbdGetStatus(&keyboard);
     keyboard.fsMask = KEYBOARD_BINARY_MODE;
     KbdSetStatus(&keyboard);
-    mouseThread->Start();
 }
 
 VIOTerm::~VIOTerm() {
     std::signal(SIGINT, SIG_IGN);
-    StopThreads();
+    Stop();
+    if (dataPipe) VioUnwatch(dataPipe->Descriptor());
+    if (messagePipe) VioUnwatch(messagePipe->Descriptor());
+    MouSetEventHandler(nullptr);
     if (mouseHandle) MouClose(mouseHandle);
     KbdSetQuitHandler(nullptr);
-    delete messageThread;
-    delete mouseThread;
     if (ThisInst == this) ThisInst = nullptr;
     VioFlush();
-}
-
-// Both threads end on the cleared running flag; a terminal destroyed
-// without TM_CLOSE must not wait for them for ever.
-void VIOTerm::StopThreads() {
-    Stop();
-    messageThread->Join();
-    mouseThread->Join();
 }
 
 // --- helpers ---
@@ -151,13 +141,11 @@ void VIOTerm::DrawCursor() {
     VioSetCurPos(ScreenRow(cursor.row), cursor.column - columnOffset);
 }
 
-void VIOTerm::ScrollScreen(unsigned top, unsigned left, unsigned bottom, unsigned right, unsigned lines,
-                           bool up) {
-    VIOCELL blank{' ', currentAttribute};
-    if (up)
-        VioScrollUp(top, left, bottom, right, lines, blank);
-    else
-        VioScrollDn(top, left, bottom, right, lines, blank);
+void VIOTerm::DrawDamage() {
+    TakeDamage([this](unsigned row) {
+        if (row >= rowOffset && row < rowOffset + visible.row) DrawCells(row, columnOffset, visible.column);
+    });
+    DrawCursor();
 }
 
 // --- cursor ---
@@ -190,17 +178,12 @@ void VIOTerm::ShowCursor() {
 
 // --- text ---
 
-void VIOTerm::WriteChar(char c) {
-    Terminal::WriteChar(c);
-    DrawCells(cursor.row, cursor.column, 1);
-}
-
 void VIOTerm::WriteCharAt(char c, ScreenSize& position) { WriteCharAt(c, position.row, position.column); }
 
 void VIOTerm::WriteCharAt(char c, unsigned row, unsigned column) {
     if (!Accept(row, column, "Write At Attempt to ")) return;
     Terminal::WriteCharAt(c, row, column);
-    if (!BringIntoView(row, column)) DrawCells(row, column, 1);
+    BringIntoView(row, column);
 }
 
 void VIOTerm::WriteCharAt(Character& cell, ScreenSize& position) {
@@ -218,98 +201,19 @@ void VIOTerm::WriteString(char* text, int length) {
     if (last >= columnOffset + visible.column || cursor.column < columnOffset) {
         columnOffset = cursor.column + n >= visible.column ? cursor.column + n - visible.column : 0;
         UpdateScreen();
-    } else {
-        DrawCells(cursor.row, cursor.column, n);
     }
 }
 
 void VIOTerm::WriteStringAt(char* text, int length, ScreenSize& position) {
     if (!Accept(position.row, position.column, "Write String At Attempt to ")) return;
     Terminal::WriteStringAt(text, length, position);
-    if (!BringIntoView(position.row, position.column) && length > 0)
-        DrawCells(position.row, position.column, static_cast<unsigned>(length));
+    BringIntoView(position.row, position.column);
 }
 
 void VIOTerm::WriteStringAt(char* text, int length, unsigned row, unsigned column) {
     if (!Accept(row, column, "Write At Attempt to ")) return;
     Terminal::WriteStringAt(text, length, row, column);
-    if (!BringIntoView(row, column) && length > 0) DrawCells(row, column, static_cast<unsigned>(length));
-}
-
-// --- scrolling ---
-
-void VIOTerm::ScrollUp(unsigned lines) {
-    Terminal::ScrollUp(lines);
-    ScrollScreen(0, 0, visible.row - 1, visible.column - 1, lines, true);
-}
-
-void VIOTerm::ScrollDown(unsigned lines) {
-    Terminal::ScrollDown(lines);
-    ScrollScreen(0, 0, visible.row - 1, visible.column - 1, lines, false);
-}
-
-// The region operations and InsertLine redraw the region's rows from the
-// model, so the screen always shows what the model did, whatever the line count.
-void VIOTerm::ScrollRegionUp(unsigned lines) {
-    Terminal::ScrollRegionUp(lines);
-    for (unsigned r = regionTopLeft.row + 1; r-- > regionBottomRight.row;) UpdateLine(r);
-}
-
-void VIOTerm::ScrollRegionDown(unsigned lines) {
-    Terminal::ScrollRegionDown(lines);
-    for (unsigned r = regionTopLeft.row + 1; r-- > regionBottomRight.row;) UpdateLine(r);
-}
-
-void VIOTerm::InsertLine(unsigned lines) {
-    Terminal::InsertLine(lines);
-    for (unsigned r = cursor.row + 1; r-- > regionBottomRight.row;) UpdateLine(r);
-}
-
-// --- whole screen and erasing ---
-
-void VIOTerm::ClearScreen() {
-    Terminal::ClearScreen();
-    VIOCELL blank{' ', currentAttribute};
-    for (unsigned r = 0; r < visible.row; ++r) VioWrtNCell(blank, visible.column, r, 0);
-}
-
-void VIOTerm::EScreen() {
-    Terminal::EScreen();
-    VIOCELL e{'E', currentAttribute};
-    for (unsigned r = 0; r < visible.row; ++r) VioWrtNCell(e, visible.column, r, 0);
-}
-
-void VIOTerm::ColorSwitchScreen() {
-    Terminal::ColorSwitchScreen();
-    UpdateScreen();
-}
-
-void VIOTerm::EraseToEOL() {
-    Terminal::EraseToEOL();
-    if (cursor.column >= columnOffset)
-        DrawCells(cursor.row, cursor.column, visible.column - (cursor.column - columnOffset));
-}
-
-void VIOTerm::EraseToEndOfScreen() {
-    Terminal::EraseToEndOfScreen();
-    if (cursor.column >= columnOffset) DrawCells(cursor.row, cursor.column, visible.column);
-    for (unsigned r = cursor.row; r-- > 0;) UpdateLine(r);
-}
-
-void VIOTerm::EraseToCursor() {
-    Terminal::EraseToCursor();
-    for (unsigned r = total.row; r-- > cursor.row + 1;) UpdateLine(r);
-    UpdateLine(cursor.row);
-}
-
-void VIOTerm::EraseLineToCursor() {
-    Terminal::EraseLineToCursor();
-    UpdateLine(cursor.row);
-}
-
-void VIOTerm::EraseCursorLine() {
-    Terminal::EraseCursorLine();
-    UpdateLine(cursor.row);
+    BringIntoView(row, column);
 }
 
 void VIOTerm::Beep(unsigned frequency, unsigned milliseconds) {

@@ -1,16 +1,19 @@
-// termvio: the text-mode front end of a terminal. VIOTerm draws the shared
-// screen model on the text-mode screen (vio), runs the keyboard loop and the
-// mouse thread with their local functions (view movement, cursor moving,
-// selection, copy and paste, scroll-back), and answers the host's requests
-// on the message pipe. A program class combines it with one emulation over
-// the one virtual Terminal and names the front end.
+// termvio: the text-mode front end of a terminal. VIOTerm runs the program's
+// one event loop (vio's): the data pipe's bytes go to the emulation
+// (Receive) in reads of up to 64 KiB and the rows they damaged are drawn on
+// the text-mode screen; the host's records are read from the message pipe as
+// they come; the keyboard loop and the mouse handler keep their local
+// functions (view movement, cursor moving, selection, copy and paste,
+// scroll-back). Everything runs on the program's main thread. A program
+// class combines it with one emulation over the one virtual Terminal, hands
+// Receive to the emulation and names the front end.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tterm/emulation/terminal.h"
 #include "tterm/vio/backspace_key.h"
@@ -18,8 +21,6 @@
 
 class VIOKeyObject;
 class VioDialogs;
-template <class Target>
-class MemberThread;
 
 class VIOTerm : public virtual Terminal {
 public:
@@ -28,34 +29,26 @@ public:
 
     virtual const char* GetFrontEndName() = 0;
 
-    // Screen operations: the model step of Terminal, then the drawing.
+    // Screen operations. The model's own steps mark the rows they change and
+    // DrawDamage() draws those rows; these overrides add what the text-mode
+    // screen needs beyond that: the cursor, the log of rejected positions,
+    // the window following what is written, the bell, and the redraw of a
+    // row at once (the local functions' UpdateLine).
     void MoveCursor(ScreenSize& position) override;
     void MoveCursor(unsigned row, unsigned column) override;
     void HideCursor() override;
     void ShowCursor() override;
     void UpdateCursor() override;
-    void WriteChar(char c) override;
     void WriteCharAt(char c, ScreenSize& position) override;
     void WriteCharAt(char c, unsigned row, unsigned column) override;
     void WriteString(char* text, int length) override;
     void WriteStringAt(char* text, int length, ScreenSize& position) override;
     void WriteStringAt(char* text, int length, unsigned row, unsigned column) override;
-    void ScrollUp(unsigned lines) override;
-    void ScrollDown(unsigned lines) override;
-    void ScrollRegionUp(unsigned lines) override;
-    void ScrollRegionDown(unsigned lines) override;
-    void InsertLine(unsigned lines) override;
-    void ClearScreen() override;
-    void EScreen() override;
-    void ColorSwitchScreen() override;
-    void EraseToEOL() override;
     void UpdateLine() override;
     void UpdateLine(unsigned row) override;
-    void EraseToEndOfScreen() override;
-    void EraseToCursor() override;
-    void EraseLineToCursor() override;
-    void EraseCursorLine() override;
     void Beep(unsigned frequency, unsigned milliseconds) override;
+    // Draws the rows changed since the last call that the window shows, and the cursor.
+    void DrawDamage();
 
     void WriteCharAt(Character& cell, ScreenSize& position);
     void UpdateScreen();
@@ -64,7 +57,8 @@ public:
     void ShiftUp(unsigned n);
     void ShiftDown(unsigned n);
 
-    // Input (keyboard loop on the program's main thread, mouse thread).
+    // Input: the keyboard loop, and the mouse handler the loop calls when a
+    // mouse event waits (one selection, from a press of button 1 to its release).
     void ReadLoop();
     int myKbdCharIn(_KBDKEYINFO* key);
     void ProcessMoving(_KBDKEYINFO& key);
@@ -74,14 +68,16 @@ public:
     void ProcessMouse();
     void InteruptSignalHandler(int signal);
 
-    // Message pipe.
-    void StartMessageThread();
-    // Stops the terminal and waits for the message and mouse threads. The
-    // program's own class calls it in its destructor, before any part of the
-    // object is gone: the message thread asks for the front end's name and
-    // draws, the mouse thread draws.
-    void StopThreads();
-    void MessageLoop();
+    // The pipes: watched by the event loop from here on (the data pipe must
+    // be open; the message pipe is opened here, or as soon as the host has it).
+    void StartServing();
+    // What the loop calls when the data pipe is readable: one read of up to
+    // BlockSize bytes to the emulation, then the damage drawn. A closed pipe
+    // (its last bytes shown) stops the terminal.
+    void ReadData();
+    // The host's records waiting on the message pipe.
+    void ReadHostMessages();
+    static constexpr unsigned BlockSize = 64 * 1024;
     void CopySelectToBuff();
     void ProcessPaste();
     // The host's word that the line has closed: the notice stays on the
@@ -91,13 +87,11 @@ public:
     static VIOTerm* ThisInst;
 
 protected:
-    MemberThread<VIOTerm>* messageThread;
-    MemberThread<VIOTerm>* mouseThread;
     ScreenSize selectAnchor{0, 0};
     ScreenSize selectEnd{0, 0};
     unsigned short mouseHandle = 0;
     unsigned char colours[5] = {0x07, 0x0E, 0x0D, 0x70, 0x0C};
-    std::atomic<bool> lineClosed{false};  // set by the message thread, read by the keyboard loop
+    bool lineClosed = false;  // the host said the line has closed
     // The command keys' menus and prompts, the transfer status box, the PULL prompt.
     std::unique_ptr<VioDialogs> dialogs;
     const BackspaceKey backspace = BackspaceKey::FromEnvironment();
@@ -113,7 +107,6 @@ private:
     unsigned ScreenRow(unsigned row) const;
     void DrawCells(unsigned row, unsigned column, unsigned count);
     void DrawCursor();
-    void ScrollScreen(unsigned top, unsigned left, unsigned bottom, unsigned right, unsigned lines, bool up);
     // Copies of every buffer row for the local modes, and their way back.
     Character** SaveScreen();
     void RestoreScreen(Character** saved);
@@ -121,11 +114,14 @@ private:
     // key reads as Scroll Lock off (every local mode ends) and false returns.
     bool NextKey(_KBDKEYINFO& key);
     // Waits for the next mouse event while the terminal runs.
-    bool NextMouseEvent(MOUEVENTINFO& event, bool wait);
+    bool NextMouseEvent(MOUEVENTINFO& event);
+    // Opens the message pipe and watches it; false while the host's end is not there.
+    bool WatchMessagePipe();
     // The break byte, sent from a thread once the signal has noted it.
     void SendPendingBreak();
     // Sends a pasted character and the rest of the paste already read, in pieces.
     void SendPasted(char first);
+    // Output waits (the data pipe is not read) while a local mode runs; they nest.
     void PauseOutput();
     void ResumeOutput();
     bool MoveSelectionEnd(const _KBDKEYINFO& key);
@@ -134,4 +130,8 @@ private:
     bool ClipboardAccepts(std::uint32_t what, std::uint32_t count);
     // The selection's text in reading order, with its terminating NUL.
     std::string SelectionText() const;
+
+    std::vector<unsigned char> block_;  // the data pipe's bytes, one read at a time
+    unsigned pauses_ = 0;
+    bool messagesWatched_ = false;
 };

@@ -1,8 +1,8 @@
 // The start and the end of a text-mode terminal program, shared by viovtterm
 // and viobbsterm: build the terminal object (the text-mode front end over
 // one emulation), open the data pipe (exit code 1 when either fails, and a
-// line on standard error that says why), clear the screen, start the
-// threads, run the keyboard loop.
+// line on standard error that says why), clear the screen, hand both pipes
+// to the event loop, run the keyboard loop in it.
 #pragma once
 
 #include <cerrno>
@@ -29,22 +29,17 @@ inline const char* PipeOpenFailure(unsigned long rc) {
     }
 }
 
-// The program's terminal object. Every thread of the terminal ends in this,
-// the most-derived, destructor, while the whole object is still there: the
-// message thread asks for the front end's name and draws, the write thread
-// runs the emulation and draws through the front end.
+// The program's terminal object: the bytes the loop reads go to the emulation.
 template <class Emulation>
 class TextTerminal final : public VIOTerm, public Emulation {
 public:
     TextTerminal(ScreenSize& visible, ScreenSize& virtualSize, char* termName, const char* frontEndName)
-        : Terminal(visible, virtualSize, 500),
+        : Terminal(visible, virtualSize, DefaultHistoryLines),
           VIOTerm(visible, virtualSize, termName),
           Emulation(2, visible, virtualSize),
           frontEndName_(frontEndName) {}
-    ~TextTerminal() override {
-        StopThreads();
-        this->StopWriteThread();
-    }
+    ~TextTerminal() override { this->StopWriteThread(); }
+    void Receive(const unsigned char* bytes, unsigned length) override { this->WriteBlock(bytes, length); }
     const char* GetFrontEndName() override { return frontEndName_; }
 
 private:
@@ -71,8 +66,9 @@ int RunTextTerminal(unsigned rows, unsigned columns, char* termName, const char*
     }
     terminal.ClearScreen();
     terminal.MoveCursor(virtualSize.row - 1, 0);
-    terminal.StartWriteThread();
-    terminal.StartMessageThread();
+    // Drawn before the start-up hint goes on the bottom line, which a change there would take away.
+    terminal.DrawDamage();
+    terminal.StartServing();
     terminal.ReadLoop();
     return 0;
 }

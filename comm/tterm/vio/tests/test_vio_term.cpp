@@ -22,8 +22,10 @@ using vio_fixture::TestTerm;
 
 const auto* terminalFiles = ::testing::AddGlobalTestEnvironment(new vio_fixture::TerminalFiles);
 
-// Every cell of the window as drawn equals the model cell it shows.
+// Every cell of the window as drawn equals the model cell it shows, once the
+// front end has drawn the damage as it does after every read of the pipe.
 ::testing::AssertionResult ScreenShowsModel(TestTerm& t) {
+    t.DrawDamage();
     for (unsigned s = 0; s < t.visible.row; ++s) {
         unsigned r = t.visible.row - 1 - s + t.rowOffset;
         VIOCELL cells[256];
@@ -203,12 +205,13 @@ protected:
         delete message_;
         delete data_;
     }
-    // Connects the terminal: its data pipe and its message thread.
+    // Connects the terminal: its data pipe, and its message pipe watched by
+    // the event loop (which runs only where a test runs it).
     void Connect(TestTerm& t) {
         t.dataPipe = new NamedPipe(dataName_, 0, 0x4082, 1, 1024, 1024, 1000);
         ASSERT_EQ(t.dataPipe->Open(), 0u);
         ASSERT_EQ(data_->Connect(), 0u);
-        t.StartMessageThread();
+        t.StartServing();
         ASSERT_EQ(message_->Connect(), 0u);
     }
     // A record that did not come reads as all zero.
@@ -234,6 +237,10 @@ protected:
 TEST_F(VIOTermHostPipes, QueriesAreAnsweredAndCloseStopsTheTerminal) {
     TestTerm t({24, 80}, {24, 80});
     Connect(t);
+    // The terminal's event loop, on a thread of its own here, until TM_CLOSE stops it.
+    std::thread loop([&t] {
+        while (t.running) VioWaitEvents(20);
+    });
     Send(TM_QUERY_SIZE);
     PipeMessage size = Read();
     EXPECT_EQ(size.code, TM_SIZE);
@@ -250,7 +257,7 @@ TEST_F(VIOTermHostPipes, QueriesAreAnsweredAndCloseStopsTheTerminal) {
     PipeMessage ack = Read();
     EXPECT_EQ(ack.code, TM_CLOSE_ACK);
     EXPECT_EQ(ack.p1, 0u);  // unused fields are zero
-    for (int i = 0; i < 100 && t.running; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    loop.join();
     EXPECT_FALSE(t.running);
 }
 
