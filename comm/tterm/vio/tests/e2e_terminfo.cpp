@@ -5,6 +5,7 @@
 // that shells send with every prompt (window titles) show nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "testsupport/param_name.h"
 #include "testsupport/tmux_server.h"
+#include "testsupport/wait_for.h"
 
 namespace {
 
@@ -75,6 +77,12 @@ std::vector<Combination> Combinations() {
     return all;
 }
 
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
 class FullScreenProgram : public ::testing::TestWithParam<Combination> {
 protected:
     void Start(const std::string& window, unsigned rows, std::vector<std::string> program) {
@@ -105,11 +113,21 @@ TEST_P(FullScreenProgram, DrawsAsInAPlainPane) {
           {kBin + "/kaltrix", "--log", log, "--term", kBin + "/" + c.terminal->program, "--charset", c.charset,
            "--exec", "/bin/sh", "-c", c.screen->script});
     Start("plain", c.terminal->rows, {"/usr/bin/env", "LC_ALL=C.UTF-8", "/bin/sh", "-c", c.screen->script});
-    // Both programs up before the keys: the reference shows its first screen.
-    std::this_thread::sleep_for(1500ms);
+    // Each key once both panes show the same screen above the bottom line
+    // (where our start-up hint goes), so neither program can miss a key while
+    // it starts: less flushes what was typed before it.
+    auto above = [](std::vector<std::string> lines) {
+        if (!lines.empty()) lines.pop_back();
+        return lines;
+    };
     for (const std::string& key : c.screen->keys) {
+        EXPECT_TRUE(testsupport::WaitFor([&] {
+            std::vector<std::string> reference = Screen("plain");
+            bool drawn = std::any_of(reference.begin(), reference.end(), [](auto& l) { return !l.empty(); });
+            return drawn && above(Screen("ours")) == above(reference);
+        })) << "before " << key << ":\n" << Joined(Screen("ours")) << "-- the plain pane:\n"
+                << Joined(Screen("plain"));
         for (const char* window : {"ours", "plain"}) tmux_.Run({"send-keys", "-t", window, key});
-        std::this_thread::sleep_for(300ms);
     }
     // The terminal's start-up hint covers the bottom line for its first seconds.
     std::vector<std::string> ours, reference;
@@ -120,12 +138,7 @@ TEST_P(FullScreenProgram, DrawsAsInAPlainPane) {
         std::this_thread::sleep_for(200ms);
     }
     ASSERT_FALSE(reference.empty());
-    auto join = [](const std::vector<std::string>& lines) {
-        std::string text;
-        for (const std::string& line : lines) text += line + "\n";
-        return text;
-    };
-    EXPECT_EQ(join(ours), join(reference));
+    EXPECT_EQ(Joined(ours), Joined(reference));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTerminals, FullScreenProgram, ::testing::ValuesIn(Combinations()),
