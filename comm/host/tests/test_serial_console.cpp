@@ -22,9 +22,9 @@
 #include "host/lines/uucp_lock.h"
 #include "serial_pty.h"
 #include "session_steps.h"
-#include "testsupport/child.h"
 #include "testsupport/files.h"
 #include "testsupport/program_run.h"
+#include "testsupport/socat_cable.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/wait_for.h"
 
@@ -265,26 +265,6 @@ TEST(LineControlKeys, EachIsAnsweredWithTheLinesStateOrWhyNot) {
     program.Wait();
 }
 
-// socat's pair of pseudo-terminals as the cable: `device` is what kaltrix
-// opens, `peer` the equipment's end. Killing it is unplugging the device.
-struct SocatCable {
-    std::string device, peer;
-    std::unique_ptr<testsupport::Child> socat;
-    void Plug(const fs::path& dir) {
-        device = (dir / "ttyCable").string();
-        peer = (dir / "ttyPeer").string();
-        testsupport::ChildOptions options;
-        options.log = (dir / "socat.log").string();
-        socat = std::make_unique<testsupport::Child>(
-            std::vector<std::string>{"socat", "pty,raw,echo=0,link=" + device, "pty,raw,echo=0,link=" + peer}, options);
-        testsupport::WaitFor([&] { return fs::exists(device) && fs::exists(peer); });
-    }
-    void Unplug() {
-        socat.reset();
-        testsupport::WaitFor([&] { return !fs::exists(device); });
-    }
-};
-
 // The next TM_LINE_STATE; a record that is not one is skipped.
 std::optional<PipeMessage> NextLineState(CommRun& run) {
     for (int i = 0; i < 50; ++i) {
@@ -297,7 +277,7 @@ std::optional<PipeMessage> NextLineState(CommRun& run) {
 
 TEST(Reconnect, ADeviceThatGoesIsWaitedForAndTheSessionGoesOnWhenItIsBack) {
     testsupport::TempDir dir("reconnect");
-    SocatCable cable;
+    testsupport::SocatCable cable;
     cable.Plug(dir.path());
     ASSERT_TRUE(fs::exists(cable.device)) << testsupport::ReadFile(dir / "socat.log");
     CommRun run;
@@ -333,7 +313,7 @@ TEST(Reconnect, ADeviceThatGoesIsWaitedForAndTheSessionGoesOnWhenItIsBack) {
 
 TEST(Reconnect, WithoutItADeviceThatGoesEndsTheSessionWithTheReason) {
     testsupport::TempDir dir("noreconnect");
-    SocatCable cable;
+    testsupport::SocatCable cable;
     cable.Plug(dir.path());
     CommRun run;
     Connect(run, {"--line", cable.device});

@@ -43,6 +43,17 @@ if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
   add_dependencies(termvio_e2e_keys kaltrix viovtterm viobbsterm keymaps)
 endif()
 
+# The line's command keys on a serial line (socat's pty pair), through kaltrix in tmux.
+if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
+  kaltrix_test(termvio_e2e_line_controls
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_vio_line_controls.cpp
+    LIBS kaltrix_testsupport
+    TIMEOUT 120
+    LABELS e2e)
+  target_include_directories(termvio_e2e_line_controls PRIVATE ${CMAKE_SOURCE_DIR}/comm)
+  add_dependencies(termvio_e2e_line_controls kaltrix viovtterm keymaps)
+endif()
+
 # Full-screen programs through both terminals with the TERM kaltrix gives them.
 if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
   kaltrix_test(termvio_e2e_terminfo
