@@ -92,7 +92,7 @@ TEST_F(OutsidePrograms, ADownloadThroughM2zmodemLandsAndTheSessionGoesOn) {
     // far end says it again and again.
     Start("sz board.bin; code=$?; while :; do echo after-the-transfer $code; sleep 1; done");
     std::string screen = ReadUntil(run_.Data(), "after-the-transfer", 60000);
-    EXPECT_NE(screen.find("[m2z-Zmodem Receive: completed into " + downloads_.string() + "]"), std::string::npos);
+    EXPECT_NE(screen.find("[m2z-Zmodem Receive: completed into " + downloads_.string() + "; board.bin]"), std::string::npos);
     EXPECT_NE(screen.find("after-the-transfer 0"), std::string::npos);
     EXPECT_EQ(testsupport::ReadFile(downloads_ / "board.bin"), sent);
     EXPECT_NE(run_.Log().find("automatic download with m2z-Zmodem Receive"), std::string::npos);

@@ -8,6 +8,9 @@ namespace xfer_external {
 
 const char* const kKermitProtocolNames[kKermitProtocolCount] = {kKermitUpload, kKermitDownload};
 const char* const kKermitFlagWords[4] = {"-i ", "-p e ", "-w ", "-q "};
+const char* const kKermitReceiveCommands =
+    "set receive pathnames off,set file collision rename,set attributes disposition off,"
+    "set attributes protection off,receive,exit";
 
 KermitDirection FindKermitProtocol(const char* name) {
     if (name == nullptr) return KermitDirection::Unknown;
@@ -28,13 +31,14 @@ ProtocolAbilities KermitAbilities(KermitDirection direction) {
 std::string KermitCommandLine(KermitDirection direction, uint32_t port, const KermitSettings& settings,
                               const std::vector<std::string>& names) {
     std::string line = "-l " + std::to_string(port) + " ";
-    for (int bit = 0; bit < 4; ++bit)
-        if (settings.flags & (1u << bit)) line += kKermitFlagWords[bit];
     const bool send = direction == KermitDirection::Send;
+    for (int bit = 0; bit < 4; ++bit)
+        if ((settings.flags & (1u << bit)) && (send || bit != 2)) line += kKermitFlagWords[bit];
     if (!send) line += "-e " + std::to_string(settings.receive_packet) + " ";
     line += "-v " + std::to_string(settings.window_size) + " ";
-    line += send ? "-s " : "-r ";
+    if (!send) line += "-C " + QuoteArgument(kKermitReceiveCommands);
     if (send) {
+        line += "-s ";
         std::string list;
         for (const std::string& name : names) {
             if (!list.empty()) list += ' ';

@@ -1,7 +1,12 @@
 // The protocols of the C-Kermit module and the command line it gives kermit
 // for a request:
-//   -l PORT [option words] [-e RECPAC] -v WINSIZE (-s "NAME" ... | -r)
-// Each name is quoted, with quotes and backslashes escaped.
+//   -l PORT [option words] [-e RECPAC] -v WINSIZE (-s "NAME" ... | -C "COMMANDS")
+// Each name is quoted, with quotes and backslashes escaped. A download runs
+// kermit's RECEIVE after the settings that keep a sender's choices out of
+// the user's files: only the last part of its names (no path), a fresh
+// name for one that is taken, no disposition (no append, resend, mail or
+// print) and no permissions from the sender; the overwrite bit never
+// reaches a download.
 #pragma once
 
 #include "xfer/protocol_module.h"
@@ -29,6 +34,8 @@ enum KermitFlag : uint8_t {
     kKermitQuiet = 1 << 3,
 };
 extern const char* const kKermitFlagWords[4];
+// The commands of a download, given with -C (kermit runs them in order).
+extern const char* const kKermitReceiveCommands;
 
 struct KermitSettings {
     uint16_t receive_packet = 1024;

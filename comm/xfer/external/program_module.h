@@ -11,13 +11,18 @@
 //       static std::string CommandLine(Protocol, uint32_t port, const Settings::Line&, names);
 //       static unsigned long CreateOptionsPage(module, parent, owner, const Settings::Line&);
 //       static int CloseOptionsPage(unsigned long page, Settings::Line&);  // settings changed
+//       static bool SkipsExisting(const Settings::Line&);  // a download drops a file whose name is taken
 //   };
 //
 // and its exports forward to ProgramModule<Program>. The state is module-wide,
-// from InitModule to unloading, as the host's calling order expects.
+// from InitModule to unloading, as the host's calling order expects. A
+// download whose sender names the files runs the program in an
+// IncomingDirectory and then moves what arrived into the download
+// directory, each file told to the host's report.
 #pragma once
 
 #include "window/window.h"
+#include "xfer/external/incoming_directory.h"
 #include "xfer/external/path_page.h"
 #include "xfer/external/program_path.h"
 #include "xfer/external/program_run.h"
@@ -25,7 +30,9 @@
 #include "xfer/protocol_module.h"
 #include "xfer/xferstat/status_observer.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace xfer_external {
 
@@ -83,25 +90,46 @@ public:
     static int32_t ProcessRequest(TransferRequest* request) {
         auto protocol = request != nullptr ? Program::Find(request->protocol) : std::nullopt;
         if (!protocol) return RequestNotOurs;
-        if (!program_.Refusal().empty()) {
-            if (StatusObserver* observer = ThreadStatusObserver()) observer->MessageLine(program_.Refusal().c_str());
-            return RequestFailed;
-        }
+        if (!program_.Refusal().empty()) return Refuse(program_.Refusal());
         const RequestFiles files = ShortenRequestFiles(FileNamesOf(*request), request->download_dir);
+        const ProtocolAbilities abilities = Program::Abilities(*protocol);
+        std::optional<IncomingDirectory> incoming;
+        if (abilities.is_receive && abilities.names_from_sender) {
+            if (request->download_dir == nullptr) return Refuse("no download directory is given");
+            incoming.emplace(request->download_dir);
+            if (!incoming->Made()) return Refuse(incoming->Error());
+        }
         RunProgramAndWait({.path = program_.Path(),
                            .command_line = Program::CommandLine(*protocol, request->port_handle,
                                                                 settings_.line, files.names),
-                           .start_directory = files.start_directory,
+                           .start_directory = incoming ? incoming->Path() : files.start_directory,
                            .port = static_cast<int>(request->port_handle),
                            .title = Program::kDisplayName,
                            .log_name = Program::kLogName,
                            .notify_window = request->notify_window});
+        if (incoming) Report(incoming->Deliver(Program::SkipsExisting(settings_.line)));
         return RequestCompleted;
     }
 
     static int32_t UnloadModule() { return 0; }
 
 private:
+    // The reason goes to the host's transfer report; nothing runs.
+    static int32_t Refuse(const std::string& reason) {
+        if (StatusObserver* observer = ThreadStatusObserver()) observer->MessageLine(reason.c_str());
+        return RequestFailed;
+    }
+    static void Report(const std::vector<IncomingDirectory::File>& files) {
+        StatusObserver* observer = ThreadStatusObserver();
+        for (const IncomingDirectory::File& file : files) {
+            const FileOutcome outcome = file.outcome == IncomingDirectory::Outcome::Delivered ? FileOutcome::Done
+                                        : file.outcome == IncomingDirectory::Outcome::Skipped
+                                            ? FileOutcome::Skipped
+                                            : FileOutcome::Failed;
+            if (observer != nullptr) observer->FileLine(file.Line().c_str(), outcome);
+        }
+    }
+
     static inline unsigned long resourceModule_ = 0;
     static inline unsigned long hostWindow_ = 0;
     static inline unsigned long pathPage_ = 0;

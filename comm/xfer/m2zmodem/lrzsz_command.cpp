@@ -43,11 +43,13 @@ const char* ProgramFor(Protocol protocol, bool send) {
 }  // namespace
 
 std::optional<LrzszCommand> ParseCommandLine(const std::vector<std::string>& arguments, std::string& error) {
-    static const std::set<std::string> kWithoutEffect = {"-d", "-h", "-n", "-pm"};
+    // A Zmodem resume (-res) would let rz continue any file of the sender's
+    // name; the module's downloads start in an empty directory anyway.
+    static const std::set<std::string> kWithoutEffect = {"-d", "-h", "-n", "-pm", "-res"};
     LrzszCommand command;
     Protocol protocol = Protocol::Zmodem;
     std::optional<bool> send;
-    bool quiet = false, skip = false, keep_case = false, resume = false;
+    bool quiet = false, skip = false, keep_case = false;
     std::vector<std::string> names;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& word = arguments[i];
@@ -81,8 +83,6 @@ std::optional<LrzszCommand> ParseCommandLine(const std::vector<std::string>& arg
             skip = true;
         } else if (word == "-t") {
             keep_case = true;
-        } else if (word == "-res") {
-            resume = true;
         } else if (kWithoutEffect.count(word) != 0) {
         } else if (!word.empty() && word[0] == '-') {
             error = "unknown option " + word;
@@ -109,7 +109,6 @@ std::optional<LrzszCommand> ParseCommandLine(const std::vector<std::string>& arg
     if (protocol == Protocol::Xmodem1K && *send) command.argv.push_back("-k");
     if (skip && !xmodem) command.argv.push_back("-p");
     if (keep_case && !*send) command.argv.push_back("-u");
-    if (resume && !*send && protocol == Protocol::Zmodem) command.argv.push_back("-r");
     if (xmodem && !*send) names.resize(1);
     if (*send || xmodem) {
         command.argv.push_back("--");

@@ -3,7 +3,8 @@
 // arguments, that does the transfer. lrzsz has no Ymodem-G, so the G variants
 // run as plain Ymodem; the carrier, flow-control, completion-signal and
 // status-window words are the host's business on this system and are taken
-// without effect.
+// without effect, as is Zmodem resume (rz would continue any file of the
+// sender's name).
 #pragma once
 
 #include <optional>

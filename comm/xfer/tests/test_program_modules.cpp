@@ -180,7 +180,8 @@ TEST_P(ProgramModuleSearch, ProgramThatCannotStartEndsTheWait) {
     Init(host, GetParam().application, (dir / "no-such-program").string());
     PtyPair line;
     ModuleHost::Request request{.protocol = host.ProtocolNames().back(), .port = line.slave()};
-    request.download_dir = "/nonexistent-directory";
+    const std::string download = module_dir.path().string();
+    request.download_dir = download.c_str();
     EXPECT_EQ(host.Run(request, kLimitMs), RequestCompleted);
 }
 
@@ -191,6 +192,8 @@ TEST_F(ProgramModule, RequestWithoutNotifyWindowStillEnds) {
     Init(host, "CKermit", "/bin/false");
     PtyPair line;
     ModuleHost::Request request{.protocol = "CKERMIT download", .port = line.slave()};
+    const std::string download = module_dir.path().string();
+    request.download_dir = download.c_str();
     request.notify_window = false;
     EXPECT_EQ(host.Run(request, kLimitMs), RequestCompleted);
 }

@@ -39,6 +39,8 @@ struct Kermit {
     static int CloseOptionsPage(unsigned long page, KermitSettings& line) {
         return CloseKermitOptionsPage(page, line);
     }
+    // C-Kermit has no such setting: a name that is taken gets a fresh one.
+    static bool SkipsExisting(const KermitSettings&) { return false; }
 };
 
 using Module = ProgramModule<Kermit>;

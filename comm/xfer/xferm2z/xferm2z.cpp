@@ -39,6 +39,7 @@ struct M2zmodem {
     static int CloseOptionsPage(unsigned long page, M2zSettings& line) {
         return CloseM2zOptionsPage(page, line);
     }
+    static bool SkipsExisting(const M2zSettings& line) { return (line.flags & kM2zSkipExisting) != 0; }
 };
 
 using Module = ProgramModule<M2zmodem>;
