@@ -28,6 +28,7 @@ void ASNIbbsTerm::RestoreCursorPostion() {
 
 constexpr std::array<ASNIbbsTerm::BbsCommand, 63> ASNIbbsTerm::BuildCommands() {
     std::array<BbsCommand, 63> table{};
+    table['L' - 0x40] = &ASNIbbsTerm::InsertLines;      // IL -- insert lines
     table['h' - 0x40] = &ASNIbbsTerm::SetWrapAround;    // SM ?7 or =7 -- wrap-around on
     table['l' - 0x40] = &ASNIbbsTerm::ResetWrapAround;  // RM ?7 or =7 -- wrap-around off
     table['s' - 0x40] = &ASNIbbsTerm::CursorSave;       // SCP -- save cursor position
@@ -48,6 +49,8 @@ void ASNIbbsTerm::ControlSequence(const ecma48::Sequence& s) {
     }
     VirtAnsiMoveCursor(line, column);
 }
+
+void ASNIbbsTerm::InsertLines(const ecma48::Sequence& s, int&, int&) { InsertLinesInRegion(s); }
 
 void ASNIbbsTerm::CursorSave(const ecma48::Sequence&, int&, int&) { SaveCursor(); }
 

@@ -1,9 +1,9 @@
 // ASNIbbsTerm: the ANSI terminal of bulletin-board hosts. It shares the VT100
 // machinery (write loop, control characters, text with the deferred wrap,
 // tabs, character sets) and gives meaning only to control sequences, in the
-// ANSI engine's dialect 100: colours, a clearing that homes the cursor,
-// position reports, save and restore of the position, and wrap-around; its
-// own are a table by final byte.
+// ANSI engine's dialect 100: colours, erasing below, above and all (which
+// homes the cursor), position reports, save and restore of the position,
+// inserting lines, and wrap-around; its own are a table by final byte.
 // High bytes go through a table of its own, set by "ansibbs.ini".
 #pragma once
 
@@ -35,6 +35,7 @@ private:
     static constexpr std::array<BbsCommand, 63> BuildCommands();
     static const std::array<BbsCommand, 63> kCommands;  // by final byte
 
+    void InsertLines(const ecma48::Sequence& s, int& line, int& column);
     void CursorSave(const ecma48::Sequence& s, int& line, int& column);
     void CursorRestore(const ecma48::Sequence& s, int& line, int& column);
     void SetWrapAround(const ecma48::Sequence& s, int& line, int& column);

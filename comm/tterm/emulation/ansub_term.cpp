@@ -251,9 +251,9 @@ void ANSUBTerm::CursorAddress(const ecma48::Sequence& s, int& line, int& column)
 void ANSUBTerm::EraseInScreen(const ecma48::Sequence& s, int& line, int& column) {
     if (s.TextLength() > 1) return;
     const unsigned char p = s.TextLength() == 0 ? '0' : s.Text()[0];
-    if (p == '0' && emulationMode == 0) {
+    if (p == '0') {
         EraseToEndOfScreen();
-    } else if (p == '1' && emulationMode == 0) {
+    } else if (p == '1') {
         EraseToCursor();
     } else if (p == '2') {
         ClearScreen();

@@ -10,7 +10,10 @@
 //
 // Dialects: the emulation mode (0 under VT100, 100 under ANSI-BBS) picks the
 // table of commands, and is added to each attribute parameter; the sum picks
-// the action, so one attribute table holds both dialects.
+// the action, so one attribute table holds both dialects. ED erases below,
+// above or all in both; in dialect 100 clearing all also homes the cursor.
+// EL erases to the end of the line in both, the other two ways only in
+// dialect 0.
 //
 // Coordinates: the engine's line and column are 1-based from the top-left of
 // the buffer (line = total rows - cursor row); they do not depend on where the

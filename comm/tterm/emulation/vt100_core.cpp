@@ -335,6 +335,15 @@ void VT100Core::Index() {
         VirtAnsiMoveCursor(line + 1, CursorColumn());
 }
 
+void VT100Core::InsertLinesInRegion(const ecma48::Sequence& s) {
+    int line = AbsoluteLine();
+    if (line < static_cast<int>(topMargin_) || line > static_cast<int>(bottomMargin_)) return;
+    CancelWrap();
+    int count = s.TextLength() > 0 ? ReadNumber(s.Text()) : 1;
+    count = std::clamp(count, 1, static_cast<int>(bottomMargin_) - line + 1);
+    InsertLine(static_cast<unsigned>(count));
+}
+
 void VT100Core::ReverseIndex() {
     CancelWrap();
     int line = AbsoluteLine();

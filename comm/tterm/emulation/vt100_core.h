@@ -121,6 +121,9 @@ protected:
     // Under DECOM the line relative to the origin, else the absolute line.
     int RelativeLine() const { return AbsoluteLine() - static_cast<int>(originLine_) + 1; }
 
+    // IL: the sequence's count of blank lines at the cursor's line, inside
+    // the scrolling region; nothing when the cursor is outside it.
+    void InsertLinesInRegion(const ecma48::Sequence& sequence);
     // Line feed: down one line, scrolling the region at its bottom margin and
     // stopping at the last line below it. Reverse index: the same upwards.
     void Index();

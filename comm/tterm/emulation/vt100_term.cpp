@@ -269,14 +269,7 @@ void VT100Term::ClearTabStops(const ecma48::Sequence& s, int&, int&) {
         TabClear(1);
 }
 
-void VT100Term::InsertLines(const ecma48::Sequence& s, int&, int&) {
-    int line = AbsoluteLine();
-    if (line < static_cast<int>(topMargin_) || line > static_cast<int>(bottomMargin_)) return;
-    CancelWrap();
-    int count = s.TextLength() > 0 ? ReadNumber(s.Text()) : 1;
-    count = std::clamp(count, 1, static_cast<int>(bottomMargin_) - line + 1);
-    InsertLine(static_cast<unsigned>(count));
-}
+void VT100Term::InsertLines(const ecma48::Sequence& s, int&, int&) { InsertLinesInRegion(s); }
 
 void VT100Term::KeyboardLEDs(const ecma48::Sequence& s, int&, int&) {
     auto allOff = [this] {

@@ -35,10 +35,10 @@ using Case = screen_fixture::ScreenCase;
 
 const Case kCases[] = {
     {"clear screen homes the cursor", "abc\r\ndef\x1b[2JX", {"X", "", "", "", ""}, {1, 2}},
-    {"erase below does nothing",
-     "abc\r\ndef\x1b[1;1H\x1b[0J\x1b[J\x1b[1J",
-     {"abc", "def", "", "", ""},
-     {1, 1}},
+    {"erase below", "abc\r\ndef\r\nghi\x1b[2;2H\x1b[0J", {"abc", "d", "", "", ""}, {2, 2}},
+    {"erase below without a parameter", "abc\r\ndef\x1b[1;3H\x1b[J", {"ab", "", "", "", ""}, {1, 3}},
+    {"erase above", "abc\r\ndef\r\nghi\x1b[2;2H\x1b[1J", {"", "  f", "ghi", "", ""}, {2, 2}},
+    {"insert lines", "a\r\nb\r\nc\x1b[2;1H\x1b[Lx\x1b[4;1H\x1b[2L", {"a", "x", "b", "", ""}, {4, 1}},
     {"erase line to the end only", "abcdef\x1b[1;3H\x1b[K\x1b[1K\x1b[2K", {"ab", "", "", "", ""}, {1, 3}},
     {"save and restore the position", "\x1b[2;3H\x1b[s\x1b[5;5H\x1b[uX", {"", "  X", "", "", ""}, {2, 4}},
     {"VT100 escapes are consumed",

@@ -1,8 +1,10 @@
 // Programs through both text-mode terminals leave the same text on the screen
 // as in a plain tmux pane running the same program: kaltrix gives the program a
 // TERM whose terminfo entry says what the emulation does, so that `clear`,
-// less paging back and dialog's boxes draw right, and the control strings
-// that shells send with every prompt (window titles) show nothing.
+// erasing the screen below the cursor, less (without its warning of a
+// terminal that is not fully functional) paging back and dialog's boxes draw
+// right, and the control strings that shells send with every prompt (window
+// titles) show nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +41,8 @@ const ScreenCase kCases[] = {
      "numbers.$$ numbers; exec less numbers",
      {"Space", "Space", "Space", "b", "k", "k"}},
     {"ControlStrings", "printf 'A\\033]0;my title\\007B\\033P1$r\\033\\\\C\\n'; exec sleep 30", {}},
+    {"EraseBelow", "seq 1 8; printf '\\033[3;1H\\033[0J'; exec sleep 30", {}},
+
     {"ManPagesBack", "LC_ALL=C MANPAGER=less exec man ls", {"Space", "Space", "b"}},
     {"VimOpensAndDeletesLines",
      "i=1; while [ $i -le 60 ]; do echo vim line $i; i=$((i+1)); done > text.$$; mv -f text.$$ text; "
@@ -143,5 +147,31 @@ TEST_P(FullScreenProgram, DrawsAsInAPlainPane) {
 
 INSTANTIATE_TEST_SUITE_P(BothTerminals, FullScreenProgram, ::testing::ValuesIn(Combinations()),
                          testsupport::ParamName());
+
+// less finds every capability it needs in both entries: it shows the file at
+// once, without stopping on "terminal is not fully functional" for a key.
+TEST(TerminfoEntries, LessStartsWithoutAWarning) {
+    TmuxServer tmux("terminfo-less", "set -g status off\n");
+    ASSERT_TRUE(tmux.Made());
+    for (const TextTerminal& terminal : kTerminals) {
+        const std::string window = terminal.program;
+        tmux.Run({"new-session", "-d", "-x", "80", "-y", std::to_string(terminal.rows), "-s", window, "-c",
+                  tmux.Directory().string(), kBin + "/comm", "--log", (tmux.Directory() / "comm.log").string(),
+                  "--term", kBin + "/" + terminal.program, "--exec", "/bin/sh", "-c",
+                  // The line takes the terminal's size before less starts,
+                  // so that no resize ends less's wait for a key.
+                  "until [ \"$(stty size)\" = \"" + std::to_string(terminal.rows) +
+                      " 80\" ]; do sleep 0.05; done; seq 1 200 > numbers; exec less numbers"});
+        std::string screen;
+        for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+            screen = tmux.Run({"capture-pane", "-p", "-t", window}).out;
+            if (screen.find("\n20\n") != std::string::npos) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_EQ(screen.find("WARNING"), std::string::npos) << terminal.program << ":\n" << screen;
+        EXPECT_EQ(screen.rfind("1\n2\n3\n", 0), 0u) << terminal.program << ":\n" << screen;
+        tmux.Run({"kill-session", "-t", window});
+    }
+}
 
 }  // namespace
