@@ -24,6 +24,7 @@
 #include "host/session/session_profile.h"
 #include "host/session/terminal_program.h"
 #include "host/transfers/transfer_choice.h"
+#include "shared/line_kind.h"
 
 namespace host {
 
@@ -241,6 +242,10 @@ bool Session::StartTerminal(const std::string& program) {
     setup.argv = {program};
     setup.environment = {"KALTRIX_PIPE_DIR=" + directory_.Path(),
                          std::string("KALTRIX_LINE_CHARSET=") + (charset_ == Charset::Utf8 ? "UTF-8" : "CP437")};
+    const char* lineKind = options_.line == Options::LineKind::Program  ? line_kind::Program
+                           : options_.line == Options::LineKind::Serial ? line_kind::Serial
+                                                                        : line_kind::Tcp;
+    setup.environment.push_back(std::string(line_kind::Variable) + "=" + lineKind);
     if (std::string backspace = BackspaceFor(options_, std::getenv(BackspaceVariable)); !backspace.empty())
         setup.environment.push_back(std::string(BackspaceVariable) + "=" + backspace);
     if (int rc = terminal_.Spawn(setup); rc != 0) {

@@ -302,14 +302,40 @@ void ANSUBTerm::CharacterAttributes(const ecma48::Sequence& s, int&, int&) {
     UpdateAttribute();
 }
 
-// Only the dialect that shows colours takes them; the other consumes them.
+// Only a dialect that shows colours takes them; the other consumes them.
 void ANSUBTerm::ApplyExtendedColour(const ExtendedColour& colour) {
-    if (!colour.given || emulationMode != 100) return;
+    if (!colour.given || !ShowsColours()) return;
     (colour.foreground ? foreground : background) = colour.pcColour;
     UpdateColourAttribute();
 }
 
+unsigned ANSUBTerm::PlainColour(bool isForeground) const { return isForeground ? 7 : 0; }
+
+bool ANSUBTerm::ShowsColours() const { return emulationMode == 100 || ansiColours; }
+
+// The colours of dialect 0 under its setting: 30-37 and 40-47, the bright
+// foregrounds 90-97, the bright backgrounds 100-107 (the PC has no bright
+// backgrounds: the colour of the same hue), 39 and 49 back to plain.
+bool ANSUBTerm::ApplyAnsiColour(int value) {
+    if (value >= 30 && value <= 37) {
+        foreground = AnsiToPcColour(static_cast<unsigned>(value - 30));
+    } else if (value >= 90 && value <= 97) {
+        foreground = AnsiToPcColour(static_cast<unsigned>(value - 90)) | 8;
+    } else if (value == 39) {
+        foreground = PlainColour(true);
+    } else if ((value >= 40 && value <= 47) || (value >= 100 && value <= 107)) {
+        background = AnsiToPcColour(static_cast<unsigned>(value % 10));
+    } else if (value == 49) {
+        background = PlainColour(false);
+    } else {
+        return false;
+    }
+    UpdateColourAttribute();
+    return true;
+}
+
 void ANSUBTerm::ApplyAttribute(int value) {
+    if (emulationMode == 0 && ansiColours && ApplyAnsiColour(value)) return;
     const int sum = value + emulationMode;
     switch (sum) {
         case 0:
@@ -317,9 +343,9 @@ void ANSUBTerm::ApplyAttribute(int value) {
         case MissingParameter:
         case MissingParameter + 100:
             bold = reverse = underline = blink = 0;
-            if (emulationMode == 100) {
-                foreground = 7;
-                background = 0;
+            if (ShowsColours()) {
+                foreground = PlainColour(true);
+                background = PlainColour(false);
                 UpdateColourAttribute();
             }
             return;

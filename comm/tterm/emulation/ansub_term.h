@@ -26,9 +26,12 @@
 // lines and columns. Sequences with intermediates are other functions than
 // their final alone names; none of them is a command here.
 //
-// Extended colours (38 and 48 with 5;n or 2;r;g;b, or their colon forms)
-// are one attribute each: the nearest PC colour in dialect 100, nothing in
-// dialect 0, which shows no colours; see extended_colour.h.
+// Colours: dialect 100 shows SGR's colours; dialect 0 shows none, unless
+// ansiColours is on (the VT100 terminal's setting): then 30-37, 40-47,
+// 90-97, 100-107, 39 and 49 are colours too, and SGR 0 goes back to the
+// plain colours as well. Extended colours (38 and 48 with 5;n or 2;r;g;b, or
+// their colon forms) are one attribute each: the nearest PC colour where
+// colours show, consumed without effect where not; see extended_colour.h.
 //
 // Control strings (OSC, DCS, APC, PM, SOS) are consumed whole by the
 // parser, up to their BEL or ST, whatever their length; none is shown.
@@ -98,9 +101,14 @@ public:
     int constructionMode;
     int emulationMode = 0;
     unsigned int wrapAroundMode = 0;
+    bool ansiColours = false;  // dialect 0 shows SGR's colours
 
 protected:
     ecma48::Parser parser_;
+
+    // The colour that SGR 0 (and 39 or 49) go back to where colours show:
+    // white on black here.
+    virtual unsigned PlainColour(bool foreground) const;
 
     // The cursor as 1-based line and column, and the way back.
     void CursorToLineColumn(int& line, int& column);
@@ -129,6 +137,9 @@ private:
     static constexpr AnsiCommandTable BuildCommands(bool reports);
     static const AnsiCommandTable kCommands[2];  // dialect 0, dialect 100
 
+    bool ShowsColours() const;
     void ApplyAttribute(int value);
+    // A colour of dialect 0 under ansiColours; false for any other value.
+    bool ApplyAnsiColour(int value);
     void ApplyExtendedColour(const ExtendedColour& colour);
 };

@@ -7,7 +7,6 @@
 #include "corelib/pipes.h"
 #include "corelib/return_codes.h"
 #include "corelib/semaphore.h"
-#include "tterm/emulation/vt100_settings.h"
 
 namespace {
 
@@ -463,7 +462,7 @@ void VT100Core::SetNormalBackgroundColorForDECSCNMReset(unsigned colour) { norma
 void VT100Core::SetLED(int) {}
 void VT100Core::ResetLED(int) {}
 
-void VT100Core::ReadSettingsFile(const char* fileName, unsigned char* highByteTable) {
+EmulationSettings VT100Core::ReadSettingsFile(const char* fileName, unsigned char* highByteTable) {
     EmulationSettings settings;
     settings.Read(fileName);
     normalForeground = settings.normalForeground;
@@ -479,4 +478,5 @@ void VT100Core::ReadSettingsFile(const char* fileName, unsigned char* highByteTa
     foreground = modes_[DECSCNM] ? normalBackground : normalForeground;
     background = modes_[DECSCNM] ? normalForeground : normalBackground;
     ApplyColours();
+    return settings;
 }

@@ -27,6 +27,7 @@
 
 #include "corelib/thread.h"
 #include "tterm/emulation/ansub_term.h"
+#include "tterm/emulation/vt100_settings.h"
 
 class VT100Core : public ANSUBTerm {
 public:
@@ -149,8 +150,9 @@ protected:
     // Origin and maximum line from DECOM and the margins.
     void ApplyOrigin();
     // Reads the settings file, applies colours and bell length, and writes
-    // its "MAPBYTE" entries into highByteTable.
-    void ReadSettingsFile(const char* fileName, unsigned char* highByteTable);
+    // its "MAPBYTE" entries into highByteTable; the settings read come back
+    // for what the emulation applies itself.
+    EmulationSettings ReadSettingsFile(const char* fileName, unsigned char* highByteTable);
     // The table of printable characters 128-255: the Terminal's high-byte map
     // or one of the emulation's own.
     void UseHighByteTable(const unsigned char* table) { highTable_ = table; }

@@ -95,6 +95,17 @@ bool EmulationSettings::ApplyLine(const char* line) {
         return true;
     }
 
+    static constexpr char coloursKey[] = "ANSI COLORS";
+    if (const char* at = std::strstr(line, coloursKey)) {
+        const char* value = at + sizeof coloursKey - 1;
+        while (*value == ' ' || *value == '=') ++value;
+        std::string word(value);
+        word.erase(word.find_last_not_of(' ') + 1);
+        if (word != "ON" && word != "OFF") return false;
+        ansiColours = word == "ON" ? Choice::On : Choice::Off;
+        return true;
+    }
+
     static constexpr char bellKey[] = "BELL LENGTH";
     if (const char* at = std::strstr(line, bellKey)) {
         unsigned ms;

@@ -1,6 +1,7 @@
 // The plain-text settings files of the emulations ("vt100.ini",
-// "ansibbs.ini"): colours, high-byte mapping and bell length, one setting a
-// line. Both emulations read the same format; each applies what it needs.
+// "ansibbs.ini"): colours, high-byte mapping, bell length and whether the
+// VT100 shows ANSI colours ("ANSI COLORS ON" or "OFF"), one setting a line.
+// Both emulations read the same format; each applies what it needs.
 #pragma once
 
 #include <cstdio>
@@ -17,6 +18,8 @@ struct EmulationSettings {
     unsigned bellLength = 250;  // milliseconds
     // "SCROLLBACK LINES": lines the history keeps; 0 = as the front end chose.
     unsigned scrollBackLines = 0;
+    // "ANSI COLORS": unset leaves the choice to the kind of line.
+    enum class Choice { Unset, On, Off } ansiColours = Choice::Unset;
     // "MAPBYTE" entries, index = character - 128; mapped[i] says whether set.
     unsigned char highByte[128] = {};
     bool mapped[128] = {};

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "keys/keyrun.h"
+#include "shared/line_kind.h"
 
 VT100Term::VT100Term(int mode, ScreenSize& visible, ScreenSize& total)
     : Terminal(visible, total, 0), VT100Core(mode, visible, total) {
@@ -18,7 +19,17 @@ VT100Term::~VT100Term() { StopWriteThread(); }
 
 const char* VT100Term::GetTermName() { return "vt100"; }
 
-void VT100Term::GetInfoFromVT100INI() { ReadSettingsFile("vt100.ini", highByteMap); }
+void VT100Term::GetInfoFromVT100INI() {
+    const EmulationSettings settings = ReadSettingsFile("vt100.ini", highByteMap);
+    using Choice = EmulationSettings::Choice;
+    ansiColours = settings.ansiColours == Choice::On ||
+                  (settings.ansiColours == Choice::Unset && line_kind::IsProgramLine());
+}
+
+// The normal colours of the settings file, swapped on a reverse screen.
+unsigned VT100Term::PlainColour(bool isForeground) const {
+    return isForeground == (modes_[DECSCNM] == 0) ? normalForeground : normalBackground;
+}
 
 void VT100Term::SetKeyMode(const char* name, int value) {
     if (keyObject) keyObject->SetModeValue(name, static_cast<short>(value));

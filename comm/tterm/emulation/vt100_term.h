@@ -5,7 +5,9 @@
 // keyboard LEDs, and the key program's modes DECCKM, DECANM, LNM and DECKPAM.
 // Its own control sequences are a table by final byte; its escape sequences
 // a table by intermediate and final. In VT52 mode (DECANM reset) only ESC <,
-// ESC = and ESC > act.
+// ESC = and ESC > act. SGR's colours show when "vt100.ini" says "ANSI
+// COLORS ON", or says nothing and the host runs a program on the line
+// (line_kind.h); a board's VT100 stays monochrome.
 #pragma once
 
 #include "tterm/emulation/vt100_core.h"
@@ -32,6 +34,7 @@ protected:
     // A DEC private mode the emulation does not keep itself (the mouse
     // reports, 9 and 1000-1006): the front end's; ignored here.
     virtual void PrivateModeRequested(int mode, bool set);
+    unsigned PlainColour(bool foreground) const override;
 
 private:
     // A command of either table: the sequence, and the cursor's relative

@@ -227,6 +227,40 @@ TEST(EmuVt100Attributes, FlagsApplyAndColoursDoNotInDialectZero) {
     EXPECT_EQ(Attribute(*t, 1, 6), 0x87u);       // blink
 }
 
+// Under the colour setting: each case sets attributes, then prints "x" at
+// the top-left; without it the same sequences leave plain white on black.
+TEST(EmuVt100Attributes, ColoursUnderTheirSetting) {
+    struct Case {
+        const char* name;
+        std::string sequence;
+        unsigned withColours, without;
+    };
+    const Case cases[] = {
+        {"31 red", "\x1b[31m", 0x04, 0x07},
+        {"bold red is light red", "\x1b[1;31m", 0x0C, 0x0F},
+        {"44 blue background", "\x1b[44m", 0x17, 0x07},
+        {"96 bright cyan", "\x1b[96m", 0x0B, 0x07},
+        {"104 bright blue background is blue", "\x1b[104m", 0x17, 0x07},
+        {"39 and 49 go back to plain", "\x1b[33;45m\x1b[39;49m", 0x07, 0x07},
+        {"0 resets the colours too", "\x1b[31;44m\x1b[m", 0x07, 0x07},
+        {"0 then bold", "\x1b[32m\x1b[0;1m", 0x0F, 0x0F},
+        {"reverse swaps the colours", "\x1b[7;31m", 0x40, 0x70},
+        {"256 colours, nearest", "\x1b[38;5;196m", 0x04, 0x07},
+        {"direct colour, nearest", "\x1b[48;2;0;0;170m", 0x17, 0x07},
+        {"colon form", "\x1b[38:5:10m", 0x0A, 0x07},
+        {"the own colour codes stay", "\x1b[132m", 0x02, 0x02},
+        {"39 on a reverse screen is its foreground", "\x1b[?5h\x1b[31;39m", 0x70, 0x70},
+    };
+    for (bool colours : {true, false})
+        for (const Case& c : cases) {
+            auto t = std::make_unique<Vt100>(kSmall);
+            t->ansiColours = colours;
+            t->Feed(c.sequence + "x");
+            EXPECT_EQ(screen_fixture::Attribute(*t, 1, 1), colours ? c.withColours : c.without)
+                << c.name << (colours ? ", with colours" : ", without");
+        }
+}
+
 TEST(EmuVt100Attributes, SaveAndRestoreCarryTheFlags) {
     auto t = Play(
         "\x1b[1m\x1b"

@@ -53,6 +53,19 @@ TEST(EmuSettingsLine, KeysValuesAndRejects) {
     }
 }
 
+TEST(EmuSettingsLine, AnsiColoursOnOrOff) {
+    using Choice = EmulationSettings::Choice;
+    const std::pair<const char*, Choice> lines[] = {
+        {"ANSI COLORS ON", Choice::On},  {"ANSI COLORS = OFF", Choice::Off}, {"ANSI COLORS OFF  ", Choice::Off},
+        {"ANSI COLORS", Choice::Unset}, {"ANSI COLORS ONE", Choice::Unset}, {"ansi colors on", Choice::Unset},
+    };
+    for (const auto& [line, choice] : lines) {
+        EmulationSettings s;
+        EXPECT_EQ(s.ApplyLine(line), choice != Choice::Unset) << line;
+        EXPECT_EQ(s.ansiColours, choice) << line;
+    }
+}
+
 TEST(EmuSettingsLine, MapByteNeedsThreeDigitsRightAfterTheKey) {
     EmulationSettings s;
     EXPECT_TRUE(s.ApplyLine("MAPBYTE163 156"));
@@ -121,6 +134,34 @@ TEST_F(EmuSettingsFile, Vt100ReadsItsFile) {
 }
 
 // A vt100.ini in the current directory may have come down the line.
+// The VT100's colours: the file's choice when it makes one, else on for a
+// program's line only, as the host names it.
+TEST_F(EmuSettingsFile, Vt100ColoursFollowTheFileElseTheLine) {
+    struct Case {
+        const char* file;  // null: none
+        const char* line;  // null: not set
+        bool colours;
+    };
+    const Case cases[] = {
+        {nullptr, "program", true},   {nullptr, "serial", false},      {nullptr, "tcp", false},
+        {nullptr, nullptr, false},    {"ANSI COLORS OFF\n", "program", false}, {"ANSI COLORS ON\n", "tcp", true},
+        {"BELL LENGTH 100\n", "program", true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir_ / "vt100.ini");
+        if (c.file) Write("vt100.ini", c.file);
+        testsupport::ScopedEnvironment line;
+        if (c.line)
+            line.Set("KALTRIX_LINE", c.line);
+        else
+            line.Unset("KALTRIX_LINE");
+        Vt100 t(kSize, kSize);
+        EXPECT_EQ(t.ansiColours, c.colours) << (c.file ? c.file : "no file") << ", " << (c.line ? c.line : "no line");
+        t.Feed("\x1b[31mx");
+        EXPECT_EQ(screen_fixture::Attribute(t, 1, 1), c.colours ? 0x04u : 0x07u);
+    }
+}
+
 TEST_F(EmuSettingsFile, MissingFileGivesTheDefaultsWhateverTheCurrentDirectoryHolds) {
     testsupport::TempDir here{"kaltrix-emu-here"};
     std::ofstream(here / "vt100.ini") << "NORMAL FOREGROUND COLOR GREEN\nBELL LENGTH 100\n";

@@ -156,7 +156,7 @@ TEST(TerminfoEntries, LessStartsWithoutAWarning) {
     for (const TextTerminal& terminal : kTerminals) {
         const std::string window = terminal.program;
         tmux.Run({"new-session", "-d", "-x", "80", "-y", std::to_string(terminal.rows), "-s", window, "-c",
-                  tmux.Directory().string(), kBin + "/comm", "--log", (tmux.Directory() / "comm.log").string(),
+                  tmux.Directory().string(), kBin + "/kaltrix", "--log", (tmux.Directory() / "comm.log").string(),
                   "--term", kBin + "/" + terminal.program, "--exec", "/bin/sh", "-c",
                   // The line takes the terminal's size before less starts,
                   // so that no resize ends less's wait for a key.
@@ -172,6 +172,33 @@ TEST(TerminfoEntries, LessStartsWithoutAWarning) {
         EXPECT_EQ(screen.rfind("1\n2\n3\n", 0), 0u) << terminal.program << ":\n" << screen;
         tmux.Run({"kill-session", "-t", window});
     }
+}
+
+// On a program line the VT100 terminal's entry offers eight colours and the
+// terminal shows them: tput's red reaches the pane as red, and sgr0 ends it.
+TEST(TerminfoEntries, Vt100ShowsTheColoursItsEntryOffers) {
+    TmuxServer tmux("terminfo-colours", "set -g status off\n");
+    ASSERT_TRUE(tmux.Made());
+    tmux.Run({"new-session", "-d", "-x", "80", "-y", "24", "-s", "colours", "-c", tmux.Directory().string(),
+              kBin + "/kaltrix", "--log", (tmux.Directory() / "comm.log").string(), "--term", kBin + "/viovtterm",
+              "--exec", "/bin/sh", "-c",
+              "echo colours $(tput colors); tput setaf 1; echo red; tput sgr0; echo plain; exec sleep 30"});
+    std::string screen;
+    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+        screen = tmux.Run({"capture-pane", "-p", "-e", "-t", "colours"}).out;
+        if (screen.find("plain") != std::string::npos) break;
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_NE(screen.find("colours 8"), std::string::npos) << screen;
+    // The attributes that hold where a word starts: the last SGR before it.
+    auto sgrBefore = [&screen](const char* word) {
+        const std::size_t at = screen.find(word);
+        if (at == std::string::npos) return std::string("(no ") + word + ")";
+        const std::size_t start = screen.rfind("\x1b[", at);
+        return start == std::string::npos ? std::string() : screen.substr(start, screen.find('m', start) - start);
+    };
+    EXPECT_NE(sgrBefore("red").find("31"), std::string::npos) << screen;
+    EXPECT_EQ(sgrBefore("plain").find("31"), std::string::npos) << screen;
 }
 
 }  // namespace
