@@ -49,6 +49,7 @@ public:
     NamedDuplexMessagePipe& Messages() { return *messages_; }
     const std::string& Directory() const { return dir_; }
     std::string pipeDirectory;
+    std::string workingDirectory;  // comm's, when set before Start; else the test's
     pid_t terminalPid = 0;
     pid_t commPid = 0;
 
