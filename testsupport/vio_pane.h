@@ -131,6 +131,12 @@ protected:
             std::this_thread::sleep_for(60ms);
         }
     }
+    // The screen's lines, one after another, for a failure's message.
+    std::string ScreenText(const std::string& window = "t") {
+        std::string all;
+        for (const std::string& line : Screen(window)) all += line + "\n";
+        return all;
+    }
     bool ScreenHas(const std::string& text, const std::string& window = "t") {
         for (const std::string& l : Screen(window))
             if (l.find(text) != std::string::npos) return true;

@@ -80,11 +80,6 @@ protected:
             for (const auto& entry : fs::directory_iterator(d))
                 EXPECT_NE(entry.path().filename().string().rfind("xuid=", 0), 0u) << entry.path();
     }
-    std::string ScreenText() {
-        std::string all;
-        for (const std::string& line : Screen()) all += line + "\n";
-        return all;
-    }
 
     fs::path downloads_ = dir_ / "down";
     fs::path uploads_ = dir_ / "up";

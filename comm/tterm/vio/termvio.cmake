@@ -75,3 +75,15 @@ if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
   target_include_directories(termvio_e2e_transfer PRIVATE ${CMAKE_SOURCE_DIR}/comm)
   add_dependencies(termvio_e2e_transfer kaltrix viovtterm viobbsterm keymaps xferint)
 endif()
+
+# Key programs, macro spaces and emulation settings planted in the session's
+# current directory, against the user's own, through kaltrix in tmux panes.
+if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
+  kaltrix_test(termvio_e2e_settings_places
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_vio_settings_places.cpp
+    LIBS kaltrix_testsupport
+    TIMEOUT 120
+    LABELS e2e hostile)
+  target_include_directories(termvio_e2e_settings_places PRIVATE ${CMAKE_SOURCE_DIR}/comm)
+  add_dependencies(termvio_e2e_settings_places kaltrix viovtterm keymaps kmapc kmaplink)
+endif()

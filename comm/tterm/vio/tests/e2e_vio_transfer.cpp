@@ -47,11 +47,6 @@ protected:
         WriteFile(dir_ / name, bytes);
         return bytes;
     }
-    std::string ScreenText(const std::string& window = "t") {
-        std::string all;
-        for (const std::string& line : Screen(window)) all += line + "\n";
-        return all;
-    }
 
     fs::path downloads_ = dir_ / "down";
 };
