@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -125,7 +126,16 @@ int RunSettings(const Options& options, winlib::Application& application, HostWi
     if (!application.OnDisplay()) {
         // The modules' start goes to a log nobody reads: the listing or the screen says what matters.
         auto inForce = [&] { return SettingsInForce(profile, moduleDirectory, libraries, hostWindow, log); };
-        if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return EditSettings(profile.written, inForce);
+        if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+            // A value taken is written at once, into the user's file even
+            // when its place is not there yet.
+            if (profile.makeDirectory &&
+                !corelib::MakeDirectories(std::filesystem::path(profile.written).parent_path(), 0700, error)) {
+                std::fprintf(stderr, "kaltrix: %s\n", error.c_str());
+                return 1;
+            }
+            return EditSettings(profile.written, inForce);
+        }
         ListSettings(profile.written, inForce());
         return 0;
     }
