@@ -22,7 +22,7 @@ constexpr const char* Usage =
     "  Run as root: writes the system's modem.lst (kept when it exists, unless\n"
     "  --overwrite-modems) and comm.ini in /etc/kaltrix (a prefix install's etc/kaltrix).\n"
     "  Run as a user: writes only your own, in ~/.config/kaltrix, with your script\n"
-    "  directory. Then the desktop folder \"Farlight\" with its program entries.\n";
+    "  and download directories. Then the desktop folder \"Farlight\" with its entries.\n";
 
 bool Exists(const std::string& path) {
     struct stat st {};
@@ -83,7 +83,8 @@ int RunUnattended(bool overwriteModems) {
     Report(problems);
     if (!target.system) {
         setup::MakeUserDirectories(target, problems);
-        std::printf("Script directory: %s\n", target.Scripts().c_str());
+        std::printf("Script directory: %s\nDownload directory: %s\n", target.Scripts().c_str(),
+                    setup::SetupTarget::Downloads().c_str());
         Report(problems);
     }
     std::string folder = setup::WriteDesktopObjects(target.programs, setup::DesktopDirectory(), problems);

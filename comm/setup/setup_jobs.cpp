@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "corelib/config_search.h"
+#include "corelib/user_directories.h"
 #include "setup/modem_list.h"
 
 namespace setup {
@@ -36,9 +37,13 @@ bool MakeSettingsPlace(const SetupTarget& target, std::vector<std::string>& prob
     return made;
 }
 
+std::string SetupTarget::Downloads() { return corelib::UserDirectory("DOWNLOAD", "Downloads"); }
+
 void MakeUserDirectories(const SetupTarget& target, std::vector<std::string>& problems) {
-    std::string error;
-    if (!corelib::MakeDirectories(target.Scripts(), 0700, error)) problems.push_back(error);
+    for (const std::string& directory : {target.Scripts(), SetupTarget::Downloads()}) {
+        std::string error;
+        if (!corelib::MakeDirectories(directory, 0700, error)) problems.push_back(error);
+    }
 }
 
 void WriteModemList(const SetupTarget& target, std::vector<std::string>& problems) {

@@ -14,7 +14,8 @@ namespace setup {
 // (/etc/kaltrix, or the prefix's etc/kaltrix: see corelib/config_search.h),
 // which everyone reads. Run as anyone else, only that user's own files: the
 // same two in the user's settings place ($XDG_CONFIG_HOME/kaltrix), and the
-// user's script directory beside them; the system's are left as they are.
+// user's script and download directories; the system's are left as they
+// are.
 struct SetupTarget {
     bool system = false;
     std::string programs;  // the suite's programs: the setup program's own directory, ending in '/'
@@ -23,6 +24,7 @@ struct SetupTarget {
     std::string Profile() const { return settings + "/comm.ini"; }
     // Where a session looks first for the scripts named to it (a user's).
     std::string Scripts() const { return settings + "/scripts"; }
+    static std::string Downloads();
 };
 
 // The target of this run, by who runs it and where the setup program lies.
@@ -34,7 +36,8 @@ SetupTarget TargetOfThisRun();
 bool MakeSettingsPlace(const SetupTarget& target, std::vector<std::string>& problems);
 
 // Makes a user's own directories when they are missing, private: the
-// script directory.
+// script directory and the user's download directory (corelib::
+// UserDirectory), where a session's downloads go unless one is chosen.
 void MakeUserDirectories(const SetupTarget& target, std::vector<std::string>& problems);
 
 // Writes the target's modem list from its start.

@@ -158,13 +158,15 @@ TEST_F(Installer, AsAUserOnlyThatUsersFilesAreWrittenAndItSaysSo) {
     auto modems = setup::ParseModemList(Read(user_ / "modem.lst"));
     ASSERT_TRUE(modems);
     EXPECT_EQ(*modems, setup::BuiltInModems());
-    for (const fs::path& own : {user_, user_ / "scripts"}) {
+    for (const fs::path& own : {user_, user_ / "scripts", home_ / "Downloads"}) {
         struct stat info;
         ASSERT_EQ(stat(own.c_str(), &info), 0) << own;
         EXPECT_EQ(info.st_uid, kStranger) << own;
         EXPECT_EQ(info.st_mode & 0777, 0700u) << own;
     }
     EXPECT_NE(stdout_.find("Script directory: " + (user_ / "scripts").string()), std::string::npos) << stdout_;
+    EXPECT_NE(stdout_.find("Download directory: " + (home_ / "Downloads").string()), std::string::npos)
+        << stdout_;
 
     // With the system's profile in place (root ran the setup), a user's run
     // leaves it alone and adds only what it lacks.
