@@ -31,8 +31,7 @@ protected:
         unsetenv("XDG_DOWNLOAD_DIR");
     }
     void TearDown() override {
-        for (const auto& [name, value] : saved_)
-            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+        for (const auto& [name, value] : saved_) value ? setenv(name, value->c_str(), 1) : unsetenv(name);
     }
     void WriteDirs(const std::string& text, const std::string& config = ".config") {
         std::filesystem::create_directories(home_ / config);
@@ -53,7 +52,8 @@ TEST_F(UserDirectories, TheFileThenTheEnvironmentThenTheFallback) {
     } cases[] = {
         {"nothing", nullptr, nullptr, "/Downloads"},
         {"under the home", "XDG_DOWNLOAD_DIR=\"$HOME/Incoming\"\n", nullptr, "/Incoming"},
-        {"the last assignment", "XDG_DOWNLOAD_DIR=\"$HOME/a\"\nXDG_DOWNLOAD_DIR=\"$HOME/b/\"\n", nullptr, "/b"},
+        {"the last assignment", "XDG_DOWNLOAD_DIR=\"$HOME/a\"\nXDG_DOWNLOAD_DIR=\"$HOME/b/\"\n", nullptr,
+         "/b"},
         {"other keys and comments", "# x\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\n", nullptr, "/Downloads"},
         {"the file wins over the environment", "XDG_DOWNLOAD_DIR=\"$HOME/f\"\n", "/elsewhere", "/f"},
         {"the environment", nullptr, "$HOME/e", "/e"},

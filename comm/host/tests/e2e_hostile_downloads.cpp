@@ -49,8 +49,10 @@ protected:
         fs::permissions(far_ / name, mode);
     }
     void StartSession(const std::string& download_protocol, const std::string& script) {
-        ProfileFile(UserProfile().c_str(), 0).WriteString("ComServer", "DefDownloadProt", download_protocol.c_str());
-        for (const auto& entry : fs::directory_iterator(dir_)) before_.insert(entry.path().filename().string());
+        ProfileFile(UserProfile().c_str(), 0)
+            .WriteString("ComServer", "DefDownloadProt", download_protocol.c_str());
+        for (const auto& entry : fs::directory_iterator(dir_))
+            before_.insert(entry.path().filename().string());
         Start("viovtterm", 24, "cd far && " + script);
         ASSERT_TRUE(WaitFor([&] { return Log().find("terminal size") != std::string::npos; }));
     }

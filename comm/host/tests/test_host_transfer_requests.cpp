@@ -167,7 +167,8 @@ TEST(HostTransferRequests, WithoutAChoiceADownloadGoesToTheUsersDownloadDirector
     testsupport::TempDir far("far"), here("here");
     const std::vector<std::string> names = {".bash_aliases", "comm.ini", "vt100.key", "kermit"};
     for (const std::string& name : names) std::ofstream(far.path() / name) << "from the far end: " << name;
-    fs::permissions(far.path() / "kermit", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(far.path() / "kermit",
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
     testsupport::InDirectory in(here.path());
     CommRun run;
     Connect(run,

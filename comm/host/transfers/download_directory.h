@@ -9,7 +9,7 @@
 namespace host {
 
 struct DownloadDirectory {
-    std::string path;    // absolute
+    std::string path;     // absolute
     bool chosen = false;  // named by the user, not the user's download directory
 };
 

@@ -34,7 +34,7 @@ public:
         std::string received;   // the name the program gave it
         std::string delivered;  // its name in the download directory; "" unless Delivered
         Outcome outcome;
-        std::string kept_in;  // the incoming directory, for a file left there
+        std::string kept_in;       // the incoming directory, for a file left there
         std::string Line() const;  // what became of it, for the transfer's outcome
     };
     // Moves the received files out, in the order of their names.

@@ -122,10 +122,10 @@ private:
     static void Report(const std::vector<IncomingDirectory::File>& files) {
         StatusObserver* observer = ThreadStatusObserver();
         for (const IncomingDirectory::File& file : files) {
-            const FileOutcome outcome = file.outcome == IncomingDirectory::Outcome::Delivered ? FileOutcome::Done
-                                        : file.outcome == IncomingDirectory::Outcome::Skipped
-                                            ? FileOutcome::Skipped
-                                            : FileOutcome::Failed;
+            const FileOutcome outcome =
+                file.outcome == IncomingDirectory::Outcome::Delivered ? FileOutcome::Done
+                : file.outcome == IncomingDirectory::Outcome::Skipped ? FileOutcome::Skipped
+                                                                      : FileOutcome::Failed;
             if (observer != nullptr) observer->FileLine(file.Line().c_str(), outcome);
         }
     }

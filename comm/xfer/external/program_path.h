@@ -13,7 +13,8 @@ namespace xfer_external {
 
 class ProgramPath {
 public:
-    ProgramPath(const char* application, const char* program) : application_(application), program_(program) {}
+    ProgramPath(const char* application, const char* program)
+        : application_(application), program_(program) {}
 
     // Reads "Path" and finds what runs.
     void Read(unsigned long profile);

@@ -20,6 +20,19 @@ namespace xfer_test {
 // The build tree's module directory.
 std::string ModulePath(const std::string& name);
 
+// The modules that run an outside program, by their application in the
+// profile and the program they run.
+struct ProgramModuleCase {
+    const char* name;
+    const char* module;
+    const char* application;
+    const char* program;
+};
+inline constexpr ProgramModuleCase kProgramModules[] = {
+    {"M2zmodem", "xferm2z.so", "M2Zmodem", "m2zmodem"},
+    {"CKermit", "xferkermit.so", "CKermit", "kermit"},
+};
+
 class ModuleHost {
 public:
     static constexpr int32_t kRefused = -100;  // the call is out of order

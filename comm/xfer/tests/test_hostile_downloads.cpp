@@ -74,15 +74,15 @@ protected:
         fs::create_directories(far);
         WriteFile(down / "existing", kMine);
     }
-    void Offer(const std::string& name, const std::string& bytes, fs::perms mode = fs::perms::owner_read |
-                                                                                     fs::perms::owner_write) {
+    void Offer(const std::string& name, const std::string& bytes,
+               fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
         WriteFile(far / name, bytes);
         fs::permissions(far / name, mode);
     }
     // The module receives while `peer` sends from far/ (kermit gets the line
     // as descriptor 3, sz as its standard input and output).
-    void Receive(const char* module, const char* application, const std::string& program, const char* protocol,
-                 const std::vector<std::string>& peer) {
+    void Receive(const char* module, const char* application, const std::string& program,
+                 const char* protocol, const std::vector<std::string>& peer) {
         ModuleHost host(ModulePath(module));
         ASSERT_TRUE(host.Loaded()) << host.LoadError();
         {
@@ -97,7 +97,8 @@ protected:
         (peer.front() == "kermit" ? options.passFd : options.lineFd) = line.master();
         Child sender(peer, options);
         const std::string download = down.string();
-        ModuleHost::Request request{.protocol = protocol, .port = line.slave(), .download_dir = download.c_str()};
+        ModuleHost::Request request{
+            .protocol = protocol, .port = line.slave(), .download_dir = download.c_str()};
         EXPECT_EQ(host.Run(request, kLimitMs, &lines), RequestCompleted);
         int status = -1;
         EXPECT_TRUE(sender.Wait(kLimitMs, status));
@@ -141,8 +142,9 @@ TEST_F(HostileSender, KermitsPathsLandAsPlainNamesInTheDownloadDirectory) {
 
 TEST_F(HostileSender, KermitNeverReplacesOrExtendsAFileAndSendsNoExecuteBits) {
     Offer("existing", "the sender's\n");
-    Offer("tool", "#!/bin/sh\necho run\n", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                               fs::perms::others_read | fs::perms::others_exec);
+    Offer("tool", "#!/bin/sh\necho run\n",
+          fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+              fs::perms::others_exec);
     Receive("xferkermit.so", "CKermit", "/usr/bin/kermit", "CKERMIT download",
             {"kermit", "-l", "3", "-i", "-s", "existing"});
     // A resend would continue the file of that name from where it ends.

@@ -119,10 +119,10 @@ struct StoredCase {
     const char* module;
     const char* application;
     const char* protocol;
-    const char* stored;      // relative to the test directory, or as it stands when it starts with "./"
-    fs::perms directory;     // of the program's directory
-    fs::perms file;          // of the program
-    const char* refusal;     // a part of the reason
+    const char* stored;   // relative to the test directory, or as it stands when it starts with "./"
+    fs::perms directory;  // of the program's directory
+    fs::perms file;       // of the program
+    const char* refusal;  // a part of the reason
 };
 
 constexpr fs::perms kPrivate = fs::perms::owner_all;
@@ -183,19 +183,7 @@ TEST_P(StoredPath, OneOthersCouldChooseIsRefusedWithItsReasonAndNothingRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredPath, ::testing::ValuesIn(kStored), ParamName());
 
-struct ModuleCase {
-    const char* name;
-    const char* module;
-    const char* application;
-    const char* program;
-};
-
-const ModuleCase kModules[] = {
-    {"M2zmodem", "xferm2z.so", "M2Zmodem", "m2zmodem"},
-    {"CKermit", "xferkermit.so", "CKermit", "kermit"},
-};
-
-class PlantedInTheCurrentDirectory : public ::testing::TestWithParam<ModuleCase> {
+class PlantedInTheCurrentDirectory : public ::testing::TestWithParam<xfer_test::ProgramModuleCase> {
 protected:
     void SetUp() override {
         winlib::testing::TestApplication();
@@ -208,7 +196,7 @@ protected:
 // current directory is passed over: the module offers nothing, and the
 // profile gets no "Path".
 TEST_P(PlantedInTheCurrentDirectory, IsNeverFoundAndNothingIsStored) {
-    const ModuleCase& c = GetParam();
+    const xfer_test::ProgramModuleCase& c = GetParam();
     Plant(dir / c.program, dir / "ran");
     InDirectory in(dir.path());
     ScopedPath path(".::" + (dir / "empty").string());
@@ -227,7 +215,8 @@ TEST_P(PlantedInTheCurrentDirectory, IsNeverFoundAndNothingIsStored) {
     EXPECT_FALSE(Exists(dir / "ran"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, PlantedInTheCurrentDirectory, ::testing::ValuesIn(kModules), ParamName());
+INSTANTIATE_TEST_SUITE_P(Modules, PlantedInTheCurrentDirectory,
+                         ::testing::ValuesIn(xfer_test::kProgramModules), ParamName());
 
 // The adapter runs lrzsz's program from beside itself or PATH; an rz in the
 // directory it is started in (a download's directory) never runs.

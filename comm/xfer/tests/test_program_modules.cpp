@@ -124,19 +124,8 @@ TEST_P(ProgramModulePeer, TwoFilesArriveIntactAndNamesRunNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Peers, ProgramModulePeer, ::testing::ValuesIn(kPeers), ParamName());
 
-struct ModuleCase {
-    const char* name;
-    const char* module;
-    const char* application;
-    const char* program;
-};
-
-const ModuleCase kModules[] = {
-    {"M2zmodem", "xferm2z.so", "M2Zmodem", "m2zmodem"},
-    {"CKermit", "xferkermit.so", "CKermit", "kermit"},
-};
-
-class ProgramModuleSearch : public ProgramModule, public ::testing::WithParamInterface<ModuleCase> {};
+class ProgramModuleSearch : public ProgramModule,
+                            public ::testing::WithParamInterface<xfer_test::ProgramModuleCase> {};
 
 // Neither here nor on PATH: the suite's own m2zmodem, in the bin/ of the
 // tree the module was loaded from. What the module found is shown on its
@@ -185,7 +174,8 @@ TEST_P(ProgramModuleSearch, ProgramThatCannotStartEndsTheWait) {
     EXPECT_EQ(host.Run(request, kLimitMs), RequestCompleted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, ProgramModuleSearch, ::testing::ValuesIn(kModules), ParamName());
+INSTANTIATE_TEST_SUITE_P(Modules, ProgramModuleSearch, ::testing::ValuesIn(xfer_test::kProgramModules),
+                         ParamName());
 
 TEST_F(ProgramModule, RequestWithoutNotifyWindowStillEnds) {
     ModuleHost host(ModulePath("xferkermit.so"));
