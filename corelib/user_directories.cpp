@@ -6,7 +6,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "corelib/trusted_file.h"
+#include "corelib/config_search.h"
 
 namespace corelib {
 
@@ -33,7 +33,7 @@ std::optional<std::string> FromUserDirsFile(const std::string& variable) {
     const std::string config =
         configHome != nullptr && configHome[0] == '/' ? configHome : HomeDirectory() + "/.config";
     const std::string file = config + "/user-dirs.dirs";
-    if (!UntrustedFileReason(file).empty()) return std::nullopt;
+    if (!UntrustedSettingsReason(file).empty()) return std::nullopt;
     std::ifstream dirs(file);
     const std::string key = variable + "=\"";
     std::string line;

@@ -1,7 +1,7 @@
 #include "xfer/external/program_path.h"
 
 #include "corelib/profile.h"
-#include "corelib/trusted_file.h"
+#include "corelib/config_search.h"
 #include "xfer/external/program_search.h"
 
 #include <dlfcn.h>
@@ -59,7 +59,7 @@ void ProgramPath::Resolve() {
         refusal_ = "refusing the \"Path\" " + stored_ + " of " + application_ +
                    ": it is not an absolute path, and would be looked for in the current directory";
     else
-        refusal_ = corelib::UntrustedFileReason(stored_);
+        refusal_ = corelib::UntrustedSettingsReason(stored_);
 }
 
 }  // namespace xfer_external

@@ -1,8 +1,8 @@
 // The program a module that runs an outside program starts: the "Path" its
 // application of the profile keeps, when the user stored one there, else the
 // program searched for (program_search.h) beside the module and on PATH. A
-// stored path must be absolute and pass the trust rule
-// (corelib::UntrustedFileReason): one that others could have chosen or
+// stored path must be absolute and pass the trust rule of settings files
+// (corelib::UntrustedSettingsReason): one that others could have chosen or
 // changed is refused with its reason, and nothing else runs in its place.
 // The module never stores a path of its own finding.
 #pragma once
