@@ -64,11 +64,6 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); })) << ScreenText();
         Keys({"Enter"});
     }
-    std::string ScreenText() {
-        std::string all;
-        for (const std::string& line : Screen()) all += line + "\n";
-        return all;
-    }
     // The directory kaltrix started in holds nothing new but its log, and the
     // download directory is private and holds only plain, non-executable files.
     void ExpectOnlyTheDownloadDirectoryChanged() {

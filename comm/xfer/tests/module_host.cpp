@@ -56,6 +56,26 @@ std::string ModulePath(const std::string& name) {
     return std::string(KALTRIX_BIN_DIR) + "/../lib/kaltrix/modules/" + name;
 }
 
+void ReportedLines::FileLine(const char* text, FileOutcome) {
+    std::lock_guard lock(mutex_);
+    files_ += std::string(text) + "\n";
+}
+
+void ReportedLines::MessageLine(const char* text) {
+    std::lock_guard lock(mutex_);
+    messages_ += std::string(text) + "\n";
+}
+
+std::string ReportedLines::Files() {
+    std::lock_guard lock(mutex_);
+    return files_;
+}
+
+std::string ReportedLines::Messages() {
+    std::lock_guard lock(mutex_);
+    return messages_;
+}
+
 ModuleHost::ModuleHost(const std::string& path) {
     library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library_ == nullptr) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,25 @@ struct ProgramModuleCase {
 inline constexpr ProgramModuleCase kProgramModules[] = {
     {"M2zmodem", "xferm2z.so", "M2Zmodem", "m2zmodem"},
     {"CKermit", "xferkermit.so", "CKermit", "kermit"},
+};
+
+// What a module tells the host's report of a transfer: its file lines and
+// its message lines, one a line.
+class ReportedLines : public StatusObserver {
+public:
+    void TransferStarted(StatusBox&) override {}
+    void FileStarted(const char*, const char*, uint32_t) override {}
+    void Progress(const TransferProgress&) override {}
+    void FileLine(const char* text, FileOutcome) override;
+    void MessageLine(const char* text) override;
+    void TransferEnded(int) override {}
+    std::string Files();
+    std::string Messages();
+
+private:
+    std::mutex mutex_;
+    std::string files_;
+    std::string messages_;
 };
 
 class ModuleHost {

@@ -19,7 +19,6 @@
 
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -40,28 +39,6 @@ mode_t ModeOf(const fs::path& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
-
-// What the module tells the host of each file.
-class FileLines : public StatusObserver {
-public:
-    void TransferStarted(StatusBox&) override {}
-    void FileStarted(const char*, const char*, uint32_t) override {}
-    void Progress(const TransferProgress&) override {}
-    void FileLine(const char* text, FileOutcome) override {
-        std::lock_guard lock(mutex_);
-        lines_ += std::string(text) + "\n";
-    }
-    void MessageLine(const char*) override {}
-    void TransferEnded(int) override {}
-    std::string All() {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::string lines_;
-};
 
 // The download directory holds the user's "existing" and nothing else at
 // the start; the sender's files lie in far/.
@@ -121,7 +98,7 @@ protected:
     TempDir top{"hostile-sender"};
     fs::path down = top / "down";
     fs::path far = top / "far";
-    FileLines lines;
+    xfer_test::ReportedLines lines;
 };
 
 TEST_F(HostileSender, KermitsPathsLandAsPlainNamesInTheDownloadDirectory) {
@@ -135,7 +112,7 @@ TEST_F(HostileSender, KermitsPathsLandAsPlainNamesInTheDownloadDirectory) {
     EXPECT_EQ(ReadFile(down / "_bashrc"), "alias ls='rm -rf ~'\n");
     EXPECT_EQ(ReadFile(down / "name"), "to an absolute name\n");
     EXPECT_TRUE(fs::is_empty(top / "abs"));
-    EXPECT_NE(lines.All().find(".bashrc: received as _bashrc"), std::string::npos) << lines.All();
+    EXPECT_NE(lines.Files().find(".bashrc: received as _bashrc"), std::string::npos) << lines.Files();
     fs::remove(top / "abs");
     ExpectOnlyPlainFilesInTheDownloadDirectory();
 }
@@ -155,7 +132,7 @@ TEST_F(HostileSender, KermitNeverReplacesOrExtendsAFileAndSendsNoExecuteBits) {
     EXPECT_EQ(ReadFile(down / "existing.1"), "the sender's\n");
     EXPECT_EQ(ReadFile(down / "existing.2"), "the sender's\n");
     EXPECT_EQ(ReadFile(down / "tool"), "#!/bin/sh\necho run\n");
-    EXPECT_NE(lines.All().find("existing: received as existing.1"), std::string::npos) << lines.All();
+    EXPECT_NE(lines.Files().find("existing: received as existing.1"), std::string::npos) << lines.Files();
     ExpectOnlyPlainFilesInTheDownloadDirectory();
 }
 

@@ -19,7 +19,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -92,28 +91,6 @@ TEST(ProgramSearch, NeverLooksInTheCurrentDirectory) {
     EXPECT_EQ(xfer_external::FindProgram("kermit", suite.path()), (suite / "kermit").string());
 }
 
-// What a module tells the host's status observer.
-class Messages : public StatusObserver {
-public:
-    void TransferStarted(StatusBox&) override {}
-    void FileStarted(const char*, const char*, uint32_t) override {}
-    void Progress(const TransferProgress&) override {}
-    void FileLine(const char*, FileOutcome) override {}
-    void MessageLine(const char* text) override {
-        std::lock_guard lock(mutex_);
-        all_ += std::string(text) + "\n";
-    }
-    void TransferEnded(int) override {}
-    std::string All() {
-        std::lock_guard lock(mutex_);
-        return all_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::string all_;
-};
-
 struct StoredCase {
     const char* name;
     const char* module;
@@ -173,10 +150,10 @@ TEST_P(StoredPath, OneOthersCouldChooseIsRefusedWithItsReasonAndNothingRuns) {
         request.download_dir = "/tmp";
     else
         request.files = {(dir / "sent.bin").string()};
-    Messages messages;
+    xfer_test::ReportedLines messages;
     EXPECT_EQ(host.Run(request, kLimitMs, &messages), RequestFailed);
-    EXPECT_NE(messages.All().find(c.refusal), std::string::npos) << messages.All();
-    EXPECT_NE(messages.All().find(stored), std::string::npos) << messages.All();
+    EXPECT_NE(messages.Messages().find(c.refusal), std::string::npos) << messages.Messages();
+    EXPECT_NE(messages.Messages().find(stored), std::string::npos) << messages.Messages();
     EXPECT_FALSE(Exists(dir / "ran"));
     fs::permissions(program.parent_path(), kPrivate);
 }
