@@ -278,23 +278,18 @@ void ANSUBTerm::EraseInLine(const ecma48::Sequence& s, int&, int&) {
 // with them, or their colon form's elements.
 void ANSUBTerm::CharacterAttributes(const ecma48::Sequence& s, int&, int&) {
     const int count = static_cast<int>(std::min<unsigned>(s.FieldCount(), MaxAttributeValues));
-    if (count == 0) {
-        ApplyAttribute(0);
-        UpdateAttribute();
-        return;
-    }
-    int values[MaxAttributeValues];
-    for (int i = 0; i < count; ++i) values[i] = AttributeValue(s.FieldAt(static_cast<unsigned>(i)));
-    if (s.Marker()) values[0] = 0;
+    if (count == 0) ApplyAttribute(0);
     for (int i = 0; i < count; ++i) {
-        const int value = values[i];
         const ecma48::Sequence::Field field = s.FieldAt(static_cast<unsigned>(i));
+        const int value = i == 0 && s.Marker() ? 0 : AttributeValue(field);
         if (value != 38 && value != 48) {
             ApplyAttribute(value);
         } else if (field.count > 1) {
             ApplyExtendedColour(ReadColonColour(field));
         } else {
-            const ExtendedColour colour = ReadExtendedColour(values + i, count - i, MissingParameter);
+            int values[MaxAttributeValues];
+            for (int j = i; j < count; ++j) values[j - i] = AttributeValue(s.FieldAt(static_cast<unsigned>(j)));
+            const ExtendedColour colour = ReadExtendedColour(values, count - i, MissingParameter);
             ApplyExtendedColour(colour);
             i += colour.consumed - 1;
         }

@@ -41,6 +41,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -96,10 +97,15 @@ private:
 
     void Clear();
     // False when the byte does not fit: the sequence has overflowed.
+    // The text is zero-terminated by Finish(), before a dispatch.
     bool AddText(unsigned char c);
     bool AddMarker(unsigned char c);
     bool AddParameterByte(unsigned char c);
     bool AddIntermediate(unsigned char c);
+    void Finish(unsigned char final) {
+        final_ = final;
+        text_[textLength_] = 0;
+    }
 
     unsigned char final_ = 0;
     unsigned char marker_ = 0;
@@ -210,7 +216,6 @@ inline bool Sequence::AddText(unsigned char c) {
         return false;
     }
     text_[textLength_++] = c;
-    text_[textLength_] = 0;
     return true;
 }
 
@@ -236,13 +241,22 @@ inline bool Sequence::AddParameterByte(unsigned char c) {
 // ---- the walk ---------------------------------------------------------------
 
 inline const unsigned char* Parser::PrintableEnd(const unsigned char* p, const unsigned char* end) {
-    // Eight bytes at a time while none of them is below 0x20 (the test is
-    // exact for "some byte is below 0x20", not for which one).
-    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    // Eight bytes at a time: a byte is below 0x20 when its top three bits
+    // are clear; the sum below sets a byte's top bit exactly when any of its
+    // other bits is set, without a carry into the next byte.
+    constexpr std::uint64_t tops = 0xE0E0E0E0E0E0E0E0ULL, lows = 0x7F7F7F7F7F7F7F7FULL,
+                            highs = 0x8080808080808080ULL;
     while (end - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
-        if (((word - ones * 0x20) & ~word & highs) != 0) break;
+        const std::uint64_t top = word & tops;
+        const std::uint64_t controls = ~(((top & lows) + lows) | top) & highs;
+        if (controls != 0) {
+            if constexpr (std::endian::native == std::endian::little)
+                return p + (std::countr_zero(controls) >> 3);
+            else
+                return p + (std::countl_zero(controls) >> 3);
+        }
         p += 8;
     }
     while (p < end && *p >= 0x20) ++p;
@@ -297,11 +311,12 @@ void Parser::Feed(const unsigned char* data, std::size_t length, Handler& handle
 // without the table; false at the first byte that needs it.
 template <class Handler>
 bool Parser::ReadParameters(const unsigned char*& p, const unsigned char* end, Handler& handler) {
+    const unsigned char* const start = p;
+    bool table = false;
     while (p < end) {
         const unsigned char c = *p;
         if (c >= '0' && c <= ';') {
             ++p;
-            state_ = State::CsiParam;
             if (!sequence_.AddParameterByte(c)) {
                 state_ = State::CsiIgnore;
                 return true;
@@ -309,14 +324,16 @@ bool Parser::ReadParameters(const unsigned char*& p, const unsigned char* end, H
         } else if (c >= 0x40 && c <= 0x7E) {
             ++p;
             state_ = State::Ground;
-            sequence_.final_ = c;
+            sequence_.Finish(c);
             handler.CsiDispatch(sequence_);
             return true;
         } else {
-            return false;
+            table = true;
+            break;
         }
     }
-    return true;
+    if (p != start) state_ = State::CsiParam;
+    return !table;
 }
 
 template <class Handler>
@@ -352,16 +369,16 @@ void Parser::Step(unsigned char c, Handler& handler) {
             break;
         case Action::EscDispatch:
             if (!sequence_.overflowed_) {
-                sequence_.final_ = c;
+                sequence_.Finish(c);
                 handler.EscDispatch(sequence_);
             }
             break;
         case Action::CsiDispatch:
-            sequence_.final_ = c;
+            sequence_.Finish(c);
             handler.CsiDispatch(sequence_);
             break;
         case Action::Hook:
-            sequence_.final_ = c;
+            sequence_.Finish(c);
             handler.StringBegin(StringKind::Dcs, sequence_);
             break;
         case Action::Put:

@@ -12,6 +12,7 @@
 namespace {
 
 using ecma48::Parser;
+using namespace std::string_literals;
 using ecma48_recorder::Recorder;
 
 struct Case {
@@ -26,6 +27,12 @@ const Case kCases[] = {
     // Text and controls.
     {"text and controls", "AB\r\nC\x07", {"text \"AB\"", "ctl 0D", "ctl 0A", "text \"C\"", "ctl 07"}},
     {"DEL and high bytes are text", "\x7f\xc4\x9c", {"text \"\x7f\xc4\x9c\""}},
+    {"long runs with controls anywhere",
+     "abcdefghij\akl0123456789mnopqrstuvwxyz\x1f"
+     "AB\xe0\xff\x80\x9f \x7f"
+     "CDEFG\0H"s,
+     {"text \"abcdefghij\"", "ctl 07", "text \"kl0123456789mnopqrstuvwxyz\"", "ctl 1F",
+      "text \"AB\xe0\xff\x80\x9f \x7f" "CDEFG\"", "ctl 00", "text \"H\""}},
     // Control sequences.
     {"cursor position", E + "[12;40H", {"CSI 12;40H"}},
     {"no parameters", E + "[m", {"CSI m"}},
