@@ -12,6 +12,20 @@ kaltrix_test(emuansi_test_ecma48_parser
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/test_ecma48_parser.cpp
   LIBS emuansi
   LABELS hostile)
+# The parser against libvterm's, when its development files are there
+# (scripts/packages.txt has them).
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND AND NOT TARGET PkgConfig::LIBVTERM)
+  pkg_check_modules(LIBVTERM QUIET IMPORTED_TARGET vterm)
+endif()
+if(TARGET PkgConfig::LIBVTERM)
+  kaltrix_test(emuansi_test_ecma48_libvterm
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/test_ecma48_libvterm.cpp
+    LIBS emuansi PkgConfig::LIBVTERM
+    LABELS hostile)
+else()
+  message(WARNING "libvterm's development files are missing: the parser is not compared with libvterm's")
+endif()
 kaltrix_test(emuansi_test_ansubterm
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/test_ansub_term.cpp
   LIBS emuansi
