@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "testsupport/param_name.h"
 #include "tterm/emulation/tests/control_string_cases.h"
+#include "tterm/emulation/tests/random_stream.h"
 #include "tterm/emulation/tests/sequence_end_cases.h"
 #include "tterm/emulation/tests/screen_fixture.h"
 #include "tterm/emulation/ansibbs_term.h"
@@ -144,6 +146,19 @@ TEST(EmuBbsArt, ColourfulFullLinesStackWithoutGaps) {
     for (int line = 1; line <= 25; ++line)
         EXPECT_EQ(lines[line - 1], std::string(80, static_cast<char>('A' + (line + 4) % 26))) << line;
     EXPECT_EQ(Cursor(*t), (Position{25, 80}));
+}
+
+// Random bytes: the cursor stays in the buffer and nothing outside the model
+// is touched (the sanitizer build checks that).
+TEST(EmuBbsBounds, RandomBytesKeepTheModelSound) {
+    std::mt19937 random(20270105u);
+    auto t = std::make_unique<Bbs>(ScreenSize{7, 13});
+    for (int round = 0; round < 3000; ++round) {
+        const std::string bytes = random_stream::Next(random);
+        t->Feed(bytes, {random() % bytes.size()});
+        ASSERT_LT(t->cursor.row, t->total.row);
+        ASSERT_LT(t->cursor.column, t->total.column);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "tterm/emulation/ansub_term.h"
 #include "tterm/emulation/tests/control_string_cases.h"
+#include "tterm/emulation/tests/random_stream.h"
 #include "tterm/emulation/tests/screen_fixture.h"
 
 namespace {
@@ -303,15 +304,11 @@ TEST(AnsubBounds, LongSequencesAreDroppedWithoutEffect) {
 // cursor in the buffer and never touches memory outside it (run under the
 // sanitizer configuration to check the latter).
 TEST(AnsubBounds, RandomBytesKeepTheModelSound) {
-    const std::string alphabet = "\x1b\x1b[[;;0123456789?=mHJKABCDfn\r\n\b\x07 abc\x7f\xff";
     for (int mode : {0, 100}) {
         std::mt19937 random(20261231u + mode);
         Engine t(mode, {7, 13});
         for (int round = 0; round < 2000; ++round) {
-            std::string bytes;
-            const int length = 1 + static_cast<int>(random() % 120);
-            for (int i = 0; i < length; ++i)
-                bytes += random() % 4 == 0 ? char(random() % 256) : alphabet[random() % alphabet.size()];
+            const std::string bytes = random_stream::Next(random);
             t.Feed(bytes, {random() % bytes.size()});
             ASSERT_LT(t.cursor.row, t.total.row);
             ASSERT_LT(t.cursor.column, t.total.column);

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "keys/keyrun.h"
 #include "testsupport/param_name.h"
 #include "tterm/emulation/tests/control_string_cases.h"
+#include "tterm/emulation/tests/random_stream.h"
 #include "tterm/emulation/tests/sequence_end_cases.h"
 #include "tterm/emulation/tests/screen_fixture.h"
 #include "tterm/emulation/vt100_term.h"
@@ -367,6 +369,23 @@ TEST(EmuVt100Text, WideScreenTabsStopAtSeventyThree) {
     EXPECT_EQ(Cursor(*u), (Position{1, 200}));
     u->Feed("\x1b[1;150H\x1bH\x1b[1;1H\x1b[3g\tY");  // no stop past 132 can be set
     EXPECT_EQ(Cursor(*u), (Position{1, 200}));
+}
+
+// Random bytes, colours on and off: the cursor stays in the buffer, whatever
+// size the column mode gives it, and nothing outside the model is touched
+// (the sanitizer build checks that).
+TEST(EmuVt100Bounds, RandomBytesKeepTheModelSound) {
+    for (bool colours : {false, true}) {
+        std::mt19937 random(20270104u + colours);
+        auto t = std::make_unique<Vt100>(ScreenSize{7, 13});
+        t->ansiColours = colours;
+        for (int round = 0; round < 3000; ++round) {
+            const std::string bytes = random_stream::Next(random);
+            t->Feed(bytes, {random() % bytes.size()});
+            ASSERT_LT(t->cursor.row, t->total.row);
+            ASSERT_LT(t->cursor.column, t->total.column);
+        }
+    }
 }
 
 TEST(EmuVt100Identity, NameAndWriteThread) {
