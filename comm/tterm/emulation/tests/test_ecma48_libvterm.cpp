@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tterm/emulation/ecma48_parser.h"
+#include "tterm/emulation/tests/ecma48_recorder.h"
 
 namespace {
 
@@ -64,17 +65,7 @@ public:
     }
     void CsiDispatch(const ecma48::Sequence& s) {
         stringEnded_ = false;
-        std::string text = "CSI ";
-        if (s.Marker()) text += static_cast<char>(s.Marker());
-        for (unsigned f = 0; f < s.FieldCount(); ++f) {
-            if (f) text += ';';
-            const ecma48::Sequence::Field field = s.FieldAt(f);
-            for (unsigned e = 0; e < field.count; ++e) {
-                if (e) text += ':';
-                if (field.elements[e] != ecma48::Sequence::Missing) text += std::to_string(field.elements[e]);
-            }
-        }
-        events.push_back(text + std::string(s.Intermediates()) + static_cast<char>(s.Final()));
+        events.push_back("CSI " + ecma48_recorder::Header(s));
     }
     void StringBegin(ecma48::StringKind kind, const ecma48::Sequence& s) {
         string_ = kind == ecma48::StringKind::Dcs ? "DCS " + std::string(reinterpret_cast<const char*>(s.Text())) +
