@@ -1,9 +1,11 @@
 // Notebooks: a tab for each page window inserted, the chosen one shown with
-// the keyboard on its first control.
+// the keyboard on its first control. A page, made for a size of its own,
+// stands centred on a sheet of its colour that fills the tab's area.
 #include "window/control_support.h"
 #include "window/notebook.h"
 
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace winlib {
 namespace {
@@ -17,6 +19,20 @@ void FocusFirstControl(QWidget* page) {
             return;
         }
     }
+}
+
+// The page's tab goes with the page.
+QWidget* Sheet(QTabWidget* tabs, QWidget* page) {
+    auto* sheet = new QWidget;
+    sheet->setPalette(page->palette());
+    sheet->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->addWidget(page, 0, Qt::AlignCenter);
+    QObject::connect(page, &QObject::destroyed, tabs, [tabs, sheet] {
+        tabs->removeTab(tabs->indexOf(sheet));
+        sheet->deleteLater();
+    });
+    return sheet;
 }
 
 QWidget* MakeNotebook(WindowRecord&, QWidget* parent) {
@@ -36,7 +52,7 @@ MRESULT NotebookProcedure(HWND window, unsigned long msg, MPARAM mp1, MPARAM mp2
             if (page == nullptr || page->widget == nullptr || page->parent != window) return -1;
             const char* text = PointerFromParam<const char>(mp2);
             page->placed = false;  // the notebook lays its pages out
-            return tabs->addTab(page->widget.data(), QString::fromUtf8(text != nullptr ? text : ""));
+            return tabs->addTab(Sheet(tabs, page->widget.data()), QString::fromUtf8(text != nullptr ? text : ""));
         }
         case BKM_TURNTOPAGE:
             if (mp1 < 0 || mp1 >= tabs->count()) return 0;
