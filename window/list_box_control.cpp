@@ -3,6 +3,7 @@
 #include "window/styles.h"
 
 #include <QListWidget>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cstring>
@@ -41,9 +42,14 @@ MRESULT ListBoxProcedure(HWND window, unsigned long msg, MPARAM mp1, MPARAM mp2)
         case LM_QUERYITEMCOUNT:
             return count;
         case LM_INSERTITEM: {
+            // A list shown to its end follows lines added at the end, as a
+            // log does; one scrolled back stays where the user put it.
+            const QScrollBar* bar = list->verticalScrollBar();
+            const bool following = bar == nullptr || bar->value() == bar->maximum();
             const char* text = PointerFromParam<const char>(mp2);
             int at = (mp1 < 0 || mp1 > count) ? count : static_cast<int>(mp1);
             list->insertItem(at, QString::fromUtf8(text != nullptr ? text : ""));
+            if (following && at == count) list->scrollToBottom();
             return at;
         }
         case LM_DELETEITEM:

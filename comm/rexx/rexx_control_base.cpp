@@ -1,5 +1,7 @@
 #include "rexx/rexx_control_base.h"
 
+#include <QFileDialog>
+
 #include "rexx/interpreter_setup.h"
 #include "corelib/resource.h"
 
@@ -56,6 +58,7 @@ RexxControlBase::RexxControlBase(BaseWindow* parent, const char* title, unsigned
 
 RexxControlBase::~RexxControlBase() {
     HaltAll();
+    kept_traces.clear();
     delete window;
     DestroyPointer(running_icon);
     DestroyPointer(second_icon);
@@ -357,6 +360,7 @@ void RexxControlBase::DoPopup(ContRexxSession* record, int from_container) {
     EnableMenuItem(popup_menu, RXC_VIEW, record == nullptr);
     EnableMenuItem(popup_menu, RXC_DISPLAY_WINDOW, record != nullptr);
     EnableMenuItem(popup_menu, RXC_STOP_PROG, record != nullptr);
+    EnableMenuItem(popup_menu, RXC_RUN_SCRIPT, record == nullptr);
     const unsigned long flags =
         PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_KEYBOARD;
     if (from_container) {
@@ -394,6 +398,19 @@ void RexxControlBase::DoDrop(ContainerDragInfo* info) {
         else
             StartProgramFile(item.FullPath().c_str(), 0, nullptr);
     }
+}
+
+void RexxControlBase::KeepTraceWindow(std::unique_ptr<ListWin> window) {
+    kept_traces.push_back(std::move(window));
+}
+
+void RexxControlBase::ChooseAndRunScript() {
+    const char* directory = MacroDirectory();
+    const QString chosen = QFileDialog::getOpenFileName(
+        WindowWidget(ControlWindow()), QStringLiteral("Run script"),
+        QString::fromUtf8(directory != nullptr ? directory : ""),
+        QStringLiteral("REXX scripts (*.rex *.cmd *.rexx);;All files (*)"));
+    if (!chosen.isEmpty()) StartProgramFile(chosen.toUtf8().constData(), 0, nullptr);
 }
 
 ListWin* RexxControlBase::MakeSessionWindow(RexxSessionBase* session, bool error) {
@@ -440,6 +457,9 @@ MRESULT RexxControlBase::MessageHandler(WinEventHandler&, MessageStruct& m, char
                     return 0;
                 case RXC_VIEW_ICON:
                     SetView(CV_NAME | CV_FLOW);
+                    return 0;
+                case RXC_RUN_SCRIPT:
+                    ChooseAndRunScript();
                     return 0;
                 case RXC_STOP_PROG:
                     if (popup_record != nullptr) {

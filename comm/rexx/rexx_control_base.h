@@ -27,6 +27,7 @@
 #include "rexx/winsupp/cont_win.h"
 #include "window/window.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,6 +104,9 @@ public:
     void DoPopup(ContRexxSession* record, int from_container);
     winlib::MRESULT DoDragOver(winlib::ContainerDragInfo* info);
     void DoDrop(winlib::ContainerDragInfo* info);
+    // A finished session's trace window, kept open for the user until the
+    // control goes (GUI thread).
+    void KeepTraceWindow(std::unique_ptr<ListWin> window);
     winlib::MRESULT MessageHandler(winlib::WinEventHandler&, winlib::MessageStruct& m, char& passOn);
 
     using Search = bool (RexxControlBase::*)(ContRexxSession* record, void* argument);
@@ -127,6 +131,7 @@ public:
     winlib::HPOINTER running_icon = 0;
     winlib::HPOINTER second_icon = 0;
     std::vector<RexxSessionBase*> sessions;
+    std::vector<std::unique_ptr<ListWin>> kept_traces;  // trace windows of sessions that have ended
     RexxSessionBase* search_target = nullptr;
     winlib::HWND popup_menu = 0;
     ContRexxSession* popup_record = nullptr;
@@ -143,6 +148,8 @@ private:
     void SetEmphasis(ContRexxSession* record, bool on, unsigned long emphasis);
     void SetView(unsigned long attributes);
     ListWin* MakeSessionWindow(RexxSessionBase* session, bool error);
+    // "Run script...": a script file chosen in a file dialog starts.
+    void ChooseAndRunScript();
     void WindowClosed(RexxSessionBase* session);
     void ShowSessionWindow(bool error);
     void ScriptEnded(RexxSessionBase* session);

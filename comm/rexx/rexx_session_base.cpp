@@ -43,10 +43,13 @@ RexxSessionBase::RexxSessionBase(const char* file, ScriptThread* thread, RexxCon
 
 RexxSessionBase::~RexxSessionBase() {
     delete thread;
-    if (has_error_output && notify_at_end && error_window != nullptr) {
+    // Trace lines are news to the user: the trace window stays open after
+    // the session, with the control, to be read at leisure.
+    if (has_error_output && notify_at_end && error_window != nullptr && error_window->client != nullptr) {
+        error_window->client->RemoveHandler(&error_handler);
         error_window->Show();
-        MessageBox(HWND_DESKTOP, control->ControlWindow(), "Press OK to continue",
-                   "There is output in the trace window", 0, MB_OK | MB_WARNING | MB_MOVEABLE);
+        control->KeepTraceWindow(std::unique_ptr<ListWin>(error_window));
+        error_window = nullptr;
     }
     delete error_window;
     delete output_window;
@@ -82,7 +85,13 @@ void RexxSessionBase::Push(ListWin* window, const char* line) {
     SendMsg(window->client->control, LM_INSERTITEM, LIT_END, ParamFromPointer(line != nullptr ? line : ""));
 }
 
-void RexxSessionBase::PushToOutWin(const char* line) { Push(output_window, line); }
+void RexxSessionBase::PushToOutWin(const char* line) {
+    {
+        std::lock_guard lock(prompt_lock_);
+        last_output_ = line != nullptr ? line : "";
+    }
+    Push(output_window, line);
+}
 
 void RexxSessionBase::PushToErrorWin(const char* line) {
     has_error_output = true;
@@ -100,8 +109,18 @@ const char* RexxSessionBase::GetUserInput(int& length) {
         if (dialog.Window() != 0) {
             input_answered_.Reset();
             input_dialog = dialog.Window();
+            // The question is the line the script wrote last.
+            std::string prompt;
+            {
+                std::lock_guard lock(prompt_lock_);
+                prompt = last_output_;
+            }
+            if (!prompt.empty()) SetWindowText(WindowFromId(dialog.Window(), RXC_INPUT_TEXT), prompt.c_str());
             if (!halted) {
                 dialog.Show();
+                // The answer is typed here, not where the keyboard was.
+                ActivateWindow(dialog.Window());
+                SetFocus(WindowFromId(dialog.Window(), RXC_INPUT_FIELD));
                 input_answered_.Wait();
             }
             input_dialog = 0;

@@ -113,6 +113,9 @@ private:
     winlib::MRESULT UserInMessHandler(winlib::WinEventHandler&, winlib::MessageStruct& m, char& passOn);
     void Push(ListWin* window, const char* line);
 
+    std::mutex prompt_lock_;
+    std::string last_output_;  // the script's last SAY line: the PULL dialog's question
+
     std::atomic<bool> ended{false};
     // Posted when the input dialog is answered, cancelled or the script halted.
     EventSemaphore input_answered_;

@@ -21,6 +21,7 @@
 #define RXC_DESELECT_ALL 507
 #define RXC_SHOW_STDOUT 508
 #define RXC_SHOW_STDERR 509
+#define RXC_RUN_SCRIPT 510
 
 // The input dialog of a script that asks for a line.
 #define RXC_INPUT_DIALOG 3

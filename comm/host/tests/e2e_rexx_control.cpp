@@ -131,11 +131,10 @@ TEST_F(RexxControlSession, ThreeScriptsRunInTheControlStopProgHaltsOneAndTheEndH
     std::this_thread::sleep_for(300ms);
     Tool({"xdotool", "key", "s"});
     EXPECT_TRUE(Logged("b.rex ended with return code 255")) << run.Log();
-    // The halt's trace lines are news to the user, who is told so.
-    std::string notice = Window("There is output in the trace window");
-    ASSERT_FALSE(notice.empty());
-    Keys(notice, {"Return"});
-    EXPECT_TRUE(WaitFor([&] { return Shown("There is output in the trace window").empty(); }));
+    // The halt's trace lines are news to the user: the trace window shows
+    // them, and stays after the script.
+    EXPECT_FALSE(Window("Error/Trace Output .*b.rex").empty()) << Tool({"xwininfo", "-root", "-tree"});
+    EXPECT_TRUE(Shown("There is output in the trace window").empty()) << "no notice box over it";
     std::string log = run.Log();
     EXPECT_EQ(log.find("a.rex ended"), std::string::npos) << log;
     EXPECT_EQ(log.find("c.rex ended"), std::string::npos) << log;
@@ -149,6 +148,11 @@ TEST_F(RexxControlSession, PullAsksInTheInputDialogAndEscGivesAnEmptyLine) {
     RunScript("ask.rex");
     std::string dialog = Window("Rexx Input");
     ASSERT_FALSE(dialog.empty()) << run.Log();
+    std::string focused;
+    EXPECT_TRUE(WaitFor([&] {
+        std::istringstream(Tool({"xdotool", "getwindowfocus", "-f"})) >> focused;
+        return focused == dialog;
+    })) << "the dialog takes the keyboard: " << focused << " not " << dialog;
     Keys(dialog, {"h", "e", "l", "l", "o", "Return"});
     EXPECT_EQ(ReadBytes(run.Data(), 7), "[hello]");
     dialog = Window("Rexx Input");
@@ -181,9 +185,9 @@ TEST_F(RexxControlSession, AScriptFileDroppedOnTheControlRunsOnTheLine) {
     Close();
 }
 
-// The session ends while the notice of a stopped script's trace lines waits
-// for the user: kaltrix still ends cleanly, at once.
-TEST_F(RexxControlSession, TheSessionEndsWhileANoticeWaits) {
+// The session ends while the trace window of a stopped script is open:
+// kaltrix still ends cleanly, at once.
+TEST_F(RexxControlSession, TheSessionEndsWhileATraceWindowIsOpen) {
     Begin({{"a.rex", Waiter}});
     ASSERT_TRUE(SendRecord(run.Messages(), PipeMessage::Short(TM_SHOW_REXX_CONTROL)));
     std::string control = Window("REXX Control");
@@ -193,7 +197,7 @@ TEST_F(RexxControlSession, TheSessionEndsWhileANoticeWaits) {
     Tool({"xdotool", "mousemove", "--window", control, "150", "29", "click", "3"});
     std::this_thread::sleep_for(300ms);
     Tool({"xdotool", "key", "s"});
-    ASSERT_FALSE(Window("There is output in the trace window").empty());
+    ASSERT_FALSE(Window("Error/Trace Output .*a.rex").empty());
     EXPECT_LT(Close(), testsupport::kHangBound);
 }
 

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -249,9 +251,11 @@ TEST_F(RexxControl, ClickingDisplayWindowItselfShowsTheOutputWindow) {
 
 TEST_F(RexxControl, PullAsksInTheInputDialogWithTheOutputWindowShownMeanwhile) {
     // It stays, so its windows can be looked at.
-    Script("ask.rex", "parse pull line\nsay 'got' line\nparse pull line\nsay 'then' line\ncall nap 60000\n");
+    Script("ask.rex", "say 'Your name?'\nparse pull line\nsay 'got' line\nparse pull line\nsay 'then' line\n"
+                      "call nap 60000\n");
     HWND output = 0;
     std::vector<bool> shownDuringDialog;
+    std::vector<std::string> prompts;
     int answered = 0;
     ModalAnswerer answer([&](QWidget*) {
         if (control->sessions.empty()) return;
@@ -261,6 +265,7 @@ TEST_F(RexxControl, PullAsksInTheInputDialogWithTheOutputWindowShownMeanwhile) {
         output = session->output_window->Window();
         shownDuringDialog.push_back(IsWindowVisible(output));
         EXPECT_EQ(QueryWindowText(dialog), "Rexx Input");
+        prompts.push_back(QueryWindowText(WindowFromId(dialog, RXC_INPUT_TEXT)));
         if (answered++ == 0) {
             SetWindowText(WindowFromId(dialog, RXC_INPUT_FIELD), "hello there");
             SendMsg(WindowFromId(dialog, RXC_INPUT_OK), BM_CLICK);
@@ -273,10 +278,11 @@ TEST_F(RexxControl, PullAsksInTheInputDialogWithTheOutputWindowShownMeanwhile) {
     ASSERT_TRUE(RunUntil([&] { return Holds(session->output_window, "then "); }));
     EXPECT_TRUE(Holds(session->output_window, "got hello there"));
     EXPECT_EQ(shownDuringDialog, (std::vector<bool>{true, true}));
+    EXPECT_EQ(prompts, (std::vector<std::string>{"Your name?", "got hello there"})) << "the script's question";
     EXPECT_FALSE(IsWindowVisible(output)) << "hidden again, as it was";
 }
 
-TEST_F(RexxControl, TraceOutputIsToldAtANormalEndAndAnUnknownFunctionRunsNoProgram) {
+TEST_F(RexxControl, TraceOutputStaysOpenAfterANormalEndAndAnUnknownFunctionRunsNoProgram) {
     // An executable of the function's name would leave a mark if run.
     testsupport::TempDir bin{"kaltrix-rexx-bin"};
     std::filesystem::path mark = bin / "ran";
@@ -296,10 +302,39 @@ TEST_F(RexxControl, TraceOutputIsToldAtANormalEndAndAnUnknownFunctionRunsNoProgr
     control->StartProgramFile("bad.rex", 0, nullptr);
     ListWin* errors = control->sessions.front()->error_window;
     ASSERT_TRUE(RunUntil([&] { return control->sessions.empty(); }));
-    EXPECT_EQ(notices,
-              (std::vector<std::string>{"There is output in the trace window: Press OK to continue"}));
+    EXPECT_TRUE(notices.empty()) << "no notice box over the trace";
+    ASSERT_EQ(control->kept_traces.size(), 1u) << "the trace window stays after the session";
+    EXPECT_EQ(control->kept_traces.front().get(), errors);
+    EXPECT_TRUE(IsWindowVisible(errors->Window()));
+    const std::vector<std::string> trace = Lines(errors);
+    EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
+                            [](const std::string& line) { return line.find("43") != std::string::npos; }))
+        << "Regina's error 43, routine not found, is there to read";
     EXPECT_FALSE(testsupport::Exists(mark));
-    (void)errors;
+}
+
+TEST_F(RexxControl, RunScriptStartsTheFileChosenInTheFileDialog) {
+    Script("chosen.rex", "say 'chosen ran'\ncall nap 60000\n");
+    std::string startedIn, complaint;
+    ModalAnswerer answer([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            complaint = box->text().toStdString();
+            box->accept();
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) return;
+        startedIn = dialog->directory().absolutePath().toStdString();
+        // Typed into the dialog's name field, as a user does, and OK.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->setText(QStringLiteral("chosen.rex"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    SendMsg(control->ControlWindow(), WM_COMMAND, MakeParam(RXC_RUN_SCRIPT, 0), MakeParam(CMDSRC_MENU, 0));
+    EXPECT_EQ(complaint, "");
+    EXPECT_EQ(startedIn, std::filesystem::canonical(macros.path()).string()) << "the dialog opens in the macro directory";
+    ASSERT_EQ(control->sessions.size(), 1u);
+    EXPECT_TRUE(RunUntil([&] { return Holds(control->sessions.front()->output_window, "chosen ran"); }));
 }
 
 TEST_F(RexxControl, TheKeyboardMenuSpeaksForTheCursoredRecordOrTheWholeContainer) {
@@ -364,25 +399,17 @@ public:
 
 TEST_F(RexxControl, AWaitingStartOfAMacroReturnsOnceItHasEndedAndAMissingOneIsReported) {
     control = std::make_unique<MacroControl>(macros.path().string());
-    std::vector<std::string> trace;
-    // The missing macro's session goes as the start returns, with the notice
-    // of its trace output, which shows the trace window: read it then.
-    ModalAnswerer watch([&](QWidget* modal) {
-        auto* notice = qobject_cast<QMessageBox*>(modal);
-        if (notice == nullptr) return;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible() && window->windowTitle() == "Error/Trace Output absent")
-                for (QListWidget* list : window->findChildren<QListWidget*>())
-                    for (int i = 0; i < list->count(); ++i)
-                        trace.push_back(list->item(i)->text().toStdString());
-        notice->accept();
-    });
     control->StartMacro("greet", 1, nullptr);
     EXPECT_EQ(*control->ended, 1) << "ended before the start returned";
     EXPECT_EQ(control->Said(), (std::vector<std::string>{"hello 1", "hello 2", "hello 3"}));
     control->StartMacro("absent", 1, nullptr);
     EXPECT_EQ(*control->ended, 2);
-    EXPECT_EQ(trace, (std::vector<std::string>{"there is no macro absent in the macro space"}));
+    // The missing macro's session goes as the start returns; its trace
+    // window stays open, to be read.
+    ASSERT_EQ(control->kept_traces.size(), 1u);
+    EXPECT_TRUE(IsWindowVisible(control->kept_traces.front()->Window()));
+    EXPECT_EQ(Lines(control->kept_traces.front().get()),
+              (std::vector<std::string>{"there is no macro absent in the macro space"}));
 }
 
 }  // namespace
