@@ -17,6 +17,8 @@
 #include "host/session/session.h"
 #include "host/session/settings_command.h"
 #include "host/session/terminal_program.h"
+#include "host/dialing/call_supervisor.h"
+#include "host/dialing/phonebook_screen.h"
 #include "host/lines/serial_devices.h"
 #include "host/session/user_terminal.h"
 
@@ -36,6 +38,11 @@ int main(int argc, char** argv) {
         std::puts("kaltrix " KALTRIX_VERSION);
         return 0;
     }
+    if (parsed.options->phonebook) return RunPhonebook(*parsed.options);
+    if (!parsed.options->entry.empty()) return CallEntry(*parsed.options);
+    if (!parsed.options->phonebookScreen.empty())
+        return RunPhonebookScreen(ConfiguredPhonebookPath(), parsed.options->phonebookScreen);
+    if (const char* report = std::getenv("KALTRIX_CALL_REPORT")) parsed.options->callReport = report;
     if (parsed.options->listDevices) {
         std::fputs(DescribeSerialDevices(ListSerialDevices()).c_str(), stdout);
         return 0;

@@ -86,6 +86,17 @@ struct Parser {
             options.listDevices = true;
             return true;
         }
+        if (arg == "--phonebook") {
+            options.phonebook = true;
+            return true;
+        }
+        if (is("--import")) return Value("--import", arg, options.importList);
+        if (is("--phonebook-screen")) return Value("--phonebook-screen", arg, options.phonebookScreen);
+        // A lone word, alone on the command line: an entry of the directory.
+        if (args.size() == 1 && !arg.empty() && arg[0] != '-') {
+            options.entry = arg;
+            return true;
+        }
         if (arg == "--settings") {
             options.settings = true;
             return true;
@@ -234,6 +245,7 @@ struct Parser {
         if (options.modem.empty() != options.dialNumber.empty())
             return Fail("--modem and --dial go together");
         if (!options.modemsFile.empty() && options.modem.empty()) return Fail("--modems needs --modem");
+        if (!options.importList.empty() && !options.phonebook) return Fail("--import needs --phonebook");
         if (options.terminal == NoTerminal && options.script.empty())
             return Fail("--term none needs --script: without a terminal only a script uses the line");
         if (options.reconnect && options.line != Options::LineKind::Serial)
@@ -271,6 +283,9 @@ const char* OptionsUsage() {
            "                           again when it comes back (a USB adapter unplugged)\n"
            "    --modem NAME --dial NUMBER  dial NUMBER with the modem record NAME first\n"
            "    --modems FILE          the modem list (the install directory's modem.lst)\n"
+           "Or: kaltrix --phonebook [--import SYNCTERM.LST]   the dialing directory\n"
+           "    kaltrix NAME                                  call its entry NAME (or a\n"
+           "                                                  unique start of the name)\n"
            "  --list-devices           list the serial devices (with their stable\n"
            "                           /dev/serial/by-id names) and end\n"
            "  --tcp HOST:PORT          a TCP connection\n"

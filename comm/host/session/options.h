@@ -51,6 +51,11 @@ struct Options {
     bool help = false;
     bool version = false;
     bool listDevices = false;  // --list-devices: the serial devices, no session
+    bool phonebook = false;    // --phonebook: the dialing directory
+    std::string importList;    // --phonebook --import FILE: a SyncTERM list into it
+    std::string entry;         // a lone word: the directory's entry to call
+    std::string phonebookScreen;  // --phonebook-screen FILE: the directory's screen alone (internal)
+    std::string callReport;       // $KALTRIX_CALL_REPORT: where a call from the directory reports
     bool settings = false;  // --settings: the protocol modules' settings, no session
 };
 

@@ -34,8 +34,10 @@ namespace {
 // to close after TM_CLOSE; it reads its message pipe only every half second.
 constexpr auto DrainTime = std::chrono::seconds(5);
 constexpr auto CloseTime = std::chrono::seconds(5);
-// How long a script's last words may wait for the program on the line to read them.
-constexpr auto TakeTime = std::chrono::seconds(1);
+// How long a script's last words may wait for the program on the line to
+// read them: long enough for a loaded machine, short for a program that
+// never reads.
+constexpr auto TakeTime = std::chrono::seconds(5);
 // How often an unconnected pipe is looked at again.
 constexpr int ConnectPollMs = 20;
 // How often the state of a running transfer goes to the terminal.
@@ -98,7 +100,20 @@ bool Session::ScreenLeftTakenOver() const {
 
 void Session::Fail(const std::string& message) {
     log_.Write(message);
-    if (failure_.empty()) failure_ = message;
+    if (failure_.empty()) {
+        failure_ = message;
+        ReportCall("failed " + message);
+    }
+}
+
+// The dialing directory that started this call hears whether it connected
+// and how it failed (one line each), through the file it named.
+void Session::ReportCall(const std::string& line) {
+    if (options_.callReport.empty()) return;
+    std::FILE* report = std::fopen(options_.callReport.c_str(), "a");
+    if (!report) return;
+    std::fprintf(report, "%s\n", line.c_str());
+    std::fclose(report);
 }
 
 bool Session::Start() {
@@ -146,6 +161,7 @@ bool Session::Start() {
     if (!(line_ = OpenLine())) return false;
     if (!options_.modem.empty() && !DialModem(modemList)) return false;
     lineOpen_ = true;
+    ReportCall("connected");
     if (!directory_.Create(error)) {
         Fail(error);
         return false;
@@ -628,7 +644,7 @@ void Session::CheckDeadlines() {
     // Without a terminal the session is the script's: it ends with the
     // script, once what the script sent has gone out and the far end has
     // taken it (a program that has not read its last line would lose it to
-    // the hang-up), or has had a second to.
+    // the hang-up), or has had TakeTime to.
     if (noTerminal_ && scripts_ && !scripts_->Running() && phase_ == Phase::Running &&
         (!lineOpen_ || !lineWritable_ || !relay_.WantLineWrite())) {
         if (lastSendTaken_ == Clock::time_point{}) lastSendTaken_ = Clock::now() + TakeTime;

@@ -61,6 +61,7 @@ private:
 
     static LineTreatment Treatment(const Options& options);
     bool Start();
+    void ReportCall(const std::string& line);
     std::unique_ptr<Line> OpenLine();
     bool DialModem(const std::string& list);
     bool StartTerminal(const std::string& program);

@@ -1,7 +1,8 @@
 // Modems on the far end of a test line (a pty master or a socket). FakeModem
-// answers "OK" to each command line and `dialAnswer` (nothing when empty) to
-// the dial, and records what it received and the longest quiet time
-// between two bytes; FloodingModem never answers and sends without end.
+// answers "OK" to each command line and to the dials the answers given in
+// turn (the last one again once they are used up; nothing for an empty one),
+// and records what it received and the longest quiet time between two
+// bytes; FloodingModem never answers and sends without end.
 #pragma once
 
 #include <algorithm>
@@ -13,10 +14,12 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 class FakeModem {
 public:
-    FakeModem(int fd, std::string dialAnswer) : fd_(fd), answer_(std::move(dialAnswer)) {
+    FakeModem(int fd, std::string dialAnswer) : FakeModem(fd, std::vector<std::string>{std::move(dialAnswer)}) {}
+    FakeModem(int fd, std::vector<std::string> dialAnswers) : fd_(fd), answers_(std::move(dialAnswers)) {
         thread_ = std::thread([this] { Serve(); });
     }
     ~FakeModem() {
@@ -67,14 +70,19 @@ private:
                 command += c;
                 continue;
             }
-            std::string reply = command.rfind("ATD", 0) == 0 ? answer_ : std::string("\r\nOK\r\n");
+            std::string reply = std::string("\r\nOK\r\n");
+            if (command.rfind("ATD", 0) == 0) {
+                reply = answers_[std::min(dials_, answers_.size() - 1)];
+                ++dials_;
+            }
             if (!reply.empty() && ::write(fd_, reply.data(), reply.size()) < 0) return;
             command.clear();
         }
     }
 
     int fd_;
-    std::string answer_;
+    std::vector<std::string> answers_;
+    std::size_t dials_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;
     std::mutex mutex_;
