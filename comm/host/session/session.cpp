@@ -38,6 +38,7 @@ constexpr auto CloseTime = std::chrono::seconds(5);
 // read them: long enough for a loaded machine, short for a program that
 // never reads.
 constexpr auto TakeTime = std::chrono::seconds(5);
+constexpr auto SettleTime = std::chrono::milliseconds(500);
 // How often an unconnected pipe is looked at again.
 constexpr int ConnectPollMs = 20;
 // How often the state of a running transfer goes to the terminal.
@@ -644,12 +645,19 @@ void Session::CheckDeadlines() {
     // Without a terminal the session is the script's: it ends with the
     // script, once what the script sent has gone out and the far end has
     // taken it (a program that has not read its last line would lose it to
-    // the hang-up), or has had TakeTime to.
+    // the hang-up), or has had TakeTime to. The kernel hands written bytes
+    // to the program's side a moment later, so "nothing waits" counts only
+    // once they were seen waiting, or after SettleTime.
     if (noTerminal_ && scripts_ && !scripts_->Running() && phase_ == Phase::Running &&
         (!lineOpen_ || !lineWritable_ || !relay_.WantLineWrite())) {
-        if (lastSendTaken_ == Clock::time_point{}) lastSendTaken_ = Clock::now() + TakeTime;
+        const Clock::time_point now = Clock::now();
+        if (lastSendTaken_ == Clock::time_point{}) {
+            lastSendTaken_ = now + TakeTime;
+            untakenSettled_ = now + SettleTime;
+        }
         const std::size_t untaken = lineOpen_ ? line_->Untaken().value_or(0) : 0;
-        if (untaken == 0 || Clock::now() >= lastSendTaken_) phase_ = Phase::Done;
+        sawUntaken_ = sawUntaken_ || untaken > 0;
+        if ((untaken == 0 && (sawUntaken_ || now >= untakenSettled_)) || now >= lastSendTaken_) phase_ = Phase::Done;
     }
     if (phase_ == Phase::Draining && (!relay_.WantTerminalWrite() || Clock::now() >= deadline_)) {
         if (relay_.WantTerminalWrite()) log_.Write("the terminal did not take the line's last bytes in time");

@@ -147,6 +147,8 @@ private:
     bool terminalLeft_ = false;  // it closed its data pipe before it was asked to end
     Clock::time_point deadline_{};
     Clock::time_point lastSendTaken_{};  // set when a terminal-less session's script has ended
+    Clock::time_point untakenSettled_{};
+    bool sawUntaken_ = false;
     std::string failure_;
     std::string endNotice_;
 };
