@@ -41,6 +41,9 @@ function(kaltrix_install_libraries directory)
     endif()
     if(type STREQUAL "SHARED_LIBRARY")
       set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+      # A library that calls nothing of the C library directly would lose it
+      # from its needs to --as-needed; every shared library names it.
+      target_link_options(${target} PRIVATE "LINKER:--no-as-needed,-lc,--as-needed")
       install(TARGETS ${target} LIBRARY DESTINATION ${KALTRIX_PRIVATE_LIBDIR})
     elseif(type STREQUAL "MODULE_LIBRARY")
       # A module finds the suite's libraries one level up.
@@ -90,6 +93,21 @@ foreach(size 16 32 48 64 128)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/docs/kaltrix.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# The system's settings (comm.ini, modem.lst) as kaltrix-setup run as root
+# writes them: for a suite in /usr in /etc/kaltrix, where the settings
+# places look (the Debian package, whose configuration files they are);
+# a prefix install has none until kaltrix-setup makes them.
+install(CODE "
+  get_filename_component(kaltrix_prefix_name \"\${CMAKE_INSTALL_PREFIX}\" NAME)
+  if(kaltrix_prefix_name STREQUAL \"usr\")
+    get_filename_component(kaltrix_root \"\${CMAKE_INSTALL_PREFIX}\" DIRECTORY)
+    string(REGEX REPLACE \"/$\" \"\" kaltrix_root \"\${kaltrix_root}\")
+    file(INSTALL ${CMAKE_BINARY_DIR}/packaging/etc/kaltrix/comm.ini ${CMAKE_BINARY_DIR}/packaging/etc/kaltrix/modem.lst
+         DESTINATION \"\${kaltrix_root}/etc/kaltrix\")  # under DESTDIR, as file(INSTALL) puts it
+  endif()")
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/conffiles "/etc/kaltrix/comm.ini\n/etc/kaltrix/modem.lst\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/conffiles)
 
 # The package's own papers, in Debian's form.
 set(changelog_gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz)

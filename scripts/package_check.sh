@@ -73,6 +73,9 @@ done
 [[ -f /usr/share/icons/hicolor/scalable/apps/kaltrix.svg ]] || fail "no scalable icon"
 gtk-update-icon-cache --force --quiet /usr/share/icons/hicolor || fail "gtk-update-icon-cache"
 [[ -f /usr/share/terminfo/k/kaltrix-vt100 ]] || fail "the terminfo entries are not where ncurses looks"
+for conffile in /etc/kaltrix/comm.ini /etc/kaltrix/modem.lst; do
+  grep -qx "$conffile" /var/lib/dpkg/info/kaltrix.conffiles || fail "$conffile is not a configuration file of the package"
+done
 
 echo "package check: a session of a normal user with a fresh home"
 home=$work/home
