@@ -97,7 +97,7 @@ TEST_F(InstalledSuite, AfterTheInstallerASessionAnywhereLoadsEveryModule) {
 }
 
 // cpack builds the package; dpkg installs it into an empty root, kaltrix runs
-// from there, and removing it leaves only dpkg's own records.
+// from there, and purging it (its configuration files too) leaves only dpkg's own records.
 TEST_F(InstalledSuite, DebianPackageInstallsAndRemovesCleanly) {
     Output pack = RunProgram({"cpack", "-G", "DEB", "-B", (scratch_ / "pkg").string()}, KALTRIX_BUILD_DIR);
     ASSERT_EQ(pack.code, 0) << pack.text;
@@ -123,7 +123,7 @@ TEST_F(InstalledSuite, DebianPackageInstallsAndRemovesCleanly) {
     EXPECT_EQ(version.code, 0) << version.text;
     EXPECT_TRUE(fs::exists(root / "usr/share/man/man1/kaltrix.1.gz"));
 
-    Output remove = RunProgram(with({"-r", "kaltrix"}));
+    Output remove = RunProgram(with({"--purge", "kaltrix"}));
     ASSERT_EQ(remove.code, 0) << remove.text;
     std::vector<std::string> left;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
