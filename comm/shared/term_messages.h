@@ -49,6 +49,12 @@ inline constexpr std::uint32_t TM_RUN_MACRO = 104;
 // runs, NUL-terminated in data (cut at 899 bytes); a text-mode terminal shows
 // it on its bottom line for a while. p1 and p2 are not used.
 inline constexpr std::uint32_t TM_SCRIPT_LINE = 105;
+// Host to terminal, long: a script ended with an error; data = the
+// interpreter's message whole (the failing line and the error's texts) and
+// where the script log is, lines separated by LF, NUL-terminated (cut at 899
+// bytes). A text-mode terminal shows it in a box until a key. p1 and p2 are
+// not used.
+inline constexpr std::uint32_t TM_SCRIPT_ERROR = 111;
 // Terminal to host, long: run a script the user named; data = the script's
 // file name and its arguments as typed, NUL-terminated (a relative name is
 // looked up in "ScriptFileLoc", else in the settings places' scripts/). p1

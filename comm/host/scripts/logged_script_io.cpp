@@ -10,7 +10,7 @@ void LoggedScriptIo::Say(const std::string& line) {
 
 void LoggedScriptIo::Trace(const std::string& line) {
     log_.Write(script_, "trace", line);
-    link_.ShowLine(line);
+    link_.ShowLine(line, true);
 }
 
 std::optional<std::string> LoggedScriptIo::Pull() {

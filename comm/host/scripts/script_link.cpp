@@ -118,12 +118,29 @@ void ScriptLink::Ended(int returnCode) {
     Wake();
 }
 
-void ScriptLink::ShowLine(const std::string& line) {
+void ScriptLink::ShowLine(const std::string& line, bool trace) {
     {
         std::lock_guard lock(mutex_);
         shownLine_ = line;
+        if (!trace) trace_.clear();
+        if (trace) trace_.push_back(line);
+        if (trace_.size() > TraceKept) trace_.pop_front();
     }
     Wake();
+}
+
+void ScriptLink::Failed() {
+    std::lock_guard lock(mutex_);
+    std::string report;
+    for (const std::string& line : trace_) report += (report.empty() ? "" : "\n") + line;
+    failure_ = report;
+}
+
+std::optional<std::string> ScriptLink::TakeFailure() {
+    std::lock_guard lock(mutex_);
+    std::optional<std::string> failure;
+    failure.swap(failure_);
+    return failure;
 }
 
 std::optional<std::string> ScriptLink::TakeShownLine() {

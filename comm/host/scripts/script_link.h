@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ class ScriptLink {
 public:
     // How many bytes may wait for the loop before Send() waits.
     static constexpr std::size_t SendLimit = 1 << 16;
+    // How many of the latest trace lines an error report holds.
+    static constexpr std::size_t TraceKept = 12;
 
     // wakeFd: an eventfd the loop polls, owned by the caller.
     explicit ScriptLink(int wakeFd) : wakeFd_(wakeFd) {}
@@ -35,8 +38,12 @@ public:
     bool Send(std::string_view text);
     rexx::ReadReqObj& Received() { return received_; }
     void Ended(int returnCode);
-    // A line for the terminal to show; only the latest waits.
-    void ShowLine(const std::string& line);
+    // A line for the terminal to show; only the latest waits. The latest
+    // trace lines (the interpreter's error messages among them) since the
+    // last other line are kept for Failed().
+    void ShowLine(const std::string& line, bool trace = false);
+    // The script ends with an error, which the kept trace lines tell.
+    void Failed();
     // Waits for the user's answer to a PULL: an empty line when the user
     // backed out, when nobody can be asked, and once the script is halted.
     std::string AskUser(const std::string& prompt);
@@ -60,6 +67,8 @@ public:
     bool TakeInterrupt() { return interrupted_.exchange(false); }
     std::string TakeOutgoing();
     std::optional<std::string> TakeShownLine();
+    // The error that ended the script, its lines separated by LF, once.
+    std::optional<std::string> TakeFailure();
     // A PULL waiting for the user, once: its number (unique in the process)
     // and its prompt.
     struct Question {
@@ -87,6 +96,8 @@ private:
     bool lineClosed_ = false;
     std::optional<int> returnCode_;
     std::optional<std::string> shownLine_;
+    std::deque<std::string> trace_;  // the latest trace lines, at most TraceKept
+    std::optional<std::string> failure_;
     std::optional<Question> question_;  // asked, not yet taken by the loop
     std::uint32_t openQuestion_ = 0;    // the number waiting for its answer, or 0
     std::optional<std::string> answer_;

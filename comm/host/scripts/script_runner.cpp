@@ -65,6 +65,7 @@ void ScriptRunner::Body(std::string name, std::string argument, std::string sour
     int code = rc != 0 ? FailedCode : (returnCode & 0xff);
     // A negative code is an error of the script, which the interpreter has told.
     if (rc > 0) io_.Trace("the script " + name + " could not run (" + std::to_string(rc) + ")");
+    if (rc != 0 && !link_.Halted()) link_.Failed();
     link_.Ended(code);
 }
 

@@ -132,6 +132,8 @@ bool ScriptSet::ServiceOne(Script& script) {
     std::optional<int> code = link.ReturnCode();
     if (!code) return true;
     log_.Write("script " + script.name + " ended with return code " + std::to_string(*code));
+    if (std::optional<std::string> failure = link.TakeFailure(); failure && hooks_.failed)
+        hooks_.failed(script.name, *failure);
     if (hooks_.ended) hooks_.ended(script.id, *code);
     return false;
 }

@@ -42,6 +42,8 @@ public:
         std::function<LineReply(const LineRequest&)> lineControl;
         // A script has ended with its return code (0-255).
         std::function<void(int id, int returnCode)> ended;
+        // A script has ended with an error: what the interpreter said of it.
+        std::function<void(const std::string& script, const std::string& report)> failed;
     };
     // Makes the I/O of a new script, named `name`, on its link.
     using IoMaker = std::function<std::unique_ptr<ScriptIo>(const std::string& name, ScriptLink& link)>;

@@ -86,6 +86,12 @@ ScriptSet::Hooks SessionScripts::Hooks() {
     hooks.lineControl = [this](const LineRequest& request) {
         return setup_.lineControl ? setup_.lineControl(request) : LineReply{};
     };
+    hooks.failed = [this](const std::string& script, const std::string& report) {
+        if (!setup_.messages.Connected()) return;
+        std::string text = "The script " + script + " stopped with an error:\n" + report;
+        if (!setup_.scriptLog.empty()) text += "\nIts output is kept in " + setup_.scriptLog;
+        setup_.messages.SendScriptError(text);
+    };
     hooks.ended = [this](int id, int code) {
         if (id == commandLineId_) commandLineCode_ = code;
     };

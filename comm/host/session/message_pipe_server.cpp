@@ -69,6 +69,8 @@ void MessagePipeServer::SendLineClosed(const std::string& notice) { QueueText(TM
 
 void MessagePipeServer::SendScriptLine(const std::string& line) { QueueText(TM_SCRIPT_LINE, line); }
 
+void MessagePipeServer::SendScriptError(const std::string& report) { QueueText(TM_SCRIPT_ERROR, report); }
+
 void MessagePipeServer::SendLineState(const std::string& line, bool away) {
     QueueText(TM_LINE_STATE, line, away ? 1 : 0);
 }

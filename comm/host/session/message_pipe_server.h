@@ -48,6 +48,7 @@ public:
     void SendLineClosed(const std::string& notice);
     // A script's latest line, for the terminal to show.
     void SendScriptLine(const std::string& line);
+    void SendScriptError(const std::string& report);
     void SendLineState(const std::string& line, bool away);
     void SendTransferStatus(const transfer_records::TransferStatusRecord& status);
     // The answer to TM_QUERY_PROTOCOLS: each name with its PROTOCOL_* flags,

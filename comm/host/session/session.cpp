@@ -167,7 +167,8 @@ bool Session::Start() {
         Fail(error);
         return false;
     }
-    std::string logPath = options_.logFile.empty() ? directory_.Path() + "/kaltrix.log" : options_.logFile;
+    logs_.emplace(directory_.Path());
+    std::string logPath = options_.logFile.empty() ? logs_->HostLog() : options_.logFile;
     if (!log_.Open(logPath) && !options_.logFile.empty()) {
         Fail("cannot write the log " + logPath + ": " + strerror(errno));
         return false;
@@ -175,6 +176,8 @@ bool Session::Start() {
     log_.Write(std::string("the line speaks ") + (charset_ == Charset::Utf8 ? "UTF-8" : "code page 437"));
     if (!directory_.Refusal().empty())
         log_.Write(directory_.Refusal() + "; the session directory is " + directory_.Path());
+    if (!logs_->Refusal().empty())
+        log_.Write(logs_->Refusal() + "; the logs stay in the session directory, which goes at the end");
     profile_ = std::make_unique<ProfileFile>(profile, 1);
     modules_.Load(moduleDirectory, moduleLibraries, profile_->handle, hostWindow_.Window(), log_);
     WatchForDownloads();
@@ -205,7 +208,7 @@ bool Session::Start() {
 
 void Session::StartScripts() {
     std::string scriptLog =
-        options_.logFile.empty() ? directory_.Path() + "/script.log" : options_.logFile + ".script";
+        options_.logFile.empty() ? logs_->ScriptLog() : options_.logFile + ".script";
     scripts_ = std::make_unique<SessionScripts>(SessionScripts::Setup{
         options_, log_, relay_, messages_, scriptLog, ProfileText("ScriptFileLoc", ""), textModeTerminal_,
         [this] { return lineOpen_ && lineWritable_ && phase_ == Phase::Running; },
@@ -265,6 +268,9 @@ bool Session::StartTerminal(const std::string& program) {
     setup.environment.push_back(std::string(line_kind::Variable) + "=" + lineKind);
     if (std::string backspace = BackspaceFor(options_, std::getenv(BackspaceVariable)); !backspace.empty())
         setup.environment.push_back(std::string(BackspaceVariable) + "=" + backspace);
+    // Where the session's logs are, for the terminal's help.
+    setup.environment.push_back("KALTRIX_LOG_DIR=" +
+                                (options_.logFile.empty() ? logs_->Directory() : options_.logFile));
     if (int rc = terminal_.Spawn(setup); rc != 0) {
         Fail("cannot start the terminal program " + program + ": " + strerror(rc));
         return false;

@@ -24,6 +24,7 @@
 #include "host/session/line_control_service.h"
 #include "host/session/relay.h"
 #include "host/session/session_directory.h"
+#include "host/session/session_logs.h"
 #include "host/scripts/session_scripts.h"
 #include "host/transfers/transfer_line.h"
 #include "host/transfers/transfer_run.h"
@@ -117,6 +118,7 @@ private:
     HostSignals signals_;
     HostLog log_;
     SessionDirectory directory_;
+    std::optional<SessionLogs> logs_;  // made with the session directory
     std::unique_ptr<Line> line_;
     LineControlService lineControls_;
     std::unique_ptr<ProfileFile> profile_;  // comm.ini, for the modules and the session's keys

@@ -217,3 +217,32 @@ INSTANTIATE_TEST_SUITE_P(Script, ScriptRefusalTest,
                          testsupport::ParamName());
 
 }  // namespace
+
+// A session's logs stay where the user can read them after it: a directory
+// of its own under the state directory's sessions/, private, holding
+// kaltrix.log; only the newest five sessions are kept.
+TEST(Script, SessionLogsStayInTheStateDirectoryNewestFiveKept) {
+    testsupport::TempDir state("kaltrix-state");
+    const std::filesystem::path sessions = state / "kaltrix" / "sessions";
+    std::filesystem::create_directories(sessions);
+    // Ended sessions: process numbers past any pid_max.
+    for (const char* old : {"20200101-000000-99999991", "20200101-000000-99999992", "20200101-000000-99999993",
+                            "20200101-000000-99999994", "20200101-000000-99999995"})
+        std::filesystem::create_directory(sessions / old);
+    std::filesystem::create_directory(sessions / "not-a-session");
+    ScriptResult result = RunScript({"exit 0", {}, {"/bin/cat"}, {}, {"XDG_STATE_HOME=" + state.path().string()}});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(sessions))
+        kept.push_back(entry.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    ASSERT_EQ(kept.size(), 6u) << "five sessions and the directory that is none";
+    EXPECT_EQ(kept[0], "20200101-000000-99999992") << "the oldest went";
+    EXPECT_EQ(kept[5], "not-a-session");
+    const std::filesystem::path mine = sessions / kept[4];
+    EXPECT_NE(testsupport::ReadFile(mine / "kaltrix.log").find("script"), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(stat(mine.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}

@@ -1,6 +1,8 @@
 #include "tterm/vio/vio_dialogs.h"
 
 #include <chrono>
+#include <utility>
+#include <cstdlib>
 #include <system_error>
 
 #include "corelib/pipes.h"
@@ -21,6 +23,7 @@ using namespace std::chrono_literals;
 constexpr unsigned kStatusLayer = 0, kDialogLayer = 1;
 constexpr unsigned char kMenuAttribute = 0x1F, kSelectedAttribute = 0x70;
 constexpr unsigned char kPromptAttribute = 0x70, kInfoAttribute = 0x1F, kHelpKeyAttribute = 0x1E;
+constexpr unsigned char kErrorAttribute = 0x4F;  // white on red
 constexpr auto kAnswerLimit = 3000ms;
 constexpr std::size_t kMostPulls = 16;
 constexpr std::size_t kLongestText = PipeMessage::DataSize - 1;  // and its NUL
@@ -60,6 +63,25 @@ std::string TextFits(const std::string& line) {
 
 PipeMessage TextRecord(std::uint32_t code, std::uint32_t p1, std::uint32_t p2, const std::string& text) {
     return PipeMessage::Long(code, p1, p2, text.data(), std::min(text.size(), kLongestText));
+}
+
+// The text's lines, each cut at blanks into pieces of at most `width`
+// characters (a longer word is cut where it must).
+std::vector<std::string> Wrapped(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string line = text.substr(start, end - start);
+        while (line.size() > width) {
+            std::size_t cut = line.rfind(' ', width);
+            if (cut == std::string::npos || cut == 0) cut = width;
+            lines.push_back(line.substr(0, cut));
+            line.erase(0, line[cut] == ' ' ? cut + 1 : cut);
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
 }
 
 // Why a file cannot be sent, or empty.
@@ -119,6 +141,7 @@ void VioDialogs::ShowHelp() {
                                   {"Shift+Insert", "Paste"},
                                   {"Alt+arrows", "Move the view of a larger screen"},
                               });
+    if (const char* logs = std::getenv("KALTRIX_LOG_DIR"); logs && *logs) lines.push_back({"Logs", logs});
     unsigned rows = 0, columns = 0;
     VioGetSize(&rows, &columns);
     VioShowOverlay(kDialogLayer,
@@ -130,6 +153,7 @@ void VioDialogs::ShowHelp() {
 void VioDialogs::Idle() {
     statusBox_.CloseIfDue(TransferStatusBox::Clock::now());
     if (inDialog_) return;
+    if (std::optional<std::string> error = std::exchange(scriptError_, std::nullopt)) ShowScriptError(*error);
     std::optional<PullRequest> next;
     if (!pulls_.empty()) {
         next = pulls_.front();
@@ -138,7 +162,29 @@ void VioDialogs::Idle() {
     if (next) AnswerPull(*next);
 }
 
-void VioDialogs::KeyPressed() { statusBox_.CloseAtKey(); }
+bool VioDialogs::KeyPressed() {
+    statusBox_.CloseAtKey();
+    if (!scriptErrorShown_) return false;
+    scriptErrorShown_ = false;
+    VioHideOverlay(kDialogLayer);
+    return true;
+}
+
+// The whole report in a box over the screen, which goes on under it, until a key.
+void VioDialogs::ShowScriptError(const std::string& report) {
+    unsigned rows = 0, columns = 0;
+    VioGetSize(&rows, &columns);
+    const std::vector<std::string> lines = Wrapped(report, columns > 6 ? columns - 6 : 1);
+    unsigned width = 0;
+    for (const std::string& line : lines) width = std::max(width, static_cast<unsigned>(line.size()));
+    const unsigned boxColumns = std::min(width + 4, std::max(columns, 10u));
+    const unsigned boxRows = std::min(static_cast<unsigned>(lines.size()) + 2, std::max(rows, 3u));
+    CellCanvas canvas(boxRows, boxColumns, kErrorAttribute);
+    canvas.Frame("Script error", "any key closes", kErrorAttribute);
+    for (unsigned r = 0; r + 2 < boxRows; ++r) canvas.Text(r + 1, 2, lines[r], kErrorAttribute, boxColumns - 4);
+    VioShowOverlay(kDialogLayer, canvas.Overlay(VioPlace::Centre));
+    scriptErrorShown_ = true;
+}
 
 bool VioDialogs::OnHostRecord(const PipeMessage& record) {
     switch (record.code) {
@@ -157,6 +203,9 @@ bool VioDialogs::OnHostRecord(const PipeMessage& record) {
             if (offer && offer->direction == askedDirection_) offer_.Give(std::move(*offer));
             return true;
         }
+        case TM_SCRIPT_ERROR:
+            scriptError_ = record.Text();
+            return true;
         case TM_SCRIPT_DIRECTORY:
             scriptDirectory_.Give(StartDirectory(record.Text()));
             return true;

@@ -39,8 +39,9 @@ public:
     // that has been shown long enough, and asks a waiting PULL unless a
     // dialog is open.
     void Idle();
-    // Keyboard loop: a key closes an ended status box.
-    void KeyPressed();
+    // Keyboard loop: a key closes an ended status box, and a script's error
+    // report; true when it closed the report (the key is spent on that).
+    bool KeyPressed();
     // Event loop, reading the message pipe: true when the record
     // was one of the dialogs'.
     bool OnHostRecord(const PipeMessage& record);
@@ -61,6 +62,7 @@ private:
     void ShowHelp();
     void LineControl(std::uint32_t control, const std::string& text = "");
     void ChangeSerialSettings();
+    void ShowScriptError(const std::string& report);
     void AnswerPull(const PullRequest& request);
     std::optional<std::size_t> ChooseProtocol(const ProtocolOffer& offer);
     // A line typed on the bottom line after `label`; Tab completes names
@@ -84,4 +86,6 @@ private:
     HostAnswer<std::filesystem::path> scriptDirectory_;
     ProtocolOfferAssembler offerArriving_;
     std::deque<PullRequest> pulls_;
+    std::optional<std::string> scriptError_;  // a report waiting to be shown
+    bool scriptErrorShown_ = false;
 };

@@ -115,8 +115,9 @@ void VIOTerm::ReadLoop() {
         }
         // A Scroll Lock change alone is no keystroke.
         if (key.fbStatus & KBD_STATUS_SHIFT_REPORT) continue;
-        // A key closes a transfer's outcome box, and goes on as ever.
-        dialogs->KeyPressed();
+        // A key closes a transfer's outcome box, and goes on as ever; one that
+        // closes a script's error report does only that.
+        if (dialogs->KeyPressed()) continue;
         if (key.fbStatus & KBD_STATUS_COMMAND) {
             dialogs->RunCommand(static_cast<char>(key.chChar));
             continue;

@@ -257,4 +257,37 @@ TEST_F(VioTransfer, CtrlBracketRRunsAScriptWhosePullsAreAnsweredOnTheBottomLine)
     EXPECT_TRUE(WaitFor([&] { return ScreenHas("again[]"); })) << ScreenText();
 }
 
+// A script started with Ctrl+] r that has a syntax error: the whole report
+// (the interpreter's error texts with the line and its number, and where the
+// script's output is kept) shows in a box that stays when the bottom line's
+// hint has gone, until a key; that key closes it and goes nowhere else.
+TEST_F(VioTransfer, AScriptsErrorIsShownWholeUntilAKey) {
+    fs::create_directory(dir_ / "scripts");
+    WriteFile(dir_ / "scripts" / "broken.rex", "say 'starting'\nx = 1 +\nsay 'never'\n");
+    {
+        ProfileFile profile(UserProfile().c_str(), 0);
+        ASSERT_EQ(profile.WriteString("ComServer", "ScriptFileLoc", (dir_ / "scripts").c_str()), 1u);
+    }
+    const fs::path typed = dir_ / "typed";
+    StartTerminal("stty raw -echo; exec cat > " + typed.string());
+    Keys({"C-]", "r"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Run script:"); })) << ScreenText();
+    Keys({"broken.rex", "Enter"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Script error"); })) << ScreenText();
+    // (Lines longer than the box are cut at blanks.)
+    for (const char* part :
+         {"The script", "broken.rex", "stopped", "Error 64 running", "line 2]", "Error 64.1", "kept in", "t.log.script"})
+        EXPECT_TRUE(ScreenHas(part)) << part << "\n" << ScreenText();
+    // The hint of the latest line goes after a while; the report stays.
+    EXPECT_TRUE(WaitFor([&] { return Screen().size() == 24 && Screen()[23].find("Error") == std::string::npos; },
+                        std::chrono::seconds(20)))
+        << ScreenText();
+    EXPECT_TRUE(ScreenHas("Script error")) << ScreenText();
+    Keys({"x"});
+    EXPECT_TRUE(WaitFor([&] { return !ScreenHas("Script error"); })) << ScreenText();
+    Keys({"y"});
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(typed) == "y"; })) << ReadFile(typed);
+    EXPECT_NE(ReadFile(dir_ / "t.log.script").find("Error 64.1"), std::string::npos);
+}
+
 }  // namespace
