@@ -505,9 +505,29 @@ bool Terminal::HistoryNextPage() {
 
 bool Terminal::ShowHistoryLine(unsigned back) {
     if (history_.empty() || historyBack_ == 0 || back == 0) return false;
-    const unsigned to = std::min(back, OldestPageBack());
-    if (to == historyBack_) return false;
-    historyBack_ = to;
+    historyBack_ = std::min(back, OldestPageBack());
     ShowHistoryPage();
     return true;
+}
+
+Terminal::HistoryMatch Terminal::FindInHistory(const std::string& text, unsigned from, bool older) const {
+    const unsigned count = HistoryLines();
+    if (text.empty() || text.size() > total.column) return {};
+    auto matchIn = [&](unsigned back) -> HistoryMatch {
+        const Character* line = HistoryLine(back);
+        for (unsigned c = 0; c + text.size() <= total.column; ++c) {
+            unsigned i = 0;
+            while (i < text.size() && line[c + i].character == text[i]) ++i;
+            if (i == text.size()) return {back, c};
+        }
+        return {};
+    };
+    if (older) {
+        for (unsigned back = from + 1; from < count && back <= count; ++back)
+            if (HistoryMatch m = matchIn(back); m.back) return m;
+    } else {
+        for (unsigned back = std::min(from, count + 1); back-- > 1;)
+            if (HistoryMatch m = matchIn(back); m.back) return m;
+    }
+    return {};
 }

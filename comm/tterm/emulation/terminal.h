@@ -51,8 +51,10 @@
 //   view for context; at least 1). Both are bounded: the oldest page is the
 //   one whose top row shows the oldest line, and a step past the newest page
 //   stays on the newest history page; at either end they return false and
-//   leave the buffer as it is. ShowHistoryLine() shows the page that has a
-//   given history line on its bottom row, within the same bounds.
+//   leave the buffer as it is. ShowHistoryLine() shows (draws anew) the page
+//   that has a given history line on its bottom row, within the same bounds.
+// - FindInHistory() looks for a text in the history lines, line by line,
+//   older or newer than a given one.
 // - History pages are shown in the scroll-back colours.
 // The front end saves the live rows before EnterHistory() (Row() gives each)
 // and writes them back when it leaves scroll-back; output is paused meanwhile.
@@ -193,6 +195,14 @@ public:
     bool ShowHistoryLine(unsigned back);
     // The front end has put the live rows back.
     void LeaveHistory() { historyBack_ = 0; }
+    struct HistoryMatch {
+        unsigned back = 0;  // the history line (1 = newest); 0: not found
+        unsigned column = 0;
+    };
+    // The nearest history line beyond `from` (older: from + 1 on; newer:
+    // from - 1 down to 1; from 0 with older starts at the newest) whose
+    // characters hold `text`, and the first column where it starts there.
+    HistoryMatch FindInHistory(const std::string& text, unsigned from, bool older) const;
     unsigned HistoryLines() const;
     // The history line `back` lines before the screen (1 = the newest),
     // total.column cells; null outside the history.

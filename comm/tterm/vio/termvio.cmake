@@ -2,6 +2,7 @@
 add_library(termvio SHARED
   ${CMAKE_CURRENT_LIST_DIR}/vio_term.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vio_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vio_scroll_back.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vio_selection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vio_messages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vio_key_object.cpp

@@ -33,6 +33,12 @@ public:
 
     // The command keys' letters, for KbdSetCommandKeys.
     std::string CommandLetters() const { return commands_.Letters(); }
+    // A command of the front end's own in the table (before the keyboard loop starts).
+    void AddCommand(std::string letters, std::string summary, std::function<void()> run) {
+        commands_.Add(std::move(letters), std::move(summary), std::move(run));
+    }
+    // A line typed on the bottom line after `label`; null when the user backed out.
+    std::optional<std::string> AskLine(const std::string& label) { return Prompt(label, nullptr); }
     // Keyboard loop: a command key's letter.
     void RunCommand(char letter);
     // Keyboard loop, while it waits for keys: closes an ended status box

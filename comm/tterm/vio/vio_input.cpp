@@ -113,8 +113,11 @@ void VIOTerm::ReadLoop() {
             Stop();
             break;
         }
-        // A Scroll Lock change alone is no keystroke.
-        if (key.fbStatus & KBD_STATUS_SHIFT_REPORT) continue;
+        // A Scroll Lock change alone is no keystroke; the bottom line says what it means.
+        if (key.fbStatus & KBD_STATUS_SHIFT_REPORT) {
+            if (key.chScan == scan::ScrollLock) ShowScrollLockState(ScrollLockOn(key));
+            continue;
+        }
         // A key closes a transfer's outcome box, and goes on as ever; one that
         // closes a script's error report does only that.
         if (dialogs->KeyPressed()) continue;
@@ -155,6 +158,12 @@ void VIOTerm::ReadLoop() {
                     ProcessMoving(key);
             } else if (key.chScan == scan::PgUp) {
                 ProcessScrollBack(key);
+            } else {
+                // Not silently lost: the user hears and reads why nothing happened.
+                VioBeep();
+                VioShowHint((std::string("Scroll Lock is on: that key was not sent; ") + KbdScrollLockKeyName() +
+                             " ends Scroll Lock")
+                                .c_str());
             }
             continue;
         }
@@ -173,6 +182,16 @@ void VIOTerm::ReadLoop() {
         else if (keyObject)
             keyObject->soft_key(key.chChar, key.chScan, flags);
     }
+}
+
+void VIOTerm::ShowScrollLockState(bool on) {
+    const std::string key = KbdScrollLockKeyName();
+    if (on)
+        VioShowHint(("Scroll Lock on: arrows move the cursor, Shift+arrows select, PgUp scrolls back; typed keys "
+                     "are not sent until " + key + " again")
+                        .c_str());
+    else
+        VioShowHint("Scroll Lock off");
 }
 
 void VIOTerm::ProcessMoving(_KBDKEYINFO& key) {
@@ -279,31 +298,3 @@ void VIOTerm::ProcessSelecting(_KBDKEYINFO& key) {
     ResumeOutput();
 }
 
-void VIOTerm::ProcessScrollBack(_KBDKEYINFO& key) {
-    unsigned short rememberedRow = static_cast<unsigned short>(cursor.row);
-    unsigned short rememberedColumn = static_cast<unsigned short>(cursor.column);
-    PauseOutput();
-    Character** saved = SaveScreen();
-    if (!saved) {
-        ResumeOutput();
-        return;
-    }
-    HideCursor();
-    EnterHistory();
-    UpdateScreen();
-    NextKey(key);  // the PgUp that started scroll-back has been applied
-    while (ScrollLockOn(key)) {
-        if (key.chScan == scan::PgUp && HistoryPreviousPage())
-            UpdateScreen();
-        else if (key.chScan == scan::PgDn && HistoryNextPage())
-            UpdateScreen();
-        NextKey(key);
-    }
-    RestoreScreen(saved);
-    LeaveHistory();
-    cursor.row = rememberedRow;
-    cursor.column = rememberedColumn;
-    UpdateScreen();
-    ShowCursor();
-    ResumeOutput();
-}

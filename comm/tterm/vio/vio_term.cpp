@@ -72,6 +72,7 @@ VIOTerm::VIOTerm(ScreenSize& visibleSize, ScreenSize& virtualSize, char* termNam
     ThisInst = this;
     keyObject = new VIOKeyObject(*this, termName, this);
     dialogs = std::make_unique<VioDialogs>(*this, [this](KBDKEYINFO& key) { return NextKey(key); });
+    dialogs->AddCommand("/", "Search the scroll-back (n older, N newer)", [this] { SearchScrollBack(); });
     SetDefaultColours(colours);
 
     struct sigaction action {};

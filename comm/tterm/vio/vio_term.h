@@ -64,7 +64,15 @@ public:
     void ProcessMoving(_KBDKEYINFO& key);
     void ProcessSelecting(_KBDKEYINFO& key);
     void SelectText(Character** saved, char first);
+    // Scroll-back: PgUp under Scroll Lock pages through the history until
+    // Scroll Lock goes off; Ctrl+] / asks for a text and shows the newest
+    // line that holds it, highlighted, until Esc. In both, PgUp and PgDn
+    // page, Ctrl+] / searches, n goes to the next older match and N to the
+    // next newer one; the bottom line tells where the view is.
     void ProcessScrollBack(_KBDKEYINFO& key);
+    void SearchScrollBack();
+    // The bottom line tells what Scroll Lock on or off means now.
+    void ShowScrollLockState(bool on);
     void ProcessMouse();
     void InteruptSignalHandler(int signal);
 
@@ -131,7 +139,19 @@ private:
     // The selection's text in reading order, with its terminating NUL.
     std::string SelectionText() const;
 
+    enum class Browse { WhileScrollLock, UntilEsc };
+    void BrowseHistory(Browse how, _KBDKEYINFO& key, bool askFirst);
+    // Asks for the text to look for; false when the user backed out.
+    bool AskSearchText();
+    // Shows the next match older or newer than the current one (or the view),
+    // highlighted; false when there is none.
+    bool ShowMatch(bool older);
+    void HighlightMatch();
+    void ShowScrollBackState(Browse how, const std::string& note);
+
     std::vector<unsigned char> block_;  // the data pipe's bytes, one read at a time
+    std::string searchText_;           // code page 437
+    HistoryMatch match_{};
     unsigned pauses_ = 0;
     bool messagesWatched_ = false;
 };

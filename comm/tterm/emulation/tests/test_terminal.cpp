@@ -305,6 +305,39 @@ TEST(TerminalHistory, PagesStepByVisibleRowsLessOneAndStopAtBothEnds) {
     EXPECT_EQ(Line(t, 1), "L1");
 }
 
+// L1 .. L12 in a history of 12 lines: back 1 is L12, back 12 is L1.
+TEST(TerminalHistory, FindLooksLineByLineOlderOrNewer) {
+    ModelOnly t({2, 6}, {2, 6}, 20);
+    EXPECT_EQ(t.FindInHistory("L", 0, true).back, 0u) << "an empty history holds nothing";
+    t.Numbered(14);
+    ASSERT_EQ(t.HistoryLines(), 12u);
+    struct Case {
+        const char* text;
+        unsigned from;
+        bool older;
+        unsigned back, column;
+    } cases[] = {
+        {"L1", 0, true, 1, 0},     // L12, the newest, starts with L1
+        {"L1", 1, true, 2, 0},     // then L11
+        {"L1", 2, true, 3, 0},     // then L10
+        {"L1", 3, true, 12, 0},    // then L1 itself
+        {"L1", 12, true, 0, 0},    // nothing older than the oldest
+        {"1", 12, false, 3, 1},    // newer than L1: L10, its 1 at column 1
+        {"2", 1, false, 0, 0},     // nothing newer than the newest
+        {"9", 0, true, 4, 1},      // L9
+        {"", 0, true, 0, 0},       // an empty text finds nothing
+        {"L1234567", 0, true, 0, 0},  // longer than a line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.from));
+        Terminal::HistoryMatch m = t.FindInHistory(c.text, c.from, c.older);
+        EXPECT_EQ(m.back, c.back);
+        if (c.back) {
+            EXPECT_EQ(m.column, c.column);
+        }
+    }
+}
+
 TEST(TerminalHistory, ShortAndEmptyHistory) {
     ModelOnly t({4, 6}, {4, 6}, 3);
     EXPECT_FALSE(t.EnterHistory());

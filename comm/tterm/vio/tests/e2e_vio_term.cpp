@@ -235,6 +235,62 @@ TEST_F(VioPane, ScrollBackShowsLinesThatScrolledOffAndReturns) {
     EXPECT_EQ(Show("#{cursor_x},#{cursor_y}"), "0,23");
 }
 
+// Ctrl+] / finds a text in the scroll-back of both terminals: the newest
+// line that holds it shows highlighted with the place on the bottom line, n
+// and N step to older and newer matches, Esc gives the live screen back.
+// Under Scroll Lock a typed key is not sent, and the bottom line says so.
+// The program is cat, its echo off, so a line shows what reached it.
+TEST_F(VioPane, SearchFindsTextInTheScrollBackAndScrollLockSaysWhatKeysDo) {
+    for (const char* terminal : {"viovtterm", "viobbsterm"}) {
+        SCOPED_TRACE(terminal);
+        const std::string w = terminal;
+        Start(terminal, 25,
+              "stty -echo; for i in $(seq 1 60); do printf 'entry %02d of %s\\n' $i "
+              "$([ $((i % 10)) = 0 ] && echo tens || echo ones); done; exec cat -v",
+              w);
+        ASSERT_TRUE(WaitFor([&] { return ScreenHas("entry 60", w); }));
+        std::vector<std::string> live = Screen(w);
+        Keys({"C-]", "/"}, w);
+        ASSERT_TRUE(WaitFor([&] { return ScreenHas("Search the scroll-back for:", w); }));
+        Keys({"of tens", "Enter"}, w);
+        // entry 30 is the newest "tens" line that has left the screen.
+        EXPECT_TRUE(WaitFor([&] { return ScreenHas("entry 30 of tens", w) && !ScreenHas("entry 60", w); }))
+            << ScreenText(w);
+        auto highlighted = [&](const std::string& entry) {
+            for (const std::string& line : Screen(w, true))
+                if (line.find(entry) != std::string::npos)
+                    return line.find("\x1b[30m\x1b[47mof tens") != std::string::npos;
+            return false;
+        };
+        EXPECT_TRUE(WaitFor([&] { return highlighted("entry 30"); })) << ScreenText(w);
+        EXPECT_TRUE(WaitFor([&] { return Line(24, w).rfind("Scroll-back", 0) == 0; })) << Line(24, w);
+        Keys({"n"}, w);
+        EXPECT_TRUE(WaitFor([&] { return highlighted("entry 20") && !highlighted("entry 30"); }))
+            << ScreenText(w);
+        Keys({"N"}, w);
+        EXPECT_TRUE(WaitFor([&] { return highlighted("entry 30"); })) << ScreenText(w);
+        Keys({"Escape"}, w);
+        EXPECT_TRUE(WaitFor([&] {
+            std::vector<std::string> now = Screen(w);
+            return now.size() == live.size() && std::equal(now.begin(), now.end() - 1, live.begin());
+        })) << ScreenText(w);
+
+        Keys({"F12"}, w);
+        EXPECT_TRUE(WaitFor([&] { return ScreenHas("Scroll Lock on", w); })) << ScreenText(w);
+        Keys({"x"}, w);
+        EXPECT_TRUE(WaitFor([&] { return ScreenHas("that key was not sent", w); })) << ScreenText(w);
+        Keys({"F12"}, w);
+        EXPECT_TRUE(WaitFor([&] { return ScreenHas("Scroll Lock off", w); })) << ScreenText(w);
+        // cat shows the line that reached the program: the y typed after, never the x.
+        Keys({"y", "Enter"}, w);
+        EXPECT_TRUE(WaitFor([&] {
+            std::vector<std::string> lines = Screen(w);
+            auto after = std::find(lines.begin(), lines.end(), "entry 60 of tens");
+            return after != lines.end() && after + 1 != lines.end() && after[1] == "y";
+        })) << ScreenText(w);
+    }
+}
+
 struct QuitCase {
     const char* name;
     const char* script;
