@@ -20,6 +20,8 @@
 #include "host/dialing/call_supervisor.h"
 #include "host/dialing/phonebook_screen.h"
 #include "host/lines/serial_devices.h"
+#include "host/session/line_settings.h"
+#include "host/session/session_profile.h"
 #include "host/session/user_terminal.h"
 
 using namespace host;
@@ -61,6 +63,14 @@ int main(int argc, char** argv) {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         parsed.options->terminal =
             DefaultTerminal((x11 && *x11) || (wayland && *wayland), isatty(STDIN_FILENO));
+    }
+    // The line's own settings in the profile; a profile that may not be
+    // believed is the session's to refuse.
+    {
+        std::string error, problems;
+        corelib::ProfileLayers profile = FindProfile(parsed.options->iniFile, error);
+        if (error.empty()) ApplyLineSettings(*parsed.options, profile, problems);
+        if (!problems.empty()) std::fprintf(stderr, "kaltrix: left out of comm.ini: %s\n", problems.c_str());
     }
     UserTerminal userTerminal;
     int exitCode = 1;

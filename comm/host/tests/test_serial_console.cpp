@@ -142,6 +142,31 @@ TEST(LineTreatment, MapsChangeBothWaysAndTheLocalEchoShowsWhatIsTyped) {
     run.Wait();
 }
 
+// The same from comm.ini's application of the device, what the command line
+// leaves out; a value that does not parse is said and left out.
+TEST(LineTreatment, TheDevicesOwnSettingsInCommIniFillInWhatTheCommandLineLeavesOut) {
+    SerialPty pty;
+    ASSERT_GE(pty.slave, 0);
+    CommRun run;
+    const fs::path settings = fs::path(run.Directory()) / "config/kaltrix";
+    fs::create_directories(settings);
+    fs::permissions(settings.parent_path(), fs::perms::owner_all, fs::perm_options::replace);
+    fs::permissions(settings, fs::perms::owner_all, fs::perm_options::replace);
+    testsupport::WriteFile(settings / "comm.ini", "[Line " + pty.device + "]\nLocalEcho=1\nIMap=crcrlf\nOMap=sideways\nCharDelay=5\n");
+    Connect(run, {"--line", pty.device});
+    ASSERT_EQ(write(pty.master, "a\r", 2), 2);
+    EXPECT_EQ(ReadBytes(run.Data(), 3), "a\r\n") << run.Log();
+    ASSERT_TRUE(WriteBytes(run.Data(), "x\r"));
+    EXPECT_EQ(ReadMaster(pty.master, 2), "x\r") << "the damaged OMap is left out";
+    EXPECT_EQ(ReadBytes(run.Data(), 3), "x\r\n") << "echoed";
+    kill(run.commPid, SIGTERM);
+    CloseLikeATerminal(run);
+    run.Wait();
+    EXPECT_NE(run.Stderr().find("left out of comm.ini: [Line " + pty.device + "] OMap: unknown map sideways"),
+              std::string::npos)
+        << run.Stderr();
+}
+
 TEST(LineTreatment, PastedTextIsPacedByCharacterAndByLine) {
     SerialPty pty;
     ASSERT_GE(pty.slave, 0);
