@@ -54,22 +54,13 @@ void ZReceiver::SendInit() {
     link_.SendHex(h);
 }
 
-void ZReceiver::SendPosition(uint32_t position) {
-    // The attention string's break (0xDD) and pause (0xDE) are not sent.
-    for (char c : attention_)
-        if (static_cast<uint8_t>(c) != 0xDD && static_cast<uint8_t>(c) != 0xDE)
-            s_.line.Put(static_cast<uint8_t>(c));
-    link_.SendHex(ZHeader::At(z::RPOS, position));
-}
+void ZReceiver::SendPosition(uint32_t position) { link_.SendHex(ZHeader::At(z::RPOS, position)); }
 
 int ZReceiver::ReadSubpacket(const ZHeader& header, size_t& length) {
     return link_.ReadData(buffer_.data(), buffer_.size(), length, header.crc32, DataWaitMs);
 }
 
-void ZReceiver::TakeOptions(const ZHeader& header, size_t length) {
-    size_t n = 0;
-    while (n < length && n < 32 && buffer_[n]) ++n;
-    attention_.assign(reinterpret_cast<const char*>(buffer_.data()), n);
+void ZReceiver::TakeOptions(const ZHeader& header) {
     if (header.F0() & z::TESCCTL) link_.SetEscapeAll(true);
     link_.SendHex(ZHeader::At(z::ACK, 1));
 }
@@ -130,7 +121,7 @@ bool ZReceiver::Receive() {
                     break;
                 }
                 if (type == z::SINIT)
-                    TakeOptions(h, length);
+                    TakeOptions(h);
                 else if (ReceiveFile(length) == Outcome::Fatal)
                     return false;
                 break;

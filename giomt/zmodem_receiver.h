@@ -3,6 +3,12 @@
 // check says the part kept is the start of its file), checks every
 // subpacket and repositions the sender on any damage, and never takes a
 // file as received before its ZEOF matched what arrived.
+//
+// The sender's attention string (ZSINIT) is read and never used: it would
+// be bytes of the sender's choosing written to the line, which on a
+// terminal session is the user's shell. Our ZRPOS needs no such help to be
+// heard: our ZRINIT tells the sender that the line is full duplex, so it
+// reads what we say while it sends.
 #pragma once
 
 #include "giomt/file_header.h"
@@ -32,7 +38,6 @@ private:
     ZLink link_;
     const char* directory_;
     std::vector<uint8_t> buffer_;
-    std::string attention_;
     bool allReceived_ = true;
 
     void SendInit();
@@ -40,8 +45,8 @@ private:
     // The subpacket after header into buffer_: its end with length set, or
     // a negative read result.
     int ReadSubpacket(const ZHeader& header, size_t& length);
-    // A ZSINIT's subpacket (the attention string, at most 32 bytes) and flags.
-    void TakeOptions(const ZHeader& header, size_t length);
+    // A ZSINIT's flags; its subpacket (the attention string) is not kept.
+    void TakeOptions(const ZHeader& header);
     // The file header is in buffer_.
     Outcome ReceiveFile(size_t length);
     // Asks the sender for the check of its file's first `length` bytes
