@@ -122,11 +122,9 @@ int BlockReceiver::ReceiveData(ReceivedFile& file, bool sizeKnown, uint64_t size
                 if (number_ == expected) {
                     started = true;
                     eotOnce = false;
-                    size_t n = size_;
-                    if (sizeKnown)
-                        n = received >= size
-                                ? 0
-                                : static_cast<size_t>(std::min<uint64_t>(size_, size - received));
+                    // The last block is padded past the file's end.
+                    size_t n =
+                        sizeKnown ? static_cast<size_t>(std::min<uint64_t>(size_, size - received)) : size_;
                     r = file.Write(data_, n);
                     if (r) {
                         s_.WriteFailed(r, file.Stored());
@@ -185,7 +183,7 @@ int BlockReceiver::ReceiveData(ReceivedFile& file, bool sizeKnown, uint64_t size
 
 int BlockReceiver::ReceiveXmodem(const char* path) {
     ReceivedFile file;
-    int r = file.Open(path, ReceivedFile::Mode::Replace);
+    int r = file.Open(path, ReceivedFile::Mode::Replace, FileHeader{});
     if (r) {
         s_.Error(r, file.OpenError());
         s_.line.SendCancel();
@@ -256,14 +254,16 @@ int BlockReceiver::ReceiveYmodem(const char* directory) {
         XferFileInfo info{path.data(), size.data()};
         bool exists = ReceivedFile::Exists(path);
         ReceivedFile file;
-        // Ymodem cannot continue a file: a resume answer keeps the old file untouched.
-        if (s_.AskReceive(&info, exists) == XferAnswerWrite) {
+        ReceivedFile::Mode mode;
+        if (ReceivedFile::ModeFor(s_.AskReceive(&info, exists), exists, false, mode)) {
             // A file that cannot be opened (a FIFO under its name, say) is
             // read off the line and dropped; the batch goes on and fails at
             // its end.
-            if (int r = file.Open(path, exists ? ReceivedFile::Mode::Replace : ReceivedFile::Mode::Create)) {
+            if (int r = file.Open(path, mode, header)) {
                 s_.Error(r, file.OpenError());
                 batchResult = r;
+            } else if (file.Path() != path) {
+                s_.Ask(XferStatusReceivedAs, const_cast<char*>(file.Path().c_str()));
             }
         }
         Answer(ACK);

@@ -18,7 +18,7 @@ extern "C" {
 struct XferParams;
 
 // Called on the transferring thread; the answer matters for the abort poll
-// (200), the user abort (110) and the duplicate question (26).
+// (200), the user abort (110) and the question before a file is received (26).
 typedef int (*XferStatusFn)(int code, void* info, XferParams* params);
 
 struct XferParams {
@@ -68,7 +68,7 @@ constexpr uint32_t XferOption1K = 0x100;       // Xmodem send: 1024-byte blocks 
 constexpr uint32_t XferOptionG = 0x200;        // Ymodem-G: streaming without acknowledgements
                                                // (a sender falls back to Ymodem when the receiver asks 'C')
 constexpr uint32_t XferOptionZedZap = 0x400;   // Zmodem: 8K subpackets
-constexpr uint32_t XferOptionZResume = 0x800;  // Zmodem receive: continue an existing file at its end
+constexpr uint32_t XferOptionZResume = 0x800;  // Zmodem receive: continue a file the kit left partial
 
 // Set-up failures.
 constexpr int XferSetupBadArguments = -1;  // null parameter block, file, list or directory
@@ -87,7 +87,10 @@ enum XferStatusCode : int {
     XferStatusXSendFile = 23,         // info char*: Xmodem send of this file starts
     XferStatusSendFile = 24,          // info XferFileInfo*: Ymodem or Zmodem send of a file starts
     XferStatusXReceiveFile = 25,      // info char*: Xmodem receive into this file starts
-    XferStatusReceiveFile = 26,       // info XferFileInfo*: answer 0 write (replacing), 1 skip, 2 resume
+    XferStatusReceiveFile = 26,       // info XferFileInfo*: the answer (XferAnswer*) says what becomes
+                                      // of a file of that name that is there already
+    XferStatusReceivedAs = 27,        // info char*: the file offered in code 26 is received under this
+                                      // fresh name, since the one of its own name is kept
     XferStatusUnreadInput = 30,       // info XferBytes*: input read from the line beyond the transfer's
                                       // end (the far end's next output), once, before code 0 or -1; it is
                                       // no longer on the line, so whoever reads the line next wants it
@@ -110,7 +113,13 @@ enum XferStatusCode : int {
     XferStatusCantChangeDate = 506,
 };
 
-// Answers to XferStatusReceiveFile.
-constexpr int XferAnswerWrite = 0;
-constexpr int XferAnswerSkip = 1;
-constexpr int XferAnswerResume = 2;
+// Answers to XferStatusReceiveFile, for a file of the offered name that is
+// there already (a file whose name is free is received under it whatever the
+// answer, skip apart).
+constexpr int XferAnswerWrite = 0;   // replace it (only on the user's explicit say)
+constexpr int XferAnswerSkip = 1;    // keep it and do not receive the offered one
+constexpr int XferAnswerResume = 2;  // Zmodem: continue it when the kit left it partial while receiving
+                                     // this same file (same size and date, and the sender's check of
+                                     // the part kept agrees); otherwise as XferAnswerRename.
+                                     // Ymodem, which cannot continue a file: as XferAnswerSkip
+constexpr int XferAnswerRename = 3;  // keep it and receive the offered one as NAME.1, NAME.2 ... (code 27)

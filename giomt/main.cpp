@@ -1,7 +1,7 @@
 // giomt: the transfer kit on the command line, so it can be used and
 // measured alone.
 //   giomt send --protocol P [--fd N] [--speed BPS] FILE...
-//   giomt recv --protocol P [--fd N] [--speed BPS] [--dir DIR] [--resume|--overwrite] [FILE]
+//   giomt recv --protocol P [--fd N] [--speed BPS] [--dir DIR] [--rename|--resume|--overwrite] [FILE]
 // The line is standard input and output, or the inherited descriptor N.
 // Progress goes to standard error; the exit status is 0 when every file was
 // transferred, 1 otherwise, with the reason in one line.
@@ -107,6 +107,10 @@ int Callback(int code, void* info, XferParams*) {
             if (progress.duplicateAnswer == XferAnswerSkip) progress.skipped.push_back(file->name);
             return progress.duplicateAnswer;
         }
+        case XferStatusReceivedAs:
+            fprintf(stderr, "\n%s exists: received as %s\n", progress.file.c_str(), static_cast<char*>(info));
+            progress.file = static_cast<char*>(info);
+            return 0;
         case XferStatusAbortPoll:
         case XferStatusUserAbort:
             return stopRequested ? 1 : 0;
@@ -128,7 +132,8 @@ int Usage() {
     fprintf(
         stderr,
         "usage: giomt send --protocol P [--fd N] [--speed BPS] FILE...\n"
-        "       giomt recv --protocol P [--fd N] [--speed BPS] [--dir DIR] [--resume|--overwrite] [FILE]\n"
+        "       giomt recv --protocol P [--fd N] [--speed BPS] [--dir DIR] [--rename|--resume|--overwrite]\n"
+        "                  [FILE]\n"
         "P: xmodem, xmodem-1k, ymodem, ymodem-g, zmodem, zedzap\n");
     return 1;
 }
@@ -168,6 +173,8 @@ int main(int argc, char** argv) {
             speed = static_cast<uint32_t>(strtoul(argv[++i], nullptr, 10));
         } else if (arg == "--dir" && hasValue) {
             directory = argv[++i];
+        } else if (arg == "--rename") {
+            progress.duplicateAnswer = XferAnswerRename;
         } else if (arg == "--resume") {
             progress.duplicateAnswer = XferAnswerResume;
         } else if (arg == "--overwrite") {
@@ -247,7 +254,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!progress.skipped.empty()) {
-        fprintf(stderr, "giomt: %s exists, skipped (--overwrite or --resume to receive it)\n",
+        fprintf(stderr, "giomt: %s exists, skipped (--rename, --resume or --overwrite to receive it)\n",
                 progress.skipped.front().c_str());
         return 1;
     }

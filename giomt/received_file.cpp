@@ -2,6 +2,7 @@
 
 #include "corelib/open_regular_file.h"
 #include "giomt/giomt.h"
+#include "giomt/partial_mark.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,12 +20,22 @@ ReceivedFile::ReceivedFile() : buffer_(WriteBufferSize) {}
 
 ReceivedFile::~ReceivedFile() { Abandon(); }
 
+bool ReceivedFile::ModeFor(int answer, bool exists, bool canContinue, Mode& mode) {
+    if (answer == XferAnswerSkip || (answer == XferAnswerResume && exists && !canContinue)) return false;
+    mode = !exists                      ? Mode::New
+           : answer == XferAnswerResume ? Mode::Resume
+           : answer == XferAnswerWrite  ? Mode::Replace
+                                        : Mode::New;
+    return true;
+}
+
 std::string ReceivedFile::SafeName(const std::string& remote) {
     size_t start = remote.find_last_of("/\\");
     std::string name = remote.substr(start == std::string::npos ? 0 : start + 1);
     for (char& c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
     if (name.empty() || name == "." || name == "..") return "_";
+    if (name[0] == '.') name[0] = '_';
     return name;
 }
 
@@ -39,29 +50,62 @@ bool ReceivedFile::Exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-int ReceivedFile::Open(const std::string& path, Mode mode) {
-    int flags = O_WRONLY | O_CREAT;
-    if (mode == Mode::Create) flags |= O_EXCL;
+bool ReceivedFile::OpenAs(const std::string& path, int flags) {
     std::string why;
     fd_ = corelib::OpenRegularFile(path, flags, 0666, why);
-    struct stat st {};
-    if (fd_ < 0 || fstat(fd_, &st) != 0) {
+    if (fd_ < 0) {
         openError_ = path + ": " + why;
-        Abandon();
-        return XferStatusCantOpen;
+        return false;
     }
+    path_ = path;
+    return true;
+}
+
+bool ReceivedFile::OpenNew(const std::string& path) {
+    // O_EXCL: whatever is there, a link included, stays as it is.
+    const int flags = O_WRONLY | O_CREAT | O_EXCL;
+    if (OpenAs(path, flags)) return true;
+    if (!Exists(path)) return false;
+    for (unsigned n = 1; n <= LastFreshNumber; ++n) {
+        std::string fresh = path + "." + std::to_string(n);
+        if (OpenAs(fresh, flags)) return true;
+        if (!Exists(fresh)) return false;
+    }
+    openError_ = path + ": it and every fresh name up to ." + std::to_string(LastFreshNumber) + " exist";
+    return false;
+}
+
+bool ReceivedFile::ContinueOwnPartial(const std::string& path, const FileHeader& offer) {
+    std::string why;
+    int fd = corelib::OpenRegularFile(path, O_WRONLY, 0, why);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !partial_mark::Matches(fd, offer) ||
+        static_cast<uint64_t>(st.st_size) > offer.size || lseek(fd, 0, SEEK_END) < 0) {
+        close(fd);
+        return false;
+    }
+    fd_ = fd;
+    path_ = path;
+    continued_ = true;
+    position_ = stored_ = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+int ReceivedFile::Open(const std::string& path, Mode mode, const FileHeader& offer) {
+    Abandon();
     position_ = stored_ = 0;
-    if (mode == Mode::Resume) {
-        position_ = static_cast<uint64_t>(st.st_size);
-        stored_ = position_;
-        if (lseek(fd_, 0, SEEK_END) < 0) {
-            Abandon();
-            return XferStatusCantOpen;
-        }
-    } else if (st.st_size != 0 && ftruncate(fd_, 0) != 0) {
+    continued_ = false;
+    openError_.clear();
+    if (mode == Mode::Resume && ContinueOwnPartial(path, offer)) return 0;
+    bool opened = mode == Mode::Replace ? OpenAs(path, O_WRONLY | O_CREAT) : OpenNew(path);
+    if (!opened) return XferStatusCantOpen;
+    struct stat st {};
+    if (mode == Mode::Replace && (fstat(fd_, &st) != 0 || (st.st_size != 0 && ftruncate(fd_, 0) != 0))) {
         Abandon();
         return XferStatusCantChangeSize;
     }
+    partial_mark::Set(fd_, offer);
     return 0;
 }
 
@@ -98,6 +142,7 @@ int ReceivedFile::Close(int64_t mtime, unsigned mode) {
     if (fd_ < 0) return 0;
     int result = 0;
     if (!FlushBuffer()) result = XferStatusWriteError;
+    if (result == 0) partial_mark::Clear(fd_);
     // Permissions from the peer never add set-id bits or write access for others.
     if (result == 0 && mode) fchmod(fd_, (mode & 0755) | S_IRUSR | S_IWUSR);
     if (result == 0 && mtime > 0) {

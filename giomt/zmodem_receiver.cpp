@@ -19,6 +19,8 @@ constexpr int OverWaitMs = 2000;
 constexpr int MaxFinsAgain = 3;
 // The sender reads its file for the check of the part we keep.
 constexpr int CheckWaitMs = 30000;
+// The furthest a Zmodem position reaches.
+constexpr uint64_t MaxPosition = 0xFFFFFFFFu;
 
 // The check (CRC-32) of a file's first `length` bytes, as the sender makes
 // it; false when they cannot all be read.
@@ -165,22 +167,25 @@ ZReceiver::Outcome ZReceiver::ReceiveFile(size_t length) {
     XferFileInfo question{path.data(), size.data()};
     bool exists = ReceivedFile::Exists(path);
     int answer = s_.AskReceive(&question, exists);
-    if (info.sizeKnown && info.size > 0xFFFFFFFFu) {
+    if (info.sizeKnown && info.size > MaxPosition) {
         s_.Error(XferStatusCantChangeSize);  // Zmodem's 32-bit positions cannot reach its end
         allReceived_ = false;
         answer = XferAnswerSkip;
     }
-    if (answer == XferAnswerSkip) {
+    ReceivedFile::Mode mode;
+    if (!ReceivedFile::ModeFor(answer, exists, true, mode)) {
         link_.SendHex(ZHeader::At(z::SKIP, 0));
         return Outcome::Done;
     }
-    ReceivedFile::Mode mode = !exists                      ? ReceivedFile::Mode::Create
-                              : answer == XferAnswerResume ? ReceivedFile::Mode::Resume
-                                                           : ReceivedFile::Mode::Replace;
     ReceivedFile file;
-    int r = file.Open(path, mode);
-    if (!r && (file.Position() > 0xFFFFFFFFu || (info.sizeKnown && file.Position() > info.size)))
-        r = XferStatusCantChangeSize;  // longer than the file offered: not a part of it
+    int r = file.Open(path, mode, info);
+    uint32_t offset = static_cast<uint32_t>(file.Position());
+    if (!r && offset && !SenderHasTheSameStart(path, offset)) {
+        // What the kit kept is not the start of this file after all: it
+        // stays as it is, and this one is received afresh beside it.
+        r = file.Open(path, ReceivedFile::Mode::New, info);
+        offset = 0;
+    }
     if (r) {
         s_.Error(r, file.OpenError());
         allReceived_ = false;
@@ -188,16 +193,7 @@ ZReceiver::Outcome ZReceiver::ReceiveFile(size_t length) {
         link_.SendHex(ZHeader::At(z::SKIP, 0));
         return Outcome::Done;
     }
-    uint32_t offset = static_cast<uint32_t>(file.Position());
-    if (offset && mode == ReceivedFile::Mode::Resume && !SenderHasTheSameStart(path, offset)) {
-        // Continuing another file of the same name would mix the two: the
-        // old one is left as it is, and this one is not received.
-        s_.Error(XferStatusCantOpen, "a different file of that name is here already: not continued");
-        allReceived_ = false;
-        file.Abandon();
-        link_.SendHex(ZHeader::At(z::SKIP, 0));
-        return Outcome::Done;
-    }
+    if (file.Path() != path) s_.Ask(XferStatusReceivedAs, const_cast<char*>(file.Path().c_str()));
     if (offset) s_.Ask(XferStatusResumed, &offset);
     SendPosition(offset);
     return ReceiveData(file, info);
@@ -274,6 +270,18 @@ ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& 
                     SendPosition(position);  // data went missing before the end
                     break;
                 }
+                if (info.sizeKnown && position != info.size) {
+                    // The sender ends short of the size it announced: what
+                    // came stays, marked partial.
+                    file.Abandon();
+                    s_.Ask(XferStatusReceivedPosition, &position);
+                    s_.Error(XferStatusBlockMismatch, "the sender ended the file at " +
+                                                          std::to_string(position) + " of the " +
+                                                          std::to_string(info.size) + " bytes it announced");
+                    allReceived_ = false;
+                    SendInit();
+                    return Outcome::Done;
+                }
                 int r = file.Close(info.mtime, info.mode);
                 if (r == XferStatusWriteError) {
                     s_.WriteFailed(r, file.Stored());
@@ -282,10 +290,6 @@ ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& 
                 }
                 s_.Ask(XferStatusReceivedPosition, &position);
                 if (r) s_.Error(r);
-                if (info.sizeKnown && position != info.size) {
-                    s_.Error(XferStatusBlockMismatch);
-                    allReceived_ = false;
-                }
                 SendInit();
                 return Outcome::Done;
             }

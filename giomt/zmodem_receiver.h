@@ -1,8 +1,9 @@
 // The receiving side of Zmodem and ZedZap: answers the sender's headers,
-// asks for each file by ZRPOS (at its end when resuming, once the sender's
-// check says the part kept is the start of its file), checks every
-// subpacket and repositions the sender on any damage, and never takes a
-// file as received before its ZEOF matched what arrived.
+// asks for each file by ZRPOS (at its end when continuing a file the kit
+// left partial, once the sender's check says the part kept is the start of
+// its file), checks every subpacket and repositions the sender on any
+// damage, and never takes a file as received before its ZEOF matched what
+// arrived.
 //
 // The sender's attention string (ZSINIT) is read and never used: it would
 // be bytes of the sender's choosing written to the line, which on a

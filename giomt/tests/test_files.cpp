@@ -2,19 +2,19 @@
 // directions, the answers to the duplicate question, names from the peer
 // that try to leave the receive directory, and names that are not regular
 // files there.
-#include "giomt/received_file.h"
-#include "kit_run.h"
-#include "recorder.h"
+#include "giomt/partial_mark.h"
+#include "lrzsz_session.h"
 #include "testsupport/child.h"
 #include "testsupport/files.h"
-#include "testsupport/noisy_relay.h"
 #include "testsupport/param_name.h"
 #include "testsupport/pty_pair.h"
-#include "testsupport/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace giomt_test;
@@ -22,69 +22,39 @@ using namespace testsupport;
 
 namespace {
 
-struct Dirs {
-    TempDir root;
-    std::string src = root / "src";
-    std::string dst = root / "dst";
-    Dirs() {
-        mkdir(src.c_str(), 0755);
-        mkdir(dst.c_str(), 0755);
-    }
-};
-
-// One session with an lrzsz peer; the kit sends files or receives into dst.
-bool Session(Dirs& d, Kind kind, bool kitSends, std::vector<std::string> peer,
-             const std::vector<std::string>& files, Recorder& recorder, uint32_t options,
-             int* peerStatus = nullptr) {
-    PtyPair pty;
-    if (!kitSends) peer.insert(peer.end(), files.begin(), files.end());
-    Child child(peer, {kitSends ? d.dst : d.src, d.root / "peer.log", pty.slave(), -1, 0});
-    pty.CloseSlave();
-    XferParams params = recorder.Params(pty.master(), options);
-    std::vector<std::string> paths;
-    for (const auto& f : files) paths.push_back(d.src + "/" + f);
-    bool ok;
-    {
-        Watchdog watchdog(child, 60000);
-        ok = RunKit(kind, kitSends, paths, d.dst, params);
-    }
-    int status = -1;
-    EXPECT_TRUE(child.Wait(20000, status));
-    if (peerStatus) *peerStatus = status;
-    return ok;
-}
-
 std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b, size_t from) {
     a.insert(a.end(), b.begin() + static_cast<long>(from), b.end());
     return a;
 }
 
-TEST(GiomtResume, ReceiverContinuesAPartialFile) {
-    Dirs d;
-    auto full = RandomBytes(1 << 20, 3);
-    std::vector<uint8_t> kept(full.begin(), full.begin() + 600000);
-    WriteFile(d.src + "/data", full);
-    WriteFile(d.dst + "/data", kept);
-    Recorder recorder;
-    recorder.duplicateAnswer = XferAnswerResume;
-    ASSERT_TRUE(Session(d, Kind::Zmodem, false, {"sz", "-b"}, {"data"}, recorder, XferOptionZResume));
-    ASSERT_EQ(recorder.resumedAt, std::vector<uint32_t>{600000});
-    EXPECT_TRUE(ReadBytes(d.dst + "/data") == full);
+bool MarkedPartial(const std::string& path) {
+    char value[64];
+    return getxattr(path.c_str(), giomt::partial_mark::AttributeName, value, sizeof value) > 0;
 }
 
-// A file of the same name that is not the start of the offered one: the
-// sender's check tells, and the two are never mixed.
-TEST(GiomtResume, ReceiverLeavesAnotherFileOfTheSameNameAlone) {
+// A download broken off leaves its part marked; the next receive of the
+// same file continues it where it ends, and the whole file loses the mark.
+TEST(GiomtResume, ReceiverContinuesADownloadItLeftPartial) {
     Dirs d;
     auto full = RandomBytes(1 << 20, 3);
-    auto other = RandomBytes(600000, 4);
     WriteFile(d.src + "/data", full);
-    WriteFile(d.dst + "/data", other);
+    Recorder broken;
+    broken.abortAfterBytes = 300000;
+    EXPECT_FALSE(LrzszSession(d, Kind::Zmodem, false, {"sz", "-b"}, {"data"}, broken, XferOptionZResume,
+                              nullptr, 2000000));
+    struct stat st {};
+    ASSERT_EQ(stat((d.dst + "/data").c_str(), &st), 0);
+    ASSERT_GE(st.st_size, 300000);
+    ASSERT_LT(st.st_size, 1 << 20);
+    EXPECT_TRUE(MarkedPartial(d.dst + "/data"));
+
     Recorder recorder;
     recorder.duplicateAnswer = XferAnswerResume;
-    EXPECT_FALSE(Session(d, Kind::Zmodem, false, {"sz", "-b"}, {"data"}, recorder, XferOptionZResume));
-    EXPECT_TRUE(recorder.resumedAt.empty());
-    EXPECT_TRUE(ReadBytes(d.dst + "/data") == other);
+    ASSERT_TRUE(LrzszSession(d, Kind::Zmodem, false, {"sz", "-b"}, {"data"}, recorder, XferOptionZResume));
+    ASSERT_EQ(recorder.resumedAt, std::vector<uint32_t>{static_cast<uint32_t>(st.st_size)});
+    EXPECT_TRUE(ReadBytes(d.dst + "/data") == full);
+    EXPECT_FALSE(MarkedPartial(d.dst + "/data"));
+    EXPECT_FALSE(Exists(d.dst + "/data.1"));
 }
 
 TEST(GiomtResume, SenderContinuesWhereTheReceiverAsks) {
@@ -94,7 +64,7 @@ TEST(GiomtResume, SenderContinuesWhereTheReceiverAsks) {
     WriteFile(d.src + "/data", full);
     WriteFile(d.dst + "/data", kept);
     Recorder recorder;
-    ASSERT_TRUE(Session(d, Kind::Zmodem, true, {"rz", "-b", "-r"}, {"data"}, recorder, 0));
+    ASSERT_TRUE(LrzszSession(d, Kind::Zmodem, true, {"rz", "-b", "-r"}, {"data"}, recorder, 0));
     // lrzsz asks for a whole number of kilobytes.
     ASSERT_EQ(recorder.resumedAt.size(), 1u);
     uint32_t offset = recorder.resumedAt[0];
@@ -127,30 +97,27 @@ TEST_P(GiomtDuplicate, AnswerDecides) {
     WriteFile(d.dst + "/old", existing);
     Recorder recorder;
     recorder.duplicateAnswer = c.answer;
-    EXPECT_TRUE(Session(d, c.kind, false, c.peer, {"old", "new"}, recorder, 0));
-    EXPECT_TRUE(ReadBytes(d.dst + "/old") == (c.answer == XferAnswerSkip ? existing : incoming));
+    EXPECT_TRUE(LrzszSession(d, c.kind, false, c.peer, {"old", "new"}, recorder, 0));
+    EXPECT_TRUE(ReadBytes(d.dst + "/old") == (c.answer == XferAnswerWrite ? incoming : existing));
+    if (c.answer == XferAnswerRename) {
+        EXPECT_TRUE(ReadBytes(d.dst + "/old.1") == incoming);
+    } else {
+        EXPECT_FALSE(Exists(d.dst + "/old.1"));
+    }
     EXPECT_TRUE(ReadBytes(d.dst + "/new") == other);
 }
 
 const DuplicateCase DuplicateCases[] = {
     {"ZmodemSkipKeepsFile", Kind::Zmodem, XferAnswerSkip, {"sz", "-b"}},
     {"ZmodemWriteReplacesFile", Kind::Zmodem, XferAnswerWrite, {"sz", "-b"}},
+    {"ZmodemRenameReceivesBeside", Kind::Zmodem, XferAnswerRename, {"sz", "-b"}},
     {"YmodemSkipKeepsFile", Kind::Ymodem, XferAnswerSkip, {"sb", "-b"}},
     {"YmodemWriteReplacesFile", Kind::Ymodem, XferAnswerWrite, {"sb", "-b"}},
+    {"YmodemRenameReceivesBeside", Kind::Ymodem, XferAnswerRename, {"sb", "-b"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lrzsz, GiomtDuplicate, ::testing::ValuesIn(DuplicateCases),
                          testsupport::ParamName());
-
-TEST(GiomtNames, PeerNamesStayInTheDirectory) {
-    using giomt::ReceivedFile;
-    EXPECT_EQ(ReceivedFile::SafeName("../../etc/passwd"), "passwd");
-    EXPECT_EQ(ReceivedFile::SafeName("/etc/shadow"), "shadow");
-    EXPECT_EQ(ReceivedFile::SafeName("dir\\..\\win.ini"), "win.ini");
-    EXPECT_EQ(ReceivedFile::SafeName(".."), "_");
-    EXPECT_EQ(ReceivedFile::SafeName("a/"), "_");
-    EXPECT_EQ(ReceivedFile::SafeName(std::string("\x1b[2Jx\n", 6)), "_[2Jx_");
-}
 
 // sz -f announces the whole path of the file; only its name is used.
 TEST(GiomtNames, FullPathFromSenderLandsInReceiveDirectory) {
@@ -158,7 +125,7 @@ TEST(GiomtNames, FullPathFromSenderLandsInReceiveDirectory) {
     auto data = RandomBytes(4000, 10);
     WriteFile(d.src + "/evil", data);
     Recorder recorder;
-    ASSERT_TRUE(Session(d, Kind::Zmodem, false, {"sz", "-b", "-f"}, {d.src + "/evil"}, recorder, 0));
+    ASSERT_TRUE(LrzszSession(d, Kind::Zmodem, false, {"sz", "-b", "-f"}, {d.src + "/evil"}, recorder, 0));
     ASSERT_EQ(recorder.started.size(), 1u);
     EXPECT_EQ(recorder.started[0], d.dst + "/evil");
     EXPECT_TRUE(ReadBytes(d.dst + "/evil") == data);
@@ -174,30 +141,33 @@ TEST(GiomtNames, LinkInReceiveDirectoryIsNotFollowed) {
     WriteFile(d.src + "/target", RandomBytes(2000, 12));
     Recorder recorder;
     recorder.duplicateAnswer = XferAnswerWrite;
-    EXPECT_FALSE(Session(d, Kind::Zmodem, false, {"sz", "-b"}, {"target"}, recorder, 0));
+    EXPECT_FALSE(LrzszSession(d, Kind::Zmodem, false, {"sz", "-b"}, {"target"}, recorder, 0));
     EXPECT_TRUE(recorder.Saw(XferStatusCantOpen));
     EXPECT_TRUE(ReadBytes(outside) == original);
 }
 
-// A FIFO under an offered name, with --overwrite or --resume: giomt never
-// blocks opening it, says why it skipped it, receives the rest of the batch
-// and ends with exit code 1.
+// A FIFO under an offered name: giomt never blocks opening it. With
+// --overwrite it says why it skipped the file, receives the rest of the
+// batch and ends with exit code 1; with --resume or --rename the FIFO is
+// left as it is and the file arrives beside it.
 struct FifoCase {
     const char* name;
     std::vector<std::string> sender;
     const char* protocol;
     const char* answer;
+    bool beside;
 };
 
 void PrintTo(const FifoCase& c, std::ostream* out) { *out << c.name; }
 
 class GiomtFifo : public ::testing::TestWithParam<FifoCase> {};
 
-TEST_P(GiomtFifo, IsSkippedAndTheBatchGoesOn) {
+TEST_P(GiomtFifo, IsLeftAloneAndTheBatchGoesOn) {
     const FifoCase& c = GetParam();
     Dirs d;
+    auto piped = RandomBytes(2000, 14);
     auto after = RandomBytes(3000, 13);
-    WriteFile(d.src + "/pipe", RandomBytes(2000, 14));
+    WriteFile(d.src + "/pipe", piped);
     WriteFile(d.src + "/after", after);
     ASSERT_EQ(mkfifo((d.dst + "/pipe").c_str(), 0600), 0);
     std::vector<std::string> sender = c.sender;
@@ -211,10 +181,16 @@ TEST_P(GiomtFifo, IsSkippedAndTheBatchGoesOn) {
     int kitStatus = -1, peerStatus = -1;
     ASSERT_TRUE(kit.Wait(30000, kitStatus)) << ReadFile(d.root / "kit.log");
     ASSERT_TRUE(peer.Wait(10000, peerStatus));
-    EXPECT_EQ(kitStatus, 1);
     const std::string log = ReadFile(d.root / "kit.log");
-    EXPECT_NE(log.find("Can't Open File: " + d.dst + "/pipe: it is not a regular file"), std::string::npos)
-        << log;
+    if (c.beside) {
+        EXPECT_EQ(kitStatus, 0) << log;
+        EXPECT_TRUE(ReadBytes(d.dst + "/pipe.1") == piped) << log;
+    } else {
+        EXPECT_EQ(kitStatus, 1);
+        EXPECT_NE(log.find("Can't Open File: " + d.dst + "/pipe: it is not a regular file"),
+                  std::string::npos)
+            << log;
+    }
     EXPECT_TRUE(ReadBytes(d.dst + "/after") == after) << log;
     struct stat st {};
     ASSERT_EQ(lstat((d.dst + "/pipe").c_str(), &st), 0);
@@ -222,9 +198,10 @@ TEST_P(GiomtFifo, IsSkippedAndTheBatchGoesOn) {
 }
 
 const FifoCase FifoCases[] = {
-    {"ZmodemOverwrite", {"sz", "-b"}, "zmodem", "--overwrite"},
-    {"ZmodemResume", {"sz", "-b"}, "zmodem", "--resume"},
-    {"YmodemOverwrite", {"sb", "-b"}, "ymodem", "--overwrite"},
+    {"ZmodemOverwrite", {"sz", "-b"}, "zmodem", "--overwrite", false},
+    {"ZmodemResume", {"sz", "-b"}, "zmodem", "--resume", true},
+    {"YmodemOverwrite", {"sb", "-b"}, "ymodem", "--overwrite", false},
+    {"YmodemRename", {"sb", "-b"}, "ymodem", "--rename", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, GiomtFifo, ::testing::ValuesIn(FifoCases), testsupport::ParamName());

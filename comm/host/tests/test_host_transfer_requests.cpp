@@ -134,12 +134,14 @@ TEST(HostTransferRequests, WhatCannotBeDoneIsRefusedWithAReason) {
 
 TEST(HostTransferRequests, AFailedDownloadSaysWhy) {
     testsupport::TempDir far("far"), near("near");
-    std::ofstream(far.path() / "taken.bin") << std::string(5000, 'x');
-    // A directory where the file would go: it cannot be written.
-    fs::create_directory(near.path() / "taken.bin");
+    // A name as long as a name may be, and a directory of that name where
+    // the file would go: it is kept, and the fresh name beside it is too long.
+    const std::string taken(255, 't');
+    std::ofstream(far.path() / taken) << std::string(5000, 'x');
+    fs::create_directory(near.path() / taken);
     CommRun run;
     Connect(run, {"--download-dir", near.path().string(), "--exec", "/bin/sh", "-c",
-                  "cd " + far.path().string() + " && sleep 1 && sz -q taken.bin; read end"});
+                  "cd " + far.path().string() + " && sleep 1 && sz -q " + taken + "; read end"});
     // The receiver waits for the sender, who starts a moment later.
     RequestTransfer(run, TransferStartRecord{"ZModem Receive", {}});
     std::optional<TransferStatusRecord> lastStatus;

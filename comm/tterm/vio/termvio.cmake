@@ -70,7 +70,7 @@ endif()
 if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
   kaltrix_test(termvio_e2e_transfer
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_vio_transfer.cpp
-    LIBS kaltrix_testsupport corelib
+    LIBS kaltrix_testsupport corelib giomt
     TIMEOUT 180
     LABELS e2e)
   target_include_directories(termvio_e2e_transfer PRIVATE ${CMAKE_SOURCE_DIR}/comm)

@@ -86,17 +86,41 @@ TEST_F(StatusCallback, EveryErrorReachesTheObserverAsItIsCounted) {
     EXPECT_EQ(observer.errors, 3u);
 }
 
-TEST_F(StatusCallback, AnOldFileThatCannotBeKeptIsSkippedNotOverwritten) {
+// A file that is there already is never to be changed: Zmodem with "ZMRes"
+// may continue it (the kit does so only with a part it left itself),
+// "SkipDup" skips the new one or has it received under a fresh name.
+TEST_F(StatusCallback, TheAnswerForAFileThatIsThereNeverReplacesIt) {
     testsupport::TempDir dir;
     std::string name = dir / "A.TXT", size = "5";
     testsupport::WriteFile(name, "old");
-    for (int i = 1; i <= 9; ++i) testsupport::WriteFile(dir / ("A.T-" + std::to_string(i)), "");
-    for (int i = 10; i <= 99; ++i) testsupport::WriteFile(dir / ("A.T" + std::to_string(i)), "");
+    XferFileInfo there{name.data(), size.data()};
+    box.engine = Engine::ZmodemReceive;
+    box.zmodem = true;
+    EXPECT_EQ(Call(XferStatusReceiveFile, &there), XferAnswerResume);
+    box.settings.zmodem_resume = false;
     box.settings.skip_duplicates = false;
-    XferFileInfo file{name.data(), size.data()};
-    EXPECT_EQ(Call(XferStatusReceiveFile, &file), XferAnswerSkip);
+    EXPECT_EQ(Call(XferStatusReceiveFile, &there), XferAnswerRename);
+    box.settings.skip_duplicates = true;
+    EXPECT_EQ(Call(XferStatusReceiveFile, &there), XferAnswerSkip);
+    FileElement* last = box.file_lines;
+    while (last != nullptr && last->next != nullptr) last = last->next;
+    ASSERT_NE(last, nullptr);
+    EXPECT_STREQ(last->text, "A.TXT : Skipped");
     EXPECT_EQ(testsupport::ReadFile(name), "old");
-    EXPECT_STREQ(box.file_lines->text, "A.TXT : Skipped");
+}
+
+TEST_F(StatusCallback, AFreshNameAndAnErrorsDetailAreShown) {
+    box.engine = Engine::ZmodemReceive;
+    std::string name = "/in/x", size = "10", fresh = "/in/x.1";
+    XferFileInfo file{name.data(), size.data()};
+    Call(XferStatusReceiveFile, &file);
+    EXPECT_EQ(Call(XferStatusReceivedAs, fresh.data()), 0);
+    std::string detail = "the sender went on past the 10 bytes it announced: stopped";
+    Call(XferStatusBlockMismatch, detail.data());
+    EXPECT_EQ(Messages(), "Starting x|Received as x.1|Block Missmatch: " + detail + "|");
+    Call(XferStatusSucceeded);
+    ASSERT_NE(box.file_lines, nullptr);
+    EXPECT_STREQ(box.file_lines->text, "x.1 : Failed 1 Errors");
 }
 
 }  // namespace

@@ -5,9 +5,8 @@
 #include "xfer/xferstat/file_names.h"
 
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -16,32 +15,28 @@ namespace {
 // that cannot open a file reports it before that file starts, so the file
 // in the box is a finished one.
 bool LosesTheFile(int code, Engine engine) {
-    if (code == XferStatusCantOpen) return IsReceive(engine);
+    if (code == XferStatusCantOpen || code == XferStatusBlockMismatch) return IsReceive(engine);
     return code == XferStatusReadError || code == XferStatusWriteError || code == XferStatusCantChangeSize;
 }
 
 uint32_t CountOf(void* info) { return info != nullptr ? *static_cast<uint32_t*>(info) : 0; }
 
-// Copies the existing file to a free name; false when it could not be kept.
-bool KeepOldCopy(TransferBox& box, const char* name) {
-    char* kept = MakeNewName(name);
-    std::error_code error;
-    bool copied = kept != nullptr && std::filesystem::copy_file(name, kept, error) && !error;
-    if (!copied) {
-        if (kept != nullptr) std::filesystem::remove(kept, error);
-        box.PushToMessageList(DupStr("Can't keep the old file: skipped"));
-    }
-    delete[] kept;
-    return copied;
-}
-
-// Code 26: the kit is about to open a received file of this name.
+// Code 26: the kit is about to open a received file of this name. A file
+// that is there already is never changed: Zmodem continues it only when the
+// kit itself left it partial from this same file (else the new one gets a
+// fresh name), and otherwise "SkipDup" says whether the new one is skipped
+// or received under a fresh name.
 int AnswerDuplicate(TransferBox& box, const char* name) {
     if (!FileExists(name)) return XferAnswerWrite;
     if (box.zmodem && box.settings.zmodem_resume) return XferAnswerResume;
-    if (!box.settings.skip_duplicates && KeepOldCopy(box, name)) return XferAnswerWrite;
+    if (!box.settings.skip_duplicates) return XferAnswerRename;
     box.DoSkippedXfer();
     return XferAnswerSkip;
+}
+
+std::string WithoutDirectory(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
 }
 
 }  // namespace
@@ -91,6 +86,12 @@ extern "C" int XferStatusCallback(int code, void* info, XferParams* params) {
             box.SetStartFileFileInfo(file->name, file->size);
             return AnswerDuplicate(box, file->name);
         }
+        case XferStatusReceivedAs: {
+            const char* fresh = static_cast<const char*>(info);
+            box.RenameCurrentFile(fresh);
+            box.PushToMessageList(DupStr(("Received as " + WithoutDirectory(fresh)).c_str()));
+            return 0;
+        }
         case XferStatusUnreadInput: {
             auto* unread = static_cast<XferBytes*>(info);
             if (box.request != nullptr && box.request->unread_input != nullptr)
@@ -110,7 +111,10 @@ extern "C" int XferStatusCallback(int code, void* info, XferParams* params) {
             break;
     }
     if (const char* text = XferStatusText(code)) {
-        box.PushToMessageList(DupStr(text));
+        // Some errors come with a line that names what is wrong.
+        std::string message = text;
+        if (info != nullptr) message += std::string(": ") + static_cast<const char*>(info);
+        box.PushToMessageList(DupStr(message.c_str()));
         box.CountError();
         if (LosesTheFile(code, box.engine)) box.MarkCurrentFileFailed();
         return 0;

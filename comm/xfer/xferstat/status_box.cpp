@@ -161,6 +161,20 @@ void StatusBox::SetStartFileFileInfo(const char* name, const char* size) {
     PushToMessageList(DupStr(("Starting " + std::string(base)).c_str()));
 }
 
+void StatusBox::RenameCurrentFile(const char* name) {
+    const char* slash = std::strrchr(name, '/');
+    const char* base = slash != nullptr ? slash + 1 : name;
+    std::string size_word;
+    {
+        std::lock_guard lock(texts_);
+        delete[] current_name;
+        current_name = DupStr(base);
+        size_word = size_text != nullptr ? size_text : "";
+    }
+    PostMsg(Window(), UM_FILE_STARTED);
+    if (observer_ != nullptr) observer_->FileStarted(base, size_word.c_str(), file_size);
+}
+
 void StatusBox::EndCurrentFile(FileOutcome outcome) {
     std::string name;
     bool has_file;

@@ -69,6 +69,10 @@ public:
 
     // Worker side.
     void SetStartFileFileInfo(const char* name, const char* size_text);
+    // The current file goes to disk under another name than the one it
+    // started with (a file of that name was kept): the box, its result line
+    // and the observer show this one.
+    void RenameCurrentFile(const char* name);
     void IncrementSize(unsigned long n);
     void SetXferSize(unsigned long n);
     // One more error, shown at once with the figures.

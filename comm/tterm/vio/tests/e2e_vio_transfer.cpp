@@ -2,17 +2,21 @@
 // kaltrix in a tmux pane with lrzsz on the line: Ctrl+] u sends files to a real
 // rz, Ctrl+] d receives from a real sz, backing out of the menu or the prompt
 // leaves the screen exactly as it was, the line's output meanwhile goes on
-// under the menu, a partial file resumes when "ZMRes" is set, and Ctrl+] r
+// under the menu, a partial download resumes when "ZMRes" is set, and Ctrl+] r
 // runs a script whose PULL is answered on the bottom line.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "corelib/profile.h"
+#include "giomt/partial_mark.h"
 #include "testsupport/files.h"
 #include "testsupport/vio_pane.h"
 
@@ -174,8 +178,9 @@ TEST_F(VioTransfer, TheLineGoesOnUnderTheMenu) {
     EXPECT_TRUE(WaitFor([&] { return Screen("t") == Screen("plain"); })) << ScreenText();
 }
 
-// "ZMRes" set: a file of which the download directory holds the first part
-// is continued where it ends, so only the rest crosses the line.
+// "ZMRes" set: a download of which the download directory holds the first
+// part, marked as the kit marks a download it broke off, is continued where
+// it ends, so only the rest crosses the line.
 TEST_F(VioTransfer, ZmodemResumesAPartialDownloadWhenZMResIsSet) {
     {
         ProfileFile profile(UserProfile().c_str(), 0);
@@ -183,6 +188,15 @@ TEST_F(VioTransfer, ZmodemResumesAPartialDownloadWhenZMResIsSet) {
     }
     std::string whole = Offer("resume.bin", 600000);
     WriteFile(downloads_ / "resume.bin", whole.substr(0, 250000));
+    struct stat offered {};
+    ASSERT_EQ(stat((dir_ / "resume.bin").c_str(), &offered), 0);
+    giomt::FileHeader offer;
+    offer.sizeKnown = true;
+    offer.size = whole.size();
+    offer.mtime = offered.st_mtime;
+    int partial = open((downloads_ / "resume.bin").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_TRUE(giomt::partial_mark::Set(partial, offer));
+    close(partial);
     StartTerminal("sz resume.bin; code=$?; sleep 3; echo sz-ended $code; exec sleep 60");
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("sz-ended"); }));
     EXPECT_TRUE(ReadFile(downloads_ / "resume.bin") == whole) << "the file differs";
@@ -190,7 +204,7 @@ TEST_F(VioTransfer, ZmodemResumesAPartialDownloadWhenZMResIsSet) {
     std::string screen = ScreenText();
     ASSERT_TRUE(std::regex_search(screen, found, std::regex("resume\\.bin : ([0-9]+) bytes"))) << screen;
     EXPECT_EQ(std::stoul(found[1]), 350000u) << "only the rest crossed the line";
-    EXPECT_FALSE(fs::exists(downloads_ / "resume.b-1")) << "no second copy";
+    EXPECT_FALSE(fs::exists(downloads_ / "resume.bin.1")) << "no second copy";
 }
 
 // Esc while a send runs aborts it on both sides within 5 s; the box said so,
