@@ -119,6 +119,14 @@ int BlockReceiver::ReceiveData(ReceivedFile& file, bool sizeKnown, uint64_t size
         int r = 0;
         switch (got) {
             case Got::Block:
+                if (number_ == expected && sizeKnown && received >= size) {
+                    // A whole block past the size the sender announced: a
+                    // sender that does not stop is stopped.
+                    s_.Error(XferStatusBlockMismatch, "the sender went on past the " + std::to_string(size) +
+                                                          " bytes it announced: stopped");
+                    s_.line.SendCancel();
+                    return XferStatusBlockMismatch;
+                }
                 if (number_ == expected) {
                     started = true;
                     eotOnce = false;

@@ -67,6 +67,15 @@ void ZReceiver::TakeOptions(const ZHeader& header) {
     link_.SendHex(ZHeader::At(z::ACK, 1));
 }
 
+ZReceiver::Outcome ZReceiver::StopOverrun(uint32_t position, uint64_t limit) {
+    s_.Ask(XferStatusReceivedPosition, &position);
+    s_.Error(XferStatusBlockMismatch,
+             "the sender went on past the " + std::to_string(limit) + " bytes it announced: stopped");
+    link_.SendHex(ZHeader::At(z::FERR, position));
+    s_.GiveUp();
+    return Outcome::Fatal;
+}
+
 // After our ZFIN the sender says "OO" and is gone. The first byte that is
 // not part of that ends the wait: it and whatever follows are the far end's
 // next output, left on the line for the caller.
@@ -220,6 +229,7 @@ bool ZReceiver::SenderHasTheSameStart(const std::string& path, uint32_t length) 
 
 ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& info) {
     uint32_t position = static_cast<uint32_t>(file.Position());
+    const uint64_t limit = info.sizeKnown ? info.size : MaxPosition;
     // Within a file a silent sender is asked again soon: our ZRPOS may have been lost.
     const int headerWaitMs = DataHeaderWaitMs + 2 * s_.line.MsFor(MaxSubpacket);
     for (;;) {
@@ -249,6 +259,9 @@ ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& 
                         SendPosition(position);
                         break;
                     }
+                    // Nothing beyond the size the sender announced is taken.
+                    bool overrun = position + uint64_t{length} > limit;
+                    if (overrun) length = static_cast<size_t>(limit - position);
                     int r = file.Write(buffer_.data(), length);
                     if (r) {
                         // A full disk: the sender must stop too.
@@ -257,6 +270,7 @@ ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& 
                         return Outcome::Fatal;
                     }
                     position += static_cast<uint32_t>(length);
+                    if (overrun) return StopOverrun(position, limit);
                     s_.ClearErrors();
                     s_.Progress(XferStatusReceivedPosition, position);
                     if (end == z::CRCQ || end == z::CRCW) {

@@ -2,8 +2,9 @@
 // asks for each file by ZRPOS (at its end when continuing a file the kit
 // left partial, once the sender's check says the part kept is the start of
 // its file), checks every subpacket and repositions the sender on any
-// damage, and never takes a file as received before its ZEOF matched what
-// arrived.
+// damage, stops a sender that goes past the size it announced (ZFERR, then
+// the cancel sequence), and never takes a file as received before its ZEOF
+// matched what arrived.
 //
 // The sender's attention string (ZSINIT) is read and never used: it would
 // be bytes of the sender's choosing written to the line, which on a
@@ -55,6 +56,8 @@ private:
     // may be continued; false for another file or a sender that does not say.
     bool SenderHasTheSameStart(const std::string& path, uint32_t length);
     Outcome ReceiveData(ReceivedFile& file, const FileHeader& info);
+    // The sender's data reached the size it announced (`limit`) and went on.
+    Outcome StopOverrun(uint32_t position, uint64_t limit);
     void EndSession();
 };
 
