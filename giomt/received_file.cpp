@@ -143,8 +143,12 @@ int ReceivedFile::Close(int64_t mtime, unsigned mode) {
     int result = 0;
     if (!FlushBuffer()) result = XferStatusWriteError;
     if (result == 0) partial_mark::Clear(fd_);
-    // Permissions from the peer never add set-id bits or write access for others.
-    if (result == 0 && mode) fchmod(fd_, (mode & 0755) | S_IRUSR | S_IWUSR);
+    // Permissions from the peer may take bits away, never add any: a
+    // received file is data, never executable, and no more open than the
+    // user's umask made it.
+    struct stat st {};
+    if (result == 0 && mode && fstat(fd_, &st) == 0)
+        fchmod(fd_, st.st_mode & 0666 & (mode | S_IRUSR | S_IWUSR));
     if (result == 0 && mtime > 0) {
         timespec times[2] = {{mtime, 0}, {mtime, 0}};
         if (futimens(fd_, times) != 0) result = XferStatusCantChangeDate;

@@ -62,9 +62,10 @@ public:
     // 0, or XferStatusWriteError. Without an open file the data is dropped
     // (a skipped file of a Ymodem batch must still be read off the line).
     int Write(const uint8_t* data, size_t length);
-    // Completes the file: the partial mark goes, mtime and mode are applied
-    // when told (0: not told). 0, XferStatusWriteError, or
-    // XferStatusCantChangeDate (the data is fine).
+    // Completes the file: the partial mark goes, mtime is applied and mode
+    // may take permissions away when told (0: not told); it is never made
+    // executable. 0, XferStatusWriteError, or XferStatusCantChangeDate (the
+    // data is fine).
     int Close(int64_t mtime, unsigned mode);
     // Closes a file that did not arrive completely; what arrived stays,
     // marked partial.

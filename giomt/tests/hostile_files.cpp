@@ -1,7 +1,7 @@
 // A far end (real sz and sb) that names files to change the user's own: a
 // file of the user's under the offered name is never continued, replaced or
 // renamed, whatever the caller answered short of replacing; names that
-// start with a dot arrive visible.
+// start with a dot arrive visible, and nothing arrives executable.
 #include "giomt/file_header.h"
 #include "giomt/partial_mark.h"
 #include "giomt/received_file.h"
@@ -101,15 +101,20 @@ void PrintTo(const DotCase& c, std::ostream* out) { *out << c.name; }
 
 class GiomtDotName : public ::testing::TestWithParam<DotCase> {};
 
-// .bashrc arrives as _bashrc; the user's .bashrc is not touched.
-TEST_P(GiomtDotName, ArrivesVisibleBesideTheUsersHiddenFile) {
+// .bashrc arrives as _bashrc, and the sender's mode 0755 makes nothing
+// executable; the user's .bashrc is not touched.
+TEST_P(GiomtDotName, ArrivesVisibleAndNotExecutableBesideTheUsersHiddenFile) {
     const DotCase& c = GetParam();
     Dirs d;
     WriteFile(d.src + "/.bashrc", "touch ~/PWNED\n");
+    ASSERT_EQ(chmod((d.src + "/.bashrc").c_str(), 0755), 0);
     WriteFile(d.dst + "/.bashrc", "the user's\n");
     Recorder recorder;
     EXPECT_TRUE(LrzszSession(d, c.kind, false, c.peer, {".bashrc"}, recorder, 0));
     EXPECT_EQ(ReadFile(d.dst + "/_bashrc"), "touch ~/PWNED\n");
+    struct stat st {};
+    ASSERT_EQ(stat((d.dst + "/_bashrc").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0111, 0u);
     EXPECT_EQ(ReadFile(d.dst + "/.bashrc"), "the user's\n");
 }
 
