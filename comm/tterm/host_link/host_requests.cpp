@@ -1,10 +1,7 @@
 #include "tterm/host_link/host_requests.h"
 
-#include <chrono>
 #include <cstring>
 #include <optional>
-#include <poll.h>
-#include <thread>
 #include <unistd.h>
 
 #include "corelib/pipes.h"
@@ -14,8 +11,6 @@
 namespace {
 
 constexpr unsigned long kStateNoWaitMessage = 0x8100;
-constexpr auto kOpenRetry = std::chrono::milliseconds(1000);
-constexpr int kStopCheckMs = 100;  // how soon a waiting message thread sees the stop
 
 void SendName(Terminal& terminal, std::uint32_t code, const char* name) {
     std::size_t n = name ? std::min(std::strlen(name), PipeMessage::DataSize - 1) : 0;
@@ -90,13 +85,4 @@ bool ReadHostRecords(Terminal& terminal, const std::function<void(const PipeMess
         if (std::optional<PipeMessage> record = PipeMessage::Decode(buffer, pipe.bytesRead)) dispatch(*record);
     }
     return false;
-}
-
-void RunHostMessageLoop(Terminal& terminal, const std::function<void(const PipeMessage&)>& dispatch) {
-    while (terminal.running && !OpenHostMessagePipe(terminal)) std::this_thread::sleep_for(kOpenRetry);
-    while (terminal.running) {
-        pollfd watched{terminal.messagePipe->Descriptor(), POLLIN, 0};
-        if (poll(&watched, 1, kStopCheckMs) <= 0) continue;
-        if (!ReadHostRecords(terminal, dispatch)) break;
-    }
 }

@@ -25,10 +25,6 @@ bool OpenHostMessagePipe(Terminal& terminal);
 // each to `dispatch`, under the message-pipe lock; false once the pipe has
 // gone (the host's end closed) or the terminal stops.
 bool ReadHostRecords(Terminal& terminal, const std::function<void(const PipeMessage&)>& dispatch);
-// A message thread's body for a front end whose loop cannot watch the pipe:
-// opens it (retried once a second) and waits in poll for records until the
-// pipe goes or the terminal stops.
-void RunHostMessageLoop(Terminal& terminal, const std::function<void(const PipeMessage&)>& dispatch);
 
 // One record out on the message pipe.
 void SendToFrontEndPipe(Terminal& terminal, const PipeMessage& message);

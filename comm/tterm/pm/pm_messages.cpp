@@ -1,5 +1,7 @@
-// PMTerm's message thread and the records the window sends the host.
+// PMTerm's side of the message pipe, read on the GUI thread as records
+// arrive, and the records the window sends the host.
 #include <QMetaObject>
+#include <QTimer>
 
 #include "corelib/pipes.h"
 #include "shared/term_messages.h"
@@ -7,8 +9,20 @@
 #include "tterm/pm/pm_term.h"
 #include "tterm/host_link/host_requests.h"
 
-void PMTerm::MessageLoop() {
-    RunHostMessageLoop(*this, [this](const PipeMessage& request) { DispatchMessage(request); });
+void PMTerm::WatchMessagePipe() {
+    if (!running) return;
+    if (!OpenHostMessagePipe(*this)) {
+        QTimer::singleShot(1000, view_, [this] { WatchMessagePipe(); });
+        return;
+    }
+    messageNotifier_ = std::make_unique<QSocketNotifier>(messagePipe->Descriptor(), QSocketNotifier::Read);
+    QObject::connect(messageNotifier_.get(), &QSocketNotifier::activated, view_, [this] { ReadHostMessages(); });
+}
+
+void PMTerm::ReadHostMessages() {
+    if (!ReadHostRecords(*this, [this](const PipeMessage& request) { DispatchMessage(request); }) &&
+        messageNotifier_)
+        messageNotifier_->setEnabled(false);
 }
 
 void PMTerm::DispatchMessage(const PipeMessage& request) {

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr unsigned long kMessageThreadStack = 16384;
 constexpr unsigned kOutside = ~0u;
 constexpr unsigned long kResources = 1;  // the program's icon, menu and accelerators
 constexpr unsigned long kMenuBar = 10;
@@ -58,7 +57,6 @@ PMTerm::PMTerm(const char* windowName, StatusBar** statusBar, ScreenSize& physic
       statusBarFactory_(factory),
       contextMenus_(contextMenus != 0) {
     keyObject = new MacroKeyObject(*this, KeyProgramName(termName).c_str());
-    messageThread_ = std::make_unique<MemberThread<PMTerm>>(this, &PMTerm::MessageLoop, kMessageThreadStack);
     followsVisible_ = Same(visible, total);
     // Backspace sends what kaltrix chose for the line (KALTRIX_BACKSPACE,
     // "DEL" or "BS"), else what the terminal type's keyboard sends (DEL on a
@@ -75,16 +73,16 @@ PMTerm::PMTerm(const char* windowName, StatusBar** statusBar, ScreenSize& physic
 }
 
 PMTerm::~PMTerm() {
-    StopMessageThread();
+    StopTerminal();
     display_.SetRepaintRequest(nullptr);
     client_.reset();
     winlib::DestroyWindow(frameHandle_);
 }
 
-void PMTerm::StopMessageThread() {
+void PMTerm::StopTerminal() {
     Stop();
     if (InScrollBack()) ResumeOutput();
-    messageThread_->Join();
+    messageNotifier_.reset();
 }
 
 void PMTerm::BuildWindow(const char* title) {
@@ -171,7 +169,7 @@ int PMTerm::MenuBarHeight() const {
 bool PMTerm::StartTerminal() {
     if (!dataPipe || dataPipe->Open() != 0) return false;
     if (Thread* writer = GetWriteThread()) writer->Start();
-    messageThread_->Start();
+    WatchMessagePipe();
     return true;
 }
 

@@ -15,6 +15,7 @@
 // threads reach the window by posting to it.
 #pragma once
 
+#include <QSocketNotifier>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -95,13 +96,13 @@ public:
     // The write thread's body: the emulation's write loop; when it ends (the
     // line has closed) the window closes.
     void WriteOperation();
-    // Opens the data pipe and starts the write and message threads; false
-    // when the data pipe cannot be opened.
+    // Opens the data pipe, starts the write thread and watches the message
+    // pipe with a socket notifier on the GUI thread (opened now, or once a
+    // second until the host has it); false when the data pipe cannot be opened.
     bool StartTerminal();
-    // Stops the terminal and waits for the message thread. The program's own
-    // class calls it first in its destructor, before any part of the object
-    // is gone: the thread asks for the front end's name and draws.
-    void StopMessageThread();
+    // Stops the terminal and the message pipe's notifier. The program's own
+    // class calls it first in its destructor, before any part of the object is gone.
+    void StopTerminal();
     void ShowWindow();
     // The emulation's normal colours, which the colour choice shows differently.
     void SetNormalColours(unsigned foreground, unsigned background);
@@ -216,7 +217,9 @@ private:
     void ShowTransferState(const std::string& text, bool running);
 
     // --- message pipe (pm_messages.cpp) ---
-    void MessageLoop();
+    // Opens the message pipe and watches it; else tries again in a second.
+    void WatchMessagePipe();
+    void ReadHostMessages();
     void DispatchMessage(const PipeMessage& message);
     // False when no host listens.
     bool SendRecord(const PipeMessage& message);
@@ -241,7 +244,7 @@ private:
     int barHeight_ = 0;
     winlib::HWND selectionMenu_ = 0, windowMenu_ = 0;  // loaded when first shown
 
-    std::unique_ptr<MemberThread<PMTerm>> messageThread_;
+    std::unique_ptr<QSocketNotifier> messageNotifier_;  // the message pipe's, on the GUI thread
     bool cursorHidden_ = false;
     unsigned normalForeground_ = 7, normalBackground_ = 0;
     PMSettings settings_;

@@ -24,7 +24,7 @@ public:
         previousWriteThread = ReplaceWriteThread(&writeThread);
     }
     ~WindowBbsTerm() override {
-        StopMessageThread();
+        StopTerminal();
         StopWriteThread();
         writeThread.Join();
         ReplaceWriteThread(previousWriteThread);

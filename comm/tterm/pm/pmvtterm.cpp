@@ -23,7 +23,7 @@ public:
         previousWriteThread = ReplaceWriteThread(&writeThread);
     }
     ~WindowVtTerm() override {
-        StopMessageThread();
+        StopTerminal();
         StopWriteThread();
         writeThread.Join();
         ReplaceWriteThread(previousWriteThread);
