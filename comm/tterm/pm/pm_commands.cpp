@@ -58,12 +58,14 @@ const char* HelpText(int id) {
         case KeysHelpCommand:
             return "Keys go to the line through the terminal's key program, except these:\n\n"
                    "Alt+X  end the session\n"
-                   "Alt+I  paste the clipboard to the line (also Shift+Insert)\n"
+                   "Alt+I  paste the clipboard to the line (also Shift+Insert, Ctrl+Shift+V)\n"
                    "Alt+M  show the REXX control\n"
                    "Alt+U / Alt+D  upload / download files (the Transfer menu)\n"
-                   "Ctrl+Insert  copy the selection to the clipboard\n"
+                   "Ctrl+Insert  copy the selection to the clipboard (also Ctrl+Shift+C)\n"
                    "Shift+PgUp / Shift+PgDn  page through the scroll-back\n\n"
-                   "Drag with the left mouse button to select; the mouse wheel scrolls back.";
+                   "Drag with the left mouse button to select, double-click for a word; the "
+                   "middle button pastes the selection; the mouse wheel scrolls back. When the "
+                   "program on the line takes the mouse, hold Shift to select.";
         case UsingHelpCommand:
             return "The buttons of the status bar open the menu, the settings, copy the "
                    "selection and paste the clipboard. The menu's Help items show these pages.";
