@@ -175,23 +175,6 @@ TEST_F(PMDesktop, TheWindowIsNamedByTheLineAndForTheDesktop) {
     EXPECT_EQ(Ended(), 0) << Log();
 }
 
-// The window's place: x, y, width, height as xdotool reports them.
-std::vector<int> Geometry(const std::string& geometry) {
-    std::istringstream shell(geometry);
-    std::vector<int> values(4, -1);
-    for (std::string line; std::getline(shell, line);) {
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string key = line.substr(0, equals);
-        const int value = std::atoi(line.c_str() + equals + 1);
-        if (key == "X") values[0] = value;
-        if (key == "Y") values[1] = value;
-        if (key == "WIDTH") values[2] = value;
-        if (key == "HEIGHT") values[3] = value;
-    }
-    return values;
-}
-
 TEST_F(PMDesktop, TheStatusWindowStandsCentredOverTheTerminalAndStaysAboveIt) {
     const std::vector<uint8_t> bytes = testsupport::RandomBytes(1500000, 7);
     testsupport::WriteFile(dir_ / "board.bin", bytes);
@@ -209,8 +192,8 @@ TEST_F(PMDesktop, TheStatusWindowStandsCentredOverTheTerminalAndStaysAboveIt) {
     std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(terminal));
     EXPECT_TRUE(WaitFor([&] { return Property(box, "WM_TRANSIENT_FOR").find(hex) != std::string::npos; }))
         << Property(box, "WM_TRANSIENT_FOR") << " for " << hex;
-    const std::vector<int> over = Geometry(Tool({"xdotool", "getwindowgeometry", "--shell", terminal}));
-    const std::vector<int> own = Geometry(Tool({"xdotool", "getwindowgeometry", "--shell", box}));
+    const std::vector<int> over = Geometry(terminal);
+    const std::vector<int> own = Geometry(box);
     EXPECT_NEAR(own[0] + own[2] / 2, over[0] + over[2] / 2, 40) << "centred across";
     EXPECT_NEAR(own[1] + own[3] / 2, over[1] + over[3] / 2, 40) << "and down";
 

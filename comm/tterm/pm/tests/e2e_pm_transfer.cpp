@@ -53,22 +53,6 @@ protected:
         return true;
     }
     bool InLog(const std::string& text) { return Log().find(text) != std::string::npos; }
-    // The geometry xdotool reports: x, y, width, height.
-    std::vector<int> Geometry(const std::string& window) {
-        std::istringstream shell(Tool({"xdotool", "getwindowgeometry", "--shell", window}));
-        std::vector<int> values(4, -1);
-        for (std::string line; std::getline(shell, line);) {
-            const std::size_t equals = line.find('=');
-            if (equals == std::string::npos) continue;
-            const std::string key = line.substr(0, equals);
-            const int value = std::atoi(line.c_str() + equals + 1);
-            if (key == "X") values[0] = value;
-            if (key == "Y") values[1] = value;
-            if (key == "WIDTH") values[2] = value;
-            if (key == "HEIGHT") values[3] = value;
-        }
-        return values;
-    }
 };
 
 TEST_F(PMTransfer, AnAutomaticDownloadShowsTheStatusWindowWhileItRunsAndLandsWhole) {
