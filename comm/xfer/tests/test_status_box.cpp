@@ -74,7 +74,8 @@ TEST_F(StatusBoxTest, RateTimeLeftAndScaleArithmetic) {
     const RateCase rates[] = {
         {1000, 1000, 1000},          {1, 3, 333},
         {4294966, 2000, 2147483},     // the last count whose product fits in 32 bits
-        {4294967, 2500, 2147483},     // whole seconds from here on: 4294967 / 2
+        {4294967, 2500, 1717986},     // beyond: still exact, not by whole seconds
+        {50000000, 1900, 26315789},   // 50 MB in 1.9 s
         {10000000, 500, 20000000},    // under a second: a 64-bit product
         {4000000000u, 1, UINT32_MAX}  // beyond 32 bits: the largest rate
     };
@@ -129,7 +130,7 @@ TEST_F(StatusBoxTest, EachFileGetsOneResultLineWhenTheNextStartsOrTheTransferEnd
     EXPECT_NE(lines[0].find(" CPS. 2 Errors"), std::string::npos) << lines[0];
     EXPECT_EQ(lines[1], "b.txt : Skipped");
     EXPECT_EQ(lines[2], "c : Failed 0 Errors");
-    EXPECT_EQ(lines[3].rfind("d : 0 bytes in 0.0 sec. = 0 CPS. 0 Errors", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[3].rfind("d : 0 bytes in 0.000 sec. = 0 CPS. 0 Errors", 0), 0u) << lines[3];
     EXPECT_GT(box.file_lines->value, 0u);  // a success line keeps its rate
     EXPECT_EQ(box.file_lines->next->value, 0u);
     EXPECT_EQ(ListLines(box, kMessagesList),

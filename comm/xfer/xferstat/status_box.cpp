@@ -194,13 +194,14 @@ void StatusBox::EndCurrentFile(FileOutcome outcome) {
         outcome = FileOutcome::Skipped;
     switch (outcome) {
         case FileOutcome::Done: {
-            // The time the file really took, to the tenth of a second: the
-            // last progress report may be long past (or the very start).
+            // The time the file really took, to the millisecond (the last
+            // progress report may be long past, or the very start), and the
+            // rate over it; under a millisecond counts as one.
             uint32_t elapsed = MillisecondCounter() - file_start_ms;
             uint32_t bytes = file_bytes - rate_base;
-            uint32_t rate = elapsed == 0 ? bytes : RateOf(bytes, elapsed);
-            std::string line = Formatted("%s : %i bytes in %i.%i sec. = %i CPS. %i Errors", name.c_str(), bytes,
-                                         elapsed / 1000, elapsed % 1000 / 100, rate, errors.load());
+            uint32_t rate = RateOf(bytes, std::max<uint32_t>(elapsed, 1));
+            std::string line = Formatted("%s : %u bytes in %u.%03u sec. = %u CPS. %i Errors", name.c_str(), bytes,
+                                         elapsed / 1000, elapsed % 1000, rate, errors.load());
             PushFileToList(DupStr(line.c_str()), rate, outcome);
             return;
         }

@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-namespace {
-constexpr uint32_t kLargestExactProduct = 4294967;  // bytes * 1000 still fits in 32 bits
-}
-
 uint32_t RateOf(uint32_t bytes, uint32_t elapsed_ms) {
-    if (bytes < kLargestExactProduct) return bytes * 1000u / elapsed_ms;
-    uint32_t seconds = elapsed_ms / 1000u;
-    if (seconds == 0) {
-        uint64_t rate = uint64_t{bytes} * 1000u / elapsed_ms;
-        return static_cast<uint32_t>(std::min<uint64_t>(rate, UINT32_MAX));
-    }
-    return bytes / seconds;
+    uint64_t rate = uint64_t{bytes} * 1000u / elapsed_ms;
+    return static_cast<uint32_t>(std::min<uint64_t>(rate, UINT32_MAX));
 }
 
 uint32_t SecondsLeft(uint32_t file_size, uint32_t file_bytes, uint32_t cps) {

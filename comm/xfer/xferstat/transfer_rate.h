@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-// Bytes per second over elapsed_ms; the product is kept within 32 bits up to
-// 4,294,967 bytes and whole seconds are used beyond. elapsed_ms must not be 0.
+// Bytes per second over elapsed_ms, exact to the byte (the product is formed
+// in 64 bits, so 5 MB in 1.9 s is 2.6 MB/s, not 5 MB/s as whole seconds
+// would make it); at most UINT32_MAX. elapsed_ms must not be 0.
 uint32_t RateOf(uint32_t bytes, uint32_t elapsed_ms);
 
 // Seconds until file_size is reached at cps (0 when cps is 0 or the file is
