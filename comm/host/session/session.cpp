@@ -494,11 +494,7 @@ void Session::EndTransfer() {
     if (!transfer_ || !transfer_->Finished()) return;
     TransferReport::Snapshot report = transfer_->Report().Now();
     bool completed = transfer_->Result() == RequestCompleted;
-    std::string outcome = transfer_->Protocol() + (completed ? ": completed" : ": failed");
-    if (!transferInto_.empty()) outcome += " into " + transferInto_;
-    for (const std::string& line : report.fileLines) outcome += "; " + line;
-    if (!completed)
-        for (const std::string& message : report.lastMessages) outcome += "; " + message;
+    const std::string outcome = TransferReport::Outcome(transfer_->Protocol(), completed, transferInto_, report);
     log_.Write(outcome);
     if (messages_.Connected()) {
         // The box shows the last figures, not those of the last tick.

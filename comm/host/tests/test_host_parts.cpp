@@ -12,6 +12,7 @@
 #include "host/session/backspace_choice.h"
 #include "host/session/clipboard.h"
 #include "host/session/settings_screen.h"
+#include "host/transfers/transfer_report.h"
 #include "host/session/host_log.h"
 #include "host/lines/host_port.h"
 #include "host/session/options.h"
@@ -342,4 +343,25 @@ TEST(HostSettingsScreen, ValuesShowAndStoreAsTheyWere) {
     EXPECT_EQ(StoredValue(std::string("\x01\x02", 2), "0x0A1b"), std::string("\x0a\x1b", 2));
     EXPECT_EQ(StoredValue(std::string("\x01\x02", 2), "0xZZ"), std::string("0xZZ\0", 5));
     EXPECT_EQ(StoredValue(std::string("4\0", 2), "0x0A"), std::string("0x0A\0", 5)) << "a text stays a text";
+}
+
+// How a transfer ended, in one line: a failure names one reason once (the
+// module's own, not the kit's plain "Failed") and the files that did not
+// arrive by name; a success each file's line.
+TEST(HostTransferOutcome, OneReasonOnceAndTheFilesByName) {
+    TransferReport report;
+    report.FileLine("a.bin : 100 bytes in 0.010 sec. = 10000 CPS. 0 Errors", FileOutcome::Done);
+    report.FileLine("big50.bin : Failed 1 Errors", FileOutcome::Failed);
+    report.MessageLine("User Abort");
+    report.MessageLine("Failed");
+    EXPECT_EQ(TransferReport::Outcome("ZModem Receive", false, "/d", report.Now()),
+              "ZModem Receive: failed into /d; User Abort; a.bin : 100 bytes in 0.010 sec. = 10000 CPS. 0 Errors; "
+              "big50.bin not received");
+    TransferReport sent;
+    sent.FileLine("x : Failed 0 Errors", FileOutcome::Failed);
+    EXPECT_EQ(TransferReport::Outcome("ZModem Send", false, "", sent.Now()), "ZModem Send: failed; x not sent");
+    TransferReport done;
+    done.FileLine("a.bin : 100 bytes in 0.010 sec. = 10000 CPS. 0 Errors", FileOutcome::Done);
+    EXPECT_EQ(TransferReport::Outcome("ZModem Receive", true, "/d", done.Now()),
+              "ZModem Receive: completed into /d; a.bin : 100 bytes in 0.010 sec. = 10000 CPS. 0 Errors");
 }

@@ -65,9 +65,33 @@ void TransferReport::Progress(const TransferProgress& progress) {
     now_.progress = progress;
 }
 
-void TransferReport::FileLine(const char* text, FileOutcome) {
+void TransferReport::FileLine(const char* text, FileOutcome outcome) {
     std::lock_guard lock(mutex_);
-    if (text != nullptr) now_.fileLines.push_back(text);
+    if (text == nullptr) return;
+    std::string line = text;
+    if (outcome != FileOutcome::Failed) {
+        now_.fileLines.push_back(line);
+        return;
+    }
+    // "name : Failed N Errors": the name; the reason is the transfer's.
+    const std::size_t colon = line.rfind(" : ");
+    now_.failedFiles.push_back(colon == std::string::npos ? line : line.substr(0, colon));
+}
+
+std::string TransferReport::Outcome(const std::string& protocol, bool completed, const std::string& into,
+                                    const Snapshot& now) {
+    std::string outcome = protocol + (completed ? ": completed" : ": failed");
+    if (!into.empty()) outcome += " into " + into;
+    if (!completed) {
+        std::string reason;
+        for (auto it = now.lastMessages.rbegin(); it != now.lastMessages.rend() && reason.empty(); ++it)
+            if (*it != "Failed" && *it != "Success") reason = *it;
+        if (!reason.empty()) outcome += "; " + reason;
+    }
+    for (const std::string& line : now.fileLines) outcome += "; " + line;
+    for (const std::string& name : now.failedFiles)
+        if (name != "Failed") outcome += "; " + name + (into.empty() ? " not sent" : " not received");
+    return outcome;
 }
 
 void TransferReport::MessageLine(const char* text) {

@@ -25,7 +25,8 @@ public:
         TransferProgress progress{};
         std::string message;                    // the last message line
         std::vector<std::string> lastMessages;  // the last few, for the reason of a failure
-        std::vector<std::string> fileLines;     // what became of each file
+        std::vector<std::string> fileLines;     // what became of each file that did not fail
+        std::vector<std::string> failedFiles;   // the names of those that did
         bool ended = false;
         bool programFailed = false;  // the outside program could not start or ended badly
     };
@@ -38,6 +39,12 @@ public:
     // it has ended or before it has started.
     void Abort();
     Snapshot Now() const;
+    // The line that tells how the transfer ended: "<protocol>: completed
+    // [into DIR]" and each file's line; or "<protocol>: failed [into DIR]",
+    // the one reason (the module's latest own message, not the kit's plain
+    // "Failed"), the files that arrived, and those that did not by name.
+    static std::string Outcome(const std::string& protocol, bool completed, const std::string& into,
+                               const Snapshot& now);
     // The snapshot as the terminal's status box shows it.
     static transfer_records::TransferStatusRecord StatusRecord(const std::string& protocol,
                                                                const Snapshot& now);
