@@ -18,21 +18,19 @@ function(kaltrix_test name)
   if(NOT KT_TIMEOUT)
     set(KT_TIMEOUT 120)
   endif()
-  add_executable(${name} ${KT_SOURCES})
+  # testsupport/test_places.cpp gives every test program settings and state
+  # places of the tests' own.
+  add_executable(${name} ${KT_SOURCES} ${CMAKE_SOURCE_DIR}/testsupport/test_places.cpp)
   kaltrix_warnings(${name})
   target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     KALTRIX_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
-    KALTRIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  # The tests' own settings and state places, so the settings of whoever runs
-  # them are neither read nor written; a test that saves settings names a
-  # place of its own.
+    KALTRIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KALTRIX_TEST_PLACES="${CMAKE_BINARY_DIR}/test-tmp")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES
-    PROPERTIES TIMEOUT ${KT_TIMEOUT}
-      ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-tmp/config;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-tmp/state"
-      LABELS "${KT_LABELS}")
+    PROPERTIES TIMEOUT ${KT_TIMEOUT} LABELS "${KT_LABELS}")
   foreach(label ${KT_LABELS})
     if(NOT TARGET ${label}_tests)
       add_custom_target(${label}_tests)

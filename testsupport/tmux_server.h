@@ -14,16 +14,16 @@
 
 class TmuxServer {
 public:
-    // The directory is /tmp/<prefix>-XXXXXX; `configuration` is the text of
-    // the server's configuration file (none when empty).
+    // The directory is /tmp/<prefix>-XXXXXX; `configuration` is more of the
+    // server's configuration. The server stays when its last session ends
+    // (exit-empty off): otherwise a test's next new-session may reach a
+    // server on its way out and fail.
     explicit TmuxServer(const std::string& prefix, const std::string& configuration = "")
         : directory_(prefix) {
         if (!directory_.Made()) return;
         socket_ = (directory_ / "tmux.sock").string();
-        if (!configuration.empty()) {
-            configurationFile_ = (directory_ / "tmux.conf").string();
-            testsupport::WriteFile(configurationFile_, configuration);
-        }
+        configurationFile_ = (directory_ / "tmux.conf").string();
+        testsupport::WriteFile(configurationFile_, "set -s exit-empty off\n" + configuration);
     }
     ~TmuxServer() {
         if (directory_.Made()) Run({"kill-server"}, std::chrono::seconds(5));
@@ -47,5 +47,5 @@ public:
 private:
     testsupport::TempDir directory_;
     std::string socket_;
-    std::string configurationFile_ = "/dev/null";
+    std::string configurationFile_;
 };
