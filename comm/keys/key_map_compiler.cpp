@@ -71,7 +71,7 @@ bool KeyMapCompiler::Fail(std::initializer_list<std::string> lines) {
 
 bool KeyMapCompiler::TooLong(const std::string& text, std::size_t limit) {
     if (text.size() <= limit) return false;
-    Fail({"Error in line: " + Text(line_number_),
+    Fail({"Error in line: " + Text(lineNumber_),
           text + "  is longer than " + Text(static_cast<long>(limit)) + " characters"});
     return true;
 }
@@ -91,7 +91,7 @@ bool KeyMapCompiler::ReadSource(std::FILE* source) {
             if (c == '\n') break;
         }
         if (line.empty() && c == EOF) return true;
-        ++line_number_;
+        ++lineNumber_;
         if (!line.empty() && line.back() == '\n') line.pop_back();
         if (!line.empty() && line.back() == '\r') line.pop_back();  // maps written with CR LF line ends
         if (line.empty()) continue;
@@ -109,13 +109,13 @@ bool KeyMapCompiler::SubstituteDefines(std::string& line) {
                                          [&](const Define& d) { return d.name == token.text; });
         rebuilt += define == defines_.end() ? token.text : define->value;
         if (rebuilt.size() > kMaximumLine)
-            return Fail({"Error in line " + Text(line_number_),
+            return Fail({"Error in line " + Text(lineNumber_),
                          "line length exceeded 255 characters due to define substitution."});
     }
     if (rebuilt.size() + t.trailer.size() > kMaximumLine) {
         out_ << rebuilt << t.trailer << std::endl;
         out_ << "String Length:" << t.trailer.size() << " " << rebuilt.size() + t.trailer.size() << std::endl;
-        return Fail({"Error in line " + Text(line_number_),
+        return Fail({"Error in line " + Text(lineNumber_),
                      "line length exceeded 255 characters due to define substitution."});
     }
     line = rebuilt + t.trailer;
@@ -136,7 +136,7 @@ bool KeyMapCompiler::ParseLine(const std::string& line) {
 
 bool KeyMapCompiler::ParseDefine(const std::string& line, const MapTokens& t) {
     if (defines_.size() == kMaximumDefines) return Fail({"Too many defines in file"});
-    if (t.tokens.size() < 2) return Fail({"Error in line: " + Text(line_number_), "#define needs a name"});
+    if (t.tokens.size() < 2) return Fail({"Error in line: " + Text(lineNumber_), "#define needs a name"});
     Define define{t.tokens[1].text, {}};
     if (t.tokens.size() > 2) {
         define.value = line.substr(t.tokens[2].position);
@@ -155,20 +155,20 @@ bool KeyMapCompiler::ParseDefine(const std::string& line, const MapTokens& t) {
 bool KeyMapCompiler::ParseMode(const MapTokens& t) {
     short initial_value = 0;
     if (t.tokens.size() < 3 || !SwitchValue(t.tokens[2].text, &initial_value))
-        return Fail({"ERROR in Mode second argument at line#: " + Text(line_number_)});
+        return Fail({"ERROR in Mode second argument at line#: " + Text(lineNumber_)});
     if (modes_.size() == kMaximumModes) return Fail({"too many modes"});
     if (TooLong(t.tokens[1].text, kMaximumName)) return false;
-    modes_.push_back({t.tokens[1].text, initial_value, line_number_});
-    items_.push_back({ITEM_MODE, static_cast<int>(modes_.size() - 1), line_number_});
+    modes_.push_back({t.tokens[1].text, initial_value, lineNumber_});
+    items_.push_back({ITEM_MODE, static_cast<int>(modes_.size() - 1), lineNumber_});
     return true;
 }
 
 bool KeyMapCompiler::ParseVirtKey(const MapTokens& t) {
     if (virtkeys_.size() == kMaximumVirtKeys) return Fail({"too many virtkeys"});
-    if (t.tokens.size() < 2) return Fail({"Error in line: " + Text(line_number_), "VirtKey needs a name"});
+    if (t.tokens.size() < 2) return Fail({"Error in line: " + Text(lineNumber_), "VirtKey needs a name"});
     if (TooLong(t.tokens[1].text, kMaximumName)) return false;
-    virtkeys_.push_back({t.tokens[1].text, line_number_});
-    items_.push_back({ITEM_VIRTKEY, static_cast<int>(virtkeys_.size() - 1), line_number_});
+    virtkeys_.push_back({t.tokens[1].text, lineNumber_});
+    items_.push_back({ITEM_VIRTKEY, static_cast<int>(virtkeys_.size() - 1), lineNumber_});
     return true;
 }
 
@@ -200,24 +200,24 @@ bool KeyMapCompiler::ParseKeyBlock(const std::string& line, const MapTokens& t) 
     KeyBlock block;
     block.left = t.tokens.size() > 1 ? t.tokens[1].text : "";
     block.right = t.tokens.size() > 2 ? t.tokens[2].text : "1";
-    block.line = line_number_;
+    block.line = lineNumber_;
     if (TooLong(block.left, kMaximumOperand) || TooLong(block.right, kMaximumOperand)) return false;
     if (!ResolveOperand(block.left, &block.left_operand))
-        return Fail({"Error in line: " + Text(line_number_), line,
+        return Fail({"Error in line: " + Text(lineNumber_), line,
                      block.left + "  must be 0, 1 or a defined mode", "key compilation halted"});
     if (!ResolveOperand(block.right, &block.right_operand))
-        return Fail({"Error in line: " + Text(line_number_), block.right + "  must be 0, 1 or a defined mode",
+        return Fail({"Error in line: " + Text(lineNumber_), block.right + "  must be 0, 1 or a defined mode",
                      "key compilation halted"});
     blocks_.push_back(block);
-    items_.push_back({ITEM_KEYBLOCK, static_cast<int>(blocks_.size() - 1), line_number_});
+    items_.push_back({ITEM_KEYBLOCK, static_cast<int>(blocks_.size() - 1), lineNumber_});
     return true;
 }
 
 bool KeyMapCompiler::ParseKeyStatement(const std::string& line, const MapTokens& t) {
     if (statements_.size() == kMaximumStatements) return Fail({"Too many key statements"});
     KeyStatement s;
-    s.line = line_number_;
-    const std::string here = Text(line_number_);
+    s.line = lineNumber_;
+    const std::string here = Text(lineNumber_);
     const auto undefined_virtkey = [&](const std::string& name) {
         return Fail({"Error found in line#: " + here, name + " is not a defined virtkey."});
     };
@@ -268,14 +268,14 @@ bool KeyMapCompiler::ParseKeyStatement(const std::string& line, const MapTokens&
         s.pressed_virtkey = static_cast<short>(virtkey);
     }
     statements_.push_back(s);
-    items_.push_back({ITEM_STATEMENT, static_cast<int>(statements_.size() - 1), line_number_});
+    items_.push_back({ITEM_STATEMENT, static_cast<int>(statements_.size() - 1), lineNumber_});
     return true;
 }
 
 bool KeyMapCompiler::ParseClosingBrace() {
     if (braces_.size() == kMaximumBraces) return Fail({"Too many closing braces"});
-    braces_.push_back(line_number_);
-    items_.push_back({ITEM_BRACE, static_cast<int>(braces_.size() - 1), line_number_});
+    braces_.push_back(lineNumber_);
+    items_.push_back({ITEM_BRACE, static_cast<int>(braces_.size() - 1), lineNumber_});
     return true;
 }
 
@@ -478,8 +478,8 @@ bool KeyMapCompiler::ConvertStatements() {
             records.push_back(record);
         }
         records_.push_back(std::move(records));
-        sendstring_data_.push_back(std::move(sendstring));
-        executerexx_data_.push_back(std::move(executerexx));
+        sendstringData_.push_back(std::move(sendstring));
+        executerexxData_.push_back(std::move(executerexx));
     }
     return true;
 }
@@ -504,14 +504,14 @@ bool KeyMapCompiler::ValidateTriggers() {
 
 void KeyMapCompiler::BuildModeNames() {
     for (const Mode& m : modes_) {
-        mode_offsets_.push_back(static_cast<short>(mode_names_.size()));
-        mode_names_ += m.name;
-        mode_names_.push_back('\0');
+        modeOffsets_.push_back(static_cast<short>(modeNames_.size()));
+        modeNames_ += m.name;
+        modeNames_.push_back('\0');
     }
     for (const VirtKey& v : virtkeys_) {
-        virtkey_offsets_.push_back(static_cast<short>(virtkey_names_.size()));
-        virtkey_names_ += v.name;
-        virtkey_names_.push_back('\0');
+        virtkeyOffsets_.push_back(static_cast<short>(virtkeyNames_.size()));
+        virtkeyNames_ += v.name;
+        virtkeyNames_.push_back('\0');
     }
 }
 
@@ -524,11 +524,11 @@ bool KeyMapCompiler::Level4(const char* base) {
     table.keycomp_version = [](float* version) { *version = kKeyCompVersion; };
     table.number_of_keyblocks = [this](short* blocks) { *blocks = static_cast<short>(blocks_.size()); };
     table.modes_header = [this](KEYPROG_HEADER* h) {
-        h->modes_header->mode_names_size = static_cast<short>(mode_names_.size());
+        h->modes_header->mode_names_size = static_cast<short>(modeNames_.size());
         h->modes_header->number_of_modes = static_cast<short>(modes_.size());
     };
     table.virtkeys_header = [this](KEYPROG_HEADER* h) {
-        h->virtkeys_header->virtkey_names_size = static_cast<short>(virtkey_names_.size());
+        h->virtkeys_header->virtkey_names_size = static_cast<short>(virtkeyNames_.size());
         h->virtkeys_header->number_of_virtkeys = static_cast<short>(virtkeys_.size());
     };
     table.keyblock_header = [this](KEYPROG_HEADER* h, short b) {
@@ -536,11 +536,11 @@ bool KeyMapCompiler::Level4(const char* base) {
                                   static_cast<short>(blocks_[b].statements.size()), blocks_[b].conditions};
     };
     table.sendstring_data = [this](KEYPROG_BIN* bin, short b) {
-        std::copy(sendstring_data_[b].begin(), sendstring_data_[b].end(),
+        std::copy(sendstringData_[b].begin(), sendstringData_[b].end(),
                   bin->keyblocks[b]->sendstring_data.get());
     };
     table.executerexx_data = [this](KEYPROG_BIN* bin, short b) {
-        std::copy(executerexx_data_[b].begin(), executerexx_data_[b].end(),
+        std::copy(executerexxData_[b].begin(), executerexxData_[b].end(),
                   bin->keyblocks[b]->executerexx_data.get());
     };
     // Condition 0 is the block's own comparison, then each enclosing block's.
@@ -559,13 +559,13 @@ bool KeyMapCompiler::Level4(const char* base) {
         bin->keyblocks[b]->key_statements[n] = records_[b][n];
     };
     table.modes_post_header = [this](KEYPROG_BIN* bin) {
-        std::copy(mode_names_.begin(), mode_names_.end(), bin->modes->mode_names.get());
+        std::copy(modeNames_.begin(), modeNames_.end(), bin->modes->mode_names.get());
         for (std::size_t i = 0; i < modes_.size(); ++i)
-            bin->modes->mode_entries[i] = {mode_offsets_[i], modes_[i].initial_value};
+            bin->modes->mode_entries[i] = {modeOffsets_[i], modes_[i].initial_value};
     };
     table.virtkeys_post_header = [this](KEYPROG_BIN* bin) {
-        std::copy(virtkey_names_.begin(), virtkey_names_.end(), bin->virtkeys->virtkey_names.get());
-        std::copy(virtkey_offsets_.begin(), virtkey_offsets_.end(),
+        std::copy(virtkeyNames_.begin(), virtkeyNames_.end(), bin->virtkeys->virtkey_names.get());
+        std::copy(virtkeyOffsets_.begin(), virtkeyOffsets_.end(),
                   bin->virtkeys->virtkey_name_offsets.get());
     };
 

@@ -96,7 +96,7 @@ private:
     bool Fail(std::initializer_list<std::string> lines);
 
     std::ostream& out_;
-    int line_number_ = 0;
+    int lineNumber_ = 0;
     std::vector<Define> defines_;
     std::vector<Mode> modes_;
     std::vector<VirtKey> virtkeys_;
@@ -107,7 +107,7 @@ private:
 
     // Level 4: the program as the build walk hands it out.
     std::vector<std::vector<KEY_STATEMENT>> records_;
-    std::vector<std::string> sendstring_data_, executerexx_data_;
-    std::string mode_names_, virtkey_names_;
-    std::vector<short> mode_offsets_, virtkey_offsets_;
+    std::vector<std::string> sendstringData_, executerexxData_;
+    std::string modeNames_, virtkeyNames_;
+    std::vector<short> modeOffsets_, virtkeyOffsets_;
 };

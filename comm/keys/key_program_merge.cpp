@@ -50,18 +50,18 @@ void KeyProgramMerge::NameMerge::Fill(const NameSet& left, const NameSet& right,
 
 bool KeyProgramMerge::Prepare(KEYPROG_HEADER* left_header, KEYPROG_BIN* left_bin,
                               KEYPROG_HEADER* right_header, KEYPROG_BIN* right_bin) {
-    left_header_ = left_header;
-    left_bin_ = left_bin;
-    right_header_ = right_header;
-    right_bin_ = right_bin;
+    leftHeader_ = left_header;
+    leftBin_ = left_bin;
+    rightHeader_ = right_header;
+    rightBin_ = right_bin;
     const auto mode_offsets = [](KEYPROG_BIN* bin) {
         std::vector<short> offsets;
         for (short i = 0; i < bin->modes->modes_header->number_of_modes; ++i)
             offsets.push_back(bin->modes->mode_entries[i].name_offset);
         return offsets;
     };
-    left_mode_offsets_ = mode_offsets(left_bin);
-    right_mode_offsets_ = mode_offsets(right_bin);
+    leftModeOffsets_ = mode_offsets(left_bin);
+    rightModeOffsets_ = mode_offsets(right_bin);
     const auto mode_names = [](KEYPROG_BIN* bin, const std::vector<short>& offsets) {
         const MODES_HEADER& h = *bin->modes->modes_header;
         return NameSet{bin->modes->mode_names.get(), offsets.data(), h.mode_names_size, h.number_of_modes};
@@ -71,12 +71,12 @@ bool KeyProgramMerge::Prepare(KEYPROG_HEADER* left_header, KEYPROG_BIN* left_bin
         return NameSet{bin->virtkeys->virtkey_names.get(), bin->virtkeys->virtkey_name_offsets.get(),
                        h.virtkey_names_size, h.number_of_virtkeys};
     };
-    left_modes_ = mode_names(left_bin, left_mode_offsets_);
-    right_modes_ = mode_names(right_bin, right_mode_offsets_);
-    left_virtkeys_ = virtkey_names(left_bin);
-    right_virtkeys_ = virtkey_names(right_bin);
-    modes_.Build(left_modes_, right_modes_);
-    virtkeys_.Build(left_virtkeys_, right_virtkeys_);
+    leftModes_ = mode_names(left_bin, leftModeOffsets_);
+    rightModes_ = mode_names(right_bin, rightModeOffsets_);
+    leftVirtkeys_ = virtkey_names(left_bin);
+    rightVirtkeys_ = virtkey_names(right_bin);
+    modes_.Build(leftModes_, rightModes_);
+    virtkeys_.Build(leftVirtkeys_, rightVirtkeys_);
     const long blocks = long(left_header->number_of_keyblocks) + right_header->number_of_keyblocks;
     if (blocks > kLargestCount || modes_.count > kLargestModeCount || modes_.size > kLargestCount ||
         virtkeys_.count > kLargestCount || virtkeys_.size > kLargestCount) {
@@ -87,8 +87,8 @@ bool KeyProgramMerge::Prepare(KEYPROG_HEADER* left_header, KEYPROG_BIN* left_bin
 }
 
 const KEYBLOCK_BIN& KeyProgramMerge::Source(short block) const {
-    return FromRight(block) ? *right_bin_->keyblocks[block - left_header_->number_of_keyblocks]
-                            : *left_bin_->keyblocks[block];
+    return FromRight(block) ? *rightBin_->keyblocks[block - leftHeader_->number_of_keyblocks]
+                            : *leftBin_->keyblocks[block];
 }
 
 short KeyProgramMerge::MapOperand(short block, short operand) const {
@@ -97,9 +97,9 @@ short KeyProgramMerge::MapOperand(short block, short operand) const {
 }
 
 void KeyProgramMerge::Install(ELEMENT_FUNCTIONS* table) {
-    table->keycomp_version = [this](float* version) { *version = left_header_->keycomp_version; };
+    table->keycomp_version = [this](float* version) { *version = leftHeader_->keycomp_version; };
     table->number_of_keyblocks = [this](short* blocks) {
-        *blocks = static_cast<short>(left_header_->number_of_keyblocks + right_header_->number_of_keyblocks);
+        *blocks = static_cast<short>(leftHeader_->number_of_keyblocks + rightHeader_->number_of_keyblocks);
     };
     table->modes_header = [this](KEYPROG_HEADER* h) {
         *h->modes_header = {static_cast<short>(modes_.size), static_cast<short>(modes_.count)};
@@ -139,18 +139,18 @@ void KeyProgramMerge::Install(ELEMENT_FUNCTIONS* table) {
     };
     table->modes_post_header = [this](KEYPROG_BIN* bin) {
         std::vector<short> offsets(modes_.count);
-        modes_.Fill(left_modes_, right_modes_, bin->modes->mode_names.get(), offsets.data());
+        modes_.Fill(leftModes_, rightModes_, bin->modes->mode_names.get(), offsets.data());
         for (long i = 0; i < modes_.count; ++i) bin->modes->mode_entries[i].name_offset = offsets[i];
-        const MODES_POST_HEADER& own = modes_.state == 2 ? *right_bin_->modes : *left_bin_->modes;
+        const MODES_POST_HEADER& own = modes_.state == 2 ? *rightBin_->modes : *leftBin_->modes;
         for (short i = 0; i < own.modes_header->number_of_modes; ++i)
             bin->modes->mode_entries[i].initial_value = own.mode_entries[i].initial_value;
         if (modes_.state == 3)  // a mode both declare takes the right's initial value
-            for (short i = 0; i < right_modes_.count; ++i)
+            for (short i = 0; i < rightModes_.count; ++i)
                 bin->modes->mode_entries[modes_.map[i]].initial_value =
-                    right_bin_->modes->mode_entries[i].initial_value;
+                    rightBin_->modes->mode_entries[i].initial_value;
     };
     table->virtkeys_post_header = [this](KEYPROG_BIN* bin) {
-        virtkeys_.Fill(left_virtkeys_, right_virtkeys_, bin->virtkeys->virtkey_names.get(),
+        virtkeys_.Fill(leftVirtkeys_, rightVirtkeys_, bin->virtkeys->virtkey_names.get(),
                        bin->virtkeys->virtkey_name_offsets.get());
     };
 }

@@ -43,16 +43,16 @@ private:
         void Fill(const NameSet& left, const NameSet& right, char* names, short* offsets) const;
     };
 
-    bool FromRight(short block) const { return block >= left_header_->number_of_keyblocks; }
+    bool FromRight(short block) const { return block >= leftHeader_->number_of_keyblocks; }
     const KEYBLOCK_BIN& Source(short block) const;
     short MapOperand(short block, short operand) const;
 
-    KEYPROG_HEADER* left_header_ = nullptr;
-    KEYPROG_BIN* left_bin_ = nullptr;
-    KEYPROG_HEADER* right_header_ = nullptr;
-    KEYPROG_BIN* right_bin_ = nullptr;
-    std::vector<short> left_mode_offsets_, right_mode_offsets_;
-    NameSet left_modes_{}, right_modes_{}, left_virtkeys_{}, right_virtkeys_{};
+    KEYPROG_HEADER* leftHeader_ = nullptr;
+    KEYPROG_BIN* leftBin_ = nullptr;
+    KEYPROG_HEADER* rightHeader_ = nullptr;
+    KEYPROG_BIN* rightBin_ = nullptr;
+    std::vector<short> leftModeOffsets_, rightModeOffsets_;
+    NameSet leftModes_{}, rightModes_{}, leftVirtkeys_{}, rightVirtkeys_{};
     NameMerge modes_;
     NameMerge virtkeys_;
     std::string error_;

@@ -18,27 +18,27 @@ bool CodeMatches(short pattern, short code) { return pattern == KEY_ANY || patte
 
 }  // namespace
 
-KEY_OBJECT::KEY_OBJECT(const char* base) : file_action_(ACTION_LOAD_KEY) {
+KEY_OBJECT::KEY_OBJECT(const char* base) : fileAction_(ACTION_LOAD_KEY) {
     const corelib::FoundSettings found = corelib::FindSettingsFile(std::string(base) + ".key");
     if (!found.refusal.empty()) {
-        key_path_ = std::string(base) + ".key";
+        keyPath_ = std::string(base) + ".key";
         std::cerr << found.refusal << "; keys go to the line unmapped" << std::endl;
         return;
     }
     if (found.path.empty()) {
-        key_path_ = std::string(base) + ".key";
-        std::cerr << "Key program " << key_path_ << " not found; keys go to the line unmapped" << std::endl;
+        keyPath_ = std::string(base) + ".key";
+        std::cerr << "Key program " << keyPath_ << " not found; keys go to the line unmapped" << std::endl;
         return;
     }
-    key_path_ = found.path;
+    keyPath_ = found.path;
     loader.SetDirectory(found.path.substr(0, found.path.rfind('/')));
     if (!loader.SetFileName(base)) {
-        std::cerr << "Key program " << key_path_ << ": the name is longer than 35 characters; "
+        std::cerr << "Key program " << keyPath_ << ": the name is longer than 35 characters; "
                   << "keys go to the line unmapped" << std::endl;
         return;
     }
-    if (loader.action(&keyprog_header, &keyprog_bin, &file_action_) != 0) {
-        std::cerr << "Key program " << key_path_ << " not loaded: " << loader.error()
+    if (loader.action(&keyprog_header, &keyprog_bin, &fileAction_) != 0) {
+        std::cerr << "Key program " << keyPath_ << " not loaded: " << loader.error()
                   << "; keys go to the line unmapped" << std::endl;
         return;
     }

@@ -54,7 +54,7 @@ public:
 
     bool loaded() const { return keyprog_bin != nullptr; }
     // Where the key file was looked for or found, for messages.
-    const std::string& key_path() const { return key_path_; }
+    const std::string& key_path() const { return keyPath_; }
     short mode_value(const char* name) const;  // -1 when there is no such mode
 
 private:
@@ -63,7 +63,7 @@ private:
     void WriteKeystroke();
     void WriteNumber(short n);
 
-    file_action file_action_;
+    file_action fileAction_;
     LOADSAVE_BINFILE loader;
     KEYPROG_HEADER* keyprog_header = nullptr;
     KEYPROG_BIN* keyprog_bin = nullptr;
@@ -72,5 +72,5 @@ private:
     short last_scan = 0;
     FLAGS last_flags{};
     char number_buffer[8] = {};
-    std::string key_path_;
+    std::string keyPath_;
 };

@@ -145,10 +145,10 @@ bool LOADSAVE_BINFILE::Open(short code) {
             error_ = "cannot open " + path + ": " + std::strerror(errno);
             return false;
         }
-        file_size_ = input.tellg();
+        fileSize_ = input.tellg();
         input.seekg(0);
-        if (file_size_ > kLargestKeyFile) {
-            error_ = path + " is " + Text(file_size_) + " bytes long, too large for a key program";
+        if (fileSize_ > kLargestKeyFile) {
+            error_ = path + " is " + Text(fileSize_) + " bytes long, too large for a key program";
             return false;
         }
         fa->source = &input;
@@ -183,13 +183,13 @@ bool LOADSAVE_BINFILE::Close(short code) {
 }
 
 bool LOADSAVE_BINFILE::CheckPreHeader() {
-    if (!input || file_size_ < kHeaderSize) {
-        error_ = "the file is " + Text(file_size_) + " bytes long, shorter than a key program header";
+    if (!input || fileSize_ < kHeaderSize) {
+        error_ = "the file is " + Text(fileSize_) + " bytes long, shorter than a key program header";
         return false;
     }
-    if (number_of_keyblocks < 0 || kHeaderSize + 8 * std::streamoff(number_of_keyblocks) > file_size_) {
+    if (number_of_keyblocks < 0 || kHeaderSize + 8 * std::streamoff(number_of_keyblocks) > fileSize_) {
         error_ = "the number of key blocks (" + Text(number_of_keyblocks) + ") does not fit the file size (" +
-                 Text(file_size_) + " bytes)";
+                 Text(fileSize_) + " bytes)";
         return false;
     }
     return true;
@@ -217,9 +217,9 @@ bool LOADSAVE_BINFILE::CheckCounts() {
     }
     expected += m.mode_names_size + 4 * std::streamoff(m.number_of_modes) + v.virtkey_names_size +
                 2 * std::streamoff(v.number_of_virtkeys);
-    if (expected != file_size_) {
+    if (expected != fileSize_) {
         error_ = "the counts in the header describe " + Text(expected) + " bytes, the file has " +
-                 Text(file_size_);
+                 Text(fileSize_);
         return false;
     }
     return true;

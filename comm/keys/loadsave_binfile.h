@@ -89,5 +89,5 @@ private:
     std::string directory_;
     std::string error_;
     bool writing_ = false;  // a save walk is under way
-    std::streamoff file_size_ = 0;
+    std::streamoff fileSize_ = 0;
 };

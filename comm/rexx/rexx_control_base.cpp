@@ -84,22 +84,22 @@ void RexxControlBase::ShutDown(EventSemaphore* done) {
 }
 
 RexxSessionBase* RexxControlBase::BeginShutDown() {
-    shutting_down_ = sessions.empty() ? nullptr : sessions.front();
-    ended_while_shutting_down_ = false;
-    return shutting_down_;
+    shuttingDown_ = sessions.empty() ? nullptr : sessions.front();
+    endedWhileShuttingDown_ = false;
+    return shuttingDown_;
 }
 
 void RexxControlBase::EndShutDown(RexxSessionBase* session) {
-    if (session != shutting_down_) return;
-    shutting_down_ = nullptr;
-    if (ended_while_shutting_down_) RemoveEntry(session, nullptr);
+    if (session != shuttingDown_) return;
+    shuttingDown_ = nullptr;
+    if (endedWhileShuttingDown_) RemoveEntry(session, nullptr);
 }
 
 void RexxControlBase::ScriptEnded(RexxSessionBase* session) {
     // The shutdown thread is still in the session's ShutDown: it goes when
     // that has returned.
-    if (session == shutting_down_) {
-        ended_while_shutting_down_ = true;
+    if (session == shuttingDown_) {
+        endedWhileShuttingDown_ = true;
         return;
     }
     RemoveEntry(session, nullptr);

@@ -158,8 +158,8 @@ private:
 
     // The session the shutdown thread is halting: its end waits until the
     // halt has returned.
-    RexxSessionBase* shutting_down_ = nullptr;
-    bool ended_while_shutting_down_ = false;
+    RexxSessionBase* shuttingDown_ = nullptr;
+    bool endedWhileShuttingDown_ = false;
 };
 
 }  // namespace rexx

@@ -34,7 +34,7 @@ RexxSessionBase::RexxSessionBase(const char* file, ScriptThread* thread, RexxCon
       error_handler(this, &RexxSessionBase::ErrorMessHandler),
       output_handler(this, &RexxSessionBase::OutMessHandler),
       user_in_handler(this, &RexxSessionBase::UserInMessHandler),
-      input_answered_(static_cast<char*>(nullptr), Semaphore::Create, 0, SEM_INDEFINITE_WAIT) {
+      inputAnswered_(static_cast<char*>(nullptr), Semaphore::Create, 0, SEM_INDEFINITE_WAIT) {
     error_window = PointerFromParam<ListWin>(
         SendMsg(control->ControlWindow(), UM_RX_MAKE_ERROR_WINDOW, ParamFromPointer(this)));
     output_window = PointerFromParam<ListWin>(
@@ -59,14 +59,14 @@ RexxSessionBase* RexxSessionBase::Current() { return current; }
 
 void RexxSessionBase::Begin() {
     current = this;
-    std::lock_guard lock(halt_lock_);
-    script_thread_ = pthread_self();
+    std::lock_guard lock(haltLock_);
+    scriptThread_ = pthread_self();
     AcceptHaltSignal();
 }
 
 void RexxSessionBase::InterpreterEnded() {
-    std::lock_guard lock(halt_lock_);
-    interpreter_running_ = false;
+    std::lock_guard lock(haltLock_);
+    interpreterRunning_ = false;
 }
 
 void RexxSessionBase::End() {
@@ -87,8 +87,8 @@ void RexxSessionBase::Push(ListWin* window, const char* line) {
 
 void RexxSessionBase::PushToOutWin(const char* line) {
     {
-        std::lock_guard lock(prompt_lock_);
-        last_output_ = line != nullptr ? line : "";
+        std::lock_guard lock(promptLock_);
+        lastOutput_ = line != nullptr ? line : "";
     }
     Push(output_window, line);
 }
@@ -107,13 +107,13 @@ const char* RexxSessionBase::GetUserInput(int& length) {
         BaseWindow dialog(&user_in_handler, RexxControlBase::ResourceModule(), RXC_INPUT_DIALOG,
                           control->ControlWindow());
         if (dialog.Window() != 0) {
-            input_answered_.Reset();
+            inputAnswered_.Reset();
             input_dialog = dialog.Window();
             // The question is the line the script wrote last.
             std::string prompt;
             {
-                std::lock_guard lock(prompt_lock_);
-                prompt = last_output_;
+                std::lock_guard lock(promptLock_);
+                prompt = lastOutput_;
             }
             if (!prompt.empty()) SetWindowText(WindowFromId(dialog.Window(), RXC_INPUT_TEXT), prompt.c_str());
             if (!halted) {
@@ -121,7 +121,7 @@ const char* RexxSessionBase::GetUserInput(int& length) {
                 // The answer is typed here, not where the keyboard was.
                 ActivateWindow(dialog.Window());
                 SetFocus(WindowFromId(dialog.Window(), RXC_INPUT_FIELD));
-                input_answered_.Wait();
+                inputAnswered_.Wait();
             }
             input_dialog = 0;
         }
@@ -132,8 +132,8 @@ const char* RexxSessionBase::GetUserInput(int& length) {
 }
 
 void RexxSessionBase::ScriptRunning() {
-    std::lock_guard lock(halt_lock_);
-    interpreter_running_ = true;
+    std::lock_guard lock(haltLock_);
+    interpreterRunning_ = true;
     if (halted) SendHaltSignal();
 }
 
@@ -141,18 +141,18 @@ void RexxSessionBase::Halt() {
     halted = true;
     HaltInterpreter();
     halt_event.Post();
-    input_answered_.Post();
+    inputAnswered_.Post();
 }
 
 void RexxSessionBase::HaltInterpreter() {
-    std::lock_guard lock(halt_lock_);
-    if (interpreter_running_) SendHaltSignal();
+    std::lock_guard lock(haltLock_);
+    if (interpreterRunning_) SendHaltSignal();
 }
 
 void RexxSessionBase::SendHaltSignal() {
-    if (halt_signal_sent_ || ended) return;
-    halt_signal_sent_ = true;
-    pthread_kill(script_thread_, SIGINT);
+    if (haltSignalSent_ || ended) return;
+    haltSignalSent_ = true;
+    pthread_kill(scriptThread_, SIGINT);
 }
 
 MRESULT RexxSessionBase::ErrorMessHandler(WinEventHandler&, MessageStruct& m, char& passOn) {
@@ -180,7 +180,7 @@ MRESULT RexxSessionBase::UserInMessHandler(WinEventHandler&, MessageStruct& m, c
         if (LowUShort(m.mp1) == RXC_INPUT_OK && !halted)
             input_text = QueryWindowText(WindowFromId(m.hwnd, RXC_INPUT_FIELD));
         ShowWindow(m.hwnd, false);
-        input_answered_.Post();
+        inputAnswered_.Post();
         return 0;
     }
     passOn = PassOnNext | PassOnDefault;

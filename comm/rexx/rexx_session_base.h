@@ -113,16 +113,16 @@ private:
     winlib::MRESULT UserInMessHandler(winlib::WinEventHandler&, winlib::MessageStruct& m, char& passOn);
     void Push(ListWin* window, const char* line);
 
-    std::mutex prompt_lock_;
-    std::string last_output_;  // the script's last SAY line: the PULL dialog's question
+    std::mutex promptLock_;
+    std::string lastOutput_;  // the script's last SAY line: the PULL dialog's question
 
     std::atomic<bool> ended{false};
     // Posted when the input dialog is answered, cancelled or the script halted.
-    EventSemaphore input_answered_;
-    std::mutex halt_lock_;
-    bool interpreter_running_ = false;
-    bool halt_signal_sent_ = false;
-    pthread_t script_thread_{};
+    EventSemaphore inputAnswered_;
+    std::mutex haltLock_;
+    bool interpreterRunning_ = false;
+    bool haltSignalSent_ = false;
+    pthread_t scriptThread_{};
 };
 
 }  // namespace rexx

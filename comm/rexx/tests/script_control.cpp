@@ -73,12 +73,12 @@ RexxSessionBase* ScriptControl::CreateSession(const char* file, ScriptThread* th
 }
 
 std::vector<std::string> ScriptControl::Said() {
-    std::lock_guard lock(said_mutex_);
+    std::lock_guard lock(saidMutex_);
     return said_;
 }
 
 void ScriptControl::Say(const std::string& line) {
-    std::lock_guard lock(said_mutex_);
+    std::lock_guard lock(saidMutex_);
     said_.push_back(line);
 }
 

@@ -34,7 +34,7 @@ public:
 
 private:
     std::string directory_;
-    std::mutex said_mutex_;
+    std::mutex saidMutex_;
     std::vector<std::string> said_;
 };
 

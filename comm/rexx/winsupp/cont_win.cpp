@@ -8,12 +8,12 @@ std::atomic<bool> ContClient::Registered{false};
 
 ContClient::ContClient(ContWin* frame, unsigned long id)
     : BaseWindow(ClassName, CS_SIZEREDRAW | CS_CLIPCHILDREN, frame->Window()),
-      own_handler_(this, &ContClient::OwnHandler) {
+      ownHandler_(this, &ContClient::OwnHandler) {
     RegisterOnce();
     HWND window = winsupp::AddClient(frame->Window(), ClassName);
     if (window == 0) return;
     Attach(window);
-    InstallHandler(&own_handler_);
+    InstallHandler(&ownHandler_);
     control = winsupp::CreateFillingControl(window, WC_CONTAINER, CCS_EXTENDSEL | CCS_MINIRECORDCORE, id);
 }
 

@@ -26,7 +26,7 @@ public:
 
 private:
     winlib::MRESULT OwnHandler(winlib::WinEventHandler&, winlib::MessageStruct& m, char& passOn);
-    winlib::WinEventHandler own_handler_;
+    winlib::WinEventHandler ownHandler_;
 };
 
 class ContWin : public winlib::BaseWindow {

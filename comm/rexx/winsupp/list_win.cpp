@@ -21,13 +21,13 @@ ListClient::~ListClient() = default;
 ListWin::ListWin(unsigned long frame_id, unsigned long listbox_id, HWND owner_window,
                  WinEventHandler* handler, const char* title, long x, long y, long cx, long cy, long icon_id,
                  long extra_frame_flags, unsigned long resource_module)
-    : BaseWindow(WC_FRAME, 0, HWND_DESKTOP), own_handler_(this, &ListWin::MessageHandler) {
+    : BaseWindow(WC_FRAME, 0, HWND_DESKTOP), ownHandler_(this, &ListWin::MessageHandler) {
     HWND frame = winsupp::CreateControlFrame(
         {frame_id, owner_window, title, x, y, cx, cy, icon_id, extra_frame_flags, resource_module});
     if (frame == 0) return;
     Attach(frame);
     client = new ListClient(this, listbox_id);
-    client->InstallHandler(&own_handler_);
+    client->InstallHandler(&ownHandler_);
     client->InstallHandler(handler);
 }
 

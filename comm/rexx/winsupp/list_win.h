@@ -42,5 +42,5 @@ public:
     ListClient* client = nullptr;
 
 private:
-    winlib::WinEventHandler own_handler_;
+    winlib::WinEventHandler ownHandler_;
 };

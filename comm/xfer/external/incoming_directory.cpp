@@ -93,7 +93,7 @@ std::string IncomingDirectory::File::Line() const {
     return received + ": left in " + kept_in;
 }
 
-IncomingDirectory::IncomingDirectory(const std::string& download_dir) : download_dir_(download_dir) {
+IncomingDirectory::IncomingDirectory(const std::string& download_dir) : downloadDir_(download_dir) {
     std::string templ = download_dir + "/.kaltrix-incoming-XXXXXX";
     if (mkdtemp(templ.data()) == nullptr)
         error_ = "cannot make a directory to receive into in " + download_dir + ": " + std::strerror(errno);
@@ -108,7 +108,7 @@ IncomingDirectory::~IncomingDirectory() {
 std::vector<IncomingDirectory::File> IncomingDirectory::Deliver(bool skip_existing) {
     std::vector<File> files;
     const Descriptor from(open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const Descriptor to(open(download_dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor to(open(downloadDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (from.get() < 0) return files;
     const mode_t mask = CurrentUmask();
     for (const std::string& name : NamesIn(from.get())) {

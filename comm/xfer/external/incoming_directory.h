@@ -42,7 +42,7 @@ public:
     std::vector<File> Deliver(bool skip_existing);
 
 private:
-    std::string download_dir_;
+    std::string downloadDir_;
     std::string path_;
     std::string error_;
 };

@@ -19,7 +19,7 @@ class HostWindow : public winlib::BaseWindow {
 public:
     explicit HostWindow(std::shared_ptr<std::atomic<int>> setup_changed)
         : BaseWindow("TestModuleHost", 0, winlib::HWND_DESKTOP),
-          setup_changed_(std::move(setup_changed)),
+          setupChanged_(std::move(setup_changed)),
           handler_(this, &HostWindow::Handler) {
         RegisterOnce();
         CreateOwnWindow({.cx = 10, .cy = 10});
@@ -29,7 +29,7 @@ public:
 private:
     winlib::MRESULT Handler(winlib::WinEventHandler&, winlib::MessageStruct& m, char& pass_on) {
         if (m.msg == UM_SETUP_CHANGED && m.mp1 == 1 && m.mp2 == 0) {
-            ++*setup_changed_;
+            ++*setupChanged_;
             return 0;
         }
         if (m.msg == UM_PROGRAM_STARTED) {
@@ -39,7 +39,7 @@ private:
         pass_on = winlib::PassOnNext | winlib::PassOnDefault;
         return 0;
     }
-    std::shared_ptr<std::atomic<int>> setup_changed_;
+    std::shared_ptr<std::atomic<int>> setupChanged_;
     winlib::WinEventHandler handler_;
 };
 
@@ -84,18 +84,18 @@ ModuleHost::ModuleHost(const std::string& path) {
     }
     bool ok = Resolve(library_, InitModuleName, init_, error_);
     ok &= Resolve(library_, QueryProtocolAbilitiesName, query_, error_);
-    ok &= Resolve(library_, CreatePagesName, create_pages_, error_);
-    ok &= Resolve(library_, DestroyPagesName, destroy_pages_, error_);
-    ok &= Resolve(library_, SaveSetupName, save_setup_, error_);
+    ok &= Resolve(library_, CreatePagesName, createPages_, error_);
+    ok &= Resolve(library_, DestroyPagesName, destroyPages_, error_);
+    ok &= Resolve(library_, SaveSetupName, saveSetup_, error_);
     ok &= Resolve(library_, ProcessRequestName, process_, error_);
     ok &= Resolve(library_, UnloadModuleName, unload_, error_);
-    exports_ok_ = ok;
+    exportsOk_ = ok;
 }
 
 ModuleHost::~ModuleHost() {
     if (stage_ == Stage::PagesOpen) DestroyPages();
     if (stage_ == Stage::Initialised) unload_();
-    host_window_.reset();
+    hostWindow_.reset();
     if (library_ != nullptr) dlclose(library_);
 }
 
@@ -106,11 +106,11 @@ std::string ModuleHost::Description() const {
 }
 
 int32_t ModuleHost::Init(unsigned long profile) {
-    if (!exports_ok_ || stage_ != Stage::Loaded) return kRefused;
-    if (!host_window_) host_window_ = std::make_unique<HostWindow>(setup_changed_);
+    if (!exportsOk_ || stage_ != Stage::Loaded) return kRefused;
+    if (!hostWindow_) hostWindow_ = std::make_unique<HostWindow>(setupChanged_);
     unsigned long module = 0;
     corelib::ModuleFromDlHandle(library_, &module);
-    ProtocolModuleInit init{0, profile, module, host_window_->Window()};
+    ProtocolModuleInit init{0, profile, module, hostWindow_->Window()};
     int32_t result = init_(&init, &info_);
     stage_ = result == 0 ? Stage::Initialised : Stage::Failed;
     return result;
@@ -131,7 +131,7 @@ int32_t ModuleHost::Query(const char* protocol, ProtocolAbilities& out) {
 int32_t ModuleHost::CreatePages(std::vector<unsigned long>& pages) {
     if (stage_ != Stage::Initialised) return kRefused;
     pages.assign(info_.page_count, 0);
-    int32_t result = create_pages_(pages.data(), winlib::HWND_DESKTOP, host_window_->Window());
+    int32_t result = createPages_(pages.data(), winlib::HWND_DESKTOP, hostWindow_->Window());
     if (result == 0) stage_ = Stage::PagesOpen;
     return result;
 }
@@ -139,12 +139,12 @@ int32_t ModuleHost::CreatePages(std::vector<unsigned long>& pages) {
 int32_t ModuleHost::DestroyPages() {
     if (stage_ != Stage::PagesOpen) return kRefused;
     stage_ = Stage::Initialised;
-    return destroy_pages_();
+    return destroyPages_();
 }
 
 int32_t ModuleHost::SaveSetup(unsigned long profile) {
     if (stage_ != Stage::Initialised) return kRefused;
-    return save_setup_(profile);
+    return saveSetup_(profile);
 }
 
 int32_t ModuleHost::Run(const Request& request, int limit_ms, StatusObserver* observer,
@@ -157,7 +157,7 @@ int32_t ModuleHost::Run(const Request& request, int limit_ms, StatusObserver* ob
     auto transfer = std::make_shared<TransferRequest>(
         TransferRequest{static_cast<uint32_t>(request.port), request.bits_per_second, protocol->c_str(),
                         static_cast<uint16_t>(names->size()), 0, names->data(), nullptr, request.download_dir,
-                        request.notify_window ? host_window_->Window() : 0, nullptr, nullptr});
+                        request.notify_window ? hostWindow_->Window() : 0, nullptr, nullptr});
     // The caller's thread ends only once its queue is gone, which takes the
     // GUI thread: it is waited for while messages are delivered.
     auto result = std::make_shared<std::atomic<int32_t>>(kRefused);

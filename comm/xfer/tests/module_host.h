@@ -64,7 +64,7 @@ public:
     ModuleHost(const ModuleHost&) = delete;
     ModuleHost& operator=(const ModuleHost&) = delete;
 
-    bool Loaded() const { return exports_ok_; }
+    bool Loaded() const { return exportsOk_; }
     const std::string& LoadError() const { return error_; }
     // The module's description text, or "" when it carries none.
     std::string Description() const;
@@ -93,25 +93,25 @@ public:
     int32_t Run(const Request& request, int limit_ms, StatusObserver* observer = nullptr,
                 const std::function<void()>& between = {});
 
-    int SetupChangedCount() const { return setup_changed_->load(); }
+    int SetupChangedCount() const { return setupChanged_->load(); }
 
 private:
     void* library_ = nullptr;
-    bool exports_ok_ = false;
+    bool exportsOk_ = false;
     std::string error_;
     InitModuleFn init_ = nullptr;
     QueryProtocolAbilitiesFn query_ = nullptr;
-    CreatePagesFn create_pages_ = nullptr;
-    DestroyPagesFn destroy_pages_ = nullptr;
-    SaveSetupFn save_setup_ = nullptr;
+    CreatePagesFn createPages_ = nullptr;
+    DestroyPagesFn destroyPages_ = nullptr;
+    SaveSetupFn saveSetup_ = nullptr;
     ProcessRequestFn process_ = nullptr;
     UnloadModuleFn unload_ = nullptr;
 
     enum class Stage { Loaded, Initialised, PagesOpen, Failed };
     Stage stage_ = Stage::Loaded;
     ProtocolModuleInfo info_{};
-    std::shared_ptr<std::atomic<int>> setup_changed_ = std::make_shared<std::atomic<int>>(0);
-    std::unique_ptr<winlib::BaseWindow> host_window_;
+    std::shared_ptr<std::atomic<int>> setupChanged_ = std::make_shared<std::atomic<int>>(0);
+    std::unique_ptr<winlib::BaseWindow> hostWindow_;
 };
 
 }  // namespace xfer_test

@@ -9,7 +9,7 @@ TransferBox::~TransferBox() {
     unsigned index = 0;
     for (XferFileNode* node = send_list; node != nullptr; ++index) {
         XferFileNode* next = node->next;
-        if (index >= host_nodes_) delete[] node->name;
+        if (index >= hostNodes_) delete[] node->name;
         delete node;
         node = next;
     }
@@ -18,21 +18,21 @@ TransferBox::~TransferBox() {
 void TransferBox::BuildSendList(char** files, unsigned count) {
     for (unsigned i = 0; i < count; ++i) {
         auto* node = new XferFileNode{nullptr, files[i], nullptr, 1};
-        (send_list_tail_ != nullptr ? send_list_tail_->next : send_list) = node;
-        send_list_tail_ = node;
+        (sendListTail_ != nullptr ? sendListTail_->next : send_list) = node;
+        sendListTail_ = node;
     }
-    host_nodes_ = count;
+    hostNodes_ = count;
 }
 
 void TransferBox::AddDroppedFile(char* path) {
     auto* node = new XferFileNode{nullptr, path, nullptr, 1};
     // The kit reads the links with acquire ordering: the node is complete
     // before it becomes reachable.
-    if (send_list_tail_ == nullptr)
+    if (sendListTail_ == nullptr)
         __atomic_store_n(&send_list, node, __ATOMIC_RELEASE);
     else
-        __atomic_store_n(&send_list_tail_->next, node, __ATOMIC_RELEASE);
-    send_list_tail_ = node;
+        __atomic_store_n(&sendListTail_->next, node, __ATOMIC_RELEASE);
+    sendListTail_ = node;
 }
 
 int TransferBox::RunKit() {

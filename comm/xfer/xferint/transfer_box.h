@@ -35,6 +35,6 @@ private:
     void Work();
     int RunKit();
 
-    XferFileNode* send_list_tail_ = nullptr;
-    unsigned host_nodes_ = 0;  // the first nodes name the host's files
+    XferFileNode* sendListTail_ = nullptr;
+    unsigned hostNodes_ = 0;  // the first nodes name the host's files
 };

@@ -60,7 +60,7 @@ StatusBox::StatusBox(OwnedWorker worker, unsigned long dialog_id, unsigned long 
     : BaseWindow(bound.handler, XferstatModule(), dialog_id, owner),
       handler(bound.handler),
       worker(worker.thread),
-      destroy_worker_(worker.destroy),
+      destroyWorker_(worker.destroy),
       observer_(threadObserver) {
     bound.target->store(this);
     InitialiseScale();
@@ -72,13 +72,13 @@ StatusBox::~StatusBox() {
     RemoveHandler(handler);
     {
         std::lock_guard lock(texts_);
-        FreeElements(messages, messages_tail_);
-        FreeElements(file_lines, file_lines_tail_);
+        FreeElements(messages, messagesTail_);
+        FreeElements(file_lines, fileLinesTail_);
         delete[] current_name;
         delete[] size_text;
         current_name = size_text = nullptr;
     }
-    destroy_worker_(worker);
+    destroyWorker_(worker);
     delete handler;
 }
 
@@ -135,13 +135,13 @@ void StatusBox::UpdateStatDisp() {
 void StatusBox::SetStartFileFileInfo(const char* name, const char* size) {
     rate_base_pending = true;
     if (!first_file.exchange(false))
-        EndCurrentFile(current_file_failed_ ? FileOutcome::Failed : FileOutcome::Done);
+        EndCurrentFile(currentFileFailed_ ? FileOutcome::Failed : FileOutcome::Done);
     file_start_ms = MillisecondCounter();
     last_update_ms = file_start_ms.load();
     file_bytes = 0;
     cps = 0;
     errors = 0;
-    current_file_ended_ = current_file_failed_ = false;
+    currentFileEnded_ = currentFileFailed_ = false;
 
     if (name == nullptr) name = "";
     const char* slash = std::strrchr(name, '/');
@@ -187,8 +187,8 @@ void StatusBox::EndCurrentFile(FileOutcome outcome) {
         PushFileToList(DupStr(outcome == FileOutcome::Failed ? "Failed" : "Success"), 0, outcome);
         return;
     }
-    if (current_file_ended_) return;
-    current_file_ended_ = true;
+    if (currentFileEnded_) return;
+    currentFileEnded_ = true;
     // A file that ends short of its known size was passed over by the peer.
     if (outcome == FileOutcome::Done && file_size != 0 && file_bytes < file_size)
         outcome = FileOutcome::Skipped;
@@ -216,17 +216,17 @@ void StatusBox::EndCurrentFile(FileOutcome outcome) {
 }
 
 void StatusBox::DoSuccesXfer() {
-    EndCurrentFile(current_file_failed_ ? FileOutcome::Failed : FileOutcome::Done);
+    EndCurrentFile(currentFileFailed_ ? FileOutcome::Failed : FileOutcome::Done);
 }
 void StatusBox::DoFailedXfer() { EndCurrentFile(FileOutcome::Failed); }
 void StatusBox::DoSkippedXfer() { EndCurrentFile(FileOutcome::Skipped); }
-void StatusBox::MarkCurrentFileFailed() { current_file_failed_ = true; }
+void StatusBox::MarkCurrentFileFailed() { currentFileFailed_ = true; }
 
 void StatusBox::PushToMessageList(char* text) {
     if (text == nullptr) return;
     {
         std::lock_guard lock(texts_);
-        AppendElement(messages, messages_tail_, new MessageElement(text));
+        AppendElement(messages, messagesTail_, new MessageElement(text));
     }
     PostMsg(Window(), UM_ADD_MESSAGE_LINE, ParamFromPointer(text));
     if (observer_ != nullptr) observer_->MessageLine(text);
@@ -236,7 +236,7 @@ void StatusBox::PushFileToList(char* text, unsigned long value, FileOutcome outc
     if (text == nullptr) return;
     {
         std::lock_guard lock(texts_);
-        AppendElement(file_lines, file_lines_tail_, new FileElement(text, static_cast<uint32_t>(value)));
+        AppendElement(file_lines, fileLinesTail_, new FileElement(text, static_cast<uint32_t>(value)));
     }
     PostMsg(Window(), UM_ADD_FILE_LINE, ParamFromPointer(text));
     if (observer_ != nullptr) observer_->FileLine(text, outcome);

@@ -147,13 +147,13 @@ private:
     winlib::MRESULT AnswerDragOver(const winlib::DragInfo* info);
     void TakeDrop(const winlib::DragInfo* info);
 
-    void (*destroy_worker_)(Thread*);
+    void (*destroyWorker_)(Thread*);
     StatusObserver* observer_;
     // Guards the texts and the lists, which the window reads while the
     // worker replaces them.
     mutable std::mutex texts_;
-    MessageElement* messages_tail_ = nullptr;
-    FileElement* file_lines_tail_ = nullptr;
-    bool current_file_ended_ = false;
-    bool current_file_failed_ = false;
+    MessageElement* messagesTail_ = nullptr;
+    FileElement* fileLinesTail_ = nullptr;
+    bool currentFileEnded_ = false;
+    bool currentFileFailed_ = false;
 };
