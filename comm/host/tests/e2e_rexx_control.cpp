@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -87,6 +88,17 @@ protected:
             std::this_thread::sleep_for(100ms);
         }
     }
+    // The visible windows of kaltrix's own class: a pop-up menu adds one.
+    std::size_t HostWindows() {
+        std::istringstream ids(Tool({"xdotool", "search", "--onlyvisible", "--class", "kaltrix"}));
+        return std::distance(std::istream_iterator<std::string>(ids), std::istream_iterator<std::string>());
+    }
+    // The control's pop-up menu over a record, open for the next key.
+    void PopUpMenu(const std::string& control, const char* y) {
+        const std::size_t before = HostWindows();
+        Tool({"xdotool", "mousemove", "--window", control, "150", y, "click", "3"});
+        WaitFor([&] { return HostWindows() > before; });
+    }
     bool Logged(const std::string& text) {
         return WaitFor([&] { return run.Log().find(text) != std::string::npos; });
     }
@@ -127,8 +139,7 @@ TEST_F(RexxControlSession, ThreeScriptsRunInTheControlStopProgHaltsOneAndTheEndH
         EXPECT_EQ(ReadBytes(run.Data(), 1), std::string(1, script[6])) << run.Log();
     }
     // The pop-up menu over the second record (b.rex), and its "~Stop Prog".
-    Tool({"xdotool", "mousemove", "--window", control, "150", "47", "click", "3"});
-    std::this_thread::sleep_for(300ms);
+    PopUpMenu(control, "47");
     Tool({"xdotool", "key", "s"});
     EXPECT_TRUE(Logged("b.rex ended with return code 255")) << run.Log();
     // The halt's trace lines are news to the user: the trace window shows
@@ -194,8 +205,7 @@ TEST_F(RexxControlSession, TheSessionEndsWhileATraceWindowIsOpen) {
     ASSERT_FALSE(control.empty()) << run.Log();
     RunScript("a.rex A");
     EXPECT_EQ(ReadBytes(run.Data(), 1), "A");
-    Tool({"xdotool", "mousemove", "--window", control, "150", "29", "click", "3"});
-    std::this_thread::sleep_for(300ms);
+    PopUpMenu(control, "29");
     Tool({"xdotool", "key", "s"});
     ASSERT_FALSE(Window("Error/Trace Output .*a.rex").empty());
     EXPECT_LT(Close(), testsupport::kHangBound);
