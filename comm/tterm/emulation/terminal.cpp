@@ -122,22 +122,39 @@ Thread* Terminal::GetWriteThread() { return nullptr; }
 
 void Terminal::Resize(ScreenSize& newTotal) {
     const ScreenSize size = AtLeastOne(newTotal);
-    std::vector<std::unique_ptr<Character[]>> rows(size.row);
-    const unsigned columns = std::min(size.column, total.column);
-    for (unsigned r = 0; r < size.row; ++r) {
-        if (r < total.row && size.column == total.column) {
-            rows[r] = std::move(rows_[r]);
-            continue;
-        }
-        rows[r] = NewRow(size.column);
-        BlankCells(rows[r].get(), size.column);
-        if (r < total.row) std::copy_n(rows_[r].get(), columns, rows[r].get());
-    }
-    if (size.column != total.column) {
+    const bool sameWidth = size.column == total.column;
+    // Lines count from the top: the top line stays on top, and a shorter
+    // screen drops the lines below the cursor before any above it.
+    const unsigned cursorLine = total.row - 1 - std::min(cursor.row, total.row - 1);
+    const unsigned leaving = cursorLine >= size.row ? cursorLine + 1 - size.row : 0;
+    if (!sameWidth) {
         history_.clear();
         historyHead_ = historyBack_ = 0;
     }
+    std::vector<std::unique_ptr<Character[]>> rows(size.row);
+    for (unsigned line = 0; line < total.row; ++line) {
+        std::unique_ptr<Character[]>& old = rows_[total.row - 1 - line];
+        if (line < leaving) {
+            if (sameWidth) KeepInHistory(std::move(old));
+            continue;
+        }
+        if (line - leaving >= size.row) break;
+        std::unique_ptr<Character[]>& to = rows[size.row - 1 - (line - leaving)];
+        if (sameWidth) {
+            to = std::move(old);
+            continue;
+        }
+        to = NewRow(size.column);
+        BlankCells(to.get(), size.column);
+        std::copy_n(old.get(), std::min(size.column, total.column), to.get());
+    }
+    for (std::unique_ptr<Character[]>& row : rows) {
+        if (row) continue;
+        row = NewRow(size.column);
+        BlankCells(row.get(), size.column);
+    }
     rows_.swap(rows);
+    cursor.row = size.row - 1 - (cursorLine - leaving);
     total = size;
     rowDamage_.assign(total.row, 1);
     damaged_ = true;

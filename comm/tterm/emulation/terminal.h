@@ -134,9 +134,12 @@ public:
     // The emulation's: its type name ("vt100", "ansi") and its write thread.
     virtual const char* GetTermName();
     virtual Thread* GetWriteThread();
-    // New buffer size; cells that fit are kept (row r stays row r), the
-    // cursor, region, offsets and maximum line are brought inside it, and the
-    // history is emptied when the width changes.
+    // New buffer size, kept from the top as a window's terminal does: the
+    // top line stays on top and the cells that fit stay where they were; a
+    // shorter buffer drops the lines below the cursor first, then the top
+    // ones, which go to the history (the cursor keeps its line). The
+    // region, offsets and maximum line are brought inside the new size, and
+    // the history is emptied when the width changes.
     virtual void Resize(ScreenSize& total);
     // The bell; Terminal's own version is silent, front ends sound it.
     virtual void Beep(unsigned frequency, unsigned milliseconds);

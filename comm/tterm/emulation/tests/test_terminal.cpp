@@ -253,7 +253,10 @@ TEST(TerminalModel, ColourSwitchTwiceRestoresEveryCell) {
     }
 }
 
-TEST(TerminalModel, ResizeKeepsWhatFitsAndBringsTheCursorIn) {
+// As a window's terminal: the top line stays on top; a shorter screen loses
+// the lines below the cursor first, then the top ones, into the history
+// while the width stays.
+TEST(TerminalModel, ResizeKeepsTheTopAndTheCursorsLine) {
     ModelOnly t({4, 10}, {4, 10}, 5);
     t.Put(1, "top");
     t.Put(2, "bottomline");
@@ -261,7 +264,7 @@ TEST(TerminalModel, ResizeKeepsWhatFitsAndBringsTheCursorIn) {
     t.Put(4, "L2");
     t.ScrollUp(1);
     ASSERT_EQ(t.HistoryLines(), 1u);
-    t.MoveCursor(3, 9);
+    t.MoveCursor(3, 9);  // the top line, the last column
     ScreenSize smaller{3, 6};
     t.Resize(smaller);
     EXPECT_EQ(t.total.row, 3u);
@@ -270,7 +273,19 @@ TEST(TerminalModel, ResizeKeepsWhatFitsAndBringsTheCursorIn) {
     EXPECT_EQ(t.cursor.column, 5u);
     EXPECT_EQ(t.maxLine, 3u);
     EXPECT_EQ(t.HistoryLines(), 0u) << "history lines of the old width are dropped";
-    EXPECT_EQ(Lines(t), (std::vector<std::string>{"L1", "L2", ""}));
+    EXPECT_EQ(Lines(t), (std::vector<std::string>{"bottom", "L1", "L2"}));
+
+    ScreenSize taller{5, 6};
+    t.Resize(taller);
+    EXPECT_EQ(Lines(t), (std::vector<std::string>{"bottom", "L1", "L2", "", ""}));
+    EXPECT_EQ(t.cursor.row, 4u) << "still on the top line";
+    t.MoveCursor(2, 0);  // line 3, "L2"
+    ScreenSize shorter{2, 6};
+    t.Resize(shorter);
+    EXPECT_EQ(Lines(t), (std::vector<std::string>{"L1", "L2"}));
+    EXPECT_EQ(t.cursor.row, 0u) << "the cursor's line is the last one";
+    EXPECT_EQ(t.HistoryLines(), 1u) << "the line above went into the history";
+
     ScreenSize zero{0, 0};
     t.Resize(zero);
     EXPECT_EQ(t.total.row, 1u);
