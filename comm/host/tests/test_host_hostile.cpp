@@ -112,7 +112,8 @@ TEST(HostHostilePeer, EndlessUnknownRecordsKeepTheLogSmall) {
 
 // A telnet server that asks for the terminal type without end and never reads
 // our answers: kaltrix stops reading it once the answers back up, so the flood
-// stops in the kernel's buffers instead of kaltrix's memory.
+// stops in the kernel's buffers instead of kaltrix's memory. (Requests for
+// the option itself are answered once; its SEND is answered every time.)
 TEST(HostHostilePeer, TelnetServerFloodingRequestsKeepsMemoryFlat) {
     using T = TelnetFilter;
     constexpr std::size_t flood = 128 << 20;
@@ -120,8 +121,10 @@ TEST(HostHostilePeer, TelnetServerFloodingRequestsKeepsMemoryFlat) {
     CommRun run;
     ConnectTcpData(run, listener, {"--telnet"});
     fcntl(listener.peer, F_SETFL, O_NONBLOCK);
+    ASSERT_TRUE(listener.Send(Bytes({T::IAC, T::DO, T::OptTerminalType})));
     std::string requests;
-    for (int i = 0; i < 20000; ++i) requests += Bytes({T::IAC, T::DO, 24});
+    for (int i = 0; i < 10000; ++i)
+        requests += Bytes({T::IAC, T::SB, T::OptTerminalType, T::SubSend, T::IAC, T::SE});
     std::size_t sent = 0;
     // Until the flood is out, or kaltrix has taken nothing for a second.
     for (auto idleSince = std::chrono::steady_clock::now();

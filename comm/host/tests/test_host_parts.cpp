@@ -38,8 +38,9 @@ TEST(HostTelnetFilter, AnswersEachRequestOnceAndCarriesCommandsAcrossReads) {
     } cases[] = {
         {"plain data", "hello", "hello", ""},
         {"doubled IAC", Bytes({'a', T::IAC, T::IAC, 'b'}), Bytes({'a', 0xFF, 'b'}), ""},
-        {"refused DO", Bytes({T::IAC, T::DO, 31}), "", Bytes({T::IAC, T::WONT, 31})},
-        {"refused WILL", Bytes({T::IAC, T::WILL, 24}), "", Bytes({T::IAC, T::DONT, 24})},
+        {"refused DO, once", Bytes({T::IAC, T::DO, 5, T::IAC, T::DO, 5}), "", Bytes({T::IAC, T::WONT, 5})},
+        {"refused WILL, once", Bytes({T::IAC, T::WILL, 24, T::IAC, T::WILL, 24}), "",
+         Bytes({T::IAC, T::DONT, 24})},
         {"accepted OptSga both ways, once",
          Bytes({T::IAC, T::WILL, T::OptSga, T::IAC, T::DO, T::OptSga, T::IAC, T::WILL, T::OptSga}), "",
          Bytes({T::IAC, T::DO, T::OptSga, T::IAC, T::WILL, T::OptSga})},
@@ -64,6 +65,101 @@ TEST(HostTelnetFilter, AnswersEachRequestOnceAndCarriesCommandsAcrossReads) {
             EXPECT_EQ(reply, c.reply) << c.what << ", pieces of " << cut;
         }
     }
+}
+
+// The options we do as a client: the terminal's types in turn (the last one
+// twice, then from the first), its size on agreeing, USER only when set; a
+// sub-negotiation for an option not agreed, or longer than any we read, is
+// not answered.
+TEST(HostTelnetFilter, TellsTheTerminalTypesItsSizeAndTheUserWhenAsked) {
+    const std::string doType = Bytes({T::IAC, T::DO, T::OptTerminalType});
+    const std::string sendType = Bytes({T::IAC, T::SB, T::OptTerminalType, T::SubSend, T::IAC, T::SE});
+    auto typeIs = [](const std::string& name) {
+        return Bytes({T::IAC, T::SB, T::OptTerminalType, T::SubIs}) + name + Bytes({T::IAC, T::SE});
+    };
+    const std::string willType = Bytes({T::IAC, T::WILL, T::OptTerminalType});
+    const std::string doEnviron = Bytes({T::IAC, T::DO, T::OptNewEnviron});
+    const std::string willEnviron = Bytes({T::IAC, T::WILL, T::OptNewEnviron});
+    auto sendEnviron = [](const std::string& list) {
+        return Bytes({T::IAC, T::SB, T::OptNewEnviron, T::SubSend}) + list + Bytes({T::IAC, T::SE});
+    };
+    auto environIs = [](const std::string& variables) {
+        return Bytes({T::IAC, T::SB, T::OptNewEnviron, T::SubIs}) + variables + Bytes({T::IAC, T::SE});
+    };
+    const std::string userAlice = Bytes({T::EnvVar}) + "USER" + Bytes({T::EnvValue}) + "alice";
+    struct Case {
+        const char* what;
+        T::Identity identity;
+        std::string in, reply;
+    } cases[] = {
+        {"the types in turn, the last one twice, then again",
+         {{"VT100", "DEC-VT100"}, "", 24, 80},
+         doType + sendType + sendType + sendType + sendType + sendType,
+         willType + typeIs("VT100") + typeIs("DEC-VT100") + typeIs("DEC-VT100") + typeIs("VT100") +
+             typeIs("DEC-VT100")},
+        {"no type known", {}, doType + sendType, willType + typeIs("UNKNOWN")},
+        {"asked before agreeing", {{"ANSI"}, "", 24, 80}, sendType + doType, willType},
+        {"the size on agreeing, width first",
+         {{}, "", 43, 132},
+         Bytes({T::IAC, T::DO, T::OptWindowSize}),
+         Bytes({T::IAC, T::WILL, T::OptWindowSize, T::IAC, T::SB, T::OptWindowSize, 0, 132, 0, 43, T::IAC,
+                T::SE})},
+        {"a size byte of 255 doubled",
+         {{}, "", 300, 255},
+         Bytes({T::IAC, T::DO, T::OptWindowSize}),
+         Bytes({T::IAC, T::WILL, T::OptWindowSize, T::IAC, T::SB, T::OptWindowSize, 0, 255, 255, 1, 44,
+                T::IAC, T::SE})},
+        {"USER when all are asked for",
+         {{}, "alice", 24, 80},
+         doEnviron + sendEnviron(""),
+         willEnviron + environIs(userAlice)},
+        {"USER when the well-known ones are asked for",
+         {{}, "alice", 24, 80},
+         doEnviron + sendEnviron(Bytes({T::EnvVar})),
+         willEnviron + environIs(userAlice)},
+        {"USER by name",
+         {{}, "alice", 24, 80},
+         doEnviron + sendEnviron(Bytes({T::EnvUserVar}) + "X" + Bytes({T::EnvVar}) + "USER"),
+         willEnviron + environIs(userAlice)},
+        {"only user variables asked for",
+         {{}, "alice", 24, 80},
+         doEnviron + sendEnviron(Bytes({T::EnvUserVar})),
+         willEnviron + environIs("")},
+        {"no user set", {}, doEnviron + sendEnviron(""), willEnviron + environIs("")},
+        {"a sub-negotiation past the limit is skipped",
+         {{"VT100"}, "", 24, 80},
+         doType + Bytes({T::IAC, T::SB, T::OptTerminalType, T::SubSend}) + std::string(T::SubLimit, 'x') +
+             Bytes({T::IAC, T::SE}) + sendType,
+         willType + typeIs("VT100")},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t cut : {c.in.size(), std::size_t{1}}) {
+            TelnetFilter filter;
+            filter.Introduce(c.identity);
+            std::string data, reply;
+            for (std::size_t at = 0; at < c.in.size(); at += cut)
+                filter.FromLine(c.in.data() + at, std::min(cut, c.in.size() - at), data, reply);
+            EXPECT_EQ(data, "") << c.what << ", pieces of " << cut;
+            EXPECT_EQ(reply, c.reply) << c.what << ", pieces of " << cut;
+        }
+    }
+}
+
+// A resize is told once NAWS is agreed, and only when the size changed.
+TEST(HostTelnetFilter, AResizeIsToldOnceTheServerAgreedToNaws) {
+    TelnetFilter filter;
+    filter.Introduce({{"VT100"}, "", 24, 80});
+    std::string reply, data;
+    filter.SetWindowSize(30, 100, reply);
+    EXPECT_EQ(reply, "") << "not agreed yet";
+    filter.FromLine(Bytes({T::IAC, T::DO, T::OptWindowSize}).data(), 3, data, reply);
+    const std::string naws = Bytes({T::IAC, T::SB, T::OptWindowSize, 0, 100, 0, 30, T::IAC, T::SE});
+    EXPECT_EQ(reply, Bytes({T::IAC, T::WILL, T::OptWindowSize}) + naws);
+    reply.clear();
+    filter.SetWindowSize(30, 100, reply);
+    EXPECT_EQ(reply, "") << "the same size";
+    filter.SetWindowSize(50, 160, reply);
+    EXPECT_EQ(reply, Bytes({T::IAC, T::SB, T::OptWindowSize, 0, 160, 0, 50, T::IAC, T::SE}));
 }
 
 TEST(HostTelnetFilter, OutgoingDataDoublesIacAndSendsABareCrAsCrNulUntilBinary) {
