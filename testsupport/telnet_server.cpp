@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -16,13 +18,45 @@ namespace testsupport {
 
 namespace {
 
-constexpr unsigned char IAC = 255, SB = 250, SE = 240, WILL = 251, WONT = 252, DO = 253;
-constexpr unsigned char Binary = 0, Echo = 1, Sga = 3;
+constexpr unsigned char IAC = 255, SB = 250, SE = 240, WILL = 251, WONT = 252, DO = 253, DONT = 254;
+constexpr unsigned char Binary = 0, Echo = 1, Sga = 3, TerminalType = 24, WindowSize = 31;
+constexpr unsigned char Is = 0, Send = 1;
 
-// The telnet layer of what the client sends: data, with the commands taken out.
+std::string VerbName(unsigned char verb) {
+    switch (verb) {
+        case WILL:
+            return "WILL";
+        case WONT:
+            return "WONT";
+        case DO:
+            return "DO";
+        case DONT:
+            return "DONT";
+        default:
+            return std::to_string(verb);
+    }
+}
+
+// A sub-negotiation as Heard() tells it.
+std::string SubEvent(const std::string& sub) {
+    if (sub.size() >= 2 && static_cast<unsigned char>(sub[0]) == TerminalType &&
+        static_cast<unsigned char>(sub[1]) == Is)
+        return "TTYPE " + sub.substr(2);
+    if (sub.size() == 5 && static_cast<unsigned char>(sub[0]) == WindowSize) {
+        auto word = [&sub](std::size_t at) {
+            return static_cast<unsigned>(static_cast<unsigned char>(sub[at])) << 8 |
+                   static_cast<unsigned char>(sub[at + 1]);
+        };
+        return "NAWS " + std::to_string(word(1)) + " " + std::to_string(word(3));
+    }
+    return "SB " + std::to_string(sub.empty() ? 0 : static_cast<unsigned char>(sub[0]));
+}
+
+// The telnet layer of what the client sends: data, with the commands taken
+// out and told as events.
 class Inbound {
 public:
-    void Take(const char* in, std::size_t length, std::string& data) {
+    void Take(const char* in, std::size_t length, std::string& data, std::vector<std::string>& events) {
         for (std::size_t i = 0; i < length; ++i) {
             unsigned char c = static_cast<unsigned char>(in[i]);
             switch (state_) {
@@ -40,19 +74,30 @@ public:
                         state_ = State::Data;
                     } else {
                         verb_ = c;
+                        sub_.clear();
                         state_ = c == SB ? State::Sub : c >= WILL ? State::Option : State::Data;
                     }
                     break;
                 case State::Option:
                     // Once the client sends BINARY, CR NUL is data like any other pair.
                     if (c == Binary && (verb_ == WILL || verb_ == WONT)) binary_ = verb_ == WILL;
+                    events.push_back(VerbName(verb_) + " " + std::to_string(c));
                     state_ = State::Data;
                     break;
                 case State::Sub:
-                    if (c == IAC) state_ = State::SubIac;
+                    if (c == IAC)
+                        state_ = State::SubIac;
+                    else
+                        sub_.push_back(static_cast<char>(c));
                     break;
                 case State::SubIac:
-                    state_ = c == SE ? State::Data : State::Sub;
+                    if (c == SE) {
+                        events.push_back(SubEvent(sub_));
+                        state_ = State::Data;
+                    } else {
+                        if (c == IAC) sub_.push_back(static_cast<char>(c));
+                        state_ = State::Sub;
+                    }
                     break;
             }
         }
@@ -63,7 +108,12 @@ private:
     bool afterCr_ = false;
     unsigned char verb_ = 0;
     bool binary_ = false;
+    std::string sub_;
 };
+
+const std::string AskForTheType = {static_cast<char>(IAC),          static_cast<char>(SB),
+                                   static_cast<char>(TerminalType), static_cast<char>(Send),
+                                   static_cast<char>(IAC),          static_cast<char>(SE)};
 
 void Outbound(const char* in, std::size_t length, std::string& out) {
     for (std::size_t i = 0; i < length; ++i) {
@@ -124,7 +174,8 @@ void TelnetServer::Serve() {
     int peer = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (peer < 0) return;
     fcntl(pty_.master(), F_SETFL, fcntl(pty_.master(), F_GETFL) | O_NONBLOCK);
-    const unsigned char offers[] = {IAC, WILL, Echo, IAC, WILL, Sga, IAC, WILL, Binary, IAC, DO, Binary};
+    const unsigned char offers[] = {IAC, WILL, Echo,   IAC, WILL, Sga,          IAC, WILL, Binary,
+                                    IAC, DO,   Binary, IAC, DO,   TerminalType, IAC, DO,   WindowSize};
     send(peer, offers, sizeof offers, MSG_NOSIGNAL);
     program_ = std::make_unique<Child>(argv_, ChildOptions{directory_, log_, pty_.slave(), -1, 0});
     pty_.CloseSlave();
@@ -133,8 +184,34 @@ void TelnetServer::Serve() {
     close(peer);
 }
 
+std::vector<std::string> TelnetServer::Heard() {
+    std::lock_guard lock(heardMutex_);
+    return heard_;
+}
+
+void TelnetServer::Hear(const std::string& event, std::string& toPeer) {
+    {
+        std::lock_guard lock(heardMutex_);
+        heard_.push_back(event);
+    }
+    if (event == "WILL " + std::to_string(TerminalType)) toPeer += AskForTheType;
+    if (event.rfind("TTYPE ", 0) == 0 && !typesRestarted_) {
+        typesRestarted_ = event == lastType_;
+        lastType_ = event;
+        toPeer += AskForTheType;
+    }
+    unsigned columns = 0, rows = 0;
+    if (std::sscanf(event.c_str(), "NAWS %u %u", &columns, &rows) == 2) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        ioctl(pty_.master(), TIOCSWINSZ, &size);
+    }
+}
+
 void TelnetServer::Relay(int peer) {
     Inbound inbound;
+    std::vector<std::string> events;
     std::string toProgram, toPeer;
     bool programOpen = true;
     char chunk[65536];
@@ -150,7 +227,9 @@ void TelnetServer::Relay(int peer) {
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             ssize_t n = recv(peer, chunk, sizeof chunk, MSG_DONTWAIT);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return;
-            if (n > 0) inbound.Take(chunk, static_cast<std::size_t>(n), toProgram);
+            if (n > 0) inbound.Take(chunk, static_cast<std::size_t>(n), toProgram, events);
+            for (const std::string& event : events) Hear(event, toPeer);
+            events.clear();
         }
         if ((fds[0].revents & POLLOUT) && !WriteSome(peer, toPeer)) return;
         if (fds[1].revents & POLLOUT) WriteSome(pty_.master(), toProgram);

@@ -1,14 +1,19 @@
 // A small telnet server on loopback for one connection, as the far end of a
 // session's --telnet line: it offers ECHO, SUPPRESS-GO-AHEAD and BINARY both
-// ways, then runs a program on a raw pseudo-terminal and relays between it
-// and the connection, doubling 0xFF on the way out and taking doubled 0xFF,
-// every command and (until the client sends BINARY) CR NUL out of what
-// comes in. Commands are not answered:
-// the client's answers to its offers are all it expects.
+// ways and asks for TERMINAL-TYPE and NAWS, as telnetd does; then runs a
+// program on a raw pseudo-terminal and relays between it and the
+// connection, doubling 0xFF on the way out and taking doubled 0xFF, every
+// command and (until the client sends BINARY) CR NUL out of what comes in.
+// It asks for the terminal's types until one comes twice in a row (the end
+// of the list), and once more to see the list start again; each size the
+// client tells becomes its pseudo-terminal's. What it hears of the options
+// is kept in order (Heard()): "WILL 24", "WONT 31", "TTYPE VT100",
+// "NAWS 132 43" (width, height). Nothing else is answered.
 #pragma once
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,10 +36,15 @@ public:
     std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
     // The program's exit code once it has ended within timeoutMs, else -1.
     int WaitForProgram(int timeoutMs);
+    // What the client said of the options, so far.
+    std::vector<std::string> Heard();
 
 private:
     void Serve();
     void Relay(int peer);
+    // A command or sub-negotiation from the client: kept, and answered when
+    // it asks for the next terminal type.
+    void Hear(const std::string& event, std::string& toPeer);
 
     std::vector<std::string> argv_;
     std::string directory_;
@@ -45,6 +55,10 @@ private:
     PtyPair pty_;
     std::unique_ptr<Child> program_;
     std::atomic<bool> started_{false};
+    std::mutex heardMutex_;
+    std::vector<std::string> heard_;
+    std::string lastType_;
+    bool typesRestarted_ = false;
     std::thread thread_;
 };
 

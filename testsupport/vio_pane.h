@@ -65,7 +65,7 @@ protected:
     // shows a dead pane without it).
     void StartComm(const std::string& terminal, unsigned rows, const std::vector<std::string>& options,
                    const std::string& window, bool keepWhenDead) {
-        std::vector<std::string> args = {"new-session",        "-d", "-x",   "80", "-y",
+        std::vector<std::string> args = {"new-session", "-d", "-x", std::to_string(paneColumns_), "-y",
                                          std::to_string(rows), "-s", window, "-c", dir_.string()};
         args.insert(args.end(), {"-e", "XDG_CONFIG_HOME=" + (dir_ / "config").string(), "-e",
                                  "XDG_STATE_HOME=" + (dir_ / "state").string()});
@@ -105,8 +105,8 @@ protected:
     }
     // The same script straight in a pane of its own: the reference screen.
     void StartPlain(unsigned rows, const std::string& script, const std::string& window) {
-        Tmux({"new-session", "-d", "-x", "80", "-y", std::to_string(rows), "-s", window, "-c", dir_.string(),
-              "/bin/sh", "-c", script});
+        Tmux({"new-session", "-d", "-x", std::to_string(paneColumns_), "-y", std::to_string(rows), "-s",
+              window, "-c", dir_.string(), "/bin/sh", "-c", script});
     }
     std::vector<std::string> Screen(const std::string& window = "t", bool escapes = false) {
         std::vector<std::string> args = {"capture-pane", "-p", "-t", window};
@@ -151,6 +151,7 @@ protected:
     }
 
     std::vector<std::string> environment_;  // NAME=value for the panes started next
+    unsigned paneColumns_ = 80;             // the width of the panes started next
     TmuxServer tmux_{"termvio-e2e", "set -g status off\nset -g history-limit 0\n"};
     const fs::path& dir_ = tmux_.Directory();
 };

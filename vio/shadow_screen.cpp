@@ -181,18 +181,28 @@ bool ShadowScreen::PlaceView(unsigned top, unsigned left) {
 
 void ShadowScreen::Resize(unsigned rows, unsigned columns) {
     if (rows == 0 || columns == 0) return;
-    unsigned newRows = std::max(rows, rows_), newColumns = std::max(columns, columns_);
-    if (newRows != rows_ || newColumns != columns_) {
-        std::vector<VIOCELL> cells(static_cast<std::size_t>(newRows) * newColumns, VIOCELL{' ', 0x07});
-        for (unsigned r = 0; r < rows_; ++r)
-            std::copy_n(cells_.begin() + static_cast<std::ptrdiff_t>(r * columns_), columns_,
-                        cells.begin() + static_cast<std::ptrdiff_t>(r * newColumns));
-        cells_ = std::move(cells);
-        rows_ = newRows;
-        columns_ = newColumns;
-    }
     viewRows_ = rows;
     viewColumns_ = columns;
+    Reshape(std::max(rows, rows_), std::max(columns, columns_));
+}
+
+void ShadowScreen::SetScreenSize(unsigned rows, unsigned columns) {
+    Reshape(std::max({rows, kLeastRows, viewRows_}), std::max({columns, kLeastColumns, viewColumns_}));
+}
+
+void ShadowScreen::Reshape(unsigned rows, unsigned columns) {
+    if (rows != rows_ || columns != columns_) {
+        std::vector<VIOCELL> cells(static_cast<std::size_t>(rows) * columns, VIOCELL{' ', 0x07});
+        for (unsigned r = 0; r < std::min(rows, rows_); ++r)
+            std::copy_n(cells_.begin() + static_cast<std::ptrdiff_t>(r * columns_),
+                        std::min(columns, columns_),
+                        cells.begin() + static_cast<std::ptrdiff_t>(r * columns));
+        cells_ = std::move(cells);
+        rows_ = rows;
+        columns_ = columns;
+        cursorRow_ = std::min(cursorRow_, rows_ - 1);
+        cursorColumn_ = std::min(cursorColumn_, columns_ - 1);
+    }
     // The view starts again at the top-left and goes only as far as the
     // cursor needs: a terminal that grows back shows the screen from its top.
     viewTop_ = cursorRow_ >= viewRows_ ? cursorRow_ + 1 - viewRows_ : 0;

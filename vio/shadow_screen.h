@@ -45,6 +45,10 @@ public:
     void ViewToScreen(unsigned short* row, unsigned short* column);
     // The user's terminal changed size: everything is drawn again.
     void Resize(unsigned rows, unsigned columns);
+    // The program's screen size: the cells held become that many (never
+    // fewer than 25 x 80 or than the user's terminal shows), those outside
+    // are dropped, and everything is drawn again.
+    void SetScreenSize(unsigned rows, unsigned columns);
     void Beep();
     // A hint goes at the first key, a change of its line or after a few
     // seconds; one that stays goes only at the first key.
@@ -69,6 +73,9 @@ private:
     // Asks for a frame.
     void Changed();
     void MarkRows(unsigned first, unsigned last);
+    // Holds rows x columns cells, keeping those that fit.
+    void Reshape(unsigned rows, unsigned columns);
+    void ClearHintLocked();
     // The cell wanted at a position of the user's terminal.
     VIOCELL Wanted(unsigned row, unsigned column) const;
     // Moves the view so it shows the cursor.

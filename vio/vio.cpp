@@ -210,6 +210,11 @@ unsigned VioGetCurType(VIOCURSORINFO* info) {
     return 0;
 }
 void VioGetSize(unsigned* rows, unsigned* columns) { T().screen->Size(rows, columns); }
+unsigned VioSetScreenSize(unsigned rows, unsigned columns) {
+    if (rows == 0 || columns == 0) return 1;
+    T().screen->SetScreenSize(rows, columns);
+    return 0;
+}
 unsigned VioMoveView(int rows, int columns) { return T().screen->MoveView(rows, columns) ? 0 : 1; }
 void VioShowHint(const char* text) { T().screen->ShowHint(text); }
 void VioShowNotice(const char* text) { T().screen->ShowHint(text, true); }

@@ -93,6 +93,10 @@ unsigned VioSetCurType(const VIOCURSORINFO& info);
 unsigned VioGetCurType(VIOCURSORINFO* info);
 // Screen size in cells: the user's terminal, 25 x 80 without one.
 void VioGetSize(unsigned* rows, unsigned* columns);
+// The size of the program's screen, which may be larger or smaller than the
+// user's terminal: the cells held become that many (never fewer than 25 x 80
+// or than the terminal shows), those outside are dropped, and all is drawn again.
+unsigned VioSetScreenSize(unsigned rows, unsigned columns);
 // A user's terminal smaller than the screen shows the part around the
 // cursor; this moves that part by rows (down) and columns (right). Returns 1
 // when it is already at that edge.

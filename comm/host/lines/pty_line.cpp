@@ -12,7 +12,7 @@
 
 namespace host {
 
-std::unique_ptr<PtyLine> PtyLine::Start(const std::vector<std::string>& argv, const std::string& termType,
+std::unique_ptr<PtyLine> PtyLine::Start(const std::vector<std::string>& argv, const Screen& screen,
                                         const EnvironmentChange& environment, std::string& error) {
     std::unique_ptr<PtyLine> line(new PtyLine);
     line->master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
@@ -23,12 +23,12 @@ std::unique_ptr<PtyLine> PtyLine::Start(const std::vector<std::string>& argv, co
         return nullptr;
     }
     line->slave_ = slave;
-    line->SetWindowSize(24, 80);
+    line->SetWindowSize(screen.rows, screen.columns);
     ChildProcess::Setup setup;
     setup.argv = argv;
     setup.controllingTty = slave;
     const char* inheritedTerminfo = std::getenv("TERMINFO_DIRS");
-    setup.environment = {"TERM=" + termType,
+    setup.environment = {"TERM=" + screen.termType,
                          "TERMINFO_DIRS=" + TerminfoSearchPath(inheritedTerminfo ? inheritedTerminfo : "")};
     setup.environment.insert(setup.environment.end(), environment.set.begin(), environment.set.end());
     setup.removed = environment.removed;

@@ -16,10 +16,15 @@ namespace host {
 
 class PtyLine : public Line {
 public:
-    // Runs argv with TERM set to the emulation it will talk to and the
-    // environment so changed. Returns null and sets error when the
-    // pseudo-terminal or the program cannot be started.
-    static std::unique_ptr<PtyLine> Start(const std::vector<std::string>& argv, const std::string& termType,
+    // What the program is told of its terminal: TERM and the first size.
+    struct Screen {
+        std::string termType;
+        unsigned rows = 24, columns = 80;
+    };
+    // Runs argv with TERM set to the emulation it will talk to, the window
+    // of that size and the environment so changed. Returns null and sets
+    // error when the pseudo-terminal or the program cannot be started.
+    static std::unique_ptr<PtyLine> Start(const std::vector<std::string>& argv, const Screen& screen,
                                           const EnvironmentChange& environment, std::string& error);
     ~PtyLine() override;
 

@@ -1,5 +1,6 @@
 #include "host/session/options.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "host/lines/host_port.h"
@@ -114,6 +115,21 @@ struct Parser {
         if (arg == "--telnet") {
             options.telnet = true;
             return true;
+        }
+        if (is("--user")) {
+            if (!Value("--user", arg, options.user)) return false;
+            const bool printable = std::all_of(options.user.begin(), options.user.end(),
+                                               [](unsigned char c) { return c > ' ' && c != 0x7F; });
+            if (options.user.empty() || options.user.size() > 64 || !printable)
+                return Fail(
+                    "option --user wants a login name of 1 to 64 characters without blanks or "
+                    "control characters");
+            return true;
+        }
+        if (is("--size")) {
+            if (!Value("--size", arg, value)) return false;
+            options.size = screen_size::Parse(value);
+            return options.size || Fail("option --size wants " + screen_size::Wanted() + ", not " + value);
         }
         if (is("--line")) {
             if (!Value("--line", arg, value) || !ChooseLine(Options::LineKind::Serial)) return false;
@@ -240,6 +256,7 @@ struct Parser {
             if (!One(args[index])) return false;
         }
         if (options.telnet && options.line != Options::LineKind::Tcp) return Fail("--telnet needs --tcp");
+        if (!options.user.empty() && !options.telnet) return Fail("--user needs --telnet");
         if (!options.modem.empty() && options.line != Options::LineKind::Serial)
             return Fail("--modem needs --line");
         if (options.modem.empty() != options.dialNumber.empty())
@@ -289,7 +306,9 @@ const char* OptionsUsage() {
            "  --list-devices           list the serial devices (with their stable\n"
            "                           /dev/serial/by-id names) and end\n"
            "  --tcp HOST:PORT          a TCP connection\n"
-           "    --telnet               speak the telnet protocol on it\n"
+           "    --telnet               speak the telnet protocol on it: the terminal's\n"
+           "                           type and size are told to a server that asks\n"
+           "    --user NAME            and this login name (NEW-ENVIRON USER)\n"
            "  --charset cp437|utf-8    what the line speaks (a program: your locale's;\n"
            "                           serial and TCP: cp437)\n"
            "What goes between the line and the terminal (any line):\n"
@@ -310,6 +329,10 @@ const char* OptionsUsage() {
            "                           \"PM ANSI\"), a program beside kaltrix or on PATH, or\n"
            "                           none: no terminal at all, for a script that runs\n"
            "                           on the line unattended\n"
+           "  --size ROWSxCOLS|auto    a text-mode terminal's screen: auto takes the\n"
+           "                           window's size and follows it (at least 24x80);\n"
+           "                           default comm.ini's ScreenSize, else auto for\n"
+           "                           VT100 and 25x80 for ANSI-BBS\n"
            "  --script FILE [ARG...]   run the REXX script FILE with the words up to the\n"
            "                           next option once the line is open; with --term none\n"
            "                           kaltrix ends with the script's return code\n"

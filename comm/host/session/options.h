@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/screen_size.h"
+
 namespace host {
 
 struct SerialSettings {
@@ -28,10 +30,12 @@ struct Options {
     std::string host;  // --tcp HOST:PORT
     std::string port;
     bool telnet = false;
+    std::string user;                // --user: the login name a telnet server that asks is told; empty = none
     std::optional<Charset> charset;  // --charset; unset = the line's default
     std::string backspace;           // --backspace: "DEL" or "BS"; empty = by the line (backspace_choice.h)
     std::string terminal = "viovtterm";
     bool terminalGiven = false;  // --term; otherwise main picks DefaultTerminal()
+    std::optional<screen_size::Choice> size;  // --size; unset = "ScreenSize", else the terminal's own
     std::string script;          // --script FILE: run when the line is open
     std::vector<std::string> scriptArguments;
     std::string iniFile;               // empty = comm.ini here, else beside kaltrix

@@ -125,6 +125,13 @@ void Relay::DropLineInputUntilQuiet(std::chrono::milliseconds quiet) {
 
 void Relay::Tell(const std::string& text) { toTerminal_.Append(text.data(), text.size()); }
 
+void Relay::TerminalResized(unsigned rows, unsigned columns) {
+    if (!telnet_) return;
+    std::string reply;
+    telnet_->SetWindowSize(rows, columns, reply);
+    toLine_.Append(reply.data(), reply.size());
+}
+
 bool Relay::WriteLine(Line& line) { return Drain(toLine_, line, &treatment_.pacing); }
 
 bool Relay::ReadTerminal(PipeChannel& pipe) {

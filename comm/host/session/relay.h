@@ -115,6 +115,8 @@ public:
     void GiveBack(std::string_view data);
     // A notice of the host's own for the screen.
     void Tell(const std::string& text);
+    // The terminal's size changed: a telnet server that agreed to NAWS hears it.
+    void TerminalResized(unsigned rows, unsigned columns);
 
 private:
     bool LineIsOurs() const { return !handedOver_ && !download_; }

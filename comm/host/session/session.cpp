@@ -71,6 +71,7 @@ Session::Session(const Options& options, HostWindow& hostWindow)
       charset_(LineCharset(options)),
       messages_(log_, options.priority),
       relay_(options.telnet, charset_, Treatment(options)),
+      emulation_(EmulationOf(options.terminal)),
       noTerminal_(options.terminal == NoTerminal) {}
 
 Session::~Session() { Finish(); }
@@ -159,6 +160,8 @@ bool Session::Start() {
         Fail("the download directory " + options_.downloadDir + " is not a directory");
         return false;
     }
+    profile_ = std::make_unique<ProfileFile>(profile, 1);
+    ChooseScreen();
     if (!(line_ = OpenLine())) return false;
     if (!options_.modem.empty() && !DialModem(modemList)) return false;
     lineOpen_ = true;
@@ -178,7 +181,7 @@ bool Session::Start() {
         log_.Write(directory_.Refusal() + "; the session directory is " + directory_.Path());
     if (!logs_->Refusal().empty())
         log_.Write(logs_->Refusal() + "; the logs stay in the session directory, which goes at the end");
-    profile_ = std::make_unique<ProfileFile>(profile, 1);
+    if (!screenWarning_.empty()) log_.Write(screenWarning_);
     modules_.Load(moduleDirectory, moduleLibraries, profile_->handle, hostWindow_.Window(), log_);
     WatchForDownloads();
     if (noTerminal_) {
@@ -193,6 +196,7 @@ bool Session::Start() {
     }
     messages_.onSize = [this](unsigned rows, unsigned columns) {
         if (line_) line_->SetWindowSize(rows, columns);
+        relay_.TerminalResized(rows, columns);
     };
     messages_.onQueryProtocols = [this](std::uint32_t direction) { OfferProtocols(direction); };
     messages_.onTerminalWindow = [](std::uint32_t window) { winlib::SetOwnerWindow(window); };
@@ -226,8 +230,9 @@ std::unique_ptr<Line> Session::OpenLine() {
                 const char* shell = std::getenv("SHELL");
                 argv.push_back(shell && *shell ? shell : "/bin/sh");
             }
-            line = PtyLine::Start(argv, TerminalType(options_.terminal), LineProgramEnvironment(charset_),
-                                  error);
+            line =
+                PtyLine::Start(argv, {TermFor(emulation_, argv), screen_.first.rows, screen_.first.columns},
+                               LineProgramEnvironment(charset_), error);
             break;
         }
         case Options::LineKind::Serial:
@@ -257,9 +262,20 @@ bool Session::DialModem(const std::string& list) {
     return true;
 }
 
+void Session::ChooseScreen() {
+    screen_ = ChooseTerminalScreen(options_.size, ProfileText("ScreenSize", ""), emulation_,
+                                   !noTerminal_ && textModeTerminal_, screenWarning_);
+    if (TelnetFilter* telnet = relay_.Telnet())
+        telnet->Introduce(
+            {NamesOf(emulation_).telnetTypes, options_.user, screen_.first.rows, screen_.first.columns});
+}
+
 bool Session::StartTerminal(const std::string& program) {
     ChildProcess::Setup setup;
     setup.argv = {program};
+    // The suite's text-mode terminals size their screen as the line was sized.
+    if (textModeTerminal_ && IsTextModeTerminalOfTheSuite(program))
+        setup.argv.insert(setup.argv.end(), {"--size", screen_size::Spelled(screen_.choice)});
     setup.environment = {"KALTRIX_PIPE_DIR=" + directory_.Path(),
                          std::string("KALTRIX_LINE_CHARSET=") + (charset_ == Charset::Utf8 ? "UTF-8" : "CP437")};
     const char* lineKind = options_.line == Options::LineKind::Program  ? line_kind::Program

@@ -25,6 +25,8 @@
 #include "host/session/relay.h"
 #include "host/session/session_directory.h"
 #include "host/session/session_logs.h"
+#include "host/session/terminal_names.h"
+#include "host/session/terminal_screen.h"
 #include "host/scripts/session_scripts.h"
 #include "host/transfers/transfer_line.h"
 #include "host/transfers/transfer_run.h"
@@ -66,6 +68,8 @@ private:
     std::unique_ptr<Line> OpenLine();
     bool DialModem(const std::string& list);
     bool StartTerminal(const std::string& program);
+    // The terminal's screen and the names the line's far end is told.
+    void ChooseScreen();
     void StartScripts();
     enum { PollSignals, PollLine, PollData, PollMessages, PollScript, PollTransfer, PollModemInputs, PollCount };
     void Loop();
@@ -134,6 +138,9 @@ private:
     ChildProcess terminal_;
     std::string terminalName_;
     bool textModeTerminal_ = false;
+    Emulation emulation_;
+    TerminalScreen screen_;
+    std::string screenWarning_;  // a "ScreenSize" that does not read
     bool noTerminal_;
     std::unique_ptr<SessionScripts> scripts_;
 

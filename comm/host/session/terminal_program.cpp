@@ -1,7 +1,5 @@
 #include "host/session/terminal_program.h"
 
-#include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <unistd.h>
@@ -106,13 +104,9 @@ std::optional<TerminalEntry> FindTerminalProgram(const std::string& name,
     return builtIn;
 }
 
-std::string TerminalType(const std::string& name) {
-    std::string lower = name.substr(name.rfind('/') + 1);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return lower.find("bbs") != std::string::npos || lower.find("ansi") != std::string::npos
-               ? "kaltrix-ansibbs"
-               : "kaltrix-vt100";
+bool IsTextModeTerminalOfTheSuite(const std::string& program) {
+    const std::string name = program.substr(program.rfind('/') + 1);
+    return name == "viovtterm" || name == "viobbsterm";
 }
 
 std::string DefaultTerminal(bool displayPresent, bool standardInputIsTerminal) {

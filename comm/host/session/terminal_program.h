@@ -21,10 +21,9 @@ std::optional<TerminalEntry> FindTerminalProgram(const std::string& name,
 // The directory of the running program.
 std::string ExecutableDirectory();
 
-// The TERM a program on the line should see for this terminal: our own
-// terminfo entry "kaltrix-ansibbs" for the ANSI-BBS terminals (viobbsterm,
-// pmbbsterm, "VIO ANSI", "PM ANSI"), "kaltrix-vt100" for the others.
-std::string TerminalType(const std::string& name);
+// Whether the program is one of the suite's text-mode terminals (viovtterm,
+// viobbsterm), which take `--size`.
+bool IsTextModeTerminalOfTheSuite(const std::string& program);
 
 // The terminal a session starts without --term: the windowed VT100 terminal
 // when kaltrix was started without a terminal on its standard input (from a

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
@@ -95,6 +96,41 @@ TEST(HostSession, ProgramSeesTheTerminalsSizeAndTypeAndPriorityIsSent) {
     EXPECT_EQ(ReadBytes(run.Data(), 21), "30 100 kaltrix-vt100\n");
     CloseLikeATerminal(run);
     ExpectCleanEnd(run);
+}
+
+// A program that leaves the machine (named ssh here) gets a name every
+// system has, which the far end knows; the others our own entry.
+TEST(HostSession, AProgramThatLeavesTheMachineGetsANameEverySystemHas) {
+    struct Case {
+        const char* programName;
+        const char* terminal;  // a name that tells the emulation
+        const char* term;
+    } cases[] = {
+        {"line_peer", "vt_fake_term", "kaltrix-vt100"},
+        {"ssh", "vt_fake_term", "vt100"},
+        {"line_peer", "bbs_fake_term", "kaltrix-ansibbs"},
+        {"ssh", "bbs_fake_term", "ansi.sys"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.programName) + " under " + c.terminal);
+        CommRun run;
+        const std::string program = run.Directory() + "/" + c.programName;
+        const std::string terminal = run.Directory() + "/" + c.terminal;
+        std::filesystem::create_symlink(Peer(), program);
+        std::filesystem::create_symlink(Bin("host_fake_term"), terminal);
+        run.Start({"--term", terminal, "--exec", program, "winsize"});
+        ASSERT_TRUE(run.WaitForTerminal());
+        ASSERT_TRUE(run.ConnectData());
+        ASSERT_TRUE(run.ConnectMessages());
+        ASSERT_TRUE(run.AnswerQueries(25, 80));
+        ASSERT_EQ(ReadBytes(run.Data(), 1), "R");
+        for (int i = 0; i < 500 && run.Log().find("terminal size 25 x 80") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(WriteBytes(run.Data(), "x"));
+        EXPECT_EQ(ReadUntil(run.Data(), "\n"), "25 80 " + std::string(c.term) + "\n");
+        CloseLikeATerminal(run);
+        ExpectCleanEnd(run);
+    }
 }
 
 // The program on the line sees what the line speaks, and nothing of the
@@ -551,18 +587,19 @@ TEST(HostSession, RefusedTcpConnectionIsAClearFailure) {
     }
 }
 
-TEST(HostSession, TelnetRefusesOptionsAndEscapesIacBothWays) {
+TEST(HostSession, TelnetAnswersOptionsAndEscapesIacBothWays) {
     using T = TelnetFilter;
     Listener listener;
     CommRun run;
     ConnectTcpData(run, listener, {"--telnet"});
-    // Terminal type asked for, echo offered, an unknown option offered, a
-    // sub-negotiation, and data with a doubled IAC.
+    // Terminal type asked for, echo offered, an unknown option offered, the
+    // type's sub-negotiation, and data with a doubled IAC.
     ASSERT_TRUE(listener.Send(Bytes({T::IAC, T::DO, 24, T::IAC, T::WILL, T::OptEcho, T::IAC, T::WILL, 5, 'a',
                                      T::IAC, T::SB, 24, 1, T::IAC, T::SE, T::IAC, T::IAC, 'b'})));
     EXPECT_EQ(ReadBytes(run.Data(), 3), Bytes({'a', 0xFF, 'b'}));
-    EXPECT_EQ(listener.Receive(9),
-              Bytes({T::IAC, T::WONT, 24, T::IAC, T::DO, T::OptEcho, T::IAC, T::DONT, 5}));
+    EXPECT_EQ(listener.Receive(20),
+              Bytes({T::IAC, T::WILL, 24, T::IAC, T::DO, T::OptEcho, T::IAC, T::DONT, 5,      T::IAC,
+                     T::SB,  24,      0,  'V',    'T',   '1',        '0',    '0',     T::IAC, T::SE}));
     ASSERT_TRUE(WriteBytes(run.Data(), Bytes({'x', 0xFF, 'y'})));
     EXPECT_EQ(listener.Receive(4), Bytes({'x', T::IAC, T::IAC, 'y'}));
     run.EndTerminal(0);

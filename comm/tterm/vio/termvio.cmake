@@ -33,6 +33,17 @@ if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
   add_dependencies(termvio_e2e_vioterm kaltrix viovtterm viobbsterm keymaps)
 endif()
 
+# The screen's size, through kaltrix and both terminals in tmux panes that are resized.
+if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
+  kaltrix_test(termvio_e2e_screen_size
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_screen_size.cpp
+    LIBS kaltrix_testsupport
+    TIMEOUT 120
+    LABELS e2e)
+  target_include_directories(termvio_e2e_screen_size PRIVATE ${CMAKE_SOURCE_DIR}/comm)
+  add_dependencies(termvio_e2e_screen_size kaltrix viovtterm viobbsterm keymaps)
+endif()
+
 # The keys a user types, through kaltrix and both terminals in tmux panes.
 if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
   kaltrix_test(termvio_e2e_keys

@@ -80,13 +80,16 @@ void VIOTerm::SendPasted(char first) {
     SendTextToHost(std::string_view(text, length));
 }
 
-int VIOTerm::myKbdCharIn(_KBDKEYINFO* key) {
+int VIOTerm::myKbdCharIn(_KBDKEYINFO* key) { return WaitForKey(key, false); }
+
+int VIOTerm::WaitForKey(_KBDKEYINFO* key, bool followWindow) {
     for (;;) {
         SendPendingBreak();
         dialogs->Idle();
         DrawDamage();
         // Only when the host had no message pipe yet at the start.
         if (!messagesWatched_ && running) WatchMessagePipe();
+        if (followWindow) FollowWindow();
         KbdCharIn(key, kKeyPollMs);
         if (key->fbStatus != 0) return 0;
         if (!running) return 1;
@@ -107,7 +110,7 @@ void VIOTerm::ReadLoop() {
     VioShowHint(hint.c_str());
     _KBDKEYINFO key{};
     while (running) {
-        if (myKbdCharIn(&key) != 0) break;
+        if (WaitForKey(&key, true) != 0) break;
         // Once the line has closed, any key ends the terminal as the quit key does.
         if (lineClosed) {
             Stop();

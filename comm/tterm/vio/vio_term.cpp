@@ -10,9 +10,14 @@
 #include <mutex>
 #include <string>
 
+#include <optional>
+#include <unistd.h>
+
 #include "corelib/append_log.h"
 #include "corelib/config_search.h"
 #include "corelib/pipes.h"
+#include "shared/term_messages.h"
+#include "tterm/host_link/host_requests.h"
 #include "tterm/vio/vio_dialogs.h"
 #include "tterm/vio/vio_key_object.h"
 
@@ -240,6 +245,32 @@ void VIOTerm::UpdateLine(unsigned row) {
 void VIOTerm::UpdateScreen() {
     for (unsigned r = rowOffset; r < rowOffset + visible.row; ++r) UpdateLine(r);
     DrawCursor();
+}
+
+// --- size ---
+
+void VIOTerm::ChooseSize(const screen_size::Choice& choice) {
+    sizeChoice = choice;
+    FollowWindow();
+}
+
+void VIOTerm::FollowWindow() {
+    if (!sizeChoice) return;
+    std::optional<screen_size::Size> window;
+    if (isatty(STDOUT_FILENO)) {
+        window.emplace();
+        VioGetSize(&window->rows, &window->columns);
+    }
+    const screen_size::Size wanted = screen_size::For(*sizeChoice, window);
+    if (wanted.rows == total.row && wanted.columns == total.column) return;
+    ScreenSize size{wanted.rows, wanted.columns};
+    visible = size;
+    Resize(size);
+    VioSetScreenSize(size.row, size.column);
+    UpdateScreen();
+    MessagePipeLock lock(*this);
+    if (messagePipe && messagePipe->GetStatus() == NP_STATE_CONNECTED)
+        SendToFrontEndPipe(*this, PipeMessage::Short(TM_WINDOW_SIZE, total.row, total.column));
 }
 
 // --- view movement ---

@@ -12,9 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "shared/screen_size.h"
 #include "tterm/emulation/terminal.h"
 #include "tterm/vio/backspace_key.h"
 #include "vio/vio.h"
@@ -52,6 +54,9 @@ public:
 
     void WriteCharAt(Character& cell, ScreenSize& position);
     void UpdateScreen();
+    // The screen's size, fixed or the window's (followed while the keyboard
+    // loop waits for a key outside the local modes), applied at once.
+    void ChooseSize(const screen_size::Choice& choice);
     void ShiftLeft(unsigned n);
     void ShiftRight(unsigned n);
     void ShiftUp(unsigned n);
@@ -99,6 +104,7 @@ protected:
     ScreenSize selectEnd{0, 0};
     unsigned short mouseHandle = 0;
     unsigned char colours[5] = {0x07, 0x0E, 0x0D, 0x70, 0x0C};
+    std::optional<screen_size::Choice> sizeChoice;  // none: the size made with stays
     bool lineClosed = false;  // the host said the line has closed
     // The command keys' menus and prompts, the transfer status box, the PULL prompt.
     std::unique_ptr<VioDialogs> dialogs;
@@ -121,6 +127,11 @@ private:
     // Waits for the next key while the terminal runs; when it stopped, the
     // key reads as Scroll Lock off (every local mode ends) and false returns.
     bool NextKey(_KBDKEYINFO& key);
+    // myKbdCharIn, and for the keyboard loop's own wait also the window's size followed.
+    int WaitForKey(_KBDKEYINFO* key, bool followWindow);
+    // Brings the screen to the size chosen for the window as it is now: the
+    // model resized, everything drawn again, the host told (TM_WINDOW_SIZE).
+    void FollowWindow();
     // Waits for the next mouse event while the terminal runs.
     bool NextMouseEvent(MOUEVENTINFO& event);
     // Opens the message pipe and watches it; false while the host's end is not there.

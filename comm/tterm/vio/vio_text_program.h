@@ -1,15 +1,20 @@
 // The start and the end of a text-mode terminal program, shared by viovtterm
-// and viobbsterm: build the terminal object (the text-mode front end over
-// one emulation), open the data pipe (exit code 1 when either fails, and a
-// line on standard error that says why), clear the screen, hand both pipes
-// to the event loop, run the keyboard loop in it.
+// and viobbsterm: read the command line (`--size ROWSxCOLS` or `--size auto`,
+// shared/screen_size.h), build the terminal object (the text-mode front end
+// over one emulation), open the data pipe (exit code 1 when any of them
+// fails, and a line on standard error that says why), size and clear the
+// screen, hand both pipes to the event loop, run the keyboard loop in it.
 #pragma once
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
 
 #include "corelib/pipes.h"
 #include "corelib/return_codes.h"
+#include "shared/screen_size.h"
 #include "tterm/vio/vio_term.h"
 
 // Why the data pipe's Open failed, in words.
@@ -46,12 +51,35 @@ private:
     const char* frontEndName_;
 };
 
+// The size the command line chooses, or nothing (the reason printed).
+inline std::optional<screen_size::Choice> SizeOption(int argc, char** argv, screen_size::Choice size) {
+    for (int i = 1; i < argc; ++i) {
+        const char* value = nullptr;
+        if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc)
+            value = argv[++i];
+        else if (std::strncmp(argv[i], "--size=", 7) == 0)
+            value = argv[i] + 7;
+        std::optional<screen_size::Choice> chosen = value ? screen_size::Parse(value) : std::nullopt;
+        if (!chosen) {
+            std::fprintf(stderr, "%s: %s%s: usage: %s [--size %s]\n", program_invocation_short_name,
+                         value ? "--size " : "unknown argument ", value ? value : argv[i],
+                         program_invocation_short_name, screen_size::Wanted().c_str());
+            return std::nullopt;
+        }
+        size = *chosen;
+    }
+    return size;
+}
+
 // termName is the key file's and settings' type ("vt100"), frontEndName what
-// the host is told (TM_FRONT_END).
+// the host is told (TM_FRONT_END), size the screen without --size.
 template <class Emulation>
-int RunTextTerminal(unsigned rows, unsigned columns, char* termName, const char* frontEndName) {
-    ScreenSize visible{rows, columns};
-    ScreenSize virtualSize{rows, columns};
+int RunTextTerminal(int argc, char** argv, screen_size::Choice size, char* termName,
+                    const char* frontEndName) {
+    std::optional<screen_size::Choice> chosen = SizeOption(argc, argv, size);
+    if (!chosen) return 1;
+    ScreenSize visible{screen_size::MinRows, screen_size::MinColumns};
+    ScreenSize virtualSize = visible;
     TextTerminal<Emulation> terminal(visible, virtualSize, termName, frontEndName);
     if (terminal.rc != 0) {
         std::fprintf(stderr, "%s: cannot start the terminal: out of memory\n", program_invocation_short_name);
@@ -64,8 +92,9 @@ int RunTextTerminal(unsigned rows, unsigned columns, char* termName, const char*
                      PipeOpenFailure(terminal.dataPipe ? terminal.dataPipe->rc : ERROR_NOT_ENOUGH_MEMORY));
         return 1;
     }
+    terminal.ChooseSize(*chosen);
     terminal.ClearScreen();
-    terminal.MoveCursor(virtualSize.row - 1, 0);
+    terminal.MoveCursor(terminal.total.row - 1, 0);
     // Drawn before the start-up hint goes on the bottom line, which a change there would take away.
     terminal.DrawDamage();
     terminal.StartServing();

@@ -1,4 +1,5 @@
-// viobbsterm: the text-mode ANSI-BBS terminal, 25 x 80.
+// viobbsterm: the text-mode ANSI-BBS terminal, 25 x 80 as boards expect
+// unless --size says otherwise.
 #include "tterm/emulation/ansibbs_term.h"
 #include "tterm/vio/vio_text_program.h"
 
@@ -8,4 +9,7 @@ char termName[] = "ansibbs";
 
 }  // namespace
 
-int main() { return RunTextTerminal<ASNIbbsTerm>(25, 80, termName, "VIO ANSI"); }
+int main(int argc, char** argv) {
+    return RunTextTerminal<ASNIbbsTerm>(argc, argv, screen_size::Choice{false, {25, 80}}, termName,
+                                        "VIO ANSI");
+}

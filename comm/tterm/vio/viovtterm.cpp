@@ -1,6 +1,7 @@
-// viovtterm: the text-mode VT100 terminal, 24 x 80.
-#include "tterm/vio/vio_text_program.h"
+// viovtterm: the text-mode VT100 terminal, its window's size (at least 24 x 80)
+// unless --size says otherwise.
 #include "tterm/emulation/vt100_term.h"
+#include "tterm/vio/vio_text_program.h"
 
 namespace {
 
@@ -8,4 +9,6 @@ char termName[] = "vt100";
 
 }  // namespace
 
-int main() { return RunTextTerminal<VT100Term>(24, 80, termName, "VIO VT100"); }
+int main(int argc, char** argv) {
+    return RunTextTerminal<VT100Term>(argc, argv, screen_size::Choice{}, termName, "VIO VT100");
+}

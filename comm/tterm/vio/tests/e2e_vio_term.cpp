@@ -128,36 +128,39 @@ TEST_F(VioPane, PastesReachTheProgramInTheLinesCharacterSet) {
     }
 }
 
+// The VT100 terminal's screen is its pane, the ANSI-BBS terminal's 25 x 80
+// in any pane.
 TEST_F(VioPane, StartsClearedWithTheCursorTopLeftAndShowsItsRows) {
     struct Case {
         const char* terminal;
-        unsigned rows;
-    } cases[] = {{"viovtterm", 24}, {"viobbsterm", 25}};
+        unsigned paneRows, rows;
+    } cases[] = {{"viovtterm", 26, 26}, {"viobbsterm", 28, 25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.terminal);
         const std::string w = c.terminal;
         std::string lines =
             "sleep 2; for i in $(seq 1 29); do printf 'L%02d\\r\\n' $i; done; printf L30; exec sleep 30";
-        Start(c.terminal, 25, lines, w);
+        Start(c.terminal, c.paneRows, lines, w);
         ASSERT_TRUE(WaitFor([&] { return Log(w).find("terminal size") != std::string::npos; }));
+        EXPECT_NE(Log(w).find("terminal size " + std::to_string(c.rows) + " x 80"), std::string::npos)
+            << Log(w);
         std::vector<std::string> start = Screen(w);
         for (unsigned i = 0; i + 1 < start.size(); ++i) EXPECT_EQ(start[i], "") << "line " << i;
         // The bottom line names the quit, command and Scroll Lock keys for a while.
         const std::string hint = "C-] h help, C-] q quit, C-] u upload, C-] d download, F12 Scroll Lock";
         EXPECT_TRUE(WaitFor([&] {
-            return Screen(w).size() == 25 && Screen(w)[24].find(hint) != std::string::npos;
+            return Screen(w).size() == c.paneRows &&
+                   Screen(w)[c.paneRows - 1].find(hint) != std::string::npos;
         })) << (start.empty() ? "" : start.back());
         EXPECT_EQ(Show("#{cursor_x},#{cursor_y}", w), "0,0");
         ASSERT_TRUE(WaitFor([&] { return ScreenHas("L30", w); }));
         std::vector<std::string> screen = Screen(w);
-        // The last c.rows lines are on the screen, L30 on the terminal's bottom row.
+        // The last c.rows lines are on the screen, L30 on its bottom row, the pane's rows below it empty.
         char first[8];
         std::snprintf(first, sizeof first, "L%02u", 31 - c.rows);
         EXPECT_EQ(screen[0], first);
         EXPECT_EQ(screen[c.rows - 1], "L30");
-        if (c.rows == 24) {
-            EXPECT_TRUE(screen.size() < 25 || screen[24].rfind("L", 0) != 0);
-        }
+        for (unsigned r = c.rows; r + 1 < screen.size(); ++r) EXPECT_EQ(screen[r], "") << "pane row " << r;
     }
 }
 
@@ -219,7 +222,8 @@ TEST_F(VioPane, MouseDragWithSecondButtonCopiesAndBreakSendsCtrlC) {
 
 TEST_F(VioPane, ScrollBackShowsLinesThatScrolledOffAndReturns) {
     Start("viovtterm", 25,
-          "stty raw -echo; for i in $(seq 1 40); do printf 'L%02d\\r\\n' $i; done; exec cat >/dev/null");
+          "stty raw -echo; for i in $(seq 1 40); do printf 'L%02d\\r\\n' $i; done; exec cat >/dev/null", "t",
+          false, {"--size", "24x80"});
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("L40"); }));
     std::this_thread::sleep_for(300ms);
     auto terminalRows = [&] {  // the 24 rows of the terminal, without the pane's 25th
