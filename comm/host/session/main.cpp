@@ -22,6 +22,7 @@
 #include "host/lines/serial_devices.h"
 #include "host/session/line_settings.h"
 #include "host/session/session_profile.h"
+#include "host/session/terminfo_directory.h"
 #include "host/session/user_terminal.h"
 
 using namespace host;
@@ -38,6 +39,16 @@ int main(int argc, char** argv) {
     }
     if (parsed.options->version) {
         std::puts("kaltrix " KALTRIX_VERSION);
+        return 0;
+    }
+    if (parsed.options->installTerminfo) {
+        std::string error;
+        std::vector<std::string> copied = InstallTerminfoInHome(error);
+        if (copied.empty()) {
+            std::fprintf(stderr, "kaltrix: %s\n", error.c_str());
+            return 1;
+        }
+        for (const std::string& entry : copied) std::printf("%s\n", entry.c_str());
         return 0;
     }
     if (parsed.options->phonebook) return RunPhonebook(*parsed.options);

@@ -102,6 +102,10 @@ struct Parser {
             options.settings = true;
             return true;
         }
+        if (arg == "--install-terminfo") {
+            options.installTerminfo = true;
+            return true;
+        }
         if (is("--modem")) return Value("--modem", arg, options.modem);
         if (is("--modems")) return Value("--modems", arg, options.modemsFile);
         if (is("--dial")) {
@@ -347,6 +351,9 @@ const char* OptionsUsage() {
            "                           delta V%100)\n"
            "  --settings               edit the protocol modules' settings in a window and\n"
            "                           save them in comm.ini (without a display: list them)\n"
+           "  --install-terminfo       copy the terminals' terminfo entries into\n"
+           "                           ~/.terminfo (for a build tree; an installed suite\n"
+           "                           has them in share/terminfo)\n"
            "  --version                print the version\n";
 }
 

@@ -61,6 +61,7 @@ struct Options {
     std::string phonebookScreen;  // --phonebook-screen FILE: the directory's screen alone (internal)
     std::string callReport;       // $KALTRIX_CALL_REPORT: where a call from the directory reports
     bool settings = false;  // --settings: the protocol modules' settings, no session
+    bool installTerminfo = false;  // --install-terminfo: our terminfo entries into ~/.terminfo, no session
 };
 
 // --term none: no terminal program, the line is a script's alone.

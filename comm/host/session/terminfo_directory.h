@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -14,5 +15,11 @@ std::string TerminfoDirectory();
 // (`inherited`, may be empty), then the system's own database (the empty
 // entry), so that a program that sets another TERM still finds it.
 std::string TerminfoSearchPath(const std::string& inherited);
+
+// Copies our compiled entries into the user's ~/.terminfo, where ncurses
+// finds them without TERMINFO_DIRS (kaltrix --install-terminfo, for a suite
+// run from its build tree); an entry there of the same name is replaced.
+// The entries copied, or nothing with error set.
+std::vector<std::string> InstallTerminfoInHome(std::string& error);
 
 }  // namespace host

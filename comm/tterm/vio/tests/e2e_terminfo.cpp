@@ -4,16 +4,24 @@
 // erasing the screen below the cursor, less (without its warning of a
 // terminal that is not fully functional) paging back and dialog's boxes draw
 // right, and the control strings that shells send with every prompt (window
-// titles) show nothing.
+// titles) show nothing. The VT100 terminal also in a pane of 132 x 43, whose
+// size its screen takes, with vim, less and htop (htop on a line that speaks
+// code page 437: in UTF-8 it marks the sort column with a triangle that code
+// page 437 lacks).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+#include <unistd.h>
 
+#include "testsupport/child.h"
+#include "testsupport/files.h"
+#include "testsupport/program_run.h"
 #include "testsupport/param_name.h"
 #include "testsupport/tmux_server.h"
 #include "testsupport/wait_for.h"
@@ -30,6 +38,7 @@ struct ScreenCase {
     // both make is renamed into place whole, and vim keeps no swap file.
     const char* script;
     std::vector<std::string> keys;
+    const char* plainLocale = "LC_ALL=C.UTF-8";  // the plain pane's
 };
 
 const ScreenCase kCases[] = {
@@ -53,12 +62,25 @@ const ScreenCase kCases[] = {
      {}},
 };
 
+// With a header that does not change (the host's name) and only a sleeping
+// process of the test's ($SLEEPER) in the list.
+const ScreenCase kHtop = {
+    "Htop",
+    "mkdir -p h/.config/htop; printf "
+    "'htop_version=3.2.2\\nconfig_reader_min_version=3\\nheader_layout=two_50_50\\n"
+    "column_meters_0=Hostname\\ncolumn_meter_modes_0=2\\ncolumn_meters_1=Blank\\ncolumn_meter_modes_1=2\\n' "
+    "> "
+    "h/htoprc.$$; mv -f h/htoprc.$$ h/.config/htop/htoprc; HOME=$PWD/h exec htop -d 100 -p $SLEEPER",
+    {},
+    "LC_ALL=C"};
+
 // Each terminal in a pane of its own screen's size.
 struct TextTerminal {
     const char* program;
-    unsigned rows;
+    unsigned rows, columns;
 };
-constexpr TextTerminal kTerminals[] = {{"viovtterm", 24}, {"viobbsterm", 25}};
+constexpr TextTerminal kTerminals[] = {{"viovtterm", 24, 80}, {"viobbsterm", 25, 80}};
+constexpr TextTerminal kWideVt100 = {"viovtterm", 43, 132};
 
 struct Combination {
     const TextTerminal* terminal;
@@ -78,6 +100,10 @@ std::vector<Combination> Combinations() {
                 all.push_back(
                     {&terminal, &c, "cp437", std::string(terminal.program) + "_" + c.name + "_cp437"});
         }
+    for (const ScreenCase& c : kCases)
+        if (std::string(c.name) == "LessPagesBack" || std::string(c.name) == "VimOpensAndDeletesLines")
+            all.push_back({&kWideVt100, &c, "utf-8", std::string("viovtterm_132x43_") + c.name});
+    all.push_back({&kWideVt100, &kHtop, "cp437", "viovtterm_132x43_Htop_cp437"});
     return all;
 }
 
@@ -89,10 +115,13 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 class FullScreenProgram : public ::testing::TestWithParam<Combination> {
 protected:
-    void Start(const std::string& window, unsigned rows, std::vector<std::string> program) {
-        std::vector<std::string> args = {
-            "new-session",        "-d", "-x",   "80", "-y",
-            std::to_string(rows), "-s", window, "-c", tmux_.Directory().string()};
+    void Start(const std::string& window, const TextTerminal& size, std::vector<std::string> program) {
+        std::vector<std::string> args = {"new-session", "-d",
+                                         "-x",          std::to_string(size.columns),
+                                         "-y",          std::to_string(size.rows),
+                                         "-s",          window,
+                                         "-c",          tmux_.Directory().string(),
+                                         "-e",          "SLEEPER=" + std::to_string(sleeper_.pid())};
         args.insert(args.end(), program.begin(), program.end());
         tmux_.Run(args);
     }
@@ -104,6 +133,7 @@ protected:
     }
 
     TmuxServer tmux_{"terminfo-e2e", "set -g status off\nset -g history-limit 0\n"};
+    testsupport::Child sleeper_{{"sleep", "600"}, {}};
 };
 
 TEST_P(FullScreenProgram, DrawsAsInAPlainPane) {
@@ -113,10 +143,10 @@ TEST_P(FullScreenProgram, DrawsAsInAPlainPane) {
     // Under kaltrix the program speaks the line's character set, which kaltrix
     // turns into the terminal's cells; the plain pane speaks UTF-8, as tmux's
     // capture shows its line drawing only then as the characters drawn.
-    Start("ours", c.terminal->rows,
+    Start("ours", *c.terminal,
           {kBin + "/kaltrix", "--log", log, "--term", kBin + "/" + c.terminal->program, "--charset", c.charset,
            "--exec", "/bin/sh", "-c", c.screen->script});
-    Start("plain", c.terminal->rows, {"/usr/bin/env", "LC_ALL=C.UTF-8", "/bin/sh", "-c", c.screen->script});
+    Start("plain", *c.terminal, {"/usr/bin/env", c.screen->plainLocale, "/bin/sh", "-c", c.screen->script});
     // Each key once both panes show the same screen above the bottom line
     // (where our start-up hint goes), so neither program can miss a key while
     // it starts: less flushes what was typed before it.
@@ -199,6 +229,74 @@ TEST(TerminfoEntries, Vt100ShowsTheColoursItsEntryOffers) {
     };
     EXPECT_NE(sgrBefore("red").find("31"), std::string::npos) << screen;
     EXPECT_EQ(sgrBefore("plain").find("31"), std::string::npos) << screen;
+}
+
+}  // namespace
+
+namespace {
+
+// Our entry is known where ncurses looks by itself (here ~/.terminfo, as
+// `kaltrix --install-terminfo` puts it for a build tree; an installed suite
+// has it in /usr/share/terminfo): a program that clears TERMINFO_DIRS and
+// another user reached with su still draw, and a program line that leaves
+// the machine (ssh-like: it clears TERMINFO_DIRS and HOME, as the far end of
+// ssh has neither) gets a name every system has.
+TEST(TerminalName, IsKnownWithoutTheSessionsTerminfoDirectoriesAndToProgramsThatLeave) {
+    TmuxServer tmux("terminfo-name", "set -g status off\nset -g history-limit 0\n");
+    ASSERT_TRUE(tmux.Made());
+    const std::filesystem::path dir = tmux.Directory();
+    const std::string home = "HOME=" + (dir / "home").string();
+    ASSERT_EQ(testsupport::RunProgram({"/usr/bin/env", home, kBin + "/kaltrix", "--install-terminfo"}).status,
+              0);
+    testsupport::WriteFile(dir / "ssh", "#!/bin/sh\nexec env -u TERMINFO_DIRS -u HOME \"$@\"\n");
+    std::filesystem::permissions(dir / "ssh", std::filesystem::perms::owner_all);
+    const bool root = geteuid() == 0;
+    const std::string local =
+        "env -u TERMINFO_DIRS tput cols > cols.out 2>&1; " +
+        std::string(root ? "su nobody -s /bin/sh -c 'tput clear' > su.out 2>&1; echo $? > su.code; " : "") +
+        "touch local.done; exec sleep 30";
+    const std::string leaving =
+        "echo $TERM > term.out; clear > clear.out 2>&1; echo $? > clear.code; exec sleep 30";
+    auto start = [&](const std::string& window, std::vector<std::string> line) {
+        std::vector<std::string> args = {"new-session",
+                                         "-d",
+                                         "-x",
+                                         "132",
+                                         "-y",
+                                         "43",
+                                         "-s",
+                                         window,
+                                         "-c",
+                                         dir.string(),
+                                         "-e",
+                                         home,
+                                         kBin + "/kaltrix",
+                                         "--log",
+                                         (dir / (window + ".log")).string(),
+                                         "--term",
+                                         kBin + "/viovtterm",
+                                         "--exec"};
+        args.insert(args.end(), line.begin(), line.end());
+        tmux.Run(args);
+    };
+    start("local", {"/bin/sh", "-c", local});
+    start("leaving", {(dir / "ssh").string(), "/bin/sh", "-c", leaving});
+    auto ready = [&](const char* file) {
+        for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+            if (std::filesystem::exists(dir / file)) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(ready("local.done")) << testsupport::ReadFile(dir / "local.log");
+    EXPECT_EQ(testsupport::ReadFile(dir / "cols.out"), "132\n");
+    if (root) {
+        EXPECT_EQ(testsupport::ReadFile(dir / "su.code"), "0\n") << testsupport::ReadFile(dir / "su.out");
+        EXPECT_NE(testsupport::ReadFile(dir / "su.out").find("\x1b[H\x1b[J"), std::string::npos);
+    }
+    ASSERT_TRUE(ready("clear.code")) << testsupport::ReadFile(dir / "leaving.log");
+    EXPECT_EQ(testsupport::ReadFile(dir / "term.out"), "vt100\n");
+    EXPECT_EQ(testsupport::ReadFile(dir / "clear.code"), "0\n") << testsupport::ReadFile(dir / "clear.out");
 }
 
 }  // namespace
