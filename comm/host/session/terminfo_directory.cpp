@@ -35,11 +35,12 @@ std::vector<std::string> InstallTerminfoInHome(std::string& error) {
     std::vector<std::string> copied;
     std::error_code failed;
     fs::create_directories(into, failed);
-    for (const char* entry : {"kaltrix-vt100", "kaltrix-ansibbs"}) {
-        if (failed) break;
-        fs::copy_file(from / entry, into / entry, fs::copy_options::overwrite_existing, failed);
-        if (!failed) copied.push_back((into / entry).string());
+    for (fs::directory_iterator entry(from, failed), end; !failed && entry != end; entry.increment(failed)) {
+        const fs::path target = into / entry->path().filename();
+        if (fs::copy_file(entry->path(), target, fs::copy_options::overwrite_existing, failed))
+            copied.push_back(target.string());
     }
+    if (!failed && copied.empty()) failed = std::make_error_code(std::errc::no_such_file_or_directory);
     if (failed) {
         error = "cannot copy the terminfo entries from " + from.string() + " into " + into.string() + ": " +
                 failed.message();

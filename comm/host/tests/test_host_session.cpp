@@ -607,6 +607,31 @@ TEST(HostSession, TelnetAnswersOptionsAndEscapesIacBothWays) {
     EXPECT_TRUE(run.SessionDirectoriesGone());
 }
 
+// The size a telnet server hears is the terminal's: first the line's own
+// size on agreeing to NAWS, then what the terminal answers (TM_SIZE) and
+// each window size it tells (TM_WINDOW_SIZE, as the windowed terminals send
+// when their window is resized).
+TEST(HostSession, TelnetServerHearsTheTerminalsSizeAndEachResize) {
+    using T = TelnetFilter;
+    auto naws = [](int columns, int rows) {
+        return Bytes({T::IAC, T::SB, T::OptWindowSize, columns >> 8, columns & 0xFF, rows >> 8, rows & 0xFF,
+                      T::IAC, T::SE});
+    };
+    Listener listener;
+    CommRun run;
+    ConnectTcpData(run, listener, {"--telnet"});
+    ASSERT_TRUE(listener.Send(Bytes({T::IAC, T::DO, T::OptWindowSize})));
+    EXPECT_EQ(listener.Receive(12), Bytes({T::IAC, T::WILL, T::OptWindowSize}) + naws(80, 24));
+    ASSERT_TRUE(run.ConnectMessages());
+    ASSERT_TRUE(run.AnswerQueries(30, 100));
+    EXPECT_EQ(listener.Receive(9), naws(100, 30));
+    ASSERT_TRUE(SendRecord(run.Messages(), PipeMessage::Short(TM_WINDOW_SIZE, 50, 160)));
+    EXPECT_EQ(listener.Receive(9), naws(160, 50));
+    run.EndTerminal(0);
+    EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
+    EXPECT_TRUE(run.SessionDirectoriesGone());
+}
+
 // Enter on a telnet line that is not binary our way goes out as CR NUL; once
 // the server has asked for BINARY, as a bare CR.
 TEST(HostSession, TelnetSendsEnterAsCrNulUntilBinary) {
