@@ -8,6 +8,7 @@
 #   lib/kaltrix/                the suite's private shared libraries
 #   lib/kaltrix/modules/        the protocol modules kaltrix loads
 #   share/kaltrix/              key files, terminfo entries, the manual and icons
+#   share/terminfo/             the terminfo entries again, where ncurses looks (terminfo.cmake)
 #   share/man/man1/             manual pages
 #   share/applications/         the desktop entries
 #   share/icons/hicolor/        the icon, at 16 to 128 pixels and scalable
