@@ -70,7 +70,7 @@ const ScreenCase kHtop = {
     "'htop_version=3.2.2\\nconfig_reader_min_version=3\\nheader_layout=two_50_50\\n"
     "column_meters_0=Hostname\\ncolumn_meter_modes_0=2\\ncolumn_meters_1=Blank\\ncolumn_meter_modes_1=2\\n' "
     "> "
-    "h/htoprc.$$; mv -f h/htoprc.$$ h/.config/htop/htoprc; HOME=$PWD/h exec htop -d 100 -p $SLEEPER",
+    "h/htoprc.$$; mv -f h/htoprc.$$ h/.config/htop/htoprc; HOME=$PWD/h XDG_CONFIG_HOME=$PWD/h/.config exec htop -d 100 -p $SLEEPER",
     {},
     "LC_ALL=C"};
 
@@ -154,24 +154,27 @@ TEST_P(FullScreenProgram, DrawsAsInAPlainPane) {
         if (!lines.empty()) lines.pop_back();
         return lines;
     };
+    auto drawn = [](const std::vector<std::string>& lines) {
+        return std::any_of(lines.begin(), lines.end(), [](auto& l) { return !l.empty(); });
+    };
     for (const std::string& key : c.screen->keys) {
         EXPECT_TRUE(testsupport::WaitFor([&] {
             std::vector<std::string> reference = Screen("plain");
-            bool drawn = std::any_of(reference.begin(), reference.end(), [](auto& l) { return !l.empty(); });
-            return drawn && above(Screen("ours")) == above(reference);
+            return drawn(reference) && above(Screen("ours")) == above(reference);
         })) << "before " << key << ":\n" << Joined(Screen("ours")) << "-- the plain pane:\n"
                 << Joined(Screen("plain"));
         for (const char* window : {"ours", "plain"}) tmux_.Run({"send-keys", "-t", window, key});
     }
-    // The terminal's start-up hint covers the bottom line for its first seconds.
+    // The terminal's start-up hint covers the bottom line for its first
+    // seconds; two blank panes (neither program has drawn yet) say nothing.
     std::vector<std::string> ours, reference;
     for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
         ours = Screen("ours");
         reference = Screen("plain");
-        if (ours == reference && !ours.empty()) break;
+        if (ours == reference && drawn(reference)) break;
         std::this_thread::sleep_for(200ms);
     }
-    ASSERT_FALSE(reference.empty());
+    ASSERT_TRUE(drawn(reference)) << "the plain pane never showed the program";
     EXPECT_EQ(Joined(ours), Joined(reference));
 }
 
