@@ -17,6 +17,7 @@
 #include "host/lines/host_port.h"
 #include "host/session/options.h"
 #include "host/lines/telnet_filter.h"
+#include "host/session/terminal_screen.h"
 #include "host/lines/utf8_transcoder.h"
 #include "host/session/terminal_table.h"
 #include "shared/term_messages.h"
@@ -160,6 +161,53 @@ TEST(HostTelnetFilter, AResizeIsToldOnceTheServerAgreedToNaws) {
     EXPECT_EQ(reply, "") << "the same size";
     filter.SetWindowSize(50, 160, reply);
     EXPECT_EQ(reply, Bytes({T::IAC, T::SB, T::OptWindowSize, 0, 160, 0, 50, T::IAC, T::SE}));
+}
+
+// --size and comm.ini's "ScreenSize": auto or ROWSxCOLS within the limits;
+// the option before the profile before the emulation's own (the window's for
+// VT100, 25 x 80 for ANSI-BBS); a profile value that does not read is left
+// aside with a warning. Without a window to follow (no terminal here) auto
+// is 24 x 80; a windowed terminal's line starts at 24 x 80.
+TEST(HostTerminalScreen, TheOptionThenTheProfileThenTheEmulationsOwn) {
+    using screen_size::Parse;
+    EXPECT_TRUE(Parse("auto") && Parse("auto")->followsWindow);
+    EXPECT_EQ(Parse("43x132")->fixed, (screen_size::Size{43, 132}));
+    for (const char* bad :
+         {"", "43", "x132", "43x", "23x80", "24x79", "401x80", "24x401", "43x132x1", "-1x80", "AUTO"})
+        EXPECT_FALSE(Parse(bad)) << bad;
+    struct Case {
+        const char* what;
+        std::optional<screen_size::Choice> option;
+        const char* profile;
+        Emulation emulation;
+        bool textMode;
+        const char* spelled;
+        screen_size::Size first;
+        bool warned;
+    } cases[] = {
+        {"VT100 by itself", std::nullopt, "", Emulation::Vt100, true, "auto", {24, 80}, false},
+        {"ANSI-BBS by itself", std::nullopt, "", Emulation::AnsiBbs, true, "25x80", {25, 80}, false},
+        {"the profile's", std::nullopt, "30x100", Emulation::AnsiBbs, true, "30x100", {30, 100}, false},
+        {"the option before the profile",
+         Parse("auto"),
+         "30x100",
+         Emulation::AnsiBbs,
+         true,
+         "auto",
+         {24, 80},
+         false},
+        {"a damaged profile value", std::nullopt, "big", Emulation::AnsiBbs, true, "25x80", {25, 80}, true},
+        {"a windowed terminal", Parse("50x160"), "", Emulation::Vt100, false, "50x160", {24, 80}, false},
+    };
+    for (const Case& c : cases) {
+        std::string warning;
+        TerminalScreen screen = ChooseTerminalScreen(c.option, c.profile, c.emulation, c.textMode, warning);
+        EXPECT_EQ(screen_size::Spelled(screen.choice), c.spelled) << c.what;
+        // (Run on a terminal, auto takes that terminal's size.)
+        if (!(screen.choice.followsWindow && c.textMode && isatty(STDOUT_FILENO)))
+            EXPECT_EQ(screen.first, c.first) << c.what;
+        EXPECT_EQ(!warning.empty(), c.warned) << c.what << ": " << warning;
+    }
 }
 
 TEST(HostTelnetFilter, OutgoingDataDoublesIacAndSendsABareCrAsCrNulUntilBinary) {
