@@ -204,8 +204,9 @@ TEST(HostTerminalScreen, TheOptionThenTheProfileThenTheEmulationsOwn) {
         TerminalScreen screen = ChooseTerminalScreen(c.option, c.profile, c.emulation, c.textMode, warning);
         EXPECT_EQ(screen_size::Spelled(screen.choice), c.spelled) << c.what;
         // (Run on a terminal, auto takes that terminal's size.)
-        if (!(screen.choice.followsWindow && c.textMode && isatty(STDOUT_FILENO)))
+        if (!(screen.choice.followsWindow && c.textMode && isatty(STDOUT_FILENO))) {
             EXPECT_EQ(screen.first, c.first) << c.what;
+        }
         EXPECT_EQ(!warning.empty(), c.warned) << c.what << ": " << warning;
     }
 }
