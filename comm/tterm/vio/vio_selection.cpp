@@ -22,12 +22,17 @@ bool InSelection(unsigned row, unsigned column, ScreenSize a, ScreenSize b) {
     return !Before(p, a) && !Before(b, p);
 }
 
+// A highlighted cell shows its colours complemented; its blink bit stays as
+// it was, so a selection over plain text does not blink. Applied twice it
+// gives the cell back.
+unsigned char Highlighted(unsigned char attribute) { return static_cast<unsigned char>(attribute ^ 0x7F); }
+
 }  // namespace
 
 void VIOTerm::SelectText(Character**, char first) {
     if (first) {
         Character cell = Row(selectEnd.row)[selectEnd.column];
-        cell.attribute = static_cast<unsigned char>(~cell.attribute);
+        cell.attribute = Highlighted(cell.attribute);
         WriteCharAt(cell, selectEnd);
     } else {
         for (unsigned r = 0; r < total.row; ++r) {
@@ -36,7 +41,7 @@ void VIOTerm::SelectText(Character**, char first) {
             for (unsigned c = 0; c < total.column; ++c) {
                 if (InSelection(r, c, selectAnchor, lastDrawnEnd) !=
                     InSelection(r, c, selectAnchor, selectEnd)) {
-                    cells[c].attribute = static_cast<unsigned char>(~cells[c].attribute);
+                    cells[c].attribute = Highlighted(cells[c].attribute);
                     changed = true;
                 }
             }

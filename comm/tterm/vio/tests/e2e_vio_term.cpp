@@ -110,15 +110,17 @@ TEST_F(VioPane, PastesReachTheProgramInTheLinesCharacterSet) {
         {"cp437", true, "\xe9\xff\xc3\xa9\xe2\x82\xac", "\xe9\xff\x82?"},
         {"cp437", false, "\xe9\xff\xc3\xa9", "\xe9\xff\x82"},
     };
+    int n = 0;
     for (const Case& c : cases) {
-        const std::string w = std::string("paste-") + c.charset + (c.bracketed ? "-bracketed" : "");
-        SCOPED_TRACE(w);
+        // Names that are no prefix of one another: tmux takes a prefix as a target.
+        const std::string w = "paste" + std::to_string(++n);
+        SCOPED_TRACE(w + std::string(" ") + c.charset + (c.bracketed ? " bracketed" : ""));
         const fs::path source = dir_ / (w + ".source"), received = dir_ / (w + ".received");
         std::ofstream(source, std::ios::binary) << c.pasted;
         Start("viovtterm", 25,
               "stty raw -echo; exec head -c " + std::to_string(c.received.size()) + " > " + received.string(),
               w, false, {"--charset", c.charset});
-        ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", w) == "1"; }))
+        ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", w) == "1"; }, 20s))
             << Log(w) << Tmux({"capture-pane", "-p", "-t", w}) << Show("#{pane_dead} #{pane_dead_status}", w);
         Tmux({"load-buffer", "-b", w, source.string()});
         std::vector<std::string> paste = {"paste-buffer", "-b", w, "-t", w};

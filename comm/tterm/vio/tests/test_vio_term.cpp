@@ -163,6 +163,7 @@ TEST(VIOTermView, WindowFollowsTheCursorAndShiftsStopAtTheEdges) {
     EXPECT_TRUE(ScreenShowsModel(t));
 }
 
+// The selected cells show their colours complemented and do not blink.
 TEST(VIOTermSelection, HighlightInvertsExactlyTheSelectedCells) {
     TestTerm t({24, 80}, {24, 80});
     t.Feed("\x1b[2J\x1b[1;1Habcdef\r\nghijkl");
@@ -175,11 +176,12 @@ TEST(VIOTermSelection, HighlightInvertsExactlyTheSelectedCells) {
     for (unsigned c = 0; c < 80; ++c) {
         bool top = c >= 2, bottom = c <= 1;
         EXPECT_EQ(t.CellAt(23, c).attribute,
-                  top ? static_cast<unsigned char>(~before[0][c].attribute) : before[0][c].attribute)
+                  top ? static_cast<unsigned char>(before[0][c].attribute ^ 0x7F) : before[0][c].attribute)
             << c;
         EXPECT_EQ(t.CellAt(22, c).attribute,
-                  bottom ? static_cast<unsigned char>(~before[1][c].attribute) : before[1][c].attribute)
+                  bottom ? static_cast<unsigned char>(before[1][c].attribute ^ 0x7F) : before[1][c].attribute)
             << c;
+        EXPECT_EQ(t.CellAt(23, c).attribute & 0x80, before[0][c].attribute & 0x80) << "no blink, column " << c;
     }
     t.SelectionEnd() = {23, 4};  // shrink back onto one row
     t.SelectText(nullptr, 0);
