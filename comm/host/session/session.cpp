@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <climits>
@@ -292,6 +293,17 @@ bool Session::StartTerminal(const std::string& program) {
         return false;
     }
     log_.Write("terminal program " + program + " started, process " + std::to_string(terminal_.Pid()));
+    // The suite's text-mode terminals draw nothing without a terminal on
+    // standard output (kaltrix | tee), and the session would look hung; the
+    // screen is not drawn, so this line stays in sight.
+    const std::string name = program.substr(program.find_last_of('/') + 1);
+    if ((name == "viovtterm" || name == "viobbsterm") && !isatty(STDOUT_FILENO)) {
+        const char* why = "standard output is not a terminal (a pipe or a file), so the text-mode terminal draws "
+                          "nothing; keys still go to the line. Run kaltrix with its output on a terminal, or use "
+                          "--term pmvtterm on a display";
+        log_.Write(why);
+        std::fprintf(stderr, "kaltrix: %s.\n", why);
+    }
     return true;
 }
 

@@ -359,6 +359,8 @@ TEST(HostSession, BuiltInDisplayNamesAndTheirOverride) {
         CommRun run;
         run.Start({"--exec", "/bin/true"}, {}, "VIO ANSI");
         EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
+        // Its standard output is no terminal here: kaltrix says why nothing is drawn.
+        EXPECT_NE(run.Stderr().find("standard output is not a terminal"), std::string::npos) << run.Stderr();
         EXPECT_NE(run.Log().find("terminal program " + Bin("viobbsterm") + " started"), std::string::npos)
             << run.Log();
         EXPECT_TRUE(run.SessionDirectoriesGone());
