@@ -56,6 +56,7 @@ class Tmux:
         with open(conf, "w") as f:
             f.write("set -g remain-on-exit on\nset -g status off\nset -g history-limit 0\n")
         self.base = ["tmux", "-S", self.socket, "-f", conf]
+        self.started = False
 
     def run(self, *args):
         return subprocess.run(self.base + list(args), capture_output=True, text=True, env=ENV).stdout
@@ -63,8 +64,9 @@ class Tmux:
     def pane(self, name, command, wait_for):
         """Starts a window running the command; seconds until wait_for shows."""
         start = time.monotonic()
-        if not os.path.exists(self.socket):
+        if not self.started:
             self.run("new-session", "-d", "-x", "80", "-y", "25", "-s", "bench", "-n", name, "-c", WORK, *command)
+            self.started = True
         else:
             self.run("new-window", "-d", "-t", "bench", "-n", name, "-c", WORK, *command)
         deadline = start + 120
@@ -78,20 +80,30 @@ class Tmux:
         return [int(p) for p in self.run("list-panes", "-a", "-F", "#{pane_pid}").split()]
 
     def server_pid(self):
-        return int(self.run("display-message", "-p", "#{pid}").strip())
+        return int(self.run("display-message", "-p", "-t", "bench", "#{pid}").strip())
+
+    def processes(self, names):
+        """The panes' processes and their descendants of these names."""
+        found = []
+        for pane in self.pane_pids():
+            found += [p for p in [pane] + descendants(pane) if name_of(p) in names]
+        return found
 
     def close(self):
         self.run("kill-server")
+        self.started = False
 
 
 def descendants(pid):
     found, todo = [], [pid]
     while todo:
         p = todo.pop()
+        children = []
         try:
-            children = open(f"/proc/{p}/task/{p}/children").read().split()
+            for task in os.listdir(f"/proc/{p}/task"):
+                children += open(f"/proc/{p}/task/{task}/children").read().split()
         except OSError:
-            children = []
+            pass
         for c in map(int, children):
             found.append(c)
             todo.append(c)
@@ -173,13 +185,29 @@ def make_text():
     return path
 
 
+def bare_pty_reader(text):
+    """Seconds for cat to write the file into a pty whose master is read
+    as fast as reads go."""
+    start = time.monotonic()
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.execvp("cat", ["cat", text])
+    try:
+        while os.read(fd, 1 << 16):
+            pass
+    except OSError:  # EIO once cat has gone
+        pass
+    os.waitpid(pid, 0)
+    os.close(fd)
+    return time.monotonic() - start
+
+
 def throughput(text):
     size = os.path.getsize(text)
     script = f"cat {text}; printf '\\r\\nDONE'; exec sleep 600"
     results = {"bare pty reader": [], "tmux pane": [], "kaltrix + viovtterm in tmux": []}
     for _ in range(RUNS):
-        seconds, _ = on_pty(["cat", text], timeout=120)
-        results["bare pty reader"].append(seconds)
+        results["bare pty reader"].append(bare_pty_reader(text))
         tmux = Tmux("throughput")
         try:
             results["tmux pane"].append(tmux.pane("plain", ["/bin/sh", "-c", script], "DONE"))
@@ -286,10 +314,8 @@ def idle_memory():
         samples = []
         for _ in range(RUNS):
             total = {}
-            for pane in tmux.pane_pids():
-                for p in descendants(pane):
-                    if name_of(p) in ("kaltrix", "viovtterm"):
-                        total[name_of(p)] = total.get(name_of(p), 0) + pss_kb(p)
+            for p in tmux.processes(("kaltrix", "viovtterm")):
+                total[name_of(p)] = total.get(name_of(p), 0) + pss_kb(p)
             samples.append(total)
             time.sleep(0.2)
         host = median([s.get("kaltrix", 0) for s in samples]) / SESSIONS
@@ -298,15 +324,20 @@ def idle_memory():
               f"terminal {term / 1024:.2f})")
     finally:
         tmux.close()
-    other = Tmux("memory-tmux")
+    # tmux: one server with a session each, every session attached by a
+    # client of its own (in a window of the measuring tmux), as a user sees it.
+    other, viewer = Tmux("memory-tmux"), Tmux("memory-viewer")
     try:
         for i in range(SESSIONS):
-            other.pane(f"s{i}", ["sleep", "600"], "")
+            other.run("new-session", "-d", "-s", f"s{i}", "sleep", "600")
+            viewer.pane(f"v{i}", other.base + ["attach", "-t", f"s{i}"], "")
         time.sleep(1)
-        server = other.server_pid()
-        value = median([pss_kb(server) for _ in range(RUNS)]) / SESSIONS
-        print(f"  {'tmux (its server)':32s} {value / 1024:8.2f} MB")
+        pids = [int(other.run("display-message", "-p", "-t", "s0", "#{pid}").strip())]
+        pids += viewer.processes(("tmux", "tmux: client"))
+        value = median([sum(pss_kb(p) for p in pids) for _ in range(RUNS)]) / SESSIONS
+        print(f"  {'tmux (server and a client each)':32s} {value / 1024:8.2f} MB")
     finally:
+        viewer.close()
         other.close()
     if shutil.which("screen"):
         names = [f"costs{os.getpid()}-{i}" for i in range(SESSIONS)]
@@ -348,8 +379,7 @@ def cpu_at_steady_rate():
                 tmux.run("new-window", "-d", "-t", "bench", "-n", "run", "-c", WORK, *command)
                 time.sleep(0.3)
                 if name.startswith("kaltrix"):
-                    watched = [p for pane in tmux.pane_pids() for p in descendants(pane)
-                               if name_of(p) in ("kaltrix", "viovtterm")]
+                    watched = tmux.processes(("kaltrix", "viovtterm"))
                 else:
                     watched = [tmux.server_pid()]
                 before = sum(cpu_ticks(p) for p in watched)
