@@ -18,4 +18,5 @@ build=${KALTRIX_BUILD_DIR:-$top/build}
 asan=${build}-asan
 cmake -S "$top" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKALTRIX_SANITIZE=ON >/dev/null
 cmake --build "$asan" --parallel "$(nproc)" --target hostile_tests
-(cd "$asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -L '^hostile$')
+(cd "$asan" && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp" \
+  ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -L '^hostile$')

@@ -32,6 +32,8 @@ public:
     HAB AnchorBlock() const { return 1; }
     HMQ Queue() const { return 1; }
     MessageQueue& MainQueue() { return *queue_; }
+    // The same, or null while the application makes or ends it.
+    MessageQueue* MainQueueIfAny() { return queue_.get(); }
 
     // False on the offscreen platform: the windows are drawn into memory
     // only, and no one sees them.

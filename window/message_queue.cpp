@@ -22,9 +22,8 @@ MessageQueue::MessageQueue() : previous_(current), onGuiThread_(OnGuiThread()) {
 MessageQueue::~MessageQueue() {
     if (current == this) current = previous_;
     // Windows made under this loop outlive it on the application's.
-    MessageQueue* fallback = theApplication != nullptr && &theApplication->MainQueue() != this
-                                 ? &theApplication->MainQueue()
-                                 : nullptr;
+    MessageQueue* main = theApplication != nullptr ? theApplication->MainQueueIfAny() : nullptr;
+    MessageQueue* fallback = main != this ? main : nullptr;
     OnGui([&] { ForgetQueue(this, fallback); });
 }
 

@@ -33,7 +33,7 @@ bool PostMsg(HWND window, unsigned long msg, MPARAM mp1, MPARAM mp2) {
 
 void PostQuit(int code) {
     MessageQueue* queue = MessageQueue::Current();
-    if (queue == nullptr && theApplication != nullptr) queue = &theApplication->MainQueue();
+    if (queue == nullptr && theApplication != nullptr) queue = theApplication->MainQueueIfAny();
     if (queue != nullptr) queue->Quit(code);
 }
 

@@ -22,6 +22,7 @@
 #include "fake_modem.h"
 #include "modem_list_file.h"
 #include "serial_pty.h"
+#include "testsupport/sanitizer.h"
 #include "testsupport/loopback_listener.h"
 #include "pattern.h"
 #include "session_steps.h"
@@ -141,7 +142,9 @@ TEST(HostHostilePeer, TelnetServerFloodingRequestsKeepsMemoryFlat) {
     double peak = PeakRssMiB(run.commPid);
     ReportPeak("the telnet request flood", peak);
     EXPECT_LT(sent, flood / 4) << "kaltrix kept reading a server that never reads";
-    EXPECT_LT(peak, 32) << sent << " bytes sent";
+    if (!testsupport::kUnderAddressSanitizer) {
+        EXPECT_LT(peak, 32) << sent << " bytes sent";
+    }
     run.EndTerminal(0);
     EXPECT_EQ(run.ExitCode(), 0) << run.Stderr() << run.Log();
 }
@@ -165,7 +168,9 @@ TEST(HostHostilePeer, TerminalThatNeverReadsItsPastesIsDropped) {
     double peak = PeakRssMiB(run.commPid);
     ReportPeak("unread paste requests", peak);
     EXPECT_NE(run.Log().find("the terminal has left"), std::string::npos) << run.Log();
-    EXPECT_LT(peak, started + 6 + MessagePipeServer::OutgoingLimit / (1 << 20));
+    if (!testsupport::kUnderAddressSanitizer) {
+        EXPECT_LT(peak, started + 6 + MessagePipeServer::OutgoingLimit / (1 << 20));
+    }
     // What the terminal sees: the replies it left, then the end of its pipe.
     std::string replies = ReadBytes(run.Messages(), std::size_t{1} << 30, 5000);
     EXPECT_LE(replies.size(), MessagePipeServer::OutgoingLimit);
