@@ -148,6 +148,8 @@ public:
 
     int server;
     char* name;
+    // A server's listening socket, for a caller's own poll (-1 for a client).
+    int ListenDescriptor() const { return listenFd_; }
 
 protected:
     NamedPipe(char* name, int server, unsigned long openMode, unsigned long pipeMode, unsigned long outSize,

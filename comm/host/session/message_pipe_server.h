@@ -36,6 +36,7 @@ public:
     bool TryConnect();
     bool Connected() const { return channel_.Connected(); }
     int Descriptor() const { return channel_.Descriptor(); }
+    int ListenDescriptor() const { return channel_.ListenDescriptor(); }
     bool WantWrite() const { return !outgoing_.empty(); }
 
     // Handle what has arrived / send what is queued; false once the terminal

@@ -42,6 +42,8 @@ bool PipeChannel::TryConnect() {
     return true;
 }
 
+int PipeChannel::ListenDescriptor() const { return connected_ || !pipe_ ? -1 : pipe_->ListenDescriptor(); }
+
 int PipeChannel::Descriptor() const { return connected_ ? static_cast<int>(pipe_->handle) - 1 : -1; }
 
 ssize_t PipeChannel::Read(char* buffer, std::size_t room) {

@@ -35,6 +35,8 @@ public:
     bool Connected() const { return connected_; }
     // Valid while connected.
     int Descriptor() const;
+    // Readable when the terminal connects; -1 once it has.
+    int ListenDescriptor() const;
 
     // Bytes read, WouldBlock or Closed. On the message pipe one whole record
     // is taken, whatever its size, and its real size returned: 0 for an empty

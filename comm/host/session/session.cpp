@@ -41,7 +41,6 @@ constexpr auto CloseTime = std::chrono::seconds(5);
 constexpr auto TakeTime = std::chrono::seconds(5);
 constexpr auto SettleTime = std::chrono::milliseconds(500);
 // How often an unconnected pipe is looked at again.
-constexpr int ConnectPollMs = 20;
 // How often the state of a running transfer goes to the terminal.
 constexpr auto TransferStatusEvery = std::chrono::milliseconds(500);
 // The application of comm.ini that holds the session's keys.
@@ -578,6 +577,12 @@ void Session::FillPollSet(pollfd (&fds)[PollCount]) const {
     if (transfer_) fds[PollTransfer] = {transfer_->Descriptor(), POLLIN, 0};
     if (LineControls* controls = line_ ? line_->Controls() : nullptr; controls && controls->InputChangeDescriptor() >= 0)
         fds[PollModemInputs] = {controls->InputChangeDescriptor(), POLLIN, 0};
+    // The terminal connects when it is up: the loop wakes for it, and
+    // ConnectPipes() takes it at the start of the next step.
+    if (!noTerminal_) {
+        fds[PollDataListen] = {data_.ListenDescriptor(), POLLIN, 0};
+        fds[PollMessagesListen] = {messages_.ListenDescriptor(), POLLIN, 0};
+    }
     if (messages_.Connected())
         fds[PollMessages] = {messages_.Descriptor(),
                              static_cast<short>(POLLIN | (messages_.WantWrite() ? POLLOUT : 0)), 0};
@@ -588,7 +593,6 @@ void Session::FillPollSet(pollfd (&fds)[PollCount]) const {
 
 int Session::PollTimeout() const {
     int timeout = -1;
-    if (!noTerminal_ && (!data_.Connected() || !messages_.Connected())) timeout = ConnectPollMs;
     if (phase_ == Phase::Draining || phase_ == Phase::Closing) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
         timeout = static_cast<int>(std::clamp<long long>(left, 0, timeout < 0 ? 1000 : timeout));

@@ -71,7 +71,18 @@ private:
     // The terminal's screen and the names the line's far end is told.
     void ChooseScreen();
     void StartScripts();
-    enum { PollSignals, PollLine, PollData, PollMessages, PollScript, PollTransfer, PollModemInputs, PollCount };
+    enum {
+        PollSignals,
+        PollLine,
+        PollData,
+        PollMessages,
+        PollScript,
+        PollTransfer,
+        PollModemInputs,
+        PollDataListen,  // the terminal connecting to a pipe
+        PollMessagesListen,
+        PollCount
+    };
     void Loop();
     void Step();
     void ConnectPipes();
