@@ -10,7 +10,7 @@
 #include "host/dialing/phonebook.h"
 #include "vio/cell_canvas.h"
 #include "vio/choice_menu.h"
-#include "vio/line_editor.h"
+#include "vio/bottom_line_prompt.h"
 #include "vio/vio.h"
 
 namespace host {
@@ -20,33 +20,9 @@ namespace {
 constexpr unsigned kListLayer = 0, kPromptLayer = 1;
 constexpr unsigned char kListAttribute = 0x1F, kSelectedAttribute = 0x70, kPromptAttribute = 0x70;
 
-KBDKEYINFO NextKey() {
-    KBDKEYINFO key{};
-    while (key.fbStatus == 0 || (key.fbStatus & KBD_STATUS_SHIFT_REPORT)) KbdCharIn(&key, VIO_WAIT);
-    return key;
-}
-
 // A line typed on the bottom line, starting as `value`; nothing on Esc.
 std::optional<std::string> Ask(const std::string& label, const std::string& value) {
-    LineEditor editor(value);
-    for (;;) {
-        unsigned rows = 0, columns = 0;
-        VioGetSize(&rows, &columns);
-        CellCanvas canvas(1, columns, kPromptAttribute);
-        unsigned field = canvas.Text(0, 0, label, kPromptAttribute, columns / 2);
-        unsigned cursor = editor.Draw(canvas, 0, field, columns > field + 1 ? columns - field - 1 : 0, kPromptAttribute);
-        VioShowOverlay(kPromptLayer, canvas.OverlayWithCursor(VioPlace::BottomLine, 0, cursor));
-        switch (editor.Key(NextKey())) {
-            case LineEditor::Outcome::Entered:
-                VioHideOverlay(kPromptLayer);
-                return editor.Text();
-            case LineEditor::Outcome::Cancelled:
-                VioHideOverlay(kPromptLayer);
-                return std::nullopt;
-            default:
-                break;
-        }
-    }
+    return AskOnBottomLine({label, value, "", kPromptLayer, kPromptAttribute});
 }
 
 // The entry's form: one field after the other on the bottom line, each
@@ -94,7 +70,7 @@ public:
         for (;;) {
             std::vector<const PhonebookEntry*> shown = Shown();
             Draw(shown);
-            KBDKEYINFO key = NextKey();
+            KBDKEYINFO key = NextKeyPress();
             const char c = key.chChar;
             const bool bare = filter_.empty();
             if (key.chScan == scan::Enter) {

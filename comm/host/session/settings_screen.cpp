@@ -9,7 +9,7 @@
 #include "corelib/profile.h"
 #include "vio/cell_canvas.h"
 #include "vio/choice_menu.h"
-#include "vio/line_editor.h"
+#include "vio/bottom_line_prompt.h"
 #include "vio/vio.h"
 
 namespace host {
@@ -33,40 +33,10 @@ std::vector<Setting> Flatten(const corelib::ProfileData& data) {
 
 bool IsText(const std::string& value) { return ShownValue(value).rfind("0x", 0) != 0 || value.empty(); }
 
-KBDKEYINFO NextKey() {
-    KBDKEYINFO key{};
-    while (key.fbStatus == 0 || (key.fbStatus & KBD_STATUS_SHIFT_REPORT)) KbdCharIn(&key, VIO_WAIT);
-    return key;
-}
-
 // The new value typed on the bottom line, or nothing when the user backed out.
 std::optional<std::string> EditValue(const Setting& setting, const std::string& info) {
-    LineEditor editor(ShownValue(setting.value));
-    for (;;) {
-        unsigned rows = 0, columns = 0;
-        VioGetSize(&rows, &columns);
-        CellCanvas canvas(info.empty() ? 1 : 2, columns, kPromptAttribute);
-        if (!info.empty()) {
-            canvas.Repeat(0, 0, columns, ' ', kInfoAttribute);
-            canvas.Text(0, 1, info, kInfoAttribute, columns > 2 ? columns - 2 : 0);
-        }
-        const unsigned last = canvas.Rows() - 1;
-        const std::string label = "[" + setting.app + "] " + setting.key + " = ";
-        unsigned field = canvas.Text(last, 0, label, kPromptAttribute, columns / 2);
-        unsigned cursor =
-            editor.Draw(canvas, last, field, columns > field + 1 ? columns - field - 1 : 0, kPromptAttribute);
-        VioShowOverlay(kPromptLayer, canvas.OverlayWithCursor(VioPlace::BottomLine, last, cursor));
-        switch (editor.Key(NextKey())) {
-            case LineEditor::Outcome::Entered:
-                VioHideOverlay(kPromptLayer);
-                return editor.Text();
-            case LineEditor::Outcome::Cancelled:
-                VioHideOverlay(kPromptLayer);
-                return std::nullopt;
-            default:
-                break;
-        }
-    }
+    return AskOnBottomLine({"[" + setting.app + "] " + setting.key + " = ", ShownValue(setting.value), info,
+                            kPromptLayer, kPromptAttribute, kInfoAttribute});
 }
 
 }  // namespace
@@ -118,7 +88,7 @@ SettingsScreenResult EditSettingsOnScreen(const std::string& iniFile,
                                          kMenuAttribute, kSelectedAttribute);
             VioShowOverlay(kMenuLayer, drawn.Overlay(VioPlace::Centre));
             if (!info.empty()) VioShowNotice(info.c_str());
-            switch (menu.Key(NextKey())) {
+            switch (menu.Key(NextKeyPress())) {
                 case ChoiceMenu::Outcome::Chosen:
                     chosen = menu.Selected();
                     choosing = false;

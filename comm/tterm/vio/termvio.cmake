@@ -22,80 +22,45 @@ foreach(test_source ${termvio_tests})
   kaltrix_test(termvio_${test_name} SOURCES ${test_source} LIBS termvio emuansi kaltrix_testsupport TIMEOUT 60)
 endforeach()
 
+# An end-to-end test through kaltrix in tmux panes: it needs the host, the
+# programs named in DEPENDS and the key files.
+function(termvio_e2e_test name source)
+  cmake_parse_arguments(E2E "" "TIMEOUT" "LABELS;DEPENDS;LIBS" ${ARGN})
+  kaltrix_test(${name}
+    SOURCES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/tests/${source}
+    LIBS kaltrix_testsupport ${E2E_LIBS}
+    TIMEOUT ${E2E_TIMEOUT}
+    LABELS ${E2E_LABELS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/comm)
+  add_dependencies(${name} ${E2E_DEPENDS})
+endfunction()
+
 # End to end through kaltrix in tmux panes: needs the host, both programs and the key files.
-if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
-  kaltrix_test(termvio_e2e_vioterm
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_vio_term.cpp
-    LIBS kaltrix_testsupport
-    TIMEOUT 120
-    LABELS e2e)
-  target_include_directories(termvio_e2e_vioterm PRIVATE ${CMAKE_SOURCE_DIR}/comm)
-  add_dependencies(termvio_e2e_vioterm kaltrix viovtterm viobbsterm keymaps)
-endif()
+termvio_e2e_test(termvio_e2e_vioterm e2e_vio_term.cpp TIMEOUT 120 LABELS e2e
+  DEPENDS kaltrix viovtterm viobbsterm keymaps)
 
 # The screen's size, through kaltrix and both terminals in tmux panes that are resized.
-if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
-  kaltrix_test(termvio_e2e_screen_size
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_screen_size.cpp
-    LIBS kaltrix_testsupport
-    TIMEOUT 120
-    LABELS e2e)
-  target_include_directories(termvio_e2e_screen_size PRIVATE ${CMAKE_SOURCE_DIR}/comm)
-  add_dependencies(termvio_e2e_screen_size kaltrix viovtterm viobbsterm keymaps)
-endif()
+termvio_e2e_test(termvio_e2e_screen_size e2e_screen_size.cpp TIMEOUT 120 LABELS e2e
+  DEPENDS kaltrix viovtterm viobbsterm keymaps)
 
 # The keys a user types, through kaltrix and both terminals in tmux panes.
-if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
-  kaltrix_test(termvio_e2e_keys
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_vio_keys.cpp
-    LIBS kaltrix_testsupport
-    TIMEOUT 120
-    LABELS e2e)
-  target_include_directories(termvio_e2e_keys PRIVATE ${CMAKE_SOURCE_DIR}/comm)
-  add_dependencies(termvio_e2e_keys kaltrix viovtterm viobbsterm keymaps)
-endif()
+termvio_e2e_test(termvio_e2e_keys e2e_vio_keys.cpp TIMEOUT 120 LABELS e2e
+  DEPENDS kaltrix viovtterm viobbsterm keymaps)
 
 # The line's command keys on a serial line (socat's pty pair), through kaltrix in tmux.
-if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
-  kaltrix_test(termvio_e2e_line_controls
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_vio_line_controls.cpp
-    LIBS kaltrix_testsupport
-    TIMEOUT 120
-    LABELS e2e)
-  target_include_directories(termvio_e2e_line_controls PRIVATE ${CMAKE_SOURCE_DIR}/comm)
-  add_dependencies(termvio_e2e_line_controls kaltrix viovtterm keymaps)
-endif()
+termvio_e2e_test(termvio_e2e_line_controls e2e_vio_line_controls.cpp TIMEOUT 120 LABELS e2e
+  DEPENDS kaltrix viovtterm keymaps)
 
 # Full-screen programs through both terminals with the TERM kaltrix gives them.
-if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
-  kaltrix_test(termvio_e2e_terminfo
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_terminfo.cpp
-    LIBS kaltrix_testsupport
-    TIMEOUT 60
-    LABELS e2e)
-  target_include_directories(termvio_e2e_terminfo PRIVATE ${CMAKE_SOURCE_DIR}/comm)
-  add_dependencies(termvio_e2e_terminfo kaltrix viovtterm viobbsterm keymaps terminfo)
-endif()
+termvio_e2e_test(termvio_e2e_terminfo e2e_terminfo.cpp TIMEOUT 60 LABELS e2e
+  DEPENDS kaltrix viovtterm viobbsterm keymaps terminfo)
 
 # Transfers the user starts with the command keys, through kaltrix and lrzsz in tmux panes.
-if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
-  kaltrix_test(termvio_e2e_transfer
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_vio_transfer.cpp
-    LIBS kaltrix_testsupport corelib giomt
-    TIMEOUT 180
-    LABELS e2e)
-  target_include_directories(termvio_e2e_transfer PRIVATE ${CMAKE_SOURCE_DIR}/comm)
-  add_dependencies(termvio_e2e_transfer kaltrix viovtterm viobbsterm keymaps xferint)
-endif()
+termvio_e2e_test(termvio_e2e_transfer e2e_vio_transfer.cpp TIMEOUT 180 LABELS e2e
+  DEPENDS kaltrix viovtterm viobbsterm keymaps xferint
+  LIBS corelib giomt)
 
 # Key programs, macro spaces and emulation settings planted in the session's
 # current directory, against the user's own, through kaltrix in tmux panes.
-if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
-  kaltrix_test(termvio_e2e_settings_places
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_vio_settings_places.cpp
-    LIBS kaltrix_testsupport
-    TIMEOUT 120
-    LABELS e2e hostile)
-  target_include_directories(termvio_e2e_settings_places PRIVATE ${CMAKE_SOURCE_DIR}/comm)
-  add_dependencies(termvio_e2e_settings_places kaltrix viovtterm keymaps kmapc kmaplink)
-endif()
+termvio_e2e_test(termvio_e2e_settings_places e2e_vio_settings_places.cpp TIMEOUT 120 LABELS e2e hostile
+  DEPENDS kaltrix viovtterm keymaps kmapc kmaplink)
