@@ -143,13 +143,19 @@ TEST_F(HostileSender, SzsNamesAndRequestsLandAsTheKitNamesThem) {
     std::vector<std::string> sz = {"sz", "-q"};
     sz.insert(sz.end(), names.begin(), names.end());
     Receive("xferm2z.so", "M2Zmodem", Bin("m2zmodem"), "m2z-Zmodem Receive", sz);
-    // The sender asks for the file of that name to be replaced.
-    Receive("xferm2z.so", "M2Zmodem", Bin("m2zmodem"), "m2z-Zmodem Receive", {"sz", "-q", "-y", "existing"});
     EXPECT_EQ(ReadFile(down / "_bash_aliases"), "from the far end: .bash_aliases\n");
     for (const char* name : {"comm.ini", "vt100.key", "kermit"})
         EXPECT_EQ(ReadFile(down / name), "from the far end: " + std::string(name) + "\n") << name;
-    for (const char* name : {"existing.1", "existing.2"})
-        EXPECT_EQ(ReadFile(down / name), "from the far end: existing\n") << name;
+    EXPECT_EQ(ReadFile(down / "existing.1"), "from the far end: existing\n");
+    ExpectOnlyPlainFilesInTheDownloadDirectory();
+}
+
+// The sender asks for the file of that name to be replaced (sz -y): it
+// arrives beside it all the same.
+TEST_F(HostileSender, SzAskingToReplaceAFileGetsAFreshName) {
+    Offer("existing", "from the far end: existing\n");
+    Receive("xferm2z.so", "M2Zmodem", Bin("m2zmodem"), "m2z-Zmodem Receive", {"sz", "-q", "-y", "existing"});
+    EXPECT_EQ(ReadFile(down / "existing.1"), "from the far end: existing\n");
     ExpectOnlyPlainFilesInTheDownloadDirectory();
 }
 
