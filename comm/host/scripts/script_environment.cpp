@@ -15,7 +15,7 @@
 #include <rexxsaa.h>
 
 #include "host/scripts/script_interrupt.h"
-#include "rexx/rexx_session_base.h"
+#include "host/session/gui.h"
 
 namespace host {
 
@@ -177,7 +177,7 @@ LONG APIENTRY ComIoExit(LONG function, LONG subfunction, PEXIT parameters) {
     if (function == RXINI) {
         WatchInterrupts();
         // A script the REXX control runs takes its halts from now on.
-        if (rexx::RexxSessionBase* session = rexx::RexxSessionBase::Current()) session->ScriptRunning();
+        if (Gui* gui = StartedGui()) gui->ScriptRunning();
         return RXEXIT_HANDLED;
     }
     if (function != RXSIO) return RXEXIT_NOT_HANDLED;

@@ -1,31 +1,16 @@
 #include "host/scripts/session_scripts.h"
 
-#include <QApplication>
-#include <QThread>
-#include <QWidget>
-#include <chrono>
-#include <thread>
 #include <unistd.h>
 
-#include "host/scripts/comm_rexx_control.h"
+#include "host/session/gui.h"
 #include "host/session/host_log.h"
 #include "host/scripts/logged_script_io.h"
 #include "host/session/message_pipe_server.h"
 #include "host/session/options.h"
 #include "host/session/relay.h"
 #include "host/scripts/script_request.h"
-#include "window/dispatcher.h"
 
 namespace host {
-
-namespace {
-
-// A windowed terminal shows the REXX control on the same display.
-bool OnDisplay() {
-    return winlib::OnGui([] { return QGuiApplication::platformName() != "offscreen"; });
-}
-
-}  // namespace
 
 SessionScripts::SessionScripts(Setup setup)
     : setup_(std::move(setup)),
@@ -49,14 +34,17 @@ SessionScripts::SessionScripts(Setup setup)
         if (!set_.Answer(number, backedOut ? std::string() : line))
             setup_.log.Write("an answer to no open PULL (" + std::to_string(number) + ") is dropped");
     };
-    if (!noTerminal_ && !setup_.textModeTerminal && OnDisplay())
-        winlib::OnGui([this] { control_ = std::make_unique<CommRexxControl>(set_, Directory()); });
+    // A windowed terminal shows the REXX control on the same display.
+    std::string error;
+    if (Gui* gui = !noTerminal_ && !setup_.textModeTerminal ? StartGui(false, error) : nullptr;
+        gui && gui->OnDisplay())
+        control_ = gui->MakeScriptWindows(set_, Directory(), setup_.log);
 }
 
 SessionScripts::~SessionScripts() {
     // The control shuts its scripts down, without the notices of a halt;
     // every other script is halted at once, and the set waits for them.
-    DestroyControl();
+    control_.reset();
     set_.HaltAll();
     setup_.relay.onReceived = nullptr;
     MessagePipeServer& messages = setup_.messages;
@@ -101,36 +89,6 @@ ScriptSet::Hooks SessionScripts::Hooks() {
 std::unique_ptr<ScriptIo> SessionScripts::MakeIo(const std::string& name, ScriptLink& link) {
     if (noTerminal_) return std::make_unique<ConsoleScriptIo>(link);
     return std::make_unique<LoggedScriptIo>(scriptLog_, name, link);
-}
-
-// A notice or a pop-up menu of the control holds a loop of the toolkit's
-// within one of the control's handlers; ending the control there would pull
-// it from under that handler. So such windows are closed first, and the
-// control goes from the toolkit's own loop; one that will not close is left
-// to the process's end.
-void SessionScripts::DestroyControl() {
-    constexpr auto Patience = std::chrono::seconds(3);
-    auto end = std::chrono::steady_clock::now() + Patience;
-    while (control_) {
-        bool outermost = winlib::OnGui([this] {
-            if (QThread::currentThread()->loopLevel() <= 1) {
-                control_.reset();
-                return true;
-            }
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-            else if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-            return false;
-        });
-        if (outermost) return;
-        if (std::chrono::steady_clock::now() >= end) {
-            setup_.log.Write("the REXX control did not close its windows; it is left to the end");
-            [[maybe_unused]] CommRexxControl* left = control_.release();
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 void SessionScripts::TerminalReady() {

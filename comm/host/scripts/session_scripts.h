@@ -20,8 +20,8 @@
 
 namespace host {
 
-class CommRexxControl;
 class HostLog;
+class ScriptWindows;
 class MessagePipeServer;
 class Relay;
 struct Options;
@@ -62,7 +62,6 @@ public:
     void TerminalGone();
 
 private:
-    void DestroyControl();
     void RunFile(const std::string& path, const std::string& argument);
     void RunMacro(std::string source);
     void RunTyped(const std::string& typed);
@@ -77,8 +76,8 @@ private:
     bool noTerminal_;
     ScriptLog scriptLog_;
     ScriptSet set_;
-    // Lives on the window toolkit's thread.
-    std::unique_ptr<CommRexxControl> control_;
+    // The REXX control beside a windowed terminal on a display.
+    std::unique_ptr<ScriptWindows> control_;
     struct Question {
         std::uint32_t number;
         std::string prompt;

@@ -3,19 +3,12 @@
 #include <cstdlib>
 #include <unistd.h>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <QtGlobal>
-
-#include "window/application.h"
-#include "window/message_queue.h"
-
+#include "host/session/gui.h"
 #include "host/session/host_signals.h"
-#include "host/session/host_window.h"
 #include "host/session/options.h"
 #include "host/session/session.h"
-#include "host/session/settings_command.h"
 #include "host/session/terminal_program.h"
 #include "host/dialing/call_supervisor.h"
 #include "host/dialing/phonebook_screen.h"
@@ -61,13 +54,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (parsed.options->settings) {
-        // Without a display the toolkit's warnings (its offscreen platform's
-        // start) say nothing the user can act on.
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        winlib::Application application;
-        winlib::theApplication = &application;
-        HostWindow hostWindow(false);
-        return RunSettings(*parsed.options, application, hostWindow);
+        std::string error;
+        Gui* gui = StartGui(true, error);
+        if (!gui) {
+            std::fprintf(stderr, "kaltrix: %s\n", error.c_str());
+            return 1;
+        }
+        int code = gui->RunSettings(*parsed.options);
+        StopGui();
+        return code;
     }
     if (!parsed.options->terminalGiven) {
         const char* x11 = std::getenv("DISPLAY");
@@ -87,27 +82,17 @@ int main(int argc, char** argv) {
     int exitCode = 1;
     std::string failure, notice;
     bool resetScreen = false;
-    // The windows of the protocol modules live on this thread (the display's
-    // or the offscreen platform's); the session runs on a thread of its own.
+    // The session runs on this thread; the host's windows, when it needs
+    // them, on the toolkit's own (gui.h), which inherits the blocked signals.
     BlockHostSignals();
-    // The toolkit's own warnings would land on the user's screen, which the
-    // terminal program owns.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    winlib::Application application;
-    winlib::theApplication = &application;
-    HostWindow hostWindow(application.OnDisplay());
-    std::thread sessionThread([&] {
-        {
-            Session session(*parsed.options, hostWindow);
-            exitCode = session.Run();
-            failure = session.Failure();
-            notice = session.EndNotice();
-            resetScreen = session.ScreenLeftTakenOver();
-        }
-        application.MainQueue().Quit();
-    });
-    application.Run();
-    sessionThread.join();
+    {
+        Session session(*parsed.options);
+        exitCode = session.Run();
+        failure = session.Failure();
+        notice = session.EndNotice();
+        resetScreen = session.ScreenLeftTakenOver();
+    }
+    StopGui();
     if (resetScreen) userTerminal.ResetScreen();
     userTerminal.Restore();
     if (!failure.empty())

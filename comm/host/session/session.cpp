@@ -1,6 +1,5 @@
 #include "host/session/session.h"
 
-#include "window/desktop_identity.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +15,7 @@
 #include "host/lines/host_port.h"
 #include "host/lines/line_controls.h"
 #include "host/session/backspace_choice.h"
-#include "host/session/host_window.h"
+#include "host/session/gui.h"
 #include "host/lines/line_charset.h"
 #include "host/lines/line_program_environment.h"
 #include "host/lines/pty_line.h"
@@ -65,9 +64,8 @@ TransferLine::Setup::Kind TransferLineKind(Options::LineKind line) {
 
 }  // namespace
 
-Session::Session(const Options& options, HostWindow& hostWindow)
+Session::Session(const Options& options)
     : options_(options),
-      hostWindow_(hostWindow),
       charset_(LineCharset(options)),
       messages_(log_, options.priority),
       relay_(options.telnet, charset_, Treatment(options)),
@@ -182,7 +180,13 @@ bool Session::Start() {
     if (!logs_->Refusal().empty())
         log_.Write(logs_->Refusal() + "; the logs stay in the session directory, which goes at the end");
     if (!screenWarning_.empty()) log_.Write(screenWarning_);
-    modules_.Load(moduleDirectory, moduleLibraries, profile_->handle, hostWindow_.Window(), log_);
+    moduleDirectory_ = moduleDirectory;
+    moduleLibraries_ = moduleLibraries;
+    // Beside a windowed terminal the host's windows are there from the start
+    // (the REXX control, the transfers' status windows), and an unattended
+    // session's log names its modules at once; beside a text-mode terminal
+    // they come with the first transfer or protocol menu.
+    if (!textModeTerminal_) EnsureModules();
     WatchForDownloads();
     if (noTerminal_) {
         StartScripts();
@@ -199,7 +203,9 @@ bool Session::Start() {
         relay_.TerminalResized(rows, columns);
     };
     messages_.onQueryProtocols = [this](std::uint32_t direction) { OfferProtocols(direction); };
-    messages_.onTerminalWindow = [](std::uint32_t window) { winlib::SetOwnerWindow(window); };
+    messages_.onTerminalWindow = [this](std::uint32_t window) {
+        if (Gui* gui = Toolkit()) gui->SetOwnerWindow(window);
+    };
     messages_.onLineControl = [this](std::uint32_t control, std::string text) { HandleLineControl(control, text); };
     messages_.onStartTransfer = [this](transfer_records::TransferStartRecord request) {
         StartRequestedTransfer(std::move(request));
@@ -423,7 +429,24 @@ std::string Session::DefaultProtocol(std::uint32_t direction) const {
                                           : ProfileText("DefUploadProt", "ZModem Send");
 }
 
+Gui* Session::Toolkit() {
+    if (gui_) return gui_;
+    std::string error;
+    if (!(gui_ = StartGui(false, error))) log_.Write(error + "; no protocol module and no window can be had");
+    return gui_;
+}
+
+bool Session::EnsureModules() {
+    if (modulesLoaded_) return true;
+    Gui* gui = Toolkit();
+    if (!gui) return false;
+    modulesLoaded_ = true;
+    modules_.Load(moduleDirectory_, moduleLibraries_, profile_->handle, gui->HostWindow(), log_);
+    return true;
+}
+
 void Session::OfferProtocols(std::uint32_t direction) {
+    EnsureModules();
     std::vector<std::pair<std::string, std::uint32_t>> list;
     for (OfferedProtocol& p : OfferedProtocols(modules_, direction, DefaultProtocol(direction)))
         list.emplace_back(std::move(p.name), p.flags);
@@ -439,6 +462,7 @@ void Session::OfferProtocols(std::uint32_t direction) {
 
 void Session::StartAutomaticDownload(std::string protocol) {
     if (protocol.empty()) protocol = DefaultProtocol(TRANSFER_DOWNLOAD);
+    EnsureModules();
     const ProtocolModules::Protocol* found = modules_.Find(protocol);
     if (found == nullptr || !found->abilities.is_receive || !found->abilities.names_from_sender) {
         log_.Write("automatic download: no loaded module receives with \"" + protocol + "\"");
@@ -456,6 +480,7 @@ void Session::StartRequestedTransfer(transfer_records::TransferStartRecord reque
     else if (phase_ != Phase::Running)
         refusal = "the line has closed";
     if (refusal.empty()) {
+        EnsureModules();
         auto plan = PlanTransfer(modules_, request, UploadDirectory(), Downloads().path);
         if (auto* planned = std::get_if<PlannedTransfer>(&plan)) {
             StartTransfer(*planned->protocol, std::move(planned->files), "transfer");
@@ -477,7 +502,7 @@ void Session::RefuseTransfer(const std::string& protocol, const std::string& rea
 // still has to show is written meanwhile.
 bool Session::StartTransfer(const ProtocolModules::Protocol& protocol, std::vector<std::string> files,
                             const std::string& what) {
-    if (hostWindow_.TakeSetupChanges() > 0) WatchForDownloads();
+    if (gui_ && gui_->TakeSetupChanges() > 0) WatchForDownloads();
     if (!lineOpen_) {
         RefuseTransfer(protocol.name, lineAway_ ? "the line is away (waiting for " + options_.device + ")" : "the line has closed");
         return false;
@@ -505,7 +530,7 @@ bool Session::StartTransfer(const ProtocolModules::Protocol& protocol, std::vect
     unsigned speed = options_.line == Options::LineKind::Serial ? options_.serial.speed : 115200;
     transfer_ = std::make_unique<TransferRun>(
         TransferRun::Request{protocol.process, protocol.name, transferLine_->Port(), speed, std::move(files),
-                             directory, protocol.module, &hostWindow_});
+                             directory, protocol.module, gui_});
     return true;
 }
 

@@ -35,12 +35,11 @@ class ProfileFile;
 
 namespace host {
 
-class HostWindow;
+class Gui;
 
 class Session {
 public:
-    // `hostWindow` is the modules' host and every transfer's notify window.
-    Session(const Options& options, HostWindow& hostWindow);
+    Session(const Options& options);
     ~Session();
 
     // The exit code: 0 for a session that ended normally (without a
@@ -127,8 +126,17 @@ private:
     void CheckTerminal();
     void Finish();
 
+    // The host's windows (gui.h), started on first need: at the start beside
+    // a windowed terminal, else with the protocol modules, which are loaded
+    // when the first transfer or the terminal's protocol menu needs them.
+    Gui* Toolkit();
+    bool EnsureModules();
+
     const Options& options_;
-    HostWindow& hostWindow_;
+    Gui* gui_ = nullptr;
+    bool modulesLoaded_ = false;
+    std::string moduleDirectory_;
+    std::vector<std::string> moduleLibraries_;  // passed the trust rule at the start
     Charset charset_;
     HostSignals signals_;
     HostLog log_;

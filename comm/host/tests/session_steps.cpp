@@ -7,6 +7,23 @@
 
 std::string Peer() { return testsupport::Bin("host_line_peer"); }
 
+Offered Query(CommRun& run, std::uint32_t direction) {
+    Offered offered;
+    EXPECT_TRUE(SendRecord(run.Messages(), PipeMessage::Short(TM_QUERY_PROTOCOLS, direction)));
+    while (std::optional<PipeMessage> record = ReadRecord(run.Messages())) {
+        if (record->code == TM_PROTOCOL) {
+            EXPECT_EQ(record->p2, direction);
+            offered.protocols.emplace_back(record->Text(), record->p1);
+        } else if (record->code == TM_PROTOCOLS_END) {
+            EXPECT_EQ(record->p1, offered.protocols.size());
+            offered.directory = record->Text();
+            break;
+        }
+    }
+    return offered;
+}
+
+
 void Connect(CommRun& run, const std::vector<std::string>& args, unsigned rows, unsigned columns,
              const std::vector<std::string>& environment) {
     run.Start(args, environment);

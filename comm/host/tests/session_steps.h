@@ -13,6 +13,14 @@
 #include "shared/transfer_records.h"
 #include "testsupport/loopback_listener.h"
 
+// The protocols kaltrix offers for a direction, asked as the terminal's
+// protocol menu asks (beside a text-mode terminal that loads the modules).
+struct Offered {
+    std::vector<std::pair<std::string, std::uint32_t>> protocols;
+    std::string directory;
+};
+Offered Query(CommRun& run, std::uint32_t direction);
+
 // The program on the far end of a test session's pseudo-terminal line.
 std::string Peer();
 

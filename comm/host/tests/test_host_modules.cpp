@@ -21,12 +21,17 @@ TEST(HostModules, BrokenModulesAreLeftOutAndTheOthersListed) {
     fs::create_symlink(modules.path() / "gone.so", modules.path() / "missing.so");
 
     CommRun run;
-    run.Start({"--exec", Peer(), "emit", "16"}, {"KALTRIX_MODULE_DIR=" + modules.path().string()});
+    run.Start({"--exec", Peer(), "echo", "1"}, {"KALTRIX_MODULE_DIR=" + modules.path().string()});
     ASSERT_TRUE(run.WaitForTerminal()) << run.Stderr();
     ASSERT_TRUE(run.ConnectData());
     ASSERT_TRUE(run.ConnectMessages());
     ASSERT_TRUE(run.AnswerQueries());
-    EXPECT_EQ(ReadBytes(run.Data(), 16).size(), 16u);
+    // Beside a text-mode terminal the modules are loaded when first needed;
+    // the program stays until the answer has come.
+    EXPECT_FALSE(Query(run, TRANSFER_DOWNLOAD).protocols.empty());
+    EXPECT_EQ(ReadBytes(run.Data(), 1), "R");
+    EXPECT_TRUE(WriteBytes(run.Data(), "x"));
+    EXPECT_EQ(ReadBytes(run.Data(), 1), "x");
     CloseLikeATerminal(run);
     ExpectCleanEnd(run);
     std::string log = run.Log();

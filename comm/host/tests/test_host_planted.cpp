@@ -154,8 +154,13 @@ TEST(HostPlanted, AModuleDirectoryOrLibraryOthersMayChangeIsRefusedBeforeDlopen)
         const std::vector<std::string> environment = {"KALTRIX_MODULE_DIR=" + modules.string(),
                                                       "PLANTED_MARK=" + mark.string()};
         if (!c.refused) {
-            Connect(run, {"--exec", Peer(), "emit", "1"}, 24, 80, environment);
-            EXPECT_EQ(ReadBytes(run.Data(), 1).size(), 1u);
+            // The modules load with the protocol menu, beside a text-mode
+            // terminal; the program stays until it has been answered.
+            Connect(run, {"--exec", Peer(), "echo", "1"}, 24, 80, environment);
+            Query(run, TRANSFER_DOWNLOAD);
+            EXPECT_EQ(ReadBytes(run.Data(), 1), "R");
+            EXPECT_TRUE(WriteBytes(run.Data(), "x"));
+            EXPECT_EQ(ReadBytes(run.Data(), 1), "x");
             CloseLikeATerminal(run);
             ExpectCleanEnd(run);
             EXPECT_TRUE(fs::exists(mark)) << c.what << ": the control case must show the mark";

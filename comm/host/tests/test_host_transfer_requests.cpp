@@ -21,27 +21,6 @@ using transfer_records::TransferStatusRecord;
 
 namespace {
 
-struct Offered {
-    std::vector<std::pair<std::string, std::uint32_t>> protocols;
-    std::string directory;
-};
-
-Offered Query(CommRun& run, std::uint32_t direction) {
-    Offered offered;
-    EXPECT_TRUE(SendRecord(run.Messages(), PipeMessage::Short(TM_QUERY_PROTOCOLS, direction)));
-    while (std::optional<PipeMessage> record = ReadRecord(run.Messages())) {
-        if (record->code == TM_PROTOCOL) {
-            EXPECT_EQ(record->p2, direction);
-            offered.protocols.emplace_back(record->Text(), record->p1);
-        } else if (record->code == TM_PROTOCOLS_END) {
-            EXPECT_EQ(record->p1, offered.protocols.size());
-            offered.directory = record->Text();
-            break;
-        }
-    }
-    return offered;
-}
-
 std::uint32_t FlagsOf(const Offered& offered, const std::string& name) {
     for (const auto& [protocol, flags] : offered.protocols)
         if (protocol == name) return flags;

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "xfer/xferstat/status_box.h"
+#include "host/session/gui.h"
 
 namespace host {
 
@@ -16,7 +16,7 @@ constexpr auto StopGrace = std::chrono::seconds(1);
 
 void TransferReport::Abort() {
     std::lock_guard lock(mutex_);
-    if (box_ != nullptr) box_->PressButton();
+    if (Gui* gui = StartedGui(); box_ != nullptr && gui != nullptr) gui->PressButton(*box_);
     if (program_ <= 0) return;
     auto now = std::chrono::steady_clock::now();
     if (stopAsked_ == std::chrono::steady_clock::time_point{}) {

@@ -5,8 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include "host/session/host_window.h"
-#include "window/message_queue.h"
+#include "host/session/gui.h"
 
 namespace host {
 
@@ -41,17 +40,14 @@ void TransferRun::Run() {
                             files.empty() ? nullptr : files.data(),
                             nullptr,
                             request_.downloadDirectory.empty() ? nullptr : request_.downloadDirectory.c_str(),
-                            request_.host != nullptr ? request_.host->Window() : 0,
+                            request_.gui != nullptr ? request_.gui->HostWindow() : 0,
                             &TransferRun::TakeUnread,
                             this};
-    if (request_.host != nullptr) request_.host->SetTransfer(report_);
-    {
-        winlib::MessageQueue queue;
-        SetThreadStatusObserver(report_.get());
-        result_ = request_.process(&request);
-        SetThreadStatusObserver(nullptr);
+    if (request_.gui != nullptr) {
+        request_.gui->SetTransfer(report_);
+        request_.gui->RunWithStatusObserver(report_.get(), [&] { result_ = request_.process(&request); });
+        request_.gui->SetTransfer(nullptr);
     }
-    if (request_.host != nullptr) request_.host->SetTransfer(nullptr);
     if (result_ == RequestCompleted && report_->Now().programFailed) result_ = RequestFailed;
     finished_ = true;
     std::uint64_t one = 1;

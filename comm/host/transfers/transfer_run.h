@@ -18,7 +18,7 @@
 
 namespace host {
 
-class HostWindow;
+class Gui;
 
 class TransferRun {
 public:
@@ -30,7 +30,7 @@ public:
         std::vector<std::string> files;
         std::string downloadDirectory;
         std::string module;          // its display name
-        HostWindow* host = nullptr;  // the notify window; null: none
+        Gui* gui = nullptr;  // the notify window and the toolkit's message queue
     };
 
     explicit TransferRun(Request request);

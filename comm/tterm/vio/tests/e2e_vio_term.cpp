@@ -298,6 +298,30 @@ TEST_F(VioPane, SearchFindsTextInTheScrollBackAndScrollLockSaysWhatKeysDo) {
     }
 }
 
+// A text session's host maps no window toolkit until something needs one:
+// idle, neither Qt nor the host's windows' library is in its memory; the
+// protocol menu (Ctrl+] d) loads them, with the protocol modules.
+TEST_F(VioPane, ATextSessionsHostLoadsTheToolkitOnlyWhenATransferNeedsIt) {
+    Start("viovtterm", 25, "printf 'up\\r\\n'; exec sleep 60");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("up") && TerminalPid() != 0; })) << ScreenText();
+    std::ifstream stat("/proc/" + std::to_string(TerminalPid()) + "/stat");
+    std::string field;
+    for (int i = 0; i < 4 && stat >> field; ++i) {}
+    const std::string maps = "/proc/" + field + "/maps";  // the terminal's parent: kaltrix
+    auto mapped = [&](const std::string& library) {
+        return ReadFile(maps).find(library) != std::string::npos;
+    };
+    ASSERT_TRUE(mapped("kaltrix")) << maps;
+    EXPECT_FALSE(mapped("libQt6")) << ReadFile(maps);
+    EXPECT_FALSE(mapped("libkaltrixgui")) << ReadFile(maps);
+    Keys({"C-]", "d"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); })) << ScreenText();
+    EXPECT_TRUE(mapped("libkaltrixgui"));
+    EXPECT_TRUE(mapped("libQt6Core"));
+    Keys({"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return !ScreenHas("Receive files with"); })) << ScreenText();
+}
+
 struct QuitCase {
     const char* name;
     const char* script;
