@@ -125,6 +125,41 @@ inline constexpr std::uint32_t TM_LINE_CONTROL = 130;
 // every change of the modem's lines, and when a device goes and comes back.
 inline constexpr std::uint32_t TM_LINE_STATE = 131;
 
+// The session record: capture to a file and the hex view of the line.
+// Terminal to host, short, no fields: is a capture running, and what would a
+// new one be called? The host answers with TM_CAPTURE_NAME.
+inline constexpr std::uint32_t TM_QUERY_CAPTURE = 140;
+// Host to terminal, long: the answer; p1 = 1 while a capture runs (data =
+// its file), else 0 (data = the name a new one gets by default:
+// kaltrix-YYYYMMDD-HHMMSS.log in the user's directory for logs);
+// NUL-terminated.
+inline constexpr std::uint32_t TM_CAPTURE_NAME = 141;
+// Terminal to host, long: p1 = 1 starts a capture into the file in data
+// (NUL-terminated; a relative name is in the directory for logs; the format
+// by its extension, else the session's), p1 = 0 stops the one that runs.
+// The host answers with TM_CAPTURE_STATE.
+inline constexpr std::uint32_t TM_CAPTURE = 142;
+// Host to terminal, long: the capture has started, stopped, failed or was
+// refused; p1 = 1 while one runs, else 0; data = one line for the status
+// line ("capturing to F (text)", "capture to F stopped: No space left on
+// device"), NUL-terminated.
+inline constexpr std::uint32_t TM_CAPTURE_STATE = 143;
+// Terminal to host, short: p1 = 1 when the terminal shows its hex view and
+// wants the line's bytes, 0 when it no longer does.
+inline constexpr std::uint32_t TM_HEX_VIEW = 144;
+// Host to terminal, long: bytes of the line while the hex view is on,
+// received (TM_HEX_RECEIVED) or sent (TM_HEX_SENT); p1 = the bytes in data
+// (1 to 900), p2 = when the host saw them, in milliseconds since the local
+// midnight.
+inline constexpr std::uint32_t TM_HEX_RECEIVED = 145;
+inline constexpr std::uint32_t TM_HEX_SENT = 146;
+// Host to terminal, short: bytes the hex view did not get because the
+// message pipe had too much waiting; p1 = received, p2 = sent.
+inline constexpr std::uint32_t TM_HEX_SKIPPED = 147;
+// Set to 1 in a text-mode terminal's environment by kaltrix --hex: the
+// terminal starts in its hex view (and the host feeds it from the start).
+inline constexpr char HexViewVariable[] = "KALTRIX_HEX_VIEW";
+
 // TM_LINE_CONTROL's p1.
 inline constexpr std::uint32_t LINE_BREAK = 1;
 inline constexpr std::uint32_t LINE_TOGGLE_DTR = 2;

@@ -14,6 +14,7 @@
 #define INCL_RXFUNC
 #include <rexxsaa.h>
 
+#include "host/record/capture_format.h"
 #include "host/scripts/script_interrupt.h"
 #include "host/session/gui.h"
 
@@ -142,6 +143,26 @@ APIRET APIENTRY CommSpeed(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING resu
     return 0;
 }
 
+// The session's capture: CommCapture(file [, format]) starts one (a relative
+// name is in the directory for logs; the format by the name, else the
+// session's), CommCapture() stops the one that runs; 1 when done, 0 when
+// not (one runs already, none runs, the file cannot be written).
+APIRET APIENTRY CommCapture(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+    if (argc > 2) return IncorrectCall;
+    const bool start = argc >= 1 && !View(argv[0]).empty();
+    LineRequest request{start ? LineRequest::Action::StartCapture : LineRequest::Action::StopCapture};
+    if (start) request.captureFile = std::string(View(argv[0]));
+    if (argc == 2 && !View(argv[1]).empty()) {
+        std::string format(View(argv[1]));
+        for (char& c : format) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!start || !ParseCaptureFormat(format)) return IncorrectCall;
+        request.captureFormat = format;
+    }
+    const LineReply reply = context.link->AskLine(request);
+    Return(*result, reply.result.empty() ? "0" : reply.result);
+    return 0;
+}
+
 // 'SEND text' and 'WAITFOR text seconds'; RC is what the functions return,
 // and a command of another name fails with RC -3, as one not found does.
 APIRET APIENTRY CommCommand(PRXSTRING command, PUSHORT flags, PRXSTRING rc) {
@@ -215,6 +236,7 @@ void RegisterScriptEnvironment(ScriptLink& link, ScriptIo& io) {
     RexxRegisterFunctionExe("COMMSETLINE", CommSetLine);
     RexxRegisterFunctionExe("COMMLINESTATE", CommLineState);
     RexxRegisterFunctionExe("COMMSPEED", CommSpeed);
+    RexxRegisterFunctionExe("COMMCAPTURE", CommCapture);
 }
 
 }  // namespace host

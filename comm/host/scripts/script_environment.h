@@ -2,7 +2,8 @@
 // trace and errors, PULL through the session's ScriptIo), the subcommand
 // environment "COMM" ('SEND' text, 'WAITFOR' text seconds, RC set as the
 // functions return) and the functions CommSend(text), CommWaitFor(text,
-// seconds) and CommRead(count, seconds [, terminator]). The interpreter
+// seconds), CommRead(count, seconds [, terminator]), the line's controls and
+// CommCapture([file [, format]]). The interpreter
 // keeps such registrations per thread, so each script thread registers them
 // for itself and names its own link and I/O.
 #pragma once

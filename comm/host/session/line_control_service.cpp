@@ -78,6 +78,10 @@ LineReply LineControlService::Carry(Line* line, const LineRequest& request) cons
             reply.status = reply.done ? Describe(line) : error;
             return reply;
         }
+        case Action::StartCapture:
+        case Action::StopCapture:
+            reply.status = "the session's capture is not a control of the line";
+            break;
         case Action::Speed: {
             if (request.speed) {
                 SerialSettings settings = controls->Settings();

@@ -47,6 +47,20 @@ bool MessagePipeServer::OnWritable() {
     return true;
 }
 
+void MessagePipeServer::SendCaptureName(bool capturing, const std::string& file) {
+    QueueText(TM_CAPTURE_NAME, file, capturing ? 1 : 0);
+}
+
+void MessagePipeServer::SendCaptureState(bool capturing, const std::string& line) {
+    QueueText(TM_CAPTURE_STATE, line, capturing ? 1 : 0);
+}
+
+bool MessagePipeServer::SendIfRoom(const PipeMessage& record) {
+    if (!channel_.Connected() || outgoingBytes_ >= BusyLimit) return false;
+    Queue(record);
+    return true;
+}
+
 void MessagePipeServer::Queue(const PipeMessage& message) {
     if (!channel_.Connected()) return;
     std::string record = message.Encode();
@@ -173,6 +187,15 @@ void MessagePipeServer::Handle(const PipeMessage& message) {
             break;
         case TM_LINE_CONTROL:
             if (onLineControl) onLineControl(message.p1, message.Text());
+            break;
+        case TM_QUERY_CAPTURE:
+            if (onQueryCapture) onQueryCapture();
+            break;
+        case TM_CAPTURE:
+            if (onCapture) onCapture(message.p1 == 1, message.Text());
+            break;
+        case TM_HEX_VIEW:
+            if (onHexView) onHexView(message.p1 == 1);
             break;
         default:
             log_.Write("message pipe: ignored record code " + std::to_string(message.code));

@@ -61,6 +61,13 @@ public:
     // A script's PULL for the terminal to ask, and where script names start.
     void SendPullRequest(std::uint32_t number, const std::string& prompt);
     void SendScriptDirectory(const std::string& directory);
+    // The session record: the answer to TM_QUERY_CAPTURE, a capture's change
+    // for the status line, and a record of the hex view's feed, queued only
+    // while less than BusyLimit waits (false: not queued).
+    void SendCaptureName(bool capturing, const std::string& file);
+    void SendCaptureState(bool capturing, const std::string& line);
+    static constexpr std::size_t BusyLimit = 256 << 10;
+    bool SendIfRoom(const PipeMessage& record);
     void Close() { channel_.Close(); }
     bool CloseAcknowledged() const { return closeAcknowledged_; }
     // Called when the terminal reports its size, and when its window is resized.
@@ -82,6 +89,10 @@ public:
     // The user asked for the REXX control window.
     std::function<void()> onShowRexxControl;
     std::function<void(std::uint32_t nativeWindow)> onTerminalWindow;
+    // TM_QUERY_CAPTURE; TM_CAPTURE (start: the file as typed, else stop); TM_HEX_VIEW.
+    std::function<void()> onQueryCapture;
+    std::function<void(bool start, std::string file)> onCapture;
+    std::function<void(bool on)> onHexView;
     // TM_LINE_CONTROL: LINE_* and, for LINE_SET_SERIAL, the text typed.
     std::function<void(std::uint32_t control, std::string text)> onLineControl;
 

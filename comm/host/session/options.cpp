@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 #include "host/lines/host_port.h"
 #include "host/lines/line_maps.h"
 #include "host/session/backspace_choice.h"
+#include "host/record/capture_format.h"
 
 namespace host {
 
@@ -24,6 +27,7 @@ struct Parser {
     std::string error;
     bool lineChosen = false;
     bool serialSettingGiven = false;
+    std::string speed;  // --speed: a bit rate, or with --replay the pace
 
     bool Fail(std::string message) {
         error = std::move(message);
@@ -146,10 +150,30 @@ struct Parser {
                 return Fail("option --tcp wants HOST:PORT, not " + value);
             return true;
         }
-        if (is("--speed")) {
-            if (!Value("--speed", arg, value) || !SerialNumber("--speed", value, options.serial.speed, {}))
-                return false;
-            return options.serial.speed > 0 || Fail("option --speed: the bit rate must be above 0");
+        if (is("--speed")) return Value("--speed", arg, speed);
+        if (is("--replay")) {
+            if (!Value("--replay", arg, options.replayFile)) return false;
+            if (options.replayFile.empty()) return Fail("option --replay needs a file");
+            return true;
+        }
+        if (is("--capture")) {
+            if (!Value("--capture", arg, options.captureFile)) return false;
+            return !options.captureFile.empty() || Fail("option --capture needs a file");
+        }
+        if (is("--capture-format")) {
+            if (!Value("--capture-format", arg, value)) return false;
+            if (!ParseCaptureFormat(value))
+                return Fail("option --capture-format wants raw, text, stamped or cast, not " + value);
+            options.captureFormat = value;
+            return true;
+        }
+        if (arg == "--capture-input") {
+            options.captureInput = true;
+            return true;
+        }
+        if (arg == "--hex") {
+            options.hexView = true;
+            return true;
         }
         if (is("--data")) {
             return Value("--data", arg, value) &&
@@ -255,9 +279,31 @@ struct Parser {
         return Fail("unknown option " + arg + " (see --help)");
     }
 
+    // --speed: the replay's pace with --replay, else the serial line's bit rate.
+    bool Speed() {
+        if (speed.empty()) return true;
+        if (!options.replayFile.empty()) {
+            char* end = nullptr;
+            const double pace = std::strtod(speed.c_str(), &end);
+            if (end == speed.c_str() || *end != '\0' || !std::isfinite(pace) || pace < 0 || pace > 1e6)
+                return Fail("option --speed with --replay wants how many times faster (0: at once), not " + speed);
+            options.replaySpeed = pace;
+            return true;
+        }
+        if (!SerialNumber("--speed", speed, options.serial.speed, {})) return false;
+        return options.serial.speed > 0 || Fail("option --speed: the bit rate must be above 0");
+    }
+
     bool Run() {
         for (; index < args.size(); ++index) {
             if (!One(args[index])) return false;
+        }
+        if (!Speed()) return false;
+        if (!options.replayFile.empty()) {
+            if (lineChosen) return Fail("give only one of --exec, --line, --tcp and --replay");
+            if (!options.script.empty() || options.terminal == NoTerminal)
+                return Fail("--replay plays a capture on a terminal: no --script, no --term none");
+            if (!options.captureFile.empty()) return Fail("--replay records nothing: no --capture");
         }
         if (options.telnet && options.line != Options::LineKind::Tcp) return Fail("--telnet needs --tcp");
         if (!options.user.empty() && !options.telnet) return Fail("--user needs --telnet");
@@ -349,6 +395,22 @@ const char* OptionsUsage() {
            "                           ~/Downloads, made private when missing)\n"
            "  --priority V             set the terminal's write-thread priority (class V/100,\n"
            "                           delta V%100)\n"
+           "Session record:\n"
+           "  --capture FILE           capture the session into FILE from the start (a raw,\n"
+           "                           text or stamped capture adds to FILE; a cast needs a\n"
+           "                           new one); Ctrl+] c starts and stops one on a text-mode\n"
+           "                           terminal\n"
+           "  --capture-format raw|text|stamped|cast  what a capture holds: the line's\n"
+           "                           bytes, the screen's lines as text, each line after its\n"
+           "                           local time, or an asciicast v2 recording (default: by\n"
+           "                           the file's extension, .raw or .cast, else comm.ini's\n"
+           "                           CaptureFormat, else text)\n"
+           "  --capture-input          a cast records what you type too (passwords as well)\n"
+           "  --hex                    start the text-mode terminal in its hex view of the\n"
+           "                           line (Ctrl+] x switches)\n"
+           "  --replay FILE [--speed N]  play a cast or raw capture through the terminal at\n"
+           "                           its recorded pace, N times faster (0: at once; a raw\n"
+           "                           file at 960 characters a second); Space pauses, q stops\n"
            "  --settings               edit the protocol modules' settings in a window and\n"
            "                           save them in comm.ini (without a display: list them)\n"
            "  --install-terminfo       copy the terminals' terminfo entries into\n"

@@ -62,6 +62,13 @@ struct Options {
     std::string callReport;       // $KALTRIX_CALL_REPORT: where a call from the directory reports
     bool settings = false;  // --settings: the protocol modules' settings, no session
     bool installTerminfo = false;  // --install-terminfo: our terminfo entries into ~/.terminfo, no session
+    // The session record.
+    std::string captureFile;                    // --capture FILE: from the start
+    std::optional<std::string> captureFormat;   // --capture-format raw|text|stamped|cast
+    bool captureInput = false;                  // --capture-input: a cast records what is sent
+    bool hexView = false;                       // --hex: the terminal starts in its hex view
+    std::string replayFile;                     // --replay FILE: the line is a capture played back
+    double replaySpeed = 1;                     // --speed with --replay: times the recorded pace; 0 = at once
 };
 
 // --term none: no terminal program, the line is a script's alone.

@@ -79,6 +79,7 @@ void Relay::Received(std::string_view data) {
             data = data.substr(0, hit->end >= length ? hit->end - length : 0);
         }
     }
+    if (tap_ && !data.empty()) tap_->Received(data);
     ToTerminal(data);
 }
 
@@ -88,10 +89,12 @@ void Relay::ToTerminal(std::string_view data) {
         treatment_.input.Apply(data, mapped);
         data = mapped;
     }
+    std::string_view inLineCharset = data;
     if (utf8_) {
         utf8_->FromLine(data.data(), data.size(), decoded);
         data = decoded;
     }
+    if (tap_ && !inLineCharset.empty()) tap_->Shown(inLineCharset, data);
     if (onReceived && !data.empty()) onReceived(data.data(), data.size());
     toTerminal_.Append(data.data(), data.size());
 }
@@ -123,7 +126,10 @@ void Relay::DropLineInputUntilQuiet(std::chrono::milliseconds quiet) {
     dropUntil_ = std::chrono::steady_clock::now() + quiet;
 }
 
-void Relay::Tell(const std::string& text) { toTerminal_.Append(text.data(), text.size()); }
+void Relay::Tell(const std::string& text) {
+    if (tap_) tap_->Shown(text, text);
+    toTerminal_.Append(text.data(), text.size());
+}
 
 void Relay::TerminalResized(unsigned rows, unsigned columns) {
     if (!telnet_) return;
@@ -147,8 +153,9 @@ bool Relay::ReadTerminal(PipeChannel& pipe) {
         std::string shown;
         Echo(data, shown);
         // The terminal sends in the line's character set; its cells are code page 437.
-        if (utf8_) shown = cp437::BytesFromUtf8(shown);
-        toTerminal_.Append(shown.data(), shown.size());
+        std::string cells = utf8_ ? cp437::BytesFromUtf8(shown) : shown;
+        if (tap_) tap_->Shown(shown, cells);
+        toTerminal_.Append(cells.data(), cells.size());
     }
     QueueInLineCharset(data);
     return true;
@@ -169,6 +176,7 @@ void Relay::QueueInLineCharset(std::string_view data) {
         treatment_.output.Apply(data, mapped);
         data = mapped;
     }
+    if (tap_ && !data.empty()) tap_->Sent(data);
     if (telnet_) {
         telnet_->ToLine(data.data(), data.size(), escaped);
         data = escaped;

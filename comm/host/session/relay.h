@@ -48,6 +48,23 @@ namespace host {
 class Line;
 class PipeChannel;
 
+// What a capture and the hex view see of the relay, on the session thread,
+// in the order it happens. The telnet layer's own bytes are not among them.
+class RelayTap {
+public:
+    virtual ~RelayTap() = default;
+    // The line's bytes as they came (no transfer's among them).
+    virtual void Received(std::string_view bytes) = 0;
+    // What the terminal is shown (the line's bytes as maps changed them, the
+    // host's notices, a local echo): in the line's character set, and as the
+    // terminal's code page 437 cells.
+    virtual void Shown(std::string_view inLineCharset, std::string_view cells) = 0;
+    // What goes to the line, as the output map left it.
+    virtual void Sent(std::string_view bytes) = 0;
+    // False while the tap can take no more: the line is not read meanwhile.
+    virtual bool HasRoom() const = 0;
+};
+
 struct LineTreatment {
     LineMap input;       // what the terminal is shown
     LineMap output;      // what goes to the line
@@ -62,7 +79,9 @@ public:
 
     Relay(bool telnet, Charset charset, LineTreatment treatment = {});
 
-    bool WantLineRead() const { return LineIsOurs() && !toTerminal_.Full() && !(telnet_ && toLine_.Full()); }
+    bool WantLineRead() const {
+        return LineIsOurs() && !toTerminal_.Full() && !(telnet_ && toLine_.Full()) && (!tap_ || tap_->HasRoom());
+    }
     // Paced output waits for its time even when the line could take it.
     bool WantLineWrite() const {
         return LineIsOurs() && !toLine_.Empty() && (!treatment_.pacing.Paced() || OutputPacing::Clock::now() >= treatment_.pacing.Next());
@@ -92,6 +111,9 @@ public:
 
     // Sees every byte received from the line, as the terminal will get it.
     std::function<void(const char*, std::size_t)> onReceived;
+
+    // The tap sees the relay from now on; null ends that.
+    void SetTap(RelayTap* tap) { tap_ = tap; }
 
     void WatchForDownloads(std::vector<DownloadTrigger> triggers);
     // The protocol of a trigger found in the stream (empty: the default
@@ -126,6 +148,7 @@ private:
     void QueueInLineCharset(std::string_view data);
 
     LineTreatment treatment_;
+    RelayTap* tap_ = nullptr;
     ByteQueue toTerminal_{QueueLimit};
     ByteQueue toLine_{QueueLimit};
     std::unique_ptr<TelnetFilter> telnet_;

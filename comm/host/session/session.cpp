@@ -23,6 +23,7 @@
 #include "host/lines/tcp_line.h"
 #include "host/session/session_profile.h"
 #include "host/session/terminal_program.h"
+#include "host/record/replay_file.h"
 #include "host/transfers/transfer_choice.h"
 #include "shared/line_kind.h"
 
@@ -66,7 +67,10 @@ TransferLine::Setup::Kind TransferLineKind(Options::LineKind line) {
 
 Session::Session(const Options& options)
     : options_(options),
-      charset_(LineCharset(options)),
+      charset_(options.replayFile.empty() ? LineCharset(options)
+                                          : options.charset.value_or(ReplayFile::StartsAsUtf8(options.replayFile)
+                                                                         ? Charset::Utf8
+                                                                         : Charset::Cp437)),
       messages_(log_, options.priority),
       relay_(options.telnet, charset_, Treatment(options)),
       emulation_(EmulationOf(options.terminal)),
@@ -187,7 +191,8 @@ bool Session::Start() {
     // session's log names its modules at once; beside a text-mode terminal
     // they come with the first transfer or protocol menu.
     if (!textModeTerminal_) EnsureModules();
-    WatchForDownloads();
+    if (!replay_) WatchForDownloads();
+    if (!StartRecord()) return false;
     if (noTerminal_) {
         StartScripts();
         return true;
@@ -201,6 +206,7 @@ bool Session::Start() {
     messages_.onSize = [this](unsigned rows, unsigned columns) {
         if (line_) line_->SetWindowSize(rows, columns);
         relay_.TerminalResized(rows, columns);
+        record_->Resized(rows, columns);
     };
     messages_.onQueryProtocols = [this](std::uint32_t direction) { OfferProtocols(direction); };
     messages_.onTerminalWindow = [this](std::uint32_t window) {
@@ -209,6 +215,15 @@ bool Session::Start() {
     messages_.onLineControl = [this](std::uint32_t control, std::string text) { HandleLineControl(control, text); };
     messages_.onStartTransfer = [this](transfer_records::TransferStartRecord request) {
         StartRequestedTransfer(std::move(request));
+    };
+    messages_.onQueryCapture = [this] {
+        messages_.SendCaptureName(record_->Capturing(),
+                                  record_->Capturing() ? record_->CaptureFile() : record_->DefaultCaptureName());
+    };
+    messages_.onCapture = [this](bool start, std::string file) { CaptureRequest(start, file, std::nullopt); };
+    messages_.onHexView = [this](bool on) {
+        log_.Write(on ? "the terminal shows its hex view" : "the terminal shows its screen again");
+        record_->SetHexView(on);
     };
     lineControls_ = LineControlService({ProfileMilliseconds("BreakLength", 250), ProfileMilliseconds("DtrPulseLength", 100)});
     if (!StartTerminal(terminal->program)) return false;
@@ -229,6 +244,16 @@ void Session::StartScripts() {
 std::unique_ptr<Line> Session::OpenLine() {
     std::string error;
     std::unique_ptr<Line> line;
+    if (!options_.replayFile.empty()) {
+        std::unique_ptr<ReplayFile> file = ReplayFile::Read(options_.replayFile, error);
+        std::unique_ptr<ReplayLine> replay = file ? ReplayLine::Open(std::move(file), options_.replaySpeed, error) : nullptr;
+        if (!replay) {
+            Fail(error);
+            return nullptr;
+        }
+        replay_ = replay.get();
+        return replay;
+    }
     switch (options_.line) {
         case Options::LineKind::Program: {
             std::vector<std::string> argv = options_.program;
@@ -293,6 +318,7 @@ bool Session::StartTerminal(const std::string& program) {
     // Where the session's logs are, for the terminal's help.
     setup.environment.push_back("KALTRIX_LOG_DIR=" +
                                 (options_.logFile.empty() ? logs_->Directory() : options_.logFile));
+    if (options_.hexView) setup.environment.push_back(std::string(HexViewVariable) + "=1");
     if (int rc = terminal_.Spawn(setup); rc != 0) {
         Fail("cannot start the terminal program " + program + ": " + strerror(rc));
         return false;
@@ -332,6 +358,7 @@ void Session::Step() {
     ServiceMessages(fds[PollMessages]);
     ServiceScript(fds[PollScript]);
     ServiceModemInputs(fds[PollModemInputs]);
+    ServiceCapture(fds[PollCapture]);
     if (fds[PollTransfer].revents) EndTransfer();
     SendTransferStatus();
     if (std::optional<std::string> protocol = relay_.TakeDownload())
@@ -340,6 +367,13 @@ void Session::Step() {
 }
 
 LineReply Session::ControlLine(const LineRequest& request) {
+    using Action = LineRequest::Action;
+    if (request.action == Action::StartCapture || request.action == Action::StopCapture) {
+        SessionRecord::Outcome outcome =
+            CaptureRequest(request.action == Action::StartCapture, request.captureFile,
+                           request.captureFormat.empty() ? std::nullopt : ParseCaptureFormat(request.captureFormat));
+        return {outcome.done, outcome.line, outcome.done ? "1" : "0"};
+    }
     // What was sent before the request goes first, as far as the line takes it.
     if (line_ && lineOpen_ && !transfer_) relay_.WriteLine(*line_);
     LineReply reply = lineControls_.Carry(transfer_ ? nullptr : line_.get(), request);
@@ -366,6 +400,58 @@ void Session::HandleLineControl(std::uint32_t control, const std::string& text) 
             return;
     }
     ControlLine(request);
+}
+
+bool Session::StartRecord() {
+    SessionRecord::Setup setup;
+    setup.lineIsUtf8 = charset_ == Charset::Utf8;
+    setup.terminalType = NamesOf(emulation_).ownEntry;
+    setup.rows = screen_.first.rows;
+    setup.columns = screen_.first.columns;
+    setup.logDirectory = ProfileText("LogLoc", "");
+    const std::optional<std::string> defaultFormat =
+        options_.captureFormat ? options_.captureFormat : std::optional<std::string>(ProfileText("CaptureFormat", ""));
+    if (std::optional<CaptureFormat> format = ParseCaptureFormat(*defaultFormat))
+        setup.defaultFormat = *format;
+    else if (!defaultFormat->empty())
+        log_.Write("\"CaptureFormat\" wants raw, text, stamped or cast, not " + *defaultFormat + "; text holds");
+    setup.recordInput = options_.captureInput;
+    setup.sendHex = [this](const PipeMessage& record) { return messages_.SendIfRoom(record); };
+    record_ = std::make_unique<SessionRecord>(std::move(setup));
+    relay_.SetTap(record_.get());
+    if (options_.hexView && !noTerminal_ && !textModeTerminal_) {
+        Fail("--hex needs a text-mode terminal (the hex view is Ctrl+] x there)");
+        return false;
+    }
+    record_->SetHexView(options_.hexView);
+    if (options_.captureFile.empty()) return true;
+    const SessionRecord::Outcome outcome = record_->StartCapture(
+        options_.captureFile, options_.captureFormat ? ParseCaptureFormat(*options_.captureFormat) : std::nullopt, false);
+    if (!outcome.done) {
+        Fail(outcome.line);
+        return false;
+    }
+    log_.Write(outcome.line);
+    return true;
+}
+
+SessionRecord::Outcome Session::CaptureRequest(bool start, const std::string& file,
+                                               std::optional<CaptureFormat> format) {
+    SessionRecord::Outcome outcome = start ? record_->StartCapture(file, format, true) : record_->StopCapture();
+    TellCapture(outcome);
+    return outcome;
+}
+
+void Session::TellCapture(const SessionRecord::Outcome& outcome) {
+    log_.Write(outcome.line);
+    if (messages_.Connected()) messages_.SendCaptureState(record_->Capturing(), outcome.line);
+}
+
+// The capture wakes the loop when it fails or has room again; a full one is
+// looked at on every turn, for a stall.
+void Session::ServiceCapture(const pollfd& p) {
+    if (!record_ || ((p.fd < 0 || !p.revents) && record_->HasRoom())) return;
+    if (std::optional<SessionRecord::Outcome> over = record_->Service()) TellCapture(*over);
 }
 
 void Session::ServiceModemInputs(const pollfd& p) {
@@ -475,7 +561,9 @@ void Session::StartAutomaticDownload(std::string protocol) {
 
 void Session::StartRequestedTransfer(transfer_records::TransferStartRecord request) {
     std::string refusal;
-    if (transfer_)
+    if (replay_)
+        refusal = "a replay has no far end to transfer with";
+    else if (transfer_)
         refusal = "a transfer runs already";
     else if (phase_ != Phase::Running)
         refusal = "the line has closed";
@@ -527,6 +615,7 @@ bool Session::StartTransfer(const ProtocolModules::Protocol& protocol, std::vect
                (protocol.abilities.is_receive ? " into " + directory
                                               : " of " + std::to_string(files.size()) + " file(s)"));
     relay_.HandOver(true);
+    record_->TransferStarted(protocol.name);
     unsigned speed = options_.line == Options::LineKind::Serial ? options_.serial.speed : 115200;
     transfer_ = std::make_unique<TransferRun>(
         TransferRun::Request{protocol.process, protocol.name, transferLine_->Port(), speed, std::move(files),
@@ -568,7 +657,14 @@ void Session::EndTransfer() {
 
 void Session::ConnectPipes() {
     if (noTerminal_) return;
-    if (!data_.Connected() && data_.TryConnect()) log_.Write("terminal connected to the data pipe");
+    if (!data_.Connected() && data_.TryConnect()) {
+        log_.Write("terminal connected to the data pipe");
+        if (replay_) {
+            replay_->Begin();
+            if (messages_.Connected())
+                messages_.SendLineState("Replay of " + options_.replayFile + ": Space pauses, q stops", false);
+        }
+    }
     messages_.TryConnect();
     if (scripts_) scripts_->TerminalReady();
     if (phase_ == Phase::Closing && !closeSent_ && messages_.Connected()) {
@@ -608,6 +704,7 @@ void Session::FillPollSet(pollfd (&fds)[PollCount]) const {
         fds[PollDataListen] = {data_.ListenDescriptor(), POLLIN, 0};
         fds[PollMessagesListen] = {messages_.ListenDescriptor(), POLLIN, 0};
     }
+    if (record_ && record_->WakeDescriptor() >= 0) fds[PollCapture] = {record_->WakeDescriptor(), POLLIN, 0};
     if (messages_.Connected())
         fds[PollMessages] = {messages_.Descriptor(),
                              static_cast<short>(POLLIN | (messages_.WantWrite() ? POLLOUT : 0)), 0};
@@ -632,6 +729,8 @@ int Session::PollTimeout() const {
         int wait = static_cast<int>(std::clamp<long long>(next, 0, 1000));
         timeout = timeout < 0 ? wait : std::min(timeout, wait);
     }
+    // A capture that holds the line back is looked at for a stall.
+    if (record_ && !record_->HasRoom()) timeout = timeout < 0 ? 500 : std::min(timeout, 500);
     // A script has ended; the program on the line reads its last words.
     if (phase_ == Phase::Running && lastSendTaken_ != Clock::time_point{}) timeout = timeout < 0 ? 20 : std::min(timeout, 20);
     if (std::optional<Clock::time_point> paced = relay_.NextPacedWrite()) {
@@ -659,6 +758,11 @@ void Session::ServiceLine(const pollfd& p) {
     if ((p.revents & POLLOUT) && !relay_.WriteLine(*line_)) {
         lineWritable_ = false;
         relay_.DropLineOutput();
+    }
+    if (replay_) {
+        if (std::optional<std::string> notice = replay_->TakeNotice(); notice && messages_.Connected())
+            messages_.SendLineState(*notice, false);
+        if (replay_->Stopped() && phase_ == Phase::Running) return BeginClosing("the replay was stopped");
     }
     if (p.revents & (POLLHUP | POLLERR)) lineHungUp_ = true;
     if ((p.events & POLLIN) && (p.revents & (POLLIN | POLLHUP | POLLERR)) && !relay_.ReadLine(*line_))
@@ -720,8 +824,8 @@ void Session::CheckDeadlines() {
     }
     if (phase_ == Phase::Draining && (!relay_.WantTerminalWrite() || Clock::now() >= deadline_)) {
         if (relay_.WantTerminalWrite()) log_.Write("the terminal did not take the line's last bytes in time");
-        // A program's end ends its session; a board's last words stay on the screen.
-        if (options_.line == Options::LineKind::Program)
+        // A program's end ends its session; a board's last words, and a replay's last screen, stay.
+        if (options_.line == Options::LineKind::Program && !replay_)
             BeginClosing("the line has closed");
         else
             HoldUntilAKey();
@@ -802,7 +906,8 @@ void Session::HoldUntilAKey() {
 }
 
 void Session::SendLineClosed() {
-    messages_.SendLineClosed(options_.line == Options::LineKind::Tcp
+    messages_.SendLineClosed(replay_ ? "Replay ended - press a key to end the session"
+                             : options_.line == Options::LineKind::Tcp
                                  ? "Connection closed - press a key to end the session"
                                  : "Line closed - press a key to end the session");
     lineClosedSent_ = true;
@@ -830,6 +935,8 @@ void Session::CheckTerminal() {
 
 void Session::Finish() {
     scripts_.reset();
+    relay_.SetTap(nullptr);
+    if (record_ && record_->Capturing()) log_.Write(record_->StopCapture().line);
     transfer_.reset();
     transferLine_.reset();
     terminal_.Stop(0);

@@ -23,6 +23,8 @@
 #include "host/transfers/protocol_modules.h"
 #include "host/session/line_control_service.h"
 #include "host/session/relay.h"
+#include "host/record/replay_line.h"
+#include "host/record/session_record.h"
 #include "host/session/session_directory.h"
 #include "host/session/session_logs.h"
 #include "host/session/terminal_names.h"
@@ -80,6 +82,7 @@ private:
         PollModemInputs,
         PollDataListen,  // the terminal connecting to a pipe
         PollMessagesListen,
+        PollCapture,
         PollCount
     };
     void Loop();
@@ -93,6 +96,11 @@ private:
     void ServiceMessages(const pollfd& p);
     void ServiceScript(const pollfd& p);
     void ServiceModemInputs(const pollfd& p);
+    // The session record: the capture and the hex view's feed.
+    bool StartRecord();
+    void ServiceCapture(const pollfd& p);
+    SessionRecord::Outcome CaptureRequest(bool start, const std::string& file, std::optional<CaptureFormat> format);
+    void TellCapture(const SessionRecord::Outcome& outcome);
     // A command key's or a script's request of the line's controls; the
     // status line hears the outcome.
     LineReply ControlLine(const LineRequest& request);
@@ -143,6 +151,8 @@ private:
     SessionDirectory directory_;
     std::optional<SessionLogs> logs_;  // made with the session directory
     std::unique_ptr<Line> line_;
+    ReplayLine* replay_ = nullptr;  // the line, when it plays a capture back
+    std::unique_ptr<SessionRecord> record_;
     LineControlService lineControls_;
     std::unique_ptr<ProfileFile> profile_;  // comm.ini, for the modules and the session's keys
     ProtocolModules modules_;
