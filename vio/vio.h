@@ -129,7 +129,7 @@ struct VIOOVERLAY {
     bool hasCursor = false;
     unsigned cursorRow = 0, cursorColumn = 0;
 };
-inline constexpr unsigned VIO_OVERLAY_LAYERS = 2;
+inline constexpr unsigned VIO_OVERLAY_LAYERS = 3;
 // A layer out of range shows nothing.
 void VioShowOverlay(unsigned layer, const VIOOVERLAY& overlay);
 void VioHideOverlay(unsigned layer);

@@ -141,8 +141,8 @@ inline constexpr std::uint32_t TM_CAPTURE_NAME = 141;
 inline constexpr std::uint32_t TM_CAPTURE = 142;
 // Host to terminal, long: the capture has started, stopped, failed or was
 // refused; p1 = 1 while one runs, else 0; data = one line for the status
-// line ("capturing to F (text)", "capture to F stopped: No space left on
-// device"), NUL-terminated.
+// line ("capturing (text) to F", "capture stopped, No space left on
+// device: 16384 bytes in F"), NUL-terminated.
 inline constexpr std::uint32_t TM_CAPTURE_STATE = 143;
 // Terminal to host, short: p1 = 1 when the terminal shows its hex view and
 // wants the line's bytes, 0 when it no longer does.

@@ -31,28 +31,27 @@ SessionRecord::Outcome SessionRecord::StartCapture(const std::string& path, std:
     if (capture_) return {false, "a capture to " + capture_->Path() + " runs already"};
     if (path.empty()) return {false, "name a file to capture to"};
     std::string file = path;
-    if (typed && file[0] != '/') {
-        std::string error;
-        if (!corelib::MakeDirectories(LogDirectory(), 0700, error)) return {false, "cannot capture: " + error};
-        file = LogDirectory() + "/" + file;
-    }
+    if (typed && file[0] != '/') file = LogDirectory() + "/" + file;
+    std::string error;
+    if (typed && file.substr(0, file.rfind('/')) == LogDirectory() &&
+        !corelib::MakeDirectories(LogDirectory(), 0700, error))
+        return {false, "cannot capture: " + error};
     CaptureSetup setup;
     setup.format = ChooseCaptureFormat(named, file, setup_.defaultFormat);
     setup.lineIsUtf8 = setup_.lineIsUtf8;
     setup.terminalType = setup_.terminalType;
     setup.rows = setup_.rows;
     setup.columns = setup_.columns;
-    std::string error;
     capture_ = Capture::Start(file, setup, setup_.recordInput, error);
     if (!capture_) return {false, error};
-    return {true, "capturing to " + file + " (" + CaptureFormatName(setup.format) + ")"};
+    return {true, std::string("capturing (") + CaptureFormatName(setup.format) + ") to " + file};
 }
 
 std::string SessionRecord::Ended(const std::string& how) {
     const std::string path = capture_->Path();
     const std::size_t bytes = capture_->Finish();
     capture_.reset();
-    return "capture to " + path + " " + how + " (" + std::to_string(bytes) + " bytes)";
+    return "capture " + how + ": " + std::to_string(bytes) + " bytes in " + path;
 }
 
 SessionRecord::Outcome SessionRecord::StopCapture() {
@@ -65,7 +64,7 @@ std::optional<SessionRecord::Outcome> SessionRecord::Service() {
     capture_->TakeWake();
     std::optional<std::string> failure = capture_->TakeFailure();
     if (!failure) return std::nullopt;
-    return Outcome{false, Ended("stopped: " + *failure)};
+    return Outcome{false, Ended("stopped, " + *failure)};
 }
 
 void SessionRecord::Resized(unsigned rows, unsigned columns) {

@@ -8,6 +8,7 @@ add_library(termvio SHARED
   ${CMAKE_CURRENT_LIST_DIR}/vio_key_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/backspace_key.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vio_dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hex_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/command_keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/typed_file_names.cpp
@@ -50,6 +51,17 @@ termvio_e2e_test(termvio_e2e_keys e2e_vio_keys.cpp TIMEOUT 120 LABELS e2e
 # The line's command keys on a serial line (socat's pty pair), through kaltrix in tmux.
 termvio_e2e_test(termvio_e2e_line_controls e2e_vio_line_controls.cpp TIMEOUT 120 LABELS e2e
   DEPENDS kaltrix viovtterm keymaps)
+
+# The session record through kaltrix in tmux: captures, asciinema, replay, the hex view.
+if(TARGET kaltrix OR EXISTS ${CMAKE_SOURCE_DIR}/comm/host/CMakeLists.txt)
+  kaltrix_test(termvio_e2e_session_record
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/e2e_session_record.cpp
+    LIBS kaltrix_testsupport
+    TIMEOUT 180
+    LABELS e2e)
+  target_include_directories(termvio_e2e_session_record PRIVATE ${CMAKE_SOURCE_DIR}/comm)
+  add_dependencies(termvio_e2e_session_record kaltrix viovtterm keymaps)
+endif()
 
 # Full-screen programs through both terminals with the TERM kaltrix gives them.
 termvio_e2e_test(termvio_e2e_terminfo e2e_terminfo.cpp TIMEOUT 60 LABELS e2e

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr unsigned kStatusLayer = 0, kDialogLayer = 1;
+constexpr unsigned kHexLayer = 0, kStatusLayer = 1, kDialogLayer = 2;
 constexpr unsigned char kMenuAttribute = 0x1F, kSelectedAttribute = 0x70;
 constexpr unsigned char kPromptAttribute = 0x70, kInfoAttribute = 0x1F, kHelpKeyAttribute = 0x1E;
 constexpr unsigned char kErrorAttribute = 0x4F;  // white on red
@@ -105,6 +105,8 @@ VioDialogs::VioDialogs(Terminal& terminal, std::function<bool(KBDKEYINFO&)> next
     commands_.Add("u", "Send files (upload)", [this] { Transfer(TRANSFER_UPLOAD); });
     commands_.Add("d", "Receive files (download)", [this] { Transfer(TRANSFER_DOWNLOAD); });
     commands_.Add("r", "Run a script", [this] { RunScript(); });
+    commands_.Add("c", "Capture to a file, or stop capturing", [this] { Capture(); });
+    commands_.Add("x", "Hex view of the line, or back to the screen", [this] { SwitchHexView(); });
     commands_.Add("b", "Send a break (serial lines)", [this] { LineControl(LINE_BREAK); });
     commands_.Add("t", "Toggle DTR", [this] { LineControl(LINE_TOGGLE_DTR); });
     commands_.Add("s", "Toggle RTS", [this] { LineControl(LINE_TOGGLE_RTS); });
@@ -112,6 +114,51 @@ VioDialogs::VioDialogs(Terminal& terminal, std::function<bool(KBDKEYINFO&)> next
     commands_.Add("m", "Show the modem lines", [this] { LineControl(LINE_SHOW_STATE); });
     commands_.Add("l", "Change the speed and framing", [this] { ChangeSerialSettings(); });
     commands_.Add("h?", "This help", [this] { ShowHelp(); });
+    // kaltrix --hex: the host feeds the view from the start.
+    const char* hex = std::getenv(HexViewVariable);
+    if (hex && std::string(hex) == "1") {
+        hexShown_ = true;
+        DrawHexView();
+    }
+}
+
+void VioDialogs::Capture() {
+    std::optional<CaptureName> state = Ask(captureName_, PipeMessage::Short(TM_QUERY_CAPTURE));
+    if (!state) return;
+    if (state->running) {
+        Send(TextRecord(TM_CAPTURE, 0, 0, ""));
+        return;
+    }
+    auto check = [](const std::string& line) -> std::string {
+        if (line.find_first_not_of(' ') == std::string::npos) return "Type a file name, or Esc to back out";
+        return TextFits(line);
+    };
+    const fs::path directory = fs::path(state->file).parent_path();
+    std::optional<std::string> line = Prompt("Capture to: ", &directory, check, state->file);
+    if (line) Send(TextRecord(TM_CAPTURE, 1, 0, *line));
+}
+
+void VioDialogs::SwitchHexView() {
+    hexShown_ = !hexShown_;
+    Send(PipeMessage::Short(TM_HEX_VIEW, hexShown_ ? 1 : 0));
+    if (hexShown_)
+        DrawHexView();
+    else
+        VioHideOverlay(kHexLayer);
+}
+
+// The view leaves the bottom line to the hints (a capture's news).
+void VioDialogs::DrawHexView() {
+    hexChanged_ = false;
+    if (!hexShown_) return;
+    VioGetSize(&hexRows_, &hexColumns_);
+    const unsigned rows = hexRows_ > 1 ? hexRows_ - 1 : hexRows_;
+    VIOOVERLAY overlay = hex_.Draw(rows, hexColumns_, std::string(KbdCommandPrefixName()) + " x").Overlay(VioPlace::Centre);
+    VioShowOverlay(kHexLayer, overlay);
+}
+
+void VioDialogs::AfterHostRecords() {
+    if (hexChanged_) DrawHexView();
 }
 
 // The host answers with TM_LINE_STATE, shown on the bottom line.
@@ -152,6 +199,11 @@ void VioDialogs::ShowHelp() {
 
 void VioDialogs::Idle() {
     statusBox_.CloseIfDue(TransferStatusBox::Clock::now());
+    if (hexShown_) {
+        unsigned rows = 0, columns = 0;
+        VioGetSize(&rows, &columns);
+        if (rows != hexRows_ || columns != hexColumns_) DrawHexView();
+    }
     if (inDialog_) return;
     if (std::optional<std::string> error = std::exchange(scriptError_, std::nullopt)) ShowScriptError(*error);
     std::optional<PullRequest> next;
@@ -208,6 +260,24 @@ bool VioDialogs::OnHostRecord(const PipeMessage& record) {
             return true;
         case TM_SCRIPT_DIRECTORY:
             scriptDirectory_.Give(StartDirectory(record.Text()));
+            return true;
+        case TM_CAPTURE_NAME:
+            captureName_.Give({record.p1 == 1, record.Text()});
+            return true;
+        case TM_CAPTURE_STATE:
+            // Until a key: a capture that stopped while the screen scrolls must not go unseen.
+            VioShowNotice(record.Text().c_str());
+            return true;
+        case TM_HEX_RECEIVED:
+        case TM_HEX_SENT:
+            hex_.Add(record.code == TM_HEX_SENT ? HexView::Direction::Sent : HexView::Direction::Received,
+                     std::string_view(record.data.data(), std::min<std::size_t>(record.p1, PipeMessage::DataSize)),
+                     record.p2);
+            hexChanged_ = true;
+            return true;
+        case TM_HEX_SKIPPED:
+            hex_.Skipped(record.p1, record.p2);
+            hexChanged_ = true;
             return true;
         case TM_PULL_REQUEST: {
             if (pulls_.size() < kMostPulls) {
@@ -318,9 +388,9 @@ std::optional<std::size_t> VioDialogs::ChooseProtocol(const ProtocolOffer& offer
 }
 
 std::optional<std::string> VioDialogs::Prompt(const std::string& label, const fs::path* completeIn,
-                                              const LineCheck& check) {
+                                              const LineCheck& check, const std::string& initial) {
     DialogScope scope(inDialog_);
-    LineEditor editor;
+    LineEditor editor(initial);
     std::string info;  // a row above the line: the names that fit, or why the line was not taken
     for (;;) {
         unsigned rows = 0, columns = 0;

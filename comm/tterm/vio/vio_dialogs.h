@@ -1,11 +1,12 @@
 // The text-mode terminal's dialogs with the host, drawn as overlays over the
 // emulation's screen, which goes on under them: the command keys, one table
 // (Ctrl+] u and d: a protocol menu and the file names, then
-// TM_START_TRANSFER; Ctrl+] r: a script's name, then TM_RUN_SCRIPT; Ctrl+] h
-// or ?: the help drawn from the table), the status box of a running
-// transfer, and the prompt that answers a script's TM_PULL_REQUEST. Menus
-// and prompts run on the keyboard loop; the event loop they wait in hands
-// over the host's records.
+// TM_START_TRANSFER; Ctrl+] r: a script's name, then TM_RUN_SCRIPT; Ctrl+] c:
+// a capture's file, then TM_CAPTURE, or its stop; Ctrl+] x: the hex view of
+// the line and back; Ctrl+] h or ?: the help drawn from the table), the
+// status box of a running transfer, and the prompt that answers a script's
+// TM_PULL_REQUEST. Menus and prompts run on the keyboard loop; the event
+// loop they wait in hands over the host's records.
 #pragma once
 
 #include <atomic>
@@ -19,6 +20,7 @@
 
 #include "shared/term_messages.h"
 #include "tterm/vio/command_keys.h"
+#include "tterm/vio/hex_view.h"
 #include "tterm/vio/host_answer.h"
 #include "tterm/host_link/protocol_offer.h"
 #include "tterm/emulation/terminal.h"
@@ -51,6 +53,9 @@ public:
     // Event loop, reading the message pipe: true when the record
     // was one of the dialogs'.
     bool OnHostRecord(const PipeMessage& record);
+    // Event loop, after the records that were waiting: the hex view drawn
+    // anew when they changed it.
+    void AfterHostRecords();
 
 private:
     struct PullRequest {
@@ -64,6 +69,11 @@ private:
     // True, and the user told, while a transfer has the line.
     bool TransferRunning();
     void RunScript();
+    // Starts a capture into a file the user names (the host's default
+    // offered), or stops the one that runs.
+    void Capture();
+    void SwitchHexView();
+    void DrawHexView();
     // The command keys and the terminal's own keys, until a key.
     void ShowHelp();
     void LineControl(std::uint32_t control, const std::string& text = "");
@@ -74,7 +84,7 @@ private:
     // A line typed on the bottom line after `label`; Tab completes names
     // when `completeIn` is given. Null when the user backed out.
     std::optional<std::string> Prompt(const std::string& label, const std::filesystem::path* completeIn,
-                                      const LineCheck& check = {});
+                                      const LineCheck& check = {}, const std::string& initial = {});
     void Send(const PipeMessage& message);
     bool SendAll(const std::vector<PipeMessage>& messages);
     // Null (and the user told) when the host does not answer in time.
@@ -94,4 +104,14 @@ private:
     std::deque<PullRequest> pulls_;
     std::optional<std::string> scriptError_;  // a report waiting to be shown
     bool scriptErrorShown_ = false;
+
+    struct CaptureName {
+        bool running;
+        std::string file;  // the running capture's, or the default for a new one
+    };
+    HostAnswer<CaptureName> captureName_;
+    HexView hex_;
+    bool hexShown_ = false;
+    bool hexChanged_ = false;
+    unsigned hexRows_ = 0, hexColumns_ = 0;  // the size it was drawn at
 };

@@ -56,6 +56,7 @@ void VIOTerm::ReadHostMessages() {
         if (request.code == TM_LINE_CLOSED) ShowLineClosed(request.Text());
         if (request.code == TM_SCRIPT_LINE || request.code == TM_LINE_STATE) VioShowHint(request.Text().c_str());
     });
+    dialogs->AfterHostRecords();
     if (!open) VioUnwatch(messagePipe->Descriptor());
 }
 
