@@ -34,29 +34,33 @@ bool IsUtf8(std::string codeset) {
 LocaleText::LocaleText() : LocaleText(UserCodeset()) {}
 
 LocaleText::LocaleText(std::string codeset) {
-    if (IsUtf8(codeset)) return;
-    iconv_t converter = iconv_open(codeset.c_str(), "UTF-8");
-    if (converter != reinterpret_cast<iconv_t>(-1)) iconv_ = converter;
+    if (!IsUtf8(codeset)) {
+        iconv_t converter = iconv_open(codeset.c_str(), "UTF-8");
+        if (converter != reinterpret_cast<iconv_t>(-1)) iconv_ = converter;
+    }
+    for (unsigned c = 0; c < cells_.size(); ++c) cells_[c] = Character(cp437::ToUnicode(static_cast<unsigned char>(c)));
 }
 
 LocaleText::~LocaleText() {
     if (iconv_) iconv_close(static_cast<iconv_t>(iconv_));
 }
 
+std::string LocaleText::Character(char32_t c) {
+    char in[4], converted[16];
+    std::size_t inLeft = cp437::EncodeUtf8(c, in), outLeft = sizeof converted;
+    if (!iconv_) return std::string(in, inLeft);
+    if (c < 0x80) return std::string(1, static_cast<char>(c));
+    char *from = in, *to = converted;
+    iconv(static_cast<iconv_t>(iconv_), nullptr, nullptr, nullptr, nullptr);
+    if (iconv(static_cast<iconv_t>(iconv_), &from, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1))
+        return "?";
+    return std::string(converted, static_cast<std::size_t>(to - converted));
+}
+
 std::string LocaleText::FromUtf8(const std::string& utf8) {
     if (!iconv_) return utf8;
     std::string out;
-    const std::u32string characters = cp437::DecodeUtf8(utf8);
-    for (char32_t c : characters) {
-        char in[4], converted[16];
-        std::size_t inLeft = cp437::EncodeUtf8(c, in), outLeft = sizeof converted;
-        char *from = in, *to = converted;
-        iconv(static_cast<iconv_t>(iconv_), nullptr, nullptr, nullptr, nullptr);
-        if (iconv(static_cast<iconv_t>(iconv_), &from, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1))
-            out += '?';
-        else
-            out.append(converted, static_cast<std::size_t>(to - converted));
-    }
+    for (char32_t c : cp437::DecodeUtf8(utf8)) out += Character(c);
     return out;
 }
 
@@ -67,10 +71,8 @@ TextWriter::TextWriter(const CaptureSetup& setup, CaptureFile& file, bool stampe
       screen_(CaptureScreen::Make(setup.terminalType, setup.rows, setup.columns)),
       started_(screen_->Rows()),
       now_(setup.wallStart) {
-    screen_->onLeaving = [this](unsigned row) {
-        NoteChanges();
-        WriteRow(row);
-    };
+    // A row written in this read and not yet noted started now, as NoteChanges() would say.
+    screen_->onLeaving = [this](unsigned row) { WriteRow(row); };
     screen_->onScrolled = [this](unsigned lines) {
         // The rows' times move up with them; the new rows at the bottom are blank.
         std::rotate(started_.begin(), started_.end() - std::min<std::size_t>(lines, started_.size()), started_.end());
@@ -99,7 +101,9 @@ void TextWriter::Take(const CaptureItem& item) {
             screen_->TakeChanges([](unsigned) {});
             break;
         case CaptureItem::Kind::Transfer:
-            notices_.push_back({screen_->CursorRow(), "[file transfer with " + item.bytes + ": its bytes are not in this capture]", now_});
+            notices_.push_back({screen_->CursorRow(),
+                                locale_.FromUtf8("[file transfer with " + item.bytes + ": its bytes are not in this capture]"),
+                                now_});
             break;
         case CaptureItem::Kind::Received:
         case CaptureItem::Kind::Sent:
@@ -119,6 +123,7 @@ void TextWriter::Finish() {
 // A row written since it was blank starts its line now; a row made blank
 // again starts over.
 void TextWriter::NoteChanges() {
+    if (!stamped_) return;
     screen_->TakeChanges([this](unsigned row) {
         if (row >= started_.size()) return;
         if (Blank(row))
@@ -140,11 +145,9 @@ void TextWriter::WriteRow(unsigned row) {
     if (!cells) return;
     unsigned length = screen_->Columns();
     while (length > 0 && (cells[length - 1].character == ' ' || cells[length - 1].character == '\0')) --length;
-    std::string utf8;
-    char encoded[4];
-    for (unsigned c = 0; c < length; ++c)
-        utf8.append(encoded, cp437::EncodeUtf8(cp437::ToUnicode(static_cast<unsigned char>(cells[c].character)), encoded));
-    WriteLine(utf8, row < started_.size() && started_[row] ? *started_[row] : now_);
+    std::string text;
+    for (unsigned c = 0; c < length; ++c) text += locale_.Cell(static_cast<unsigned char>(cells[c].character));
+    WriteLine(text, row < started_.size() && started_[row] ? *started_[row] : now_);
     for (auto it = notices_.begin(); it != notices_.end();) {
         if (it->row != row) {
             ++it;
@@ -155,22 +158,28 @@ void TextWriter::WriteRow(unsigned row) {
     }
 }
 
-void TextWriter::WriteLine(const std::string& utf8, WallTime started) {
+void TextWriter::WriteLine(const std::string& text, WallTime started) {
     line_.clear();
     if (stamped_) {
         started = std::max(started, lastStamp_);
         lastStamp_ = started;
-        const std::time_t seconds = std::chrono::system_clock::to_time_t(started);
-        const long long millis =
-            std::chrono::duration_cast<std::chrono::milliseconds>(started.time_since_epoch()).count() % 1000;
-        std::tm local{};
-        localtime_r(&seconds, &local);
-        char stamp[48];
-        std::size_t n = std::strftime(stamp, sizeof stamp, "[%Y-%m-%d %H:%M:%S", &local);
-        std::snprintf(stamp + n, sizeof stamp - n, ".%03lld] ", millis < 0 ? millis + 1000 : millis);
-        line_ = stamp;
+        const long long millis = std::chrono::duration_cast<std::chrono::milliseconds>(started.time_since_epoch()).count();
+        const long long seconds = millis / 1000;
+        // The date and time change once a second; a line's milliseconds change with it.
+        if (seconds != stampSecond_) {
+            stampSecond_ = seconds;
+            const std::time_t t = static_cast<std::time_t>(seconds);
+            std::tm local{};
+            localtime_r(&t, &local);
+            char text[32];
+            stampText_.assign(text, std::strftime(text, sizeof text, "[%Y-%m-%d %H:%M:%S", &local));
+        }
+        char fraction[16];
+        std::snprintf(fraction, sizeof fraction, ".%03lld] ", millis % 1000);
+        line_ = stampText_;
+        line_ += fraction;
     }
-    line_ += locale_.FromUtf8(utf8);
+    line_ += text;
     line_ += '\n';
     file_.Put(line_);
 }

@@ -10,6 +10,7 @@
 // the line the cursor was on when it began.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -22,7 +23,8 @@
 namespace host {
 
 // Text for the user's locale: UTF-8 passes, another character set is
-// converted to (a character it lacks as '?').
+// converted to (a character it lacks as '?'). A cell's text is looked up in
+// a table made once.
 class LocaleText {
 public:
     // The character set of the user's locale (LC_ALL, LC_CTYPE, LANG).
@@ -32,9 +34,14 @@ public:
     LocaleText(const LocaleText&) = delete;
     LocaleText& operator=(const LocaleText&) = delete;
     std::string FromUtf8(const std::string& utf8);
+    // A code page 437 cell's character (NUL as a blank).
+    const std::string& Cell(unsigned char c) const { return cells_[c]; }
 
 private:
+    std::string Character(char32_t c);
+
     void* iconv_ = nullptr;  // null for UTF-8
+    std::array<std::string, 256> cells_;
 };
 
 class TextWriter final : public CaptureWriter {
@@ -49,7 +56,8 @@ private:
     WallTime Wall(std::chrono::steady_clock::time_point at) const;
     void NoteChanges();
     void WriteRow(unsigned row);
-    void WriteLine(const std::string& utf8, WallTime started);
+    // `text` in the locale's character set already.
+    void WriteLine(const std::string& text, WallTime started);
     bool Blank(unsigned row) const;
 
     const CaptureSetup setup_;
@@ -60,12 +68,14 @@ private:
     std::vector<std::optional<WallTime>> started_;  // by model row: when it was first written since blank
     struct Notice {
         unsigned row;  // the line it follows
-        std::string text;
+        std::string text;  // in the locale's character set
         WallTime at;
     };
     std::vector<Notice> notices_;
     WallTime now_;
     WallTime lastStamp_{};
+    long long stampSecond_ = -1;  // the second stampText_ ("[2027-01-04 10:15:02") shows
+    std::string stampText_;
     std::string line_;
 };
 

@@ -97,6 +97,31 @@ TEST(Script, ReadTakesBytesOnceUpToCountOrTerminator) {
     EXPECT_EQ(r.out, "abc;\ndef\nghij\n0\n");
 }
 
+// CommCapture(file) starts a capture (relative names in the directory for
+// logs, here LogLoc of the profile), CommCapture() stops it; each answers 1
+// when done, 0 when not (a second start, a stop without one, an unwritable file).
+TEST(Script, CommCaptureStartsAndStopsTheSessionsCapture) {
+    testsupport::TempDir dir("capture");
+    const std::string profile = (dir / "comm.ini").string();
+    testsupport::WriteFile(profile, "[ComServer]\nLogLoc=" + (dir / "logs").string() + "\n");
+    ScriptResult r = RunScript({"call CommWaitFor 'R', 5\n"
+                                "say CommCapture('board.cast')\n"
+                                "say CommCapture('other.log')\n"
+                                "call CommSend 'hello' || '0d'x\n"
+                                "call CommWaitFor 'hello', 5\n"
+                                "say CommCapture()\n"
+                                "say CommCapture()\n"
+                                "say CommCapture('/nonexistent/x.raw', 'raw')\n",
+                                {"--ini", profile},
+                                LinePeer("mirror")});
+    ASSERT_TRUE(r.finished) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "1\n0\n1\n0\n0\n");
+    const std::string cast = testsupport::ReadFile(dir / "logs/board.cast");
+    EXPECT_EQ(cast.rfind("{\"version\": 2,", 0), 0u) << cast;
+    EXPECT_NE(cast.find("hello"), std::string::npos) << cast;
+}
+
 TEST(Script, AMebibyteSentInLinesComesBackWhole) {
     // Every line is read back byte for byte, so a byte lost, doubled or
     // changed anywhere fails the run.

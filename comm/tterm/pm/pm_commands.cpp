@@ -107,6 +107,8 @@ void PMTerm::Command(int id) {
             return AskForProtocols(TRANSFER_UPLOAD);
         case DownloadCommand:
             return AskForProtocols(TRANSFER_DOWNLOAD);
+        case CaptureCommand:
+            return AskForCapture();
         case ShowRexxCommand:
         case ShowRexxControlCommand:
             SendRecord(PipeMessage::Short(TM_SHOW_REXX_CONTROL));

@@ -14,6 +14,7 @@ enum PMCommand : int {
     CopyButtonCommand = 107,  // the third button: copy the selection to the clipboard
     UploadCommand = 110,      // Alt+U, "Transfer" / "Upload..."
     DownloadCommand = 111,    // Alt+D, "Transfer" / "Download..."
+    CaptureCommand = 112,     // "Transfer" / "Capture to file...", checked while a capture runs
     HelpIndexCommand = 900,
     GeneralHelpCommand = 901,
     UsingHelpCommand = 902,

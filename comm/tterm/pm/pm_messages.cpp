@@ -44,6 +44,11 @@ void PMTerm::DispatchMessage(const PipeMessage& request) {
     if (auto status = transfer_records::TransferStatusRecord::Decode(request))
         return ShowTransferState(status->Summary(), true);
     if (request.code == TM_TRANSFER_ENDED) return ShowTransferState(request.Text(), false);
+    if (request.code == TM_CAPTURE_NAME)
+        return (void)QMetaObject::invokeMethod(
+            view_, [this, running = request.p1 == 1, file = request.Text()] { ChooseCapture(running, file); },
+            Qt::QueuedConnection);
+    if (request.code == TM_CAPTURE_STATE) return ShowCaptureState(request.Text(), request.p1 == 1);
     if (request.code == TM_LINE_CLOSED) ShowLineClosed(QString::fromLatin1(request.Text()));
 }
 

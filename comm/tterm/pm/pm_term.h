@@ -216,6 +216,15 @@ private:
     // Transfer menu's items off while one runs; from any thread.
     void ShowTransferState(const std::string& text, bool running);
 
+    // --- the session's capture (pm_capture.cpp) ---
+    // "Capture to file...": asks the host whether one runs.
+    void AskForCapture();
+    // On the GUI thread, with the host's answer: stops the running capture,
+    // or starts one into a file chosen in a file dialog (the host's name offered).
+    void ChooseCapture(bool running, const std::string& file);
+    // The host's news of the capture on the status bar, the menu item checked while one runs.
+    void ShowCaptureState(const std::string& text, bool running);
+
     // --- message pipe (pm_messages.cpp) ---
     // Opens the message pipe and watches it; else tries again in a second.
     void WatchMessagePipe();

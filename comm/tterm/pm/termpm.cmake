@@ -14,6 +14,7 @@ add_library(termpm SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_settings.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_term.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_transfer.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/pm_capture.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/protocol_list_dialog.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/text_selection.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/window_title.cpp)

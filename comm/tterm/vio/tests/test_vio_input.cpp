@@ -127,8 +127,8 @@ TEST_F(VIOTermKeyboardLoop, CommandKeysStayWithTheFrontEnd) {
         "\x1d"
         "D"
         "\x1dr");
-    Type("\x1dx");
-    EXPECT_TRUE(WaitFor("\x1dx")) << recorder->Written();
+    Type("\x1dz");
+    EXPECT_TRUE(WaitFor("\x1dz")) << recorder->Written();
 }
 
 }  // namespace
