@@ -66,7 +66,7 @@ void TypeIntoDialog(const QString& title, std::vector<Qt::Key> keys, QString* se
     timer->start(20);
 }
 
-TEST(PMTransfer, TheMenuBarOffersUploadAndDownload) {
+TEST(PMTransfer, TheMenuBarOffersUploadDownloadAndCapture) {
     winlib::testing::TestApplication();
     testsupport::TempDir dir("termpm-transfer");
     TestWindow window({24, 80}, (dir / "comm.ini").string());
@@ -78,7 +78,7 @@ TEST(PMTransfer, TheMenuBarOffersUploadAndDownload) {
     ASSERT_NE(transfer->menu(), nullptr);
     QStringList items;
     for (QAction* item : transfer->menu()->actions()) items << item->text();
-    EXPECT_EQ(items, (QStringList{"&Upload...\tAlt+U", "&Download...\tAlt+D"}));
+    EXPECT_EQ(items, (QStringList{"&Upload...\tAlt+U", "&Download...\tAlt+D", "", "&Capture to file..."}));
 }
 
 TEST(PMTransfer, TheProtocolListSelectsTheDefaultAndTakesTheChoiceOrBacksOut) {
