@@ -28,23 +28,36 @@ std::uint32_t HexFeed::TimeOfDay() {
 void HexFeed::Enable(bool on) {
     on_ = on;
     skippedReceived_ = skippedSent_ = 0;
+    pending_.clear();
+    pendingBytes_ = 0;
 }
 
-bool HexFeed::TellSkipped() {
-    if (skippedReceived_ == 0 && skippedSent_ == 0) return true;
-    if (!send_(PipeMessage::Short(TM_HEX_SKIPPED, skippedReceived_, skippedSent_))) return false;
-    skippedReceived_ = skippedSent_ = 0;
+void HexFeed::Flush() {
+    while (!pending_.empty() && send_(pending_.front())) {
+        pendingBytes_ -= pending_.front().p1;
+        pending_.pop_front();
+    }
+    if (pending_.empty() && (skippedReceived_ || skippedSent_) &&
+        send_(PipeMessage::Short(TM_HEX_SKIPPED, skippedReceived_, skippedSent_)))
+        skippedReceived_ = skippedSent_ = 0;
+}
+
+bool HexFeed::Offer(const PipeMessage& record, std::size_t bytes) {
+    if (pending_.empty() && !skippedReceived_ && !skippedSent_ && send_(record)) return true;
+    if (pendingBytes_ + bytes > PendingLimit) return false;
+    pending_.push_back(record);
+    pendingBytes_ += bytes;
     return true;
 }
 
 void HexFeed::Feed(std::uint32_t code, std::string_view bytes) {
     if (!on_ || bytes.empty()) return;
+    Flush();
     const std::uint32_t now = TimeOfDay();
-    bool room = TellSkipped();
-    while (room && !bytes.empty()) {
+    while (!bytes.empty()) {
         const std::size_t piece = std::min(bytes.size(), PipeMessage::DataSize);
-        room = send_(PipeMessage::Long(code, static_cast<std::uint32_t>(piece), now, bytes.data(), piece));
-        if (room) bytes.remove_prefix(piece);
+        if (!Offer(PipeMessage::Long(code, static_cast<std::uint32_t>(piece), now, bytes.data(), piece), piece)) break;
+        bytes.remove_prefix(piece);
     }
     AddCapped(code == TM_HEX_RECEIVED ? skippedReceived_ : skippedSent_, bytes.size());
 }

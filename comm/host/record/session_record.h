@@ -48,6 +48,8 @@ public:
     void Resized(unsigned rows, unsigned columns);
     void TransferStarted(const std::string& protocol);
     void SetHexView(bool on) { hex_.Enable(on); }
+    // The hex view's records that wait for room; on every turn of the loop.
+    void FlushHexView() { hex_.Flush(); }
 
     // The capture's descriptor to poll (-1 without one), and its service
     // when readable or on a turn of the loop: the outcome of a capture that

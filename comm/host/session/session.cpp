@@ -359,6 +359,7 @@ void Session::Step() {
     ServiceScript(fds[PollScript]);
     ServiceModemInputs(fds[PollModemInputs]);
     ServiceCapture(fds[PollCapture]);
+    if (record_) record_->FlushHexView();
     if (fds[PollTransfer].revents) EndTransfer();
     SendTransferStatus();
     if (std::optional<std::string> protocol = relay_.TakeDownload())

@@ -12,6 +12,7 @@
 
 #include "host/record/capture.h"
 #include "host/record/capture_format.h"
+#include "host/record/hex_feed.h"
 #include "host/record/cast_writer.h"
 #include "host/record/replay_file.h"
 #include "host/record/replay_line.h"
@@ -209,6 +210,38 @@ TEST(CaptureStart, RawAddsToAFileACastRefusesOne) {
     EXPECT_FALSE(Capture::Start(path, setup, false, error));
     EXPECT_NE(error.find("it exists"), std::string::npos) << error;
     EXPECT_FALSE(Capture::Start((dir / "missing/x.log").string(), setup, false, error));
+}
+
+// The view's records wait while the pipe has no room (the terminal not yet
+// there), in order; past the limit bytes are counted, and the count follows
+// the records that waited.
+TEST(HexFeedTest, RecordsWaitForRoomInOrderThenTheRestIsCounted) {
+    bool room = false;
+    std::vector<PipeMessage> sent;
+    HexFeed feed([&](const PipeMessage& record) {
+        if (room) sent.push_back(record);
+        return room;
+    });
+    feed.Received("before the view");
+    feed.Enable(true);
+    feed.Received("abc");
+    feed.Sent("k");
+    feed.Received(std::string(HexFeed::PendingLimit, 'x'));
+    feed.Flush();
+    EXPECT_TRUE(sent.empty());
+    room = true;
+    feed.Flush();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[0].code, TM_HEX_RECEIVED);
+    EXPECT_EQ(std::string(sent[0].data.data(), sent[0].p1), "abc");
+    EXPECT_EQ(sent[1].code, TM_HEX_SENT);
+    EXPECT_EQ(std::string(sent[1].data.data(), sent[1].p1), "k");
+    std::size_t shown = 0;
+    for (std::size_t i = 2; i + 1 < sent.size(); ++i) shown += sent[i].p1;
+    EXPECT_EQ(sent.back().code, TM_HEX_SKIPPED);
+    EXPECT_EQ(shown + sent.back().p1, HexFeed::PendingLimit);
+    EXPECT_EQ(sent.back().p2, 0u);
+    EXPECT_LT(sent[0].p2, 24u * 3600 * 1000);
 }
 
 TEST(ReplayFileTest, ACastsOutputEventsAtTheirTimesWithPausesCapped) {

@@ -90,8 +90,8 @@ CellCanvas HexView::Draw(unsigned rows, unsigned columns, const std::string& bac
     canvas.Repeat(0, 0, columns, ' ', TitleAttribute);
     unsigned at = 1;
     at += canvas.Text(0, at, "Hex view of the line:", TitleAttribute) + 2;
-    at += canvas.Text(0, at, "received", (TitleAttribute & 0xF0) | (ReceivedAttribute & 0x07)) + 2;
-    at += canvas.Text(0, at, "sent", (TitleAttribute & 0xF0) | (SentAttribute & 0x07)) + 3;
+    at += canvas.Text(0, at, "received", (TitleAttribute & 0xF0) | (ReceivedAttribute & 0x0F)) + 2;
+    at += canvas.Text(0, at, "sent", (TitleAttribute & 0xF0) | (SentAttribute & 0x0F)) + 3;
     if (at < columns) canvas.Text(0, at, backKey + ": back to the screen", TitleAttribute, columns - at);
     const unsigned shown = rows - 1;
     const std::size_t first = rows_.size() > shown ? rows_.size() - shown : 0;

@@ -21,7 +21,7 @@ public:
     static constexpr std::size_t KeptRows = 1000;
     static constexpr std::uint32_t PauseMs = 100;
     static constexpr unsigned char ReceivedAttribute = 0x0A, SentAttribute = 0x0E, NoteAttribute = 0x03,
-                                   TitleAttribute = 0x70;
+                                   TitleAttribute = 0x1F;
 
     // `timeOfDay`: milliseconds since the local midnight.
     void Add(Direction direction, std::string_view bytes, std::uint32_t timeOfDay);

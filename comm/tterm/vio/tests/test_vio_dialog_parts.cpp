@@ -1,6 +1,6 @@
 // The pieces of the text-mode terminal's dialogs on their own: typed file
-// names split and completed against a real directory, and what the transfer
-// status box shows.
+// names split and completed against a real directory, what the transfer
+// status box shows, and the hex view's rows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +9,7 @@
 
 #include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
+#include "tterm/vio/hex_view.h"
 #include "tterm/vio/transfer_status_box.h"
 #include "tterm/vio/typed_file_names.h"
 #include "charset/scan_codes.h"
@@ -165,6 +166,33 @@ TEST(TimeLeftText, MinutesAndHours) {
     EXPECT_EQ(TimeLeftText(0), "0:00");
     EXPECT_EQ(TimeLeftText(65), "1:05");
     EXPECT_EQ(TimeLeftText(7389), "2:03:09");
+}
+
+// Rows of 16 a direction, each with its own offset; a change of direction
+// starts a row; a time stamp before bytes after a pause over 100 ms (across
+// midnight too); what the host left out as a row that says so.
+TEST(HexViewRows, SixteenADirectionWithOffsetsStampsAtPauses) {
+    HexView view;
+    const std::uint32_t late = 24u * 3600 * 1000 - 50;  // 23:59:59.950
+    view.Add(HexView::Direction::Received, "Hello, world!\r\n\x1b[1mAB\xff", late);
+    view.Add(HexView::Direction::Sent, "q", late + 20);
+    view.Add(HexView::Direction::Sent, "w", 30);  // 80 ms later, past midnight
+    view.Add(HexView::Direction::Received, "ok", 200);
+    view.Skipped(1000, 2);
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < view.Rows(); ++i) rows.push_back(view.RowText(i));
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "-- 23:59:59.950 --",
+                        "00000000  48 65 6c 6c 6f 2c 20 77  6f 72 6c 64 21 0d 0a 1b  |Hello, world!...|",
+                        "00000010  5b 31 6d 41 42 ff                                 |[1mAB.|",
+                        "00000000  71 77                                             |qw|",
+                        "-- 00:00:00.200 --",
+                        "00000016  6f 6b                                             |ok|",
+                        "-- not shown, too many at once: 1000 bytes received, 2 bytes sent --",
+                    }));
+    CellCanvas drawn = view.Draw(4, 80, "C-] x");
+    EXPECT_NE(drawn.RowCharacters(0).find("C-] x: back to the screen"), std::string::npos);
+    EXPECT_EQ(drawn.RowCharacters(3).substr(0, 20), "-- not shown, too ma") << "the newest rows at the bottom";
 }
 
 }  // namespace
