@@ -105,6 +105,30 @@ void Line::Purge(int quietMs, int limitMs) {
     while (NowMs() < end && Fill(quietMs)) head_ = tail_ = 0;
 }
 
+void Line::DrainKeepingTheEnd(int quietMs, int limitMs) {
+    const size_t keep = in_.size() / 2;
+    int64_t end = NowMs() + limitMs;
+    for (;;) {
+        if (tail_ - head_ > keep) head_ = tail_ - keep;
+        std::memmove(in_.data(), in_.data() + head_, tail_ - head_);
+        tail_ -= head_;
+        head_ = 0;
+        int64_t left = std::min<int64_t>(quietMs, end - NowMs());
+        if (left <= 0) return;
+        pollfd p{inFd_, POLLIN, 0};
+        int ready = poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return;
+        ssize_t got = read(inFd_, in_.data() + tail_, in_.size() - tail_);
+        if (got > 0) {
+            tail_ += static_cast<size_t>(got);
+        } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+            status_ = Closed;
+            return;
+        }
+    }
+}
+
 void Line::Put(const void* data, size_t length) {
     Grow(length);
     std::memcpy(out_.get() + queued_, data, length);

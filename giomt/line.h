@@ -56,6 +56,10 @@ public:
     // Throws away input until the line has been quiet for quietMs (or
     // limitMs have passed), so a retransmission starts clean.
     void Purge(int quietMs, int limitMs);
+    // The same after a cancel, but the last half buffer's worth of what came
+    // stays buffered: it may end with what the far end wrote after its
+    // sender gave up (a shell's next line), for the caller to have back.
+    void DrainKeepingTheEnd(int quietMs, int limitMs);
 
     void Put(uint8_t byte) {
         Grow(1);

@@ -87,8 +87,9 @@ void Session::Cancel() {
     line.SendCancel();
     // A peer that streams to us may be stuck writing into a full line and only
     // reads the cancel once it can write again: take what it still sends for
-    // a moment, until it falls quiet.
-    line.Purge(CancelQuietMs, CancelDrainLimitMs);
+    // a moment, until it falls quiet. What came last goes back to the
+    // caller, who can tell the sender's last data from what followed it.
+    line.DrainKeepingTheEnd(CancelQuietMs, CancelDrainLimitMs);
 }
 
 int Session::AnswerMs(size_t bytesInFlight) const { return 10000 + 2 * line.MsFor(bytesInFlight); }

@@ -48,20 +48,17 @@ bool Relay::ReadLine(Line& line) {
     ssize_t n = line.Read(chunk_, sizeof chunk_);
     if (n == Line::Closed) return false;
     if (n <= 0) return true;
-    if (quiet_.count() > 0) {
-        auto now = std::chrono::steady_clock::now();
-        if (now < dropUntil_) {
-            dropUntil_ = now + quiet_;
-            return true;
-        }
-        quiet_ = std::chrono::milliseconds(0);
-    }
     std::string_view data(chunk_, static_cast<std::size_t>(n));
-    std::string filtered, reply;
+    std::string filtered, reply, afterTail;
     if (telnet_) {
         telnet_->FromLine(data.data(), data.size(), filtered, reply);
         toLine_.Append(reply.data(), reply.size());
         data = filtered;
+    }
+    if (transferTail_) {
+        afterTail = transferTail_->Take(data, std::chrono::steady_clock::now());
+        if (transferTail_->Over()) transferTail_.reset();
+        data = afterTail;
     }
     Received(data);
     return true;
@@ -121,9 +118,24 @@ bool Relay::TakeEscape() {
     return escape;
 }
 
-void Relay::DropLineInputUntilQuiet(std::chrono::milliseconds quiet) {
-    quiet_ = quiet;
-    dropUntil_ = std::chrono::steady_clock::now() + quiet;
+void Relay::DropTransferTail(bool zmodem, std::string_view unread) {
+    const auto now = std::chrono::steady_clock::now();
+    transferTail_ = std::make_unique<TransferTail>(zmodem, now);
+    std::string afterTail = transferTail_->Take(unread, now);
+    if (transferTail_->Over()) transferTail_.reset();
+    Received(afterTail);
+}
+
+std::optional<std::chrono::steady_clock::time_point> Relay::TransferTailEnd() const {
+    if (!transferTail_) return std::nullopt;
+    return transferTail_->QuietEnd();
+}
+
+void Relay::EndQuietTransferTail() {
+    if (!transferTail_ || std::chrono::steady_clock::now() < transferTail_->QuietEnd()) return;
+    std::string afterTail = transferTail_->End();
+    transferTail_.reset();
+    Received(afterTail);
 }
 
 void Relay::Tell(const std::string& text) {

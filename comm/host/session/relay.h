@@ -37,6 +37,7 @@
 
 #include "host/session/byte_queue.h"
 #include "host/transfers/download_trigger.h"
+#include "host/transfers/transfer_tail.h"
 #include "host/session/options.h"
 #include "host/session/output_pacing.h"
 #include "host/lines/line_maps.h"
@@ -129,9 +130,15 @@ public:
     void HandOver(bool handedOver);
     // True once after an Esc from the terminal while the line was handed over.
     bool TakeEscape();
-    // After an aborted transfer the sender may still be sending: what the
-    // line brings is dropped until it has been quiet for this long.
-    void DropLineInputUntilQuiet(std::chrono::milliseconds quiet);
+    // After an aborted transfer the sender may still be sending: its tail is
+    // dropped, starting with what the transfer read beyond its end
+    // (`unread`), and what follows it goes on to the terminal.
+    void DropTransferTail(bool zmodem, std::string_view unread);
+    // When the tail is over if the line brings nothing more; nullopt when
+    // none is being dropped.
+    std::optional<std::chrono::steady_clock::time_point> TransferTailEnd() const;
+    // Once the line has been quiet after a tail, what was held goes on.
+    void EndQuietTransferTail();
     // Bytes of the line that a transfer read beyond its end: they go on as
     // if just read (past the telnet layer already).
     void GiveBack(std::string_view data);
@@ -158,8 +165,7 @@ private:
     std::string transferStart_;
     bool handedOver_ = false;
     bool escape_ = false;
-    std::chrono::milliseconds quiet_{0};
-    std::chrono::steady_clock::time_point dropUntil_{};
+    std::unique_ptr<TransferTail> transferTail_;
     char chunk_[ReadChunk];
 };
 

@@ -25,6 +25,7 @@
 #include "host/session/terminal_program.h"
 #include "host/record/replay_file.h"
 #include "host/transfers/transfer_choice.h"
+#include "host/transfers/transfer_tail.h"
 #include "shared/line_kind.h"
 
 namespace host {
@@ -361,6 +362,7 @@ void Session::Step() {
     ServiceCapture(fds[PollCapture]);
     if (record_) record_->FlushHexView();
     if (fds[PollTransfer].revents) EndTransfer();
+    relay_.EndQuietTransferTail();
     SendTransferStatus();
     if (std::optional<std::string> protocol = relay_.TakeDownload())
         StartAutomaticDownload(std::move(*protocol));
@@ -647,13 +649,14 @@ void Session::EndTransfer() {
     // What the far end sent after the transfer that the module read or left
     // on its line is the session's again.
     std::string unread = transfer_->Unread() + transferLine_->Finish();
+    const bool zmodem = IsZmodemProtocol(transfer_->Protocol());
     transfer_.reset();
     transferLine_.reset();
     relay_.HandOver(false);
     if (completed)
         relay_.GiveBack(unread);
     else
-        relay_.DropLineInputUntilQuiet(std::chrono::milliseconds(300));
+        relay_.DropTransferTail(zmodem, unread);
 }
 
 void Session::ConnectPipes() {
@@ -734,8 +737,9 @@ int Session::PollTimeout() const {
     if (record_ && !record_->HasRoom()) timeout = timeout < 0 ? 500 : std::min(timeout, 500);
     // A script has ended; the program on the line reads its last words.
     if (phase_ == Phase::Running && lastSendTaken_ != Clock::time_point{}) timeout = timeout < 0 ? 20 : std::min(timeout, 20);
-    if (std::optional<Clock::time_point> paced = relay_.NextPacedWrite()) {
-        auto next = std::chrono::ceil<std::chrono::milliseconds>(*paced - Clock::now()).count();
+    for (std::optional<Clock::time_point> due : {relay_.NextPacedWrite(), relay_.TransferTailEnd()}) {
+        if (!due) continue;
+        auto next = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()).count();
         int wait = static_cast<int>(std::clamp<long long>(next, 0, 10000));
         timeout = timeout < 0 ? wait : std::min(timeout, wait);
     }

@@ -36,4 +36,23 @@ TEST_F(TransferPane, EscAbortsTheDownloadOnBothSidesAndTheSessionGoesOn) {
     ExpectEscAbortsAndTheSessionGoesOn();
 }
 
+// What the board's shell writes once the aborted sender has given up reaches
+// the screen at once, though it comes right behind the sender's last data;
+// none of that data shows.
+TEST_F(TransferPane, AfterAnAbortTheShellsNextLinesShowAndTheSendersTailDoesNot) {
+    Offer("huge.bin", 128u << 20);
+    Start("sz huge.bin; echo SZ-RC=$?; echo board-prompt; exec cat");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("134217728 bytes") && ScreenHas(" CPS"); }));
+    Key("Escape");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("board-prompt"); }));
+    std::string screen = Screen();
+    std::size_t outcome = screen.find("[ZModem Receive: failed");
+    ASSERT_NE(outcome, std::string::npos);
+    std::size_t after = screen.find('\n', screen.find(']', outcome));
+    EXPECT_EQ(screen.substr(after, screen.find("board-prompt") - after), "\nSZ-RC=128\n");
+    Key("typed-after");
+    Key("Enter");
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("board-prompt\ntyped-after"); }));
+}
+
 }  // namespace
