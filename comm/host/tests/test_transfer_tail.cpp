@@ -64,15 +64,12 @@ std::string SessionGets(bool zmodem, const std::string& line, std::size_t piece 
     TransferTail tail(zmodem, now);
     std::string session;
     for (std::size_t at = 0; at < line.size(); at += piece) session += tail.Take(line.substr(at, piece), now);
-    if (!tail.Over()) {
-        EXPECT_EQ(tail.QuietEnd(), now + TransferTail::QuietTime);
-        session += tail.End();
-    }
+    if (!tail.Over()) session += tail.End();
     EXPECT_TRUE(tail.Over());
     return session;
 }
 
-const std::string ShellText = "SZ-RC=128\r\n\x1b[1mboard$\x1b[0m ";
+const std::string ShellText = "SZ-RC=128\r\n\x1b[1mboard \xe2\x86\x92$\x1b[0m ";
 
 TEST(TransferTail, TheSendersLastUnitsGoAndWhatFollowsStaysWhole) {
     const std::string whole32 = Subpacket(FileData(1024, 1), true) + Subpacket(FileData(1024, 2), true);
@@ -93,6 +90,8 @@ TEST(TransferTail, TheSendersLastUnitsGoAndWhatFollowsStaysWhole) {
         {"a header and its data", binaryHeader + Subpacket(FileData(512, 7), true, 'k')},
         {"a receiver's hex header", whole32 + hexHeader},
         {"the sender's cancel", whole32 + cancel},
+        // The sender's last write was lost: its subpacket runs into the text.
+        {"a subpacket cut short", whole32 + Escaped(FileData(600, 11) + "\x18\xfe\x01\x7f"s)},
         {"nothing of the sender's", ""},
     };
     for (const Case& c : cases) {
@@ -100,6 +99,19 @@ TEST(TransferTail, TheSendersLastUnitsGoAndWhatFollowsStaysWhole) {
         for (std::size_t piece : {std::size_t(4096), std::size_t(1), std::size_t(7)})
             EXPECT_EQ(SessionGets(true, c.line + ShellText, piece), ShellText) << "in pieces of " << piece;
     }
+}
+
+TEST(TransferTail, ItWaitsLongerWhileASubpacketMayStillBeUnderWay) {
+    auto now = Clock::now();
+    TransferTail tail(true, now);
+    const std::string subpacket = Subpacket(FileData(1024, 12), true);
+    tail.Take(subpacket.substr(0, 700), now);
+    EXPECT_EQ(tail.QuietEnd(), now + TransferTail::Patience);
+    tail.Take(subpacket.substr(700), now);
+    EXPECT_EQ(tail.QuietEnd(), now + TransferTail::Patience);  // nothing after it yet
+    tail.Take(ShellText, now);
+    EXPECT_EQ(tail.QuietEnd(), now + TransferTail::QuietTime);
+    EXPECT_EQ(tail.End(), ShellText);
 }
 
 TEST(TransferTail, TwoCheckBytesAndThenQuietEndTheTail) {

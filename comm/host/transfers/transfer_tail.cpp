@@ -1,5 +1,6 @@
 #include "host/transfers/transfer_tail.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -20,6 +21,49 @@ char Unescaped(char byte) {
 }
 
 bool IsFrameEnd(char byte) { return byte >= 'h' && byte <= 'k'; }
+
+// The length of the UTF-8 character at `at`, 0 when none starts there.
+std::size_t Utf8Length(std::string_view bytes, std::size_t at) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[at]);
+    std::size_t length = lead >= 0xf0 && lead < 0xf5 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 && lead < 0xe0 ? 2 : 0;
+    if (length == 0 || at + length > bytes.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(bytes[at + i]) & 0xc0) != 0x80) return 0;
+    return length;
+}
+
+// What a shell or a board writes: printable ASCII, UTF-8, the controls of a
+// terminal's text (line ends, tab, backspace, bell, escape sequences).
+bool IsTextControl(char byte) {
+    return byte == '\r' || byte == '\n' || byte == '\t' || byte == '\b' || byte == '\a' || byte == '\x1b';
+}
+
+// A sender whose last write was cut off (lrzsz's sz leaves its output
+// buffer unwritten when it gives up) ends in the middle of a subpacket,
+// which then runs into what followed it. The subpacket's data has ZDLE
+// escapes every few dozen bytes; after the last one, up to the last byte
+// that no text holds within a subpacket's stretch without an escape, the
+// bytes are taken for the subpacket's too.
+std::string AfterCutSubpacket(const std::string& held) {
+    constexpr std::size_t StretchWithoutEscape = 128;
+    const std::size_t zdle = held.rfind(Zdle);
+    if (zdle == std::string::npos) return held;
+    std::size_t start = std::min(zdle + 2, held.size());
+    const std::size_t end = std::min(held.size(), start + StretchWithoutEscape);
+    for (std::size_t at = start; at < end;) {
+        const unsigned char byte = static_cast<unsigned char>(held[at]);
+        if (byte >= 0x20 && byte < 0x7f) {
+            ++at;
+        } else if (IsTextControl(held[at])) {
+            ++at;
+        } else if (std::size_t length = byte >= 0x80 ? Utf8Length(held, at) : 0) {
+            at += length;
+        } else {
+            start = ++at;
+        }
+    }
+    return held.substr(start);
+}
 
 bool Crc32Matches(const std::string& data, char frameEnd, const std::string& check) {
     crc32 crc;
@@ -55,12 +99,16 @@ std::string TransferTail::Take(std::string_view data, Clock::time_point now) {
     return {};
 }
 
+bool TransferTail::EndsInText() const {
+    return !zmodem_ || (state_ == State::Data && !AfterCutSubpacket(held_).empty());
+}
+
 std::string TransferTail::End() {
     over_ = true;
     std::string held = std::exchange(held_, {});
     if (!zmodem_) return {};
     switch (state_) {
-        case State::Data: return held;
+        case State::Data: return AfterCutSubpacket(held);
         // Two bytes of a check that cannot be told, and no more: a 16-bit one.
         case State::Check: return checkLength_ == 0 && check_.size() >= 2 ? held.substr(afterTwo_) : std::string();
         default: return {};  // a cancel sequence, or a header cut short

@@ -8,10 +8,13 @@
 //   their frame end and check (a subpacket whose start was seen tells a
 //   16-bit check from a 32-bit one; before that a check counts as 32-bit),
 //   binary and hex headers, a cancel sequence. These are dropped. The bytes after the last unit's end are
-//   held: once the line has been quiet for QuietTime, or more have come than
+//   held: once the line has been quiet for QuietTime (Patience while what
+//   is held shows no text yet), or more have come than
 //   any subpacket holds without its end, they are the session's again,
-//   whole, and the tail is over. A sender cut in the middle of a subpacket
-//   thus shows that subpacket's rest rather than lose what followed it.
+//   and the tail is over. A sender whose last write was lost ends in the
+//   middle of a subpacket: after its last ZDLE escape, the bytes up to the
+//   last one that is no text go with it; a few bytes of data that look like
+//   text may show, rather than lose what followed.
 // - after another protocol, whose blocks carry no such marks, everything is
 //   dropped until the line has been quiet for QuietTime.
 #pragma once
@@ -31,6 +34,7 @@ class TransferTail {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds QuietTime{300};
+    static constexpr std::chrono::milliseconds Patience{2000};
     // Zmodem's subpackets hold at most 8 KiB, each byte escaped at worst.
     static constexpr std::size_t MostHeld = 2 * 8192 + 64;
 
@@ -39,13 +43,16 @@ public:
     // Bytes from the line; returns those that are the session's again.
     std::string Take(std::string_view data, Clock::time_point now);
     bool Over() const { return over_; }
-    // When the tail is over if nothing more comes.
-    Clock::time_point QuietEnd() const { return lastByte_ + QuietTime; }
+    // When the tail is over if nothing more comes: soon after text, later
+    // while a Zmodem unit may still be under way (a sender held up on a
+    // loaded machine sends the rest of its subpacket before it stops).
+    Clock::time_point QuietEnd() const { return lastByte_ + (EndsInText() ? QuietTime : Patience); }
     // The line has been quiet: the held bytes, and the tail is over.
     std::string End();
 
 private:
     enum class State { Data, Escape, Check, Header, HexHeader, Cancel };
+    bool EndsInText() const;
     void Feed(char byte);
     void UnitEnded() { held_.clear(); }
     void DataByte(char decoded);
