@@ -22,23 +22,28 @@ std::unique_ptr<Capture> Capture::Start(const std::string& path, const CaptureSe
     return std::unique_ptr<Capture>(new Capture(fd, path, setup, recordInput));
 }
 
+Capture::Shared::Shared(int fd, const std::string& path, const CaptureSetup& setup)
+    : file(fd, path), wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    writer = MakeCaptureWriter(setup, file);
+}
+
+Capture::Shared::~Shared() {
+    writer.reset();
+    if (wake >= 0) close(wake);
+}
+
 Capture::Capture(int fd, std::string path, const CaptureSetup& setup, bool recordInput)
     : path_(std::move(path)),
-      setup_(setup),
+      format_(setup.format),
       recordInput_(recordInput),
-      file_(fd, path_),
-      wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    writer_ = MakeCaptureWriter(setup_, file_);
-    thread_ = std::thread([this] { Run(); });
+      shared_(std::make_shared<Shared>(fd, path_, setup)) {
+    thread_ = std::thread(Run, shared_);
 }
 
-Capture::~Capture() {
-    Finish();
-    if (wake_ >= 0) close(wake_);
-}
+Capture::~Capture() { Finish(); }
 
 void Capture::Shown(std::string_view inLineCharset, std::string_view cells) {
-    switch (setup_.format) {
+    switch (format_) {
         case CaptureFormat::Raw:
             return;
         case CaptureFormat::Cast:
@@ -50,107 +55,118 @@ void Capture::Shown(std::string_view inLineCharset, std::string_view cells) {
 }
 
 void Capture::Received(std::string_view bytes) {
-    if (setup_.format == CaptureFormat::Raw) Push({CaptureItem::Kind::Received, Clock::now(), std::string(bytes)});
+    if (format_ == CaptureFormat::Raw) Push({CaptureItem::Kind::Received, Clock::now(), std::string(bytes)});
 }
 
 void Capture::Sent(std::string_view bytes) {
-    if (recordInput_ && setup_.format == CaptureFormat::Cast)
-        Push({CaptureItem::Kind::Sent, Clock::now(), std::string(bytes)});
+    if (recordInput_ && format_ == CaptureFormat::Cast) Push({CaptureItem::Kind::Sent, Clock::now(), std::string(bytes)});
 }
 
 void Capture::Resized(unsigned rows, unsigned columns) {
-    if (setup_.format != CaptureFormat::Raw) Push({CaptureItem::Kind::Resize, Clock::now(), {}, rows, columns});
+    if (format_ != CaptureFormat::Raw) Push({CaptureItem::Kind::Resize, Clock::now(), {}, rows, columns});
 }
 
 void Capture::TransferStarted(const std::string& protocol) {
-    if (setup_.format != CaptureFormat::Raw) Push({CaptureItem::Kind::Transfer, Clock::now(), protocol});
+    if (format_ != CaptureFormat::Raw) Push({CaptureItem::Kind::Transfer, Clock::now(), protocol});
 }
 
 void Capture::Push(CaptureItem item) {
     if (item.bytes.empty() && item.kind != CaptureItem::Kind::Resize) return;
     {
-        std::lock_guard lock(mutex_);
-        if (failure_ || stopping_) return;
-        queued_ += item.bytes.size();
-        queue_.push_back(std::move(item));
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->failure || shared_->stopping) return;
+        shared_->queued += item.bytes.size();
+        shared_->queue.push_back(std::move(item));
     }
-    work_.notify_one();
+    shared_->work.notify_one();
 }
 
 bool Capture::HasRoom() const {
-    std::lock_guard lock(mutex_);
-    if (queued_ < QueueLimit || failure_) {
-        fullSince_.reset();
+    Shared& shared = *shared_;
+    std::lock_guard lock(shared.mutex);
+    if (shared.queued < QueueLimit || shared.failure) {
+        shared.fullSince.reset();
         return true;
     }
-    if (!fullSince_) fullSince_ = Clock::now();
-    waitingForRoom_ = true;
+    if (!shared.fullSince) shared.fullSince = Clock::now();
+    shared.waitingForRoom = true;
     return false;
 }
 
 void Capture::TakeWake() {
     std::uint64_t count;
-    [[maybe_unused]] ssize_t n = read(wake_, &count, sizeof count);
+    [[maybe_unused]] ssize_t n = read(shared_->wake, &count, sizeof count);
 }
 
 std::optional<std::string> Capture::TakeFailure() {
-    std::lock_guard lock(mutex_);
-    if (!failure_ && fullSince_ && Clock::now() - *fullSince_ >= StallLimit) {
-        failure_ = "the file takes its bytes too slowly";
-        queue_.clear();
-        queued_ = 0;
+    Shared& shared = *shared_;
+    std::lock_guard lock(shared.mutex);
+    if (!shared.failure && shared.fullSince && Clock::now() - *shared.fullSince >= StallLimit) {
+        shared.failure = "the file takes its bytes too slowly";
+        shared.stalled = true;
+        shared.queue.clear();
+        shared.queued = 0;
     }
-    if (!failure_ || failureTaken_) return std::nullopt;
+    if (!shared.failure || failureTaken_) return std::nullopt;
     failureTaken_ = true;
-    return failure_;
+    return shared.failure;
 }
 
 std::size_t Capture::Finish() {
-    if (!finished_) {
-        finished_ = true;
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        work_.notify_one();
-        thread_.join();
-        if (!file_.Failed()) writer_->Finish();
-        file_.Flush();
+    if (finished_) return written_;
+    finished_ = true;
+    bool stalled;
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->stopping = true;
+        stalled = shared_->stalled;
     }
-    return file_.Written();
+    shared_->work.notify_one();
+    if (stalled) {
+        // Its write may never return; what it wrote by now is what the file holds.
+        written_ = shared_->file.Written();
+        thread_.detach();
+        return written_;
+    }
+    thread_.join();
+    if (!shared_->file.Failed()) shared_->writer->Finish();
+    shared_->file.Flush();
+    written_ = shared_->file.Written();
+    return written_;
 }
 
-void Capture::Run() {
-    std::unique_lock lock(mutex_);
+void Capture::Run(std::shared_ptr<Shared> shared) {
+    Shared& s = *shared;
+    std::unique_lock lock(s.mutex);
     for (;;) {
-        work_.wait(lock, [this] { return stopping_ || (!queue_.empty() && !failure_); });
-        if (queue_.empty() || failure_) return;
+        s.work.wait(lock, [&] { return s.stopping || (!s.queue.empty() && !s.failure); });
+        if (s.queue.empty() || s.failure) return;
         std::deque<CaptureItem> batch;
-        batch.swap(queue_);
+        batch.swap(s.queue);
         lock.unlock();
         std::size_t done = 0;
         for (const CaptureItem& item : batch) {
-            writer_->Take(item);
+            s.writer->Take(item);
             done += item.bytes.size();
-            if (file_.Failed()) break;
+            if (s.file.Failed()) break;
         }
-        if (!file_.Failed()) file_.Flush();
+        if (!s.file.Failed()) s.file.Flush();
         lock.lock();
-        queued_ -= std::min(queued_, done);
+        s.queued -= std::min(s.queued, done);
         bool wake = false;
-        if (file_.Failed() && !failure_) {
-            failure_ = file_.Failure();
-            queue_.clear();
-            queued_ = 0;
+        if (s.file.Failed() && !s.failure) {
+            s.failure = s.file.Failure();
+            s.queue.clear();
+            s.queued = 0;
             wake = true;
         }
-        if (waitingForRoom_ && queued_ < QueueLimit / 2) {
-            waitingForRoom_ = false;
+        if (s.waitingForRoom && s.queued < QueueLimit / 2) {
+            s.waitingForRoom = false;
             wake = true;
         }
         if (wake) {
             const std::uint64_t one = 1;
-            [[maybe_unused]] ssize_t n = write(wake_, &one, sizeof one);
+            [[maybe_unused]] ssize_t n = write(s.wake, &one, sizeof one);
         }
     }
 }

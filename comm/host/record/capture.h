@@ -48,39 +48,50 @@ public:
     // False while the queue is full: the line waits.
     bool HasRoom() const;
     // Readable when room has come back or the capture has failed.
-    int WakeDescriptor() const { return wake_; }
+    int WakeDescriptor() const { return shared_->wake; }
     void TakeWake();
     // Why the capture is over, once: the file failed, or the queue has been full too long.
     std::optional<std::string> TakeFailure();
-    // Writes what waits and the end, and closes the file; the bytes it holds.
+    // Writes what waits and the end, and closes the file; the bytes it
+    // holds. A capture that stalled is left to its thread, which ends when
+    // its write returns; the session does not wait for it.
     std::size_t Finish();
 
     const std::string& Path() const { return path_; }
-    CaptureFormat Format() const { return setup_.format; }
+    CaptureFormat Format() const { return format_; }
 
 private:
+    // What the capture's thread uses: it holds it too, so a thread left in
+    // a write that never returns outlives the capture safely.
+    struct Shared {
+        Shared(int fd, const std::string& path, const CaptureSetup& setup);
+        ~Shared();
+        CaptureFile file;
+        std::unique_ptr<CaptureWriter> writer;
+        int wake;
+        std::mutex mutex;
+        std::condition_variable work;
+        std::deque<CaptureItem> queue;
+        std::size_t queued = 0;
+        bool waitingForRoom = false;
+        bool stopping = false;
+        bool stalled = false;
+        std::optional<std::string> failure;
+        std::optional<Clock::time_point> fullSince;
+    };
+
     Capture(int fd, std::string path, const CaptureSetup& setup, bool recordInput);
     void Push(CaptureItem item);
-    void Run();
+    static void Run(std::shared_ptr<Shared> shared);
 
     const std::string path_;
-    const CaptureSetup setup_;
+    const CaptureFormat format_;
     const bool recordInput_;
-    CaptureFile file_;
-    std::unique_ptr<CaptureWriter> writer_;
-    int wake_ = -1;
-
-    mutable std::mutex mutex_;
-    std::condition_variable work_;
-    std::deque<CaptureItem> queue_;
-    std::size_t queued_ = 0;
-    mutable bool waitingForRoom_ = false;
-    bool stopping_ = false;
-    std::optional<std::string> failure_;
-    bool failureTaken_ = false;
-    mutable std::optional<Clock::time_point> fullSince_;
+    std::shared_ptr<Shared> shared_;
     std::thread thread_;
+    bool failureTaken_ = false;
     bool finished_ = false;
+    std::size_t written_ = 0;
 };
 
 }  // namespace host

@@ -4,6 +4,7 @@
 // written.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,8 +27,8 @@ public:
     void Flush();
     bool Failed() const { return !failure_.empty(); }
     const std::string& Failure() const { return failure_; }
-    // Bytes the file has taken.
-    std::size_t Written() const { return written_; }
+    // Bytes the file has taken (from any thread).
+    std::size_t Written() const { return written_.load(); }
     const std::string& Path() const { return path_; }
 
 private:
@@ -36,7 +37,7 @@ private:
     int fd_;
     std::string path_;
     std::string buffer_;
-    std::size_t written_ = 0;
+    std::atomic<std::size_t> written_{0};
     std::string failure_;
 };
 

@@ -110,7 +110,8 @@ bool ReplayFile::ReadCast(const std::string& bytes) {
         if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
         nlohmann::json event = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
         if (!event.is_array() || event.size() != 3 || !event[0].is_number() || !event[1].is_string() ||
-            !event[2].is_string() || !std::isfinite(event[0].get<double>()) || event[0].get<double>() < 0) {
+            !event[2].is_string() || !std::isfinite(event[0].get<double>()) || event[0].get<double>() < 0 ||
+            event[0].get<double>() > LatestTime) {
             ++unreadable_;
             continue;
         }

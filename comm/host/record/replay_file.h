@@ -2,7 +2,8 @@
 // asciinema writes it) or anything else as raw bytes. A cast's "o" events
 // are what was shown, at their times (a header's idle_time_limit caps the
 // pauses); its other events are left out, and so is a line that does not
-// read as an event, which is counted. A raw file has no times: it plays at
+// read as an event (a time that is no number, negative or past LatestTime),
+// which is counted. A raw file has no times: it plays at
 // RawPace, the pace of a 9600 bit/s line, as its screens were meant to be
 // watched.
 #pragma once
@@ -19,6 +20,8 @@ class ReplayFile {
 public:
     static constexpr double RawPace = 960;  // characters a second
     static constexpr std::size_t Largest = std::size_t{1} << 30;
+    // An event later than this (some 31 years) does not read as one.
+    static constexpr double LatestTime = 1e9;
 
     struct Event {
         double seconds;  // since the start

@@ -1,5 +1,6 @@
 #include "host/record/replay_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -108,7 +109,8 @@ bool ReplayLine::WaitUntil(double seconds) {
         }
         if (speed_ == 0) return true;
         const auto due = playStart_ + pausedFor_ +
-                         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds / speed_));
+                         std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(std::min(seconds / speed_, ReplayFile::LatestTime)));
         if (Clock::now() >= due) return true;
         changed_.wait_until(lock, due);
     }

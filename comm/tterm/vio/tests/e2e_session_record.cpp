@@ -129,6 +129,19 @@ TEST_F(SessionRecord, EachFormatHoldsTheSessionAndBothCapturesReplayToItsScreen)
     }
 }
 
+// A raw file plays at a modem's pace: Space pauses it (the bottom line says
+// so), q stops it and ends the session.
+TEST_F(SessionRecord, SpacePausesAReplayAndQStopsIt) {
+    testsupport::WriteFile(dir_ / "slow.raw", std::string(30000, 'x'));
+    StartComm("viovtterm", 25, {"--replay", (dir_ / "slow.raw").string()}, "p", false);
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("xxxxxxxxxx", "p"); })) << ScreenText("p") << Log("p");
+    Keys({"Space"}, "p");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Replay paused: Space goes on, q stops", "p"); })) << ScreenText("p");
+    Keys({"q"}, "p");
+    EXPECT_TRUE(WaitFor([&] { return Ended("p"); })) << ScreenText("p");
+    EXPECT_NE(Log("p").find("the replay was stopped"), std::string::npos) << Log("p");
+}
+
 // Ctrl+] c offers kaltrix-YYYYMMDD-HHMMSS.log in the user's state directory,
 // which it makes private; the same key stops the capture.
 TEST_F(SessionRecord, TheCaptureKeyOffersTheDefaultNameAndStopsAgain) {
