@@ -4,7 +4,9 @@
 // closes the window, or ends on both sides at the terminal's Esc; the Transfer menu sends two files to rz
 // through the protocol list and the file dialog, driven by keys, and receives a file from sx into the name
 // the file dialog gives; backing out of either dialog starts nothing and the session goes on; a dialog left
-// open does not keep the window from closing when the session ends.
+// open does not keep the window from closing when the session ends; the
+// Transfer menu's "Capture to file..." starts a capture into the name the
+// file dialog offers and stops it again.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -100,6 +102,28 @@ TEST_F(PMTransfer, AnAutomaticDownloadShowsTheStatusWindowWhileItRunsAndLandsWho
     Keys({"a", "f", "t", "e", "r"});
     EXPECT_EQ(Ended(), 0) << Log();
     EXPECT_EQ(ReadFile(dir_ / "typed.out"), "after") << Log();
+}
+
+TEST_F(PMTransfer, CaptureToFileStartsWithTheOfferedNameAndStopsFromTheMenu) {
+    Start({"--term", "pmvtterm"}, "stty -echo; touch ready; read x; echo \"typed: $x\"; touch done; exec sleep 60");
+    const std::string terminal = Window("pmvtterm");
+    ASSERT_FALSE(terminal.empty()) << Log();
+    ASSERT_TRUE(Ready());
+    Focus(terminal);
+    Keys({"alt+t", "c"});
+    ASSERT_TRUE(TypeInto("Capture the session into", {"Return"})) << Log();
+    const std::string started = "capturing (text) to ";
+    ASSERT_TRUE(WaitFor([&] { return InLog(started); })) << Log();
+    const std::string log = Log();
+    const std::size_t at = log.find(started) + started.size();
+    const std::string file = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(file.find("/kaltrix/kaltrix-"), std::string::npos) << file;
+    Focus(terminal);
+    Keys({"h", "i", "Return"});
+    ASSERT_TRUE(Ready("done")) << Log();
+    Keys({"alt+t", "c"});
+    ASSERT_TRUE(WaitFor([&] { return InLog("capture ended: "); })) << Log();
+    EXPECT_NE(ReadFile(file).find("typed: hi\n"), std::string::npos) << ReadFile(file);
 }
 
 TEST_F(PMTransfer, EscInTheTerminalAbortsTheDownloadAndTheMenuWaitsForTheEnd) {
