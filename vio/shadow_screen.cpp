@@ -112,10 +112,10 @@ unsigned ShadowScreen::Scroll(unsigned top, unsigned left, unsigned bottom, unsi
 
 unsigned ShadowScreen::SetCursor(unsigned row, unsigned column) {
     if (row >= rows_ || column >= columns_) return 1;
-    bool moved = row != cursorRow_ || column != cursorColumn_;
+    if (row == cursorRow_ && column == cursorColumn_) return 0;
     cursorRow_ = row;
     cursorColumn_ = column;
-    if (moved) FollowCursor();
+    FollowCursor();
     Changed();
     return 0;
 }
@@ -377,7 +377,9 @@ bool ShadowScreen::CursorOnView(unsigned& row, unsigned& column, bool& overlayCu
 void ShadowScreen::Flush() {
     if (!draw_) return;
     std::string frame = Render();
+    if (frame.empty()) return;
     tty::WriteAll(frame.data(), frame.size());
+    // Only a frame drawn holds the next one back.
     lastFrame_ = Clock::now();
 }
 

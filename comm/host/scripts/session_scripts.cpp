@@ -60,9 +60,7 @@ ScriptSet::Hooks SessionScripts::Hooks() {
     hooks.toLine = [this](std::string_view bytes) {
         if (setup_.lineTakesOutput()) setup_.relay.QueueForLine(bytes);
     };
-    hooks.showLine = [this](const std::string& line) {
-        if (setup_.messages.Connected()) setup_.messages.SendScriptLine(line);
-    };
+    hooks.showLine = [this](const std::string& line) { ShowOnTerminal(line); };
     hooks.askUser = [this](std::uint32_t number, const std::string& prompt) {
         if (!setup_.textModeTerminal || terminalGone_) return false;
         if (setup_.messages.Connected())
@@ -92,7 +90,9 @@ std::unique_ptr<ScriptIo> SessionScripts::MakeIo(const std::string& name, Script
 }
 
 void SessionScripts::TerminalReady() {
-    if (unasked_.empty() || !setup_.messages.Connected()) return;
+    if ((unasked_.empty() && untold_.empty()) || !setup_.messages.Connected()) return;
+    if (!untold_.empty()) setup_.messages.SendScriptLine(untold_);
+    untold_.clear();
     for (const Question& question : unasked_)
         setup_.messages.SendPullRequest(question.number, question.prompt);
     unasked_.clear();
@@ -149,7 +149,15 @@ void SessionScripts::TellFull(const std::string& script) {
 
 void SessionScripts::Tell(const std::string& line) {
     setup_.log.Write(line);
-    if (setup_.messages.Connected()) setup_.messages.SendScriptLine(line);
+    ShowOnTerminal(line);
+}
+
+// A script may speak before the terminal has connected its message pipe.
+void SessionScripts::ShowOnTerminal(const std::string& line) {
+    if (setup_.messages.Connected())
+        setup_.messages.SendScriptLine(line);
+    else if (!terminalGone_)
+        untold_ = line;
 }
 
 }  // namespace host

@@ -55,8 +55,8 @@ public:
     void Service() { set_.Service(); }
     void LineClosed() { set_.LineClosed(); }
     void HaltAll() { set_.HaltAll(); }
-    // The terminal's message pipe is connected: PULLs asked before it was
-    // go to it now. Called on every turn of the loop.
+    // The terminal's message pipe is connected: PULLs asked before it was,
+    // and the latest line told, go to it now. Called on every turn of the loop.
     void TerminalReady();
     // The terminal has dropped its message pipe: nobody answers a PULL.
     void TerminalGone();
@@ -68,6 +68,8 @@ private:
     std::string Directory() const;
     // A line for the terminal's bottom line, and for the log.
     void Tell(const std::string& line);
+    // A line for the terminal's bottom line, kept until it has connected.
+    void ShowOnTerminal(const std::string& line);
     void TellFull(const std::string& script);
     ScriptSet::Hooks Hooks();
     std::unique_ptr<ScriptIo> MakeIo(const std::string& name, ScriptLink& link);
@@ -83,6 +85,7 @@ private:
         std::string prompt;
     };
     std::vector<Question> unasked_;  // before the terminal connected
+    std::string untold_;             // the latest line for the terminal, before it connected
     bool terminalGone_ = false;
     int commandLineId_ = 0;
     std::optional<int> commandLineCode_;

@@ -24,7 +24,9 @@ constexpr unsigned kHexLayer = 0, kStatusLayer = 1, kDialogLayer = 2;
 constexpr unsigned char kMenuAttribute = 0x1F, kSelectedAttribute = 0x70;
 constexpr unsigned char kPromptAttribute = 0x70, kInfoAttribute = 0x1F, kHelpKeyAttribute = 0x1E;
 constexpr unsigned char kErrorAttribute = 0x4F;  // white on red
-constexpr auto kAnswerLimit = 3000ms;
+// The first protocol menu of a session has the host load its window toolkit
+// and the protocol modules, which a loaded machine may take seconds for.
+constexpr auto kAnswerLimit = 10000ms;
 constexpr std::size_t kMostPulls = 16;
 constexpr std::size_t kLongestText = PipeMessage::DataSize - 1;  // and its NUL
 
