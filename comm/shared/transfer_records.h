@@ -1,6 +1,6 @@
 // The data of the transfer records of the message pipe (term_messages.h),
 // written and read the same way by the host and its terminals: fields that
-// are each NUL-terminated texts, one after the other.
+// are each NUL-terminated texts, one after the other (record_fields.h).
 #pragma once
 
 #include <algorithm>
@@ -10,29 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "shared/record_fields.h"
 #include "shared/term_messages.h"
 
 namespace transfer_records {
 
-// The NUL-terminated texts of `data`, in order; an unterminated tail counts
-// as one more text.
-inline std::vector<std::string> SplitFields(const std::string& data) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (start < data.size()) {
-        std::size_t end = data.find('\0', start);
-        if (end == std::string::npos) end = data.size();
-        fields.push_back(data.substr(start, end - start));
-        start = end + 1;
-    }
-    return fields;
-}
-
-inline std::string JoinFields(const std::vector<std::string>& fields) {
-    std::string data;
-    for (const std::string& field : fields) data.append(field).push_back('\0');
-    return data;
-}
+using record_fields::JoinFields;
+using record_fields::SplitFields;
 
 // TM_TRANSFER_STATUS: what the status box shows.
 struct TransferStatusRecord {
@@ -115,36 +99,17 @@ struct TransferStartRecord {
     std::vector<PipeMessage> Pieces() const {
         std::vector<std::string> fields{protocol};
         fields.insert(fields.end(), files.begin(), files.end());
-        std::string data = JoinFields(fields);
-        std::vector<PipeMessage> pieces;
-        std::size_t offset = 0;
-        do {
-            std::size_t count = std::min(PipeMessage::DataSize, data.size() - offset);
-            bool last = offset + count == data.size();
-            pieces.push_back(PipeMessage::Long(TM_START_TRANSFER, static_cast<std::uint32_t>(count),
-                                               last ? 1 : 0, data.data() + offset, count));
-            offset += count;
-        } while (offset < data.size());
-        return pieces;
+        return record_fields::Pieces(TM_START_TRANSFER, JoinFields(fields));
     }
 
     // Joins the pieces as they arrive.
     class Assembler {
     public:
-        enum class Step { More, Complete, Malformed };
-        Step Add(const PipeMessage& piece) {
-            if (piece.code != TM_START_TRANSFER || !piece.isLong || piece.p1 > PipeMessage::DataSize ||
-                data_.size() + piece.p1 > Largest) {
-                data_.clear();
-                return Step::Malformed;
-            }
-            data_.append(piece.data.data(), piece.p1);
-            return piece.p2 == 1 ? Step::Complete : Step::More;
-        }
+        using Step = record_fields::PieceAssembler::Step;
+        Step Add(const PipeMessage& piece) { return pieces_.Add(piece); }
         // After Complete: the request, or null when it names no protocol.
         std::optional<TransferStartRecord> Take() {
-            std::vector<std::string> fields = SplitFields(data_);
-            data_.clear();
+            std::vector<std::string> fields = SplitFields(pieces_.Take());
             if (fields.empty() || fields[0].empty()) return std::nullopt;
             TransferStartRecord r;
             r.protocol = fields[0];
@@ -153,7 +118,7 @@ struct TransferStartRecord {
         }
 
     private:
-        std::string data_;
+        record_fields::PieceAssembler pieces_{TM_START_TRANSFER, Largest};
     };
 };
 
