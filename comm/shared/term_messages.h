@@ -160,6 +160,40 @@ inline constexpr std::uint32_t TM_HEX_SKIPPED = 147;
 // terminal starts in its hex view (and the host feeds it from the start).
 inline constexpr char HexViewVariable[] = "KALTRIX_HEX_VIEW";
 
+// The dialing directory, for the windowed terminals' dialog: the host owns
+// the directory (phonebook.ini as its profile names it) and starts the calls.
+// Terminal to host, short: the user opens the directory. The host answers
+// with one TM_PHONEBOOK_ENTRY per entry it can call, then TM_PHONEBOOK_END.
+inline constexpr std::uint32_t TM_QUERY_PHONEBOOK = 150;
+// Host to terminal, long, in pieces (record_fields.h): one entry, its fields
+// as phonebook_records::EntryRecord has them: the name, the address as a
+// list shows it, then key and value in turn as phonebook.ini holds them.
+inline constexpr std::uint32_t TM_PHONEBOOK_ENTRY = 151;
+// Host to terminal, long: the list is complete; p1 = the number of
+// TM_PHONEBOOK_ENTRY records before it; data = the directory's file and then
+// what was left out of it and why, one line each, every text NUL-terminated
+// (cut to fit).
+inline constexpr std::uint32_t TM_PHONEBOOK_END = 152;
+// Terminal to host, long, in pieces: add an entry or change one; the fields
+// are the name the entry had (empty for a new one) and then the entry's name
+// and its keys and values in turn. The host answers with TM_PHONEBOOK_DONE
+// and, when the file changed, with the list again.
+inline constexpr std::uint32_t TM_SAVE_PHONEBOOK_ENTRY = 153;
+// Terminal to host, long: delete the entry named in data (NUL-terminated);
+// answered as a save is.
+inline constexpr std::uint32_t TM_DELETE_PHONEBOOK_ENTRY = 154;
+// Terminal to host, long: call the entry named in data: a session of its
+// own, in a window of its own, which goes on when this one ends. The host
+// answers with TM_PHONEBOOK_DONE at once, and again when the call has
+// connected or failed.
+inline constexpr std::uint32_t TM_CALL_PHONEBOOK_ENTRY = 155;
+// Host to terminal, long: what became of a request; p1 = 1 done (a call:
+// started, or connected), 0 refused or failed; p2 = the request's code;
+// data = a line for the user, NUL-terminated ("Calling Vert...", "Vert:
+// connected", "Vert: failed cannot connect to ...: Connection refused", "an
+// entry named Vert is there already").
+inline constexpr std::uint32_t TM_PHONEBOOK_DONE = 156;
+
 // TM_LINE_CONTROL's p1.
 inline constexpr std::uint32_t LINE_BREAK = 1;
 inline constexpr std::uint32_t LINE_TOGGLE_DTR = 2;

@@ -13,10 +13,12 @@
 
 #include "corelib/config_search.h"
 #include "corelib/profile.h"
+#include "host/dialing/entry_call.h"
 #include "host/dialing/phonebook.h"
 #include "host/dialing/syncterm_import.h"
 #include "host/session/child_process.h"
 #include "host/session/session_profile.h"
+#include "host/session/terminal_table.h"
 
 namespace host {
 
@@ -24,14 +26,16 @@ namespace {
 
 struct Settings {
     std::string phonebook;
+    std::string iniFile;
     int rounds = 10;
     int pauseSeconds = 30;
 };
 
-Settings ReadSettings() {
+Settings ReadSettings(const std::string& iniFile) {
     Settings settings;
+    settings.iniFile = iniFile;
     std::string error;
-    corelib::ProfileLayers layers = FindProfile("", error);
+    corelib::ProfileLayers layers = FindProfile(iniFile, error);
     std::string dialDirLoc;
     if (error.empty()) {
         ProfileFile profile(layers);
@@ -45,20 +49,6 @@ Settings ReadSettings() {
     return settings;
 }
 
-std::string Self() {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : "kaltrix";
-}
-
-// A scratch file of this process's own, in the user's state directory.
-std::string ScratchFile(const std::string& what) {
-    std::string error;
-    std::string path = corelib::UserStateFile(what + "." + std::to_string(getpid()), error);
-    if (!path.empty()) std::remove(path.c_str());
-    return path;
-}
-
 std::vector<std::string> Lines(const std::string& path) {
     std::ifstream in(path);
     std::vector<std::string> lines;
@@ -66,48 +56,42 @@ std::vector<std::string> Lines(const std::string& path) {
     return lines;
 }
 
-// Runs kaltrix with these arguments on the user's terminal to its end; the
-// directory does not take the user's Ctrl+C meanwhile (the session does).
-int RunKaltrix(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
+// The directory does not take the user's Ctrl+C while a screen or a call
+// runs on the user's terminal: the screen or the session does.
+class InterruptsIgnored {
+public:
+    InterruptsIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGINT, &ignore, &before_);
+    }
+    ~InterruptsIgnored() { sigaction(SIGINT, &before_, nullptr); }
+
+private:
+    struct sigaction before_ {};
+};
+
+// Runs kaltrix with these arguments on the user's terminal to its end.
+int RunKaltrix(const std::vector<std::string>& arguments) {
     ChildProcess child;
     ChildProcess::Setup setup;
-    setup.argv = {Self()};
+    setup.argv = {OwnExecutable()};
     setup.argv.insert(setup.argv.end(), arguments.begin(), arguments.end());
-    setup.environment = environment;
-    struct sigaction ignore {}, before {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGINT, &ignore, &before);
+    InterruptsIgnored interrupts;
     if (int rc = child.Spawn(setup); rc != 0) {
-        sigaction(SIGINT, &before, nullptr);
         std::fprintf(stderr, "kaltrix: cannot start %s: %s\n", setup.argv[0].c_str(), std::strerror(rc));
         return 1;
     }
     while (!child.WaitFor(1000)) {}
-    sigaction(SIGINT, &before, nullptr);
     return child.ExitedCleanly() ? 0 : 1;
 }
 
-struct CallOutcome {
-    bool connected = false;
-    std::string result;  // for LastResult
-};
-
 CallOutcome Call(const Settings& settings, const PhonebookEntry& entry) {
-    const std::string report = ScratchFile("call-report");
     std::printf("Calling %s: %s\n", entry.name.c_str(), ShownAddress(entry).c_str());
     std::fflush(stdout);
-    int code = RunKaltrix(Arguments(entry), {"KALTRIX_CALL_REPORT=" + report});
-    CallOutcome outcome;
-    for (const std::string& line : Lines(report)) {
-        if (line == "connected") outcome.connected = true;
-        if (line.rfind("failed ", 0) == 0 && outcome.result.empty()) outcome.result = line.substr(7);
-    }
-    std::remove(report.c_str());
-    if (outcome.result.empty()) outcome.result = outcome.connected ? "connected" : code == 0 ? "ended" : "failed";
-    else if (outcome.connected) outcome.result = "connected; " + outcome.result;
-    std::string error;
-    if (!RecordCall(settings.phonebook, entry.name, outcome.result, error))
-        std::fprintf(stderr, "kaltrix: %s\n", error.c_str());
+    InterruptsIgnored interrupts;
+    CallOutcome outcome = PlaceCall(entry, {settings.phonebook, settings.iniFile, false, {}, {}});
+    if (!outcome.unrecorded.empty()) std::fprintf(stderr, "kaltrix: %s\n", outcome.unrecorded.c_str());
     return outcome;
 }
 
@@ -166,7 +150,7 @@ std::vector<std::string> CallTagged(const Settings& settings, std::vector<std::s
 }  // namespace
 
 int RunPhonebook(const Options& options) {
-    Settings settings = ReadSettings();
+    Settings settings = ReadSettings(options.iniFile);
     if (!options.importList.empty()) {
         ImportReport report = ImportSyncTermList(options.importList, settings.phonebook);
         for (const std::string& name : report.imported) std::printf("imported %s\n", name.c_str());
@@ -191,7 +175,9 @@ int RunPhonebook(const Options& options) {
             std::ofstream out(choice);
             for (const std::string& name : tagged) out << "tagged " << name << "\n";
         }
-        if (RunKaltrix({"--phonebook-screen", choice}) != 0) {
+        std::vector<std::string> screen = {"--phonebook-screen", choice};
+        if (!options.iniFile.empty()) screen.insert(screen.begin(), {"--ini", options.iniFile});
+        if (RunKaltrix(screen) != 0) {
             std::remove(choice.c_str());
             return 1;
         }
@@ -209,10 +195,10 @@ int RunPhonebook(const Options& options) {
     }
 }
 
-std::string ConfiguredPhonebookPath() { return ReadSettings().phonebook; }
+std::string ConfiguredPhonebookPath(const std::string& iniFile) { return ReadSettings(iniFile).phonebook; }
 
 int CallEntry(const Options& options) {
-    Settings settings = ReadSettings();
+    Settings settings = ReadSettings(options.iniFile);
     Phonebook book = LoadPhonebook(settings.phonebook);
     for (const std::string& problem : book.problems) std::fprintf(stderr, "kaltrix: %s\n", problem.c_str());
     std::string error;
@@ -224,6 +210,31 @@ int CallEntry(const Options& options) {
     int code = 1;
     CallTagged(settings, {entry->name}, code);
     return code;
+}
+
+int CallBesideSession(const Options& options) {
+    // The session that reads what we tell may end before the call does.
+    signal(SIGPIPE, SIG_IGN);
+    const std::string& name = options.phonebookCall;
+    auto tell = [&name](const std::string& text) {
+        std::string record = name;
+        record.push_back('\0');
+        record += text + "\n";
+        [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, record.data(), record.size());
+    };
+    Settings settings = ReadSettings(options.iniFile);
+    Phonebook book = LoadPhonebook(settings.phonebook);
+    std::string error;
+    std::optional<PhonebookEntry> entry = FindEntry(book, name, error);
+    if (!entry) {
+        tell("failed " + WhyNoEntry(book, name, error));
+        return 1;
+    }
+    entry->terminal = WindowedCounterpart(entry->terminal);
+    CallOutcome outcome =
+        PlaceCall(*entry, {settings.phonebook, settings.iniFile, true, {}, [&tell] { tell("connected"); }});
+    if (!outcome.connected) tell("failed " + outcome.result);
+    return outcome.connected ? 0 : 1;
 }
 
 }  // namespace host

@@ -20,7 +20,13 @@ namespace host {
 
 int RunPhonebook(const Options& options);
 int CallEntry(const Options& options);
-// The directory's file as the profile's "DialDirLoc" has it.
-std::string ConfiguredPhonebookPath();
+// kaltrix --phonebook-call NAME (DirectoryCalls starts it): the entry called
+// once, in a window of its own, beside the session whose terminal asked for
+// it; standard output hears "NAME\0connected\n" once it has connected, or
+// "NAME\0failed <why>\n", and the call is counted when it ends.
+int CallBesideSession(const Options& options);
+// The directory's file as the profile's "DialDirLoc" has it (`iniFile` as
+// --ini names it, or empty).
+std::string ConfiguredPhonebookPath(const std::string& iniFile);
 
 }  // namespace host

@@ -65,6 +65,19 @@ std::unique_ptr<ProfileFile> Open(const std::string& path, std::string& error) {
     return std::make_unique<ProfileFile>(layers);
 }
 
+// The sections of the file as they are, damaged ones too; empty when it is
+// not there.
+corelib::ProfileData ReadSections(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    corelib::ParseDamage damage;
+    return corelib::ParseProfile(text.str(), damage);
+}
+
+// The keys the suite keeps for itself.
+bool Kept(const std::string& key) { return key == "LastCall" || key == "LastResult" || key == "Calls"; }
+
 bool Written(unsigned long result, const std::string& path, std::string& error) {
     if (result != 0) return true;
     error = "cannot write " + path;
@@ -154,6 +167,24 @@ std::string EntryProblem(const PhonebookEntry& e) {
     return parsed.options ? "" : parsed.error;
 }
 
+std::vector<std::pair<std::string, std::string>> EntryKeys(const PhonebookEntry& entry) {
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const Field& field : kFields)
+        if (!(entry.*field.member).empty()) keys.emplace_back(field.key, entry.*field.member);
+    if (entry.calls > 0) keys.emplace_back("Calls", std::to_string(entry.calls));
+    return keys;
+}
+
+bool SetEntryKey(PhonebookEntry& entry, const std::string& key, const std::string& value) {
+    if (Kept(key)) return false;
+    for (const Field& field : kFields)
+        if (key == field.key) {
+            entry.*field.member = value;
+            return true;
+        }
+    return false;
+}
+
 std::string ShownAddress(const PhonebookEntry& e) {
     if (e.line == "modem") return e.number + " (" + e.modem + " on " + e.address + ")";
     if (e.line == "serial") return e.address + (e.speed.empty() ? "" : " " + e.speed);
@@ -186,14 +217,14 @@ bool SaveEntry(const std::string& path, const PhonebookEntry& entry, const std::
     if (!file) return false;
     const char* app = entry.name.c_str();
     const bool renamed = !oldName.empty() && oldName != entry.name;
+    corelib::ProfileData sections = ReadSections(path);
+    if ((oldName.empty() || renamed) && sections.FindApp(entry.name)) {
+        error = "an entry named " + entry.name + " is there already";
+        return false;
+    }
     if (renamed) {
         // A renamed entry takes every key it has with it, those the suite does not know too.
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        corelib::ParseDamage damage;
-        corelib::ProfileData data = corelib::ParseProfile(text.str(), damage);
-        if (const corelib::ProfileApp* old = data.FindApp(oldName))
+        if (const corelib::ProfileApp* old = sections.FindApp(oldName))
             for (const auto& [key, value] : old->keys)
                 if (!Written(file->WriteData(app, key.c_str(), value.data(), value.size()), path, error)) return false;
     }

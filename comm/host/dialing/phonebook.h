@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -50,6 +51,12 @@ std::vector<std::string> Arguments(const PhonebookEntry& entry);
 // Why the entry cannot be called (its line, its framing, or what kaltrix's
 // options refuse), or "".
 std::string EntryProblem(const PhonebookEntry& entry);
+// The entry's keys as phonebook.ini names them, with their values (those
+// without one left out), in kFields' order, Calls among them.
+std::vector<std::pair<std::string, std::string>> EntryKeys(const PhonebookEntry& entry);
+// Sets a key the user may change; false for one the suite keeps (LastCall,
+// Calls, LastResult) or does not know.
+bool SetEntryKey(PhonebookEntry& entry, const std::string& key, const std::string& value);
 // What the list shows for the entry's address.
 std::string ShownAddress(const PhonebookEntry& entry);
 // The entry whose name is `name`, else the one whose name starts with it
@@ -57,7 +64,8 @@ std::string ShownAddress(const PhonebookEntry& entry);
 std::optional<PhonebookEntry> FindEntry(const Phonebook& book, const std::string& name, std::string& error);
 
 // Writes, each an atomic replace of the file that keeps what else it holds.
-// False with the reason.
+// False with the reason; a save never takes the name of another entry (its
+// keys would mix with that one's).
 bool SaveEntry(const std::string& path, const PhonebookEntry& entry, const std::string& oldName, std::string& error);
 bool DeleteEntry(const std::string& path, const std::string& name, std::string& error);
 // A call's end: the date, one more call and its result.

@@ -163,6 +163,19 @@ APIRET APIENTRY CommCapture(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING re
     return 0;
 }
 
+// CommDial(name): the dialing directory's entry `name` (or the one it
+// begins) called as a call of its own, beside this session: a kaltrix
+// without a terminal and without the entry's login script opens the entry's
+// line (connects, dials) and closes it again, and the call is counted in the
+// directory. "connected", or "failed " and why, in kaltrix's words ("failed
+// cannot connect to bbs:23: Connection refused", "failed BUSY", "failed no
+// entry "X" in ..."). A halt of the script ends the call.
+APIRET APIENTRY CommDial(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
+    if (argc != 1 || View(argv[0]).empty()) return IncorrectCall;
+    Return(*result, context.link->CallEntry(std::string(View(argv[0]))));
+    return 0;
+}
+
 // 'SEND text' and 'WAITFOR text seconds'; RC is what the functions return,
 // and a command of another name fails with RC -3, as one not found does.
 APIRET APIENTRY CommCommand(PRXSTRING command, PUSHORT flags, PRXSTRING rc) {
@@ -237,6 +250,7 @@ void RegisterScriptEnvironment(ScriptLink& link, ScriptIo& io) {
     RexxRegisterFunctionExe("COMMLINESTATE", CommLineState);
     RexxRegisterFunctionExe("COMMSPEED", CommSpeed);
     RexxRegisterFunctionExe("COMMCAPTURE", CommCapture);
+    RexxRegisterFunctionExe("COMMDIAL", CommDial);
 }
 
 }  // namespace host

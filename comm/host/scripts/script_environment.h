@@ -2,8 +2,10 @@
 // trace and errors, PULL through the session's ScriptIo), the subcommand
 // environment "COMM" ('SEND' text, 'WAITFOR' text seconds, RC set as the
 // functions return) and the functions CommSend(text), CommWaitFor(text,
-// seconds), CommRead(count, seconds [, terminator]), the line's controls and
-// CommCapture([file [, format]]). The interpreter
+// seconds), CommRead(count, seconds [, terminator]), the line's controls
+// (CommBreak, CommSetLine, CommLineState, CommSpeed), CommCapture([file [,
+// format]]) and CommDial(name), a call of a dialing-directory entry of its
+// own. The interpreter
 // keeps such registrations per thread, so each script thread registers them
 // for itself and names its own link and I/O.
 #pragma once

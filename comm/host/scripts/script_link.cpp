@@ -33,6 +33,12 @@ bool ScriptLink::Send(std::string_view text) {
     return true;
 }
 
+std::string ScriptLink::CallEntry(const std::string& name) {
+    if (halted_.load()) return "failed the script is halted";
+    if (!callEntry_) return "failed no dialing directory here";
+    return callEntry_(name, [this] { return halted_.load(); });
+}
+
 void ScriptLink::Halt() {
     halted_.store(true);
     received_.End();

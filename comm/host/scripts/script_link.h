@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -29,8 +30,13 @@ public:
     // How many of the latest trace lines an error report holds.
     static constexpr std::size_t TraceKept = 12;
 
+    // Calls an entry of the dialing directory for the script, on the
+    // script's thread, ending the call early once `halted` says so; the
+    // result text of CommDial.
+    using EntryCaller = std::function<std::string(const std::string& name, const std::function<bool()>& halted)>;
+
     // wakeFd: an eventfd the loop polls, owned by the caller.
-    explicit ScriptLink(int wakeFd) : wakeFd_(wakeFd) {}
+    explicit ScriptLink(int wakeFd, EntryCaller callEntry = {}) : wakeFd_(wakeFd), callEntry_(std::move(callEntry)) {}
     ScriptLink(const ScriptLink&) = delete;
     ScriptLink& operator=(const ScriptLink&) = delete;
 
@@ -50,6 +56,9 @@ public:
     // Waits for the loop to work the line's controls; a halt or a closed
     // line answers that nothing was done.
     LineReply AskLine(const LineRequest& request);
+    // Calls the directory's entry `name` and waits for the result; a halt
+    // ends the call.
+    std::string CallEntry(const std::string& name);
     // Ends the script's waits and sends, now and later.
     void Halt();
 
@@ -106,6 +115,7 @@ private:
     bool lineAsked_ = false;
     rexx::ReadReqObj received_;
     int wakeFd_;
+    EntryCaller callEntry_;
     std::atomic<bool> interrupted_{false};
     std::atomic<bool> interpreting_{false};
     std::atomic<bool> halted_{false};

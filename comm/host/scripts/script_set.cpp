@@ -27,7 +27,7 @@ ScriptSet::Script& ScriptSet::Add(const std::string& name) {
         script.id = ++lastId_;
     }
     script.name = name;
-    script.link = std::make_shared<ScriptLink>(wakeFd_);
+    script.link = std::make_shared<ScriptLink>(wakeFd_, hooks_.callEntry);
     if (lineClosed_) script.link->LineClosed();
     script.io = makeIo_(name, *script.link);
     script.runner = std::make_unique<ScriptRunner>(*script.link, *script.io);
@@ -48,7 +48,7 @@ int ScriptSet::StartSource(const std::string& name, std::string source) {
 }
 
 std::shared_ptr<ScriptLink> ScriptSet::Adopt(const std::string& name, std::function<void()> halt) {
-    std::shared_ptr<ScriptLink> link = std::make_shared<ScriptLink>(wakeFd_);
+    std::shared_ptr<ScriptLink> link = std::make_shared<ScriptLink>(wakeFd_, hooks_.callEntry);
     {
         std::lock_guard lock(adoptedMutex_);
         Script& script = adopted_.emplace_back();

@@ -40,6 +40,9 @@ public:
         std::function<bool(std::uint32_t number, const std::string& prompt)> askUser;
         // A script asks for the line's controls (CommBreak and the like).
         std::function<LineReply(const LineRequest&)> lineControl;
+        // A script calls an entry of the dialing directory (CommDial), on
+        // the script's own thread.
+        ScriptLink::EntryCaller callEntry;
         // A script has ended with its return code (0-255).
         std::function<void(int id, int returnCode)> ended;
         // A script has ended with an error: what the interpreter said of it.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "host/dialing/entry_call.h"
 #include "host/session/gui.h"
 #include "host/session/host_log.h"
 #include "host/scripts/logged_script_io.h"
@@ -77,6 +78,9 @@ ScriptSet::Hooks SessionScripts::Hooks() {
         std::string text = "The script " + script + " stopped with an error:\n" + report;
         if (!setup_.scriptLog.empty()) text += "\nIts output is kept in " + setup_.scriptLog;
         setup_.messages.SendScriptError(text);
+    };
+    hooks.callEntry = [this](const std::string& name, const std::function<bool()>& halted) {
+        return ProbeEntry(name, {setup_.phonebook, setup_.options.iniFile, true, halted, {}});
     };
     hooks.ended = [this](int id, int code) {
         if (id == commandLineId_) commandLineCode_ = code;

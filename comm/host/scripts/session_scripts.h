@@ -35,6 +35,7 @@ public:
         MessagePipeServer& messages;
         std::string scriptLog;        // the script log's path (beside a terminal)
         std::string scriptDirectory;  // "ScriptFileLoc", or empty for the settings places
+        std::string phonebook;        // the dialing directory's file, for CommDial
         bool textModeTerminal;
         // Whether the line takes what a script sends now.
         std::function<bool()> lineTakesOutput;

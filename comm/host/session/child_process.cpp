@@ -73,6 +73,15 @@ int ChildProcess::Spawn(const Setup& setup) {
         posix_spawn_file_actions_adddup2(&actions, 0, 1);
         posix_spawn_file_actions_adddup2(&actions, 0, 2);
     }
+    if (setup.detached && setup.controllingTty.empty()) {
+        flags |= POSIX_SPAWN_SETSID;
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDWR, 0);
+        if (setup.output >= 0)
+            posix_spawn_file_actions_adddup2(&actions, setup.output, 1);
+        else
+            posix_spawn_file_actions_adddup2(&actions, 0, 1);
+        posix_spawn_file_actions_adddup2(&actions, 0, 2);
+    }
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_setflags(&attributes, flags);
 
@@ -85,7 +94,7 @@ int ChildProcess::Spawn(const Setup& setup) {
         return rc;
     }
     ended_ = false;
-    ownGroup_ = !setup.controllingTty.empty();
+    ownGroup_ = !setup.controllingTty.empty() || setup.detached;
     return 0;
 }
 

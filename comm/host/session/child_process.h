@@ -1,5 +1,5 @@
-// A program the host starts and must not leave behind: the terminal program
-// and the program on a pseudo-terminal line. Started with an argument vector
+// A program the host starts and must not leave behind: the terminal program,
+// the program on a pseudo-terminal line, a call of the dialing directory. Started with an argument vector
 // (never a shell), with the host's signal mask and dispositions reset and none
 // of the host's descriptors beyond 0-2; ended politely, then by force.
 #pragma once
@@ -17,6 +17,10 @@ public:
         std::vector<std::string> environment;  // NAME=value entries added to (or replacing in) ours
         std::vector<std::string> removed;      // names taken out of ours; PREFIX_* takes all so named
         std::string controllingTty;            // set: a session of its own with this tty as 0, 1 and 2
+        // A session of its own without a terminal, away from ours: 0 and 2
+        // on /dev/null, 1 on `output` (/dev/null when it is -1).
+        bool detached = false;
+        int output = -1;
     };
 
     ChildProcess() = default;
@@ -35,6 +39,9 @@ public:
     // Ends it: graceMs to go by itself, then SIGTERM, then SIGKILL.
     void Stop(int graceMs);
     void Signal(int signalNumber);
+    // Forgets the child without ending it: a detached one that is to go on
+    // after us (init reaps it then).
+    void Release() { pid_ = -1; }
 
     bool ExitedCleanly() const;
     // "exit code 3", "signal 9 (Killed)".

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     if (parsed.options->phonebook) return RunPhonebook(*parsed.options);
     if (!parsed.options->entry.empty()) return CallEntry(*parsed.options);
     if (!parsed.options->phonebookScreen.empty())
-        return RunPhonebookScreen(ConfiguredPhonebookPath(), parsed.options->phonebookScreen);
+        return RunPhonebookScreen(ConfiguredPhonebookPath(parsed.options->iniFile), parsed.options->phonebookScreen);
+    if (!parsed.options->phonebookCall.empty()) return CallBesideSession(*parsed.options);
     if (const char* report = std::getenv("KALTRIX_CALL_REPORT")) parsed.options->callReport = report;
     if (parsed.options->listDevices) {
         std::fputs(DescribeSerialDevices(ListSerialDevices()).c_str(), stdout);

@@ -112,6 +112,17 @@ void MessagePipeServer::SendTransferEnded(bool completed, const std::string& lin
     QueueText(TM_TRANSFER_ENDED, line, completed ? 1 : 0);
 }
 
+void MessagePipeServer::SendPhonebook(const std::vector<phonebook_records::EntryRecord>& entries,
+                                      const std::string& path, const std::vector<std::string>& problems) {
+    for (const phonebook_records::EntryRecord& entry : entries)
+        for (const PipeMessage& piece : entry.Pieces()) Queue(piece);
+    Queue(phonebook_records::EndRecord(entries.size(), path, problems));
+}
+
+void MessagePipeServer::SendPhonebookDone(std::uint32_t request, bool done, const std::string& line) {
+    QueueText(TM_PHONEBOOK_DONE, line, done ? 1 : 0, request);
+}
+
 void MessagePipeServer::QueueText(std::uint32_t code, const std::string& text, std::uint32_t p1,
                                   std::uint32_t p2) {
     // The data's last byte stays zero: the text arrives NUL-terminated.
@@ -197,6 +208,18 @@ void MessagePipeServer::Handle(const PipeMessage& message) {
         case TM_HEX_VIEW:
             if (onHexView) onHexView(message.p1 == 1);
             break;
+        case TM_QUERY_PHONEBOOK:
+            if (onQueryPhonebook) onQueryPhonebook();
+            break;
+        case TM_SAVE_PHONEBOOK_ENTRY:
+            HandlePhonebookPiece(message);
+            break;
+        case TM_DELETE_PHONEBOOK_ENTRY:
+            if (onDeletePhonebookEntry && !message.Text().empty()) onDeletePhonebookEntry(message.Text());
+            break;
+        case TM_CALL_PHONEBOOK_ENTRY:
+            if (onCallPhonebookEntry && !message.Text().empty()) onCallPhonebookEntry(message.Text());
+            break;
         default:
             log_.Write("message pipe: ignored record code " + std::to_string(message.code));
             break;
@@ -228,6 +251,20 @@ void MessagePipeServer::HandleTransferPiece(const PipeMessage& piece) {
         return;
     }
     if (onStartTransfer) onStartTransfer(std::move(*request));
+}
+
+void MessagePipeServer::HandlePhonebookPiece(const PipeMessage& piece) {
+    using Step = record_fields::PieceAssembler::Step;
+    Step step = phonebookSave_.Add(piece);
+    if (step == Step::More) return;
+    std::optional<std::pair<std::string, phonebook_records::EntryRecord>> save;
+    if (step == Step::Complete) save = phonebook_records::EntryRecord::FromSaveData(phonebookSave_.Take());
+    if (!save) {
+        log_.Write("message pipe: a directory entry that is malformed or too long; refused");
+        SendPhonebookDone(TM_SAVE_PHONEBOOK_ENTRY, false, "Not saved: the entry did not arrive whole");
+        return;
+    }
+    if (onSavePhonebookEntry) onSavePhonebookEntry(std::move(save->first), std::move(save->second));
 }
 
 void MessagePipeServer::HandleClipboard(const PipeMessage& request) {

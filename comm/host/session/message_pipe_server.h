@@ -18,6 +18,7 @@
 
 #include "host/session/clipboard.h"
 #include "host/session/pipe_channel.h"
+#include "shared/phonebook_records.h"
 #include "shared/transfer_records.h"
 
 namespace host {
@@ -68,6 +69,11 @@ public:
     void SendCaptureState(bool capturing, const std::string& line);
     static constexpr std::size_t BusyLimit = 256 << 10;
     bool SendIfRoom(const PipeMessage& record);
+    // The dialing directory's entries, its file and what was left out of it;
+    // what became of a request (TM_PHONEBOOK_DONE).
+    void SendPhonebook(const std::vector<phonebook_records::EntryRecord>& entries, const std::string& path,
+                       const std::vector<std::string>& problems);
+    void SendPhonebookDone(std::uint32_t request, bool done, const std::string& line);
     void Close() { channel_.Close(); }
     bool CloseAcknowledged() const { return closeAcknowledged_; }
     // Called when the terminal reports its size, and when its window is resized.
@@ -95,12 +101,20 @@ public:
     std::function<void(bool on)> onHexView;
     // TM_LINE_CONTROL: LINE_* and, for LINE_SET_SERIAL, the text typed.
     std::function<void(std::uint32_t control, std::string text)> onLineControl;
+    // The dialing directory's requests: the list; an entry saved (the name
+    // it had, empty for a new one) once its last piece is in (a malformed
+    // one is answered here); an entry deleted, called.
+    std::function<void()> onQueryPhonebook;
+    std::function<void(std::string oldName, phonebook_records::EntryRecord entry)> onSavePhonebookEntry;
+    std::function<void(std::string name)> onDeletePhonebookEntry;
+    std::function<void(std::string name)> onCallPhonebookEntry;
 
 private:
     void Handle(const PipeMessage& message);
     void HandleClipboard(const PipeMessage& request);
     void HandleMacroPiece(const PipeMessage& piece);
     void HandleTransferPiece(const PipeMessage& piece);
+    void HandlePhonebookPiece(const PipeMessage& piece);
     void Queue(const PipeMessage& message);
     void QueueText(std::uint32_t code, const std::string& text, std::uint32_t p1 = 0, std::uint32_t p2 = 0);
     void DropUnreadTerminal();
@@ -111,6 +125,7 @@ private:
     Clipboard clipboard_;
     std::string macro_;  // the pieces of a TM_RUN_MACRO so far
     transfer_records::TransferStartRecord::Assembler transferRequest_;
+    record_fields::PieceAssembler phonebookSave_{TM_SAVE_PHONEBOOK_ENTRY, phonebook_records::LargestEntry};
     std::deque<std::string> outgoing_;
     std::size_t outgoingBytes_ = 0;
     bool closeAcknowledged_ = false;

@@ -97,6 +97,7 @@ struct Parser {
         }
         if (is("--import")) return Value("--import", arg, options.importList);
         if (is("--phonebook-screen")) return Value("--phonebook-screen", arg, options.phonebookScreen);
+        if (is("--phonebook-call")) return Value("--phonebook-call", arg, options.phonebookCall);
         // A lone word, alone on the command line: an entry of the directory.
         if (args.size() == 1 && !arg.empty() && arg[0] != '-') {
             options.entry = arg;
@@ -313,8 +314,6 @@ struct Parser {
             return Fail("--modem and --dial go together");
         if (!options.modemsFile.empty() && options.modem.empty()) return Fail("--modems needs --modem");
         if (!options.importList.empty() && !options.phonebook) return Fail("--import needs --phonebook");
-        if (options.terminal == NoTerminal && options.script.empty())
-            return Fail("--term none needs --script: without a terminal only a script uses the line");
         if (options.reconnect && options.line != Options::LineKind::Serial)
             return Fail("--reconnect needs --line");
         if (serialSettingGiven && options.line != Options::LineKind::Serial)
@@ -378,7 +377,9 @@ const char* OptionsUsage() {
            "                           in (\"VIO VT100\", \"VIO ANSI\", \"PM VT100\",\n"
            "                           \"PM ANSI\"), a program beside kaltrix or on PATH, or\n"
            "                           none: no terminal at all, for a script that runs\n"
-           "                           on the line unattended\n"
+           "                           on the line unattended; without --script the\n"
+           "                           line is only opened and closed (a board answers:\n"
+           "                           exit code 0)\n"
            "  --size ROWSxCOLS|auto    a text-mode terminal's screen: auto takes the\n"
            "                           window's size and follows it (at least 24x80);\n"
            "                           default comm.ini's ScreenSize, else auto for\n"

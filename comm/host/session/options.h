@@ -59,6 +59,7 @@ struct Options {
     std::string importList;    // --phonebook --import FILE: a SyncTERM list into it
     std::string entry;         // a lone word: the directory's entry to call
     std::string phonebookScreen;  // --phonebook-screen FILE: the directory's screen alone (internal)
+    std::string phonebookCall;    // --phonebook-call NAME: a call beside a session (internal, DirectoryCalls)
     std::string callReport;       // $KALTRIX_CALL_REPORT: where a call from the directory reports
     bool settings = false;  // --settings: the protocol modules' settings, no session
     bool installTerminfo = false;  // --install-terminfo: our terminfo entries into ~/.terminfo, no session

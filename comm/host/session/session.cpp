@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "corelib/profile.h"
+#include "host/dialing/phonebook.h"
 #include "host/lines/host_port.h"
 #include "host/lines/line_controls.h"
 #include "host/session/backspace_choice.h"
@@ -164,6 +165,7 @@ bool Session::Start() {
         return false;
     }
     profile_ = std::make_unique<ProfileFile>(profile, 1);
+    phonebook_ = PhonebookPath(ProfileText("DialDirLoc", ""));
     ChooseScreen();
     if (!(line_ = OpenLine())) return false;
     if (!options_.modem.empty() && !DialModem(modemList)) return false;
@@ -227,6 +229,13 @@ bool Session::Start() {
         record_->SetHexView(on);
     };
     lineControls_ = LineControlService({ProfileMilliseconds("BreakLength", 250), ProfileMilliseconds("DtrPulseLength", 100)});
+    phonebookRequests_ = std::make_unique<PhonebookRequests>(phonebook_, options_.iniFile, messages_, log_);
+    messages_.onQueryPhonebook = [this] { phonebookRequests_->SendList(); };
+    messages_.onSavePhonebookEntry = [this](std::string oldName, phonebook_records::EntryRecord entry) {
+        phonebookRequests_->Save(oldName, entry);
+    };
+    messages_.onDeletePhonebookEntry = [this](std::string name) { phonebookRequests_->Delete(name); };
+    messages_.onCallPhonebookEntry = [this](std::string name) { phonebookRequests_->Call(name); };
     if (!StartTerminal(terminal->program)) return false;
     StartScripts();
     return true;
@@ -236,7 +245,7 @@ void Session::StartScripts() {
     std::string scriptLog =
         options_.logFile.empty() ? logs_->ScriptLog() : options_.logFile + ".script";
     scripts_ = std::make_unique<SessionScripts>(SessionScripts::Setup{
-        options_, log_, relay_, messages_, scriptLog, ProfileText("ScriptFileLoc", ""), textModeTerminal_,
+        options_, log_, relay_, messages_, scriptLog, ProfileText("ScriptFileLoc", ""), phonebook_, textModeTerminal_,
         [this] { return lineOpen_ && lineWritable_ && phase_ == Phase::Running; },
         [this](const LineRequest& request) { return ControlLine(request); }});
     scripts_->StartCommandLineScript();
@@ -363,6 +372,7 @@ void Session::Step() {
     if (record_) record_->FlushHexView();
     if (fds[PollTransfer].revents) EndTransfer();
     relay_.EndQuietTransferTail();
+    if (fds[PollCalls].revents) phonebookRequests_->ServiceCalls();
     SendTransferStatus();
     if (std::optional<std::string> protocol = relay_.TakeDownload())
         StartAutomaticDownload(std::move(*protocol));
@@ -709,6 +719,8 @@ void Session::FillPollSet(pollfd (&fds)[PollCount]) const {
         fds[PollMessagesListen] = {messages_.ListenDescriptor(), POLLIN, 0};
     }
     if (record_ && record_->WakeDescriptor() >= 0) fds[PollCapture] = {record_->WakeDescriptor(), POLLIN, 0};
+    if (phonebookRequests_ && phonebookRequests_->CallsDescriptor() >= 0)
+        fds[PollCalls] = {phonebookRequests_->CallsDescriptor(), POLLIN, 0};
     if (messages_.Connected())
         fds[PollMessages] = {messages_.Descriptor(),
                              static_cast<short>(POLLIN | (messages_.WantWrite() ? POLLOUT : 0)), 0};
@@ -735,8 +747,10 @@ int Session::PollTimeout() const {
     }
     // A capture that holds the line back is looked at for a stall.
     if (record_ && !record_->HasRoom()) timeout = timeout < 0 ? 500 : std::min(timeout, 500);
-    // A script has ended; the program on the line reads its last words.
-    if (phase_ == Phase::Running && lastSendTaken_ != Clock::time_point{}) timeout = timeout < 0 ? 20 : std::min(timeout, 20);
+    // A script has ended (or none ran without a terminal); the program on
+    // the line reads its last words.
+    if (phase_ == Phase::Running && (lastSendTaken_ != Clock::time_point{} || (noTerminal_ && scripts_ && !scripts_->Running())))
+        timeout = timeout < 0 ? 20 : std::min(timeout, 20);
     for (std::optional<Clock::time_point> due : {relay_.NextPacedWrite(), relay_.TransferTailEnd()}) {
         if (!due) continue;
         auto next = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()).count();
@@ -748,7 +762,11 @@ int Session::PollTimeout() const {
 
 void Session::HandleSignals() {
     signals_.Read();
-    if (signals_.TakeChildEnded()) CheckTerminal();
+    if (signals_.TakeChildEnded()) {
+        CheckTerminal();
+        // A call of the directory that has ended is reaped.
+        if (phonebookRequests_) phonebookRequests_->ServiceCalls();
+    }
     if (signals_.QuitRequested() && noTerminal_) {
         if (scripts_) scripts_->HaltAll();
     } else if (signals_.QuitRequested() &&
@@ -942,6 +960,7 @@ void Session::Finish() {
     scripts_.reset();
     relay_.SetTap(nullptr);
     if (record_ && record_->Capturing()) log_.Write(record_->StopCapture().line);
+    phonebookRequests_.reset();
     transfer_.reset();
     transferLine_.reset();
     terminal_.Stop(0);

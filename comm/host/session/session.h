@@ -17,6 +17,7 @@
 #include "host/lines/line.h"
 #include "host/session/message_pipe_server.h"
 #include "host/dialing/modem_dialer.h"
+#include "host/dialing/phonebook_requests.h"
 #include "host/session/options.h"
 #include "host/session/pipe_channel.h"
 #include "host/transfers/download_directory.h"
@@ -83,6 +84,7 @@ private:
         PollDataListen,  // the terminal connecting to a pipe
         PollMessagesListen,
         PollCapture,
+        PollCalls,  // the dialing directory's calls telling how they went
         PollCount
     };
     void Loop();
@@ -172,6 +174,8 @@ private:
     std::string screenWarning_;  // a "ScreenSize" that does not read
     bool noTerminal_;
     std::unique_ptr<SessionScripts> scripts_;
+    std::string phonebook_;  // the dialing directory's file, as the profile names it
+    std::unique_ptr<PhonebookRequests> phonebookRequests_;  // the terminal's directory dialog
 
     Phase phase_ = Phase::Running;
     bool lineOpen_ = false;

@@ -70,6 +70,19 @@ const std::vector<TerminalEntry>& BuiltInTerminals() {
     return terminals;
 }
 
+std::string WindowedCounterpart(const std::string& name) {
+    const std::vector<TerminalEntry>& terminals = BuiltInTerminals();
+    for (const TerminalEntry& text : terminals) {
+        if (text.kind != TerminalEntry::TextMode || (name != text.program && name != text.displayName)) continue;
+        // The windowed terminal of the same emulation: "VIO ANSI" and "PM ANSI".
+        const std::string emulation = text.displayName.substr(text.displayName.find(' '));
+        for (const TerminalEntry& windowed : terminals)
+            if (windowed.kind == TerminalEntry::Windowed && windowed.displayName.ends_with(emulation))
+                return name == text.program ? windowed.program : windowed.displayName;
+    }
+    return name;
+}
+
 std::vector<TerminalEntry> ReadTerminalTable(const corelib::ProfileLayers& layers) {
     ProfileFile profile(layers);
     unsigned long size = profile.GetDataSize("ComServer", "Terminals");

@@ -28,6 +28,12 @@ std::optional<std::vector<TerminalEntry>> ParseTerminalTable(const std::string& 
 // whose table does not name them; the programs are bare names.
 const std::vector<TerminalEntry>& BuiltInTerminals();
 
+// The windowed terminal of the emulation of a built-in text-mode one named
+// by its program or display name ("viobbsterm" gives "pmbbsterm", "VIO
+// VT100" "PM VT100"), for a call that opens in a window; any other name as
+// it is.
+std::string WindowedCounterpart(const std::string& name);
+
 // The table of the profile; empty when the key is missing or damaged.
 std::vector<TerminalEntry> ReadTerminalTable(const corelib::ProfileLayers& profile);
 

@@ -232,10 +232,7 @@ TEST_P(ScriptRefusalTest, SaysWhyAndStartsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Script, ScriptRefusalTest,
-                         testing::Values(RefusalCase{"NoScriptWithoutTerminal",
-                                                     {"--term", "none", "--exec", "true"},
-                                                     "--term none needs --script"},
-                                         RefusalCase{"MissingScript",
+                         testing::Values(RefusalCase{"MissingScript",
                                                      {"--term", "none", "--script", "/nonexistent/x.rex",
                                                       "--exec", "true"},
                                                      "cannot read the script /nonexistent/x.rex"}),

@@ -68,6 +68,34 @@ TEST_F(PhonebookFile, WritesKeepWhatTheSuiteDoesNotKnowAndARenameTakesIt) {
     EXPECT_EQ(LoadPhonebook(path_).entries.size(), 1u);
 }
 
+TEST_F(PhonebookFile, ASaveNeverTakesTheNameOfAnotherEntry) {
+    const std::string before = "[Board]\nLine=tcp\nAddress=127.0.0.1:23\nCalls=4\n[Other]\nLine=tcp\nAddress=h:1\n";
+    testsupport::WriteFile(path_, before);
+    PhonebookEntry added, renamed;
+    added.name = renamed.name = "Board";
+    added.address = "elsewhere:23";
+    renamed.line = "tcp";
+    renamed.address = "h:1";
+    struct Case {
+        const char* what;
+        const PhonebookEntry& entry;
+        const char* oldName;
+    } cases[] = {{"a new entry", added, ""}, {"a rename", renamed, "Other"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(SaveEntry(path_, c.entry, c.oldName, error));
+        EXPECT_EQ(error, "an entry named Board is there already");
+        EXPECT_EQ(testsupport::ReadFile(path_), before) << "both entries as they were";
+    }
+    // The entry itself may keep its name.
+    PhonebookEntry same = LoadPhonebook(path_).entries[0];
+    same.notes = "kept";
+    std::string error;
+    EXPECT_TRUE(SaveEntry(path_, same, "Board", error)) << error;
+    EXPECT_EQ(LoadPhonebook(path_).entries[0].calls, 4);
+}
+
 TEST_F(PhonebookFile, OneThatOthersMayChangeIsRefusedWhole) {
     testsupport::WriteFile(path_, "[Board]\nLine=tcp\nAddress=127.0.0.1:23\n");
     ASSERT_EQ(chmod(path_.c_str(), 0666), 0);

@@ -5,6 +5,7 @@ add_library(termbase SHARED
   ${CMAKE_CURRENT_LIST_DIR}/../host_link/macro_key_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../host_link/host_requests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../host_link/protocol_offer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../host_link/phonebook_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../host_link/line_text.cpp)
 kaltrix_warnings(termbase)
 target_include_directories(termbase PUBLIC ${CMAKE_SOURCE_DIR}/comm)
@@ -19,4 +20,7 @@ kaltrix_test(termbase_test_terminal_pipe
   TIMEOUT 60)
 kaltrix_test(termbase_test_protocol_offer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../host_link/tests/test_protocol_offer.cpp
+  LIBS termbase)
+kaltrix_test(termbase_test_phonebook_list
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../host_link/tests/test_phonebook_list.cpp
   LIBS termbase)
