@@ -45,6 +45,8 @@ public:
         model_.setColumnCount(1);
         details_->setModel(&model_);
         details_->setRootIsDecorated(false);
+        // A record is a row: the keys move and select whole rows.
+        details_->setSelectionBehavior(QAbstractItemView::SelectRows);
         details_->setColumnHidden(0, true);
         icons_->setModel(&model_);
         icons_->setSelectionModel(details_->selectionModel());
@@ -74,6 +76,8 @@ public:
         QObject::connect(details_->selectionModel(), &QItemSelectionModel::currentChanged, this,
                          [this] { SyncSelection(); });
         setCurrentWidget(details_);
+        // The keyboard goes to the view shown.
+        setFocusProxy(details_);
         // The container's own keys: Ctrl+/ selects every record, Ctrl+\ none.
         if (mode != QAbstractItemView::SingleSelection) {
             auto* all = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Slash), this);
@@ -202,8 +206,11 @@ void ContainerWidget::SetEmphasis(MiniRecord* record, bool on, unsigned long emp
     auto flags =
         QItemSelectionModel::Rows | (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
     if (emphasis & CRA_SELECTED) details_->selectionModel()->select(index, flags);
+    // The details view's cursor stands in a column it shows: the keys move
+    // it from there (the first column is the hidden icon view's).
     if ((emphasis & CRA_CURSORED) && on)
-        details_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        details_->selectionModel()->setCurrentIndex(model_.index(row, fields_.empty() ? 0 : 1),
+                                                    QItemSelectionModel::NoUpdate);
     syncing_ = false;
     Show(row);
 }
@@ -223,6 +230,8 @@ MRESULT ContainerWidget::Insert(MiniRecord* first, const RecordInsert* where) {
         model_.insertRow(at);
         Show(at++);
     }
+    // The columns take the width of their texts; the last one the rest.
+    for (int column = 1; column < model_.columnCount() - 1; ++column) details_->resizeColumnToContents(column);
     return static_cast<MRESULT>(records_.size());
 }
 
@@ -265,10 +274,12 @@ void ContainerWidget::SetView(unsigned long attributes) {
     if (attributes & CV_DETAIL) {
         details_->header()->setVisible(attributes & CA_DETAILSVIEWTITLES);
         setCurrentWidget(details_);
+        setFocusProxy(details_);
     } else {
         icons_->setFlow((attributes & CV_FLOW) ? QListView::TopToBottom : QListView::LeftToRight);
         icons_->setWrapping(true);
         setCurrentWidget(icons_);
+        setFocusProxy(icons_);
     }
 }
 

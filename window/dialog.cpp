@@ -1,6 +1,7 @@
 #include "window/dialog.h"
 
 #include "corelib/resource.h"
+#include "window/container.h"
 #include "window/controls.h"
 #include "window/dialog_template.h"
 #include "window/dispatcher.h"
@@ -46,6 +47,7 @@ const char* ClassName(const char* name) {
     static const std::map<std::string, const char*> standard{
         {"WC_FRAME", WC_FRAME},           {"WC_BUTTON", WC_BUTTON},   {"WC_STATIC", WC_STATIC},
         {"WC_ENTRYFIELD", WC_ENTRYFIELD}, {"WC_LISTBOX", WC_LISTBOX}, {"WC_SLIDER", WC_SLIDER},
+        {"WC_CONTAINER", WC_CONTAINER},
     };
     if (name == nullptr) return nullptr;
     auto found = standard.find(name);

@@ -9,9 +9,9 @@
 //       CONTROL "text", id, x, y, cx, cy, class, style [, "font"]
 //   }
 //
-// The class is WC_BUTTON, WC_STATIC, WC_ENTRYFIELD, WC_LISTBOX, "#n" or a
-// registered class name; styles are numbers or names joined by '|'. The
-// dialog font defaults to "8.Helv".
+// The class is WC_BUTTON, WC_STATIC, WC_ENTRYFIELD, WC_LISTBOX, WC_SLIDER,
+// WC_CONTAINER, "#n" or a registered class name; styles are numbers or
+// names joined by '|'. The dialog font defaults to "8.Helv".
 #pragma once
 
 #include "window/types.h"

@@ -1,5 +1,6 @@
 #include "window/resource_names.h"
 
+#include "window/container.h"
 #include "window/messages.h"
 #include "window/slider.h"
 #include "window/styles.h"
@@ -49,6 +50,10 @@ const std::map<std::string, long>& Names() {
         {"LS_NOADJUSTPOS", LS_NOADJUSTPOS},
         {"LS_HORZSCROLL", LS_HORZSCROLL},
         {"LS_EXTENDEDSEL", LS_EXTENDEDSEL},
+        {"CCS_EXTENDSEL", CCS_EXTENDSEL},
+        {"CCS_MULTIPLESEL", CCS_MULTIPLESEL},
+        {"CCS_SINGLESEL", CCS_SINGLESEL},
+        {"CCS_READONLY", CCS_READONLY},
         {"SLS_OWNERDRAW", SLS_OWNERDRAW},
         {"SLS_READONLY", SLS_READONLY},
         {"SLS_RIBBONSTRIP", SLS_RIBBONSTRIP},

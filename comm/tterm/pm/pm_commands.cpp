@@ -109,6 +109,20 @@ void PMTerm::Command(int id) {
             return AskForProtocols(TRANSFER_DOWNLOAD);
         case CaptureCommand:
             return AskForCapture();
+        case BreakCommand:
+            return LineControl(LINE_BREAK);
+        case ToggleDtrCommand:
+            return LineControl(LINE_TOGGLE_DTR);
+        case ToggleRtsCommand:
+            return LineControl(LINE_TOGGLE_RTS);
+        case PulseDtrCommand:
+            return LineControl(LINE_PULSE_DTR);
+        case ModemLinesCommand:
+            return LineControl(LINE_SHOW_STATE);
+        case SerialSettingsCommand:
+            return ChangeSerialSettings();
+        case PhonebookCommand:
+            return AskForPhonebook();
         case ShowRexxCommand:
         case ShowRexxControlCommand:
             SendRecord(PipeMessage::Short(TM_SHOW_REXX_CONTROL));

@@ -15,6 +15,14 @@ enum PMCommand : int {
     UploadCommand = 110,      // Alt+U, "Transfer" / "Upload..."
     DownloadCommand = 111,    // Alt+D, "Transfer" / "Download..."
     CaptureCommand = 112,     // "Transfer" / "Capture to file...", checked while a capture runs
+    // "Line": the line's controls, carried out by the host.
+    BreakCommand = 120,
+    ToggleDtrCommand = 121,
+    ToggleRtsCommand = 122,
+    PulseDtrCommand = 123,
+    ModemLinesCommand = 124,
+    SerialSettingsCommand = 125,  // "Line Speed and Framing..."
+    PhonebookCommand = 130,       // "Dialing Directory..."
     HelpIndexCommand = 900,
     GeneralHelpCommand = 901,
     UsingHelpCommand = 902,

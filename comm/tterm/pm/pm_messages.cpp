@@ -49,6 +49,22 @@ void PMTerm::DispatchMessage(const PipeMessage& request) {
             view_, [this, running = request.p1 == 1, file = request.Text()] { ChooseCapture(running, file); },
             Qt::QueuedConnection);
     if (request.code == TM_CAPTURE_STATE) return ShowCaptureState(request.Text(), request.p1 == 1);
+    if (request.code == TM_LINE_STATE) return ShowStatusText(request.Text());
+    if (std::optional<PhonebookList> list; phonebookLists_.Add(request, list)) {
+        if (list)
+            QMetaObject::invokeMethod(
+                view_, [this, whole = std::move(*list)] { PhonebookArrived(whole); }, Qt::QueuedConnection);
+        return;
+    }
+    if (request.code == TM_PHONEBOOK_DONE) {
+        QMetaObject::invokeMethod(
+            view_,
+            [this, code = request.p2, done = request.p1 == 1, line = request.Text()] {
+                PhonebookAnswered(code, done, line);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (request.code == TM_LINE_CLOSED) ShowLineClosed(QString::fromLatin1(request.Text()));
 }
 

@@ -28,6 +28,7 @@
 #include "tterm/pm/mouse_report.h"
 #include "tterm/pm/pm_settings.h"
 #include "tterm/pm/text_selection.h"
+#include "tterm/host_link/phonebook_list.h"
 #include "tterm/host_link/protocol_offer.h"
 #include "tterm/emulation/terminal.h"
 #include "window/types.h"
@@ -39,6 +40,7 @@ class QWheelEvent;
 class QContextMenuEvent;
 class StatusBar;
 class PMClientWindow;
+class PhonebookDialog;
 template <class Target>
 class MemberThread;
 struct PipeMessage;
@@ -225,6 +227,24 @@ private:
     // The host's news of the capture on the status bar, the menu item checked while one runs.
     void ShowCaptureState(const std::string& text, bool running);
 
+    // --- the line's controls (pm_line.cpp) ---
+    // Asks the host to work a control of the line (LINE_*); the answer
+    // comes as TM_LINE_STATE.
+    void LineControl(std::uint32_t control, const std::string& text = "");
+    // Asks for the speed and framing in a dialog, then the host to set them.
+    void ChangeSerialSettings();
+    // A line for the status bar's text, which stays until the next; from any thread.
+    void ShowStatusText(const std::string& text);
+
+    // --- the dialing directory (pm_phonebook.cpp) ---
+    // Asks the host for the directory; its dialog opens when the list comes.
+    void AskForPhonebook();
+    // On the GUI thread: the list arrived, or what became of a request.
+    void PhonebookArrived(const PhonebookList& list);
+    void PhonebookAnswered(std::uint32_t request, bool done, const std::string& line);
+    // False (and the user told) when the host cannot be reached.
+    bool SendPhonebookRequest(const std::vector<PipeMessage>& records);
+
     // --- message pipe (pm_messages.cpp) ---
     // Opens the message pipe and watches it; else tries again in a second.
     void WatchMessagePipe();
@@ -272,6 +292,9 @@ private:
     bool lineClosed_ = false;  // the host's line has gone: the next key ends the window
 
     ProtocolOfferAssembler protocolOffers_;  // the message thread's
+    PhonebookListAssembler phonebookLists_;  // the message thread's
+    PhonebookDialog* phonebookDialog_ = nullptr;  // open (GUI thread)
+    bool phonebookWanted_ = false;                       // asked for, its dialog not yet open (GUI thread)
     bool choosingTransfer_ = false;          // a transfer's dialogs are open (GUI thread)
     bool transferRunning_ = false;           // the host runs one (GUI thread)
     std::atomic<bool> closing_{false};       // the window's loop is to end: no more dialogs

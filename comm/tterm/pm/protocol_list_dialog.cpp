@@ -1,7 +1,6 @@
 #include "tterm/pm/protocol_list_dialog.h"
 
-#include <QWidget>
-
+#include "tterm/pm/dialog_placement.h"
 #include "window/window.h"
 
 namespace {
@@ -44,12 +43,6 @@ private:
     winlib::WinEventHandler handler_;
     winlib::BaseWindow window_;
 };
-
-void CentreOver(winlib::HWND dialog, QWidget* over) {
-    QWidget* widget = winlib::WindowWidget(dialog);
-    if (widget == nullptr || over == nullptr) return;
-    widget->move(over->geometry().center() - widget->rect().center());
-}
 
 }  // namespace
 

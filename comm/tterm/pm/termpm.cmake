@@ -2,20 +2,26 @@
 add_library(termpm SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/block_glyphs.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/cell_view.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/dialog_placement.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/display_frame.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/error_file.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/keystroke.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/mouse_report.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_client_window.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_commands.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/phonebook_dialog.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/phonebook_form.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_input.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/pm_line.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_messages.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_options.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/pm_phonebook.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_settings.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_term.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_transfer.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_capture.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/protocol_list_dialog.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/serial_settings_dialog.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/text_selection.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/window_title.cpp)
 kaltrix_warnings(termpm)

@@ -1,5 +1,5 @@
 // The windowed terminal's transfer choices offscreen: the window's menu bar
-// carries "Transfer" with "Upload..." and "Download...", and the protocol
+// carries "Transfer" with "Upload..." and "Download..." (and "Line"), and the protocol
 // list selects the default, takes the selection on Enter and backs out on
 // Esc.
 #include <gtest/gtest.h>
@@ -66,19 +66,27 @@ void TypeIntoDialog(const QString& title, std::vector<Qt::Key> keys, QString* se
     timer->start(20);
 }
 
-TEST(PMTransfer, TheMenuBarOffersUploadDownloadAndCapture) {
+TEST(PMTransfer, TheMenuBarOffersUploadDownloadCaptureAndTheLinesControls) {
     winlib::testing::TestApplication();
     testsupport::TempDir dir("termpm-transfer");
     TestWindow window({24, 80}, (dir / "comm.ini").string());
     auto* bar = window.FrameWindow()->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
-    ASSERT_EQ(bar->actions().size(), 1);
-    QAction* transfer = bar->actions().front();
+    ASSERT_EQ(bar->actions().size(), 2);
+    auto items = [](QAction* menu) {
+        QStringList texts;
+        for (QAction* item : menu->menu()->actions()) texts << item->text();
+        return texts;
+    };
+    QAction* transfer = bar->actions()[0];
     EXPECT_EQ(transfer->text(), "&Transfer");
     ASSERT_NE(transfer->menu(), nullptr);
-    QStringList items;
-    for (QAction* item : transfer->menu()->actions()) items << item->text();
-    EXPECT_EQ(items, (QStringList{"&Upload...\tAlt+U", "&Download...\tAlt+D", "", "&Capture to file..."}));
+    EXPECT_EQ(items(transfer), (QStringList{"&Upload...\tAlt+U", "&Download...\tAlt+D", "", "&Capture to file..."}));
+    QAction* line = bar->actions()[1];
+    EXPECT_EQ(line->text(), "&Line");
+    ASSERT_NE(line->menu(), nullptr);
+    EXPECT_EQ(items(line), (QStringList{"Send &Break", "&Toggle DTR", "Toggle RT&S", "&Pulse DTR", "Show &Modem Lines",
+                                        "&Line Speed and Framing...", "", "Dialing &Directory..."}));
 }
 
 TEST(PMTransfer, TheProtocolListSelectsTheDefaultAndTakesTheChoiceOrBacksOut) {
