@@ -61,6 +61,8 @@ const char* HelpText(int id) {
                    "Alt+I  paste the clipboard to the line (also Shift+Insert, Ctrl+Shift+V)\n"
                    "Alt+M  show the REXX control\n"
                    "Alt+U / Alt+D  upload / download files (the Transfer menu)\n"
+                   "Alt+L  the Line menu: a break, DTR, RTS, the modem lines, the speed and "
+                   "framing, the dialing directory\n"
                    "Ctrl+Insert  copy the selection to the clipboard (also Ctrl+Shift+C)\n"
                    "Shift+PgUp / Shift+PgDn  page through the scroll-back\n\n"
                    "Drag with the left mouse button to select, double-click for a word; the "

@@ -60,6 +60,16 @@ kaltrix_test(termpm_e2e_pm_desktop
   LABELS e2e)
 add_dependencies(termpm_e2e_pm_desktop kaltrix pmvtterm keymaps xferint termpm_paced_line)
 
+# The Line menu and the dialing directory from the window, end to end: a
+# serial cable of socat's, TCP boards of the test's, tesseract reading the
+# status bar and the dialog.
+kaltrix_test(termpm_e2e_pm_line
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_pm_line.cpp
+  LIBS kaltrix_testsupport Qt6::Gui
+  TIMEOUT 180
+  LABELS e2e)
+add_dependencies(termpm_e2e_pm_line kaltrix pmvtterm keymaps)
+
 # Transfers from the window end to end: the protocol modules, lrzsz on the
 # line, and a line that paces the sender so the status window can be seen.
 add_executable(termpm_paced_line ${CMAKE_CURRENT_SOURCE_DIR}/tests/paced_line.cpp)
