@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <cstddef>
 
-#include "tterm/pm/dialog_placement.h"
 #include "tterm/pm/phonebook_form.h"
 
 namespace {
@@ -39,22 +38,18 @@ struct PhonebookDialog::Row {
 };
 
 PhonebookDialog::PhonebookDialog(winlib::HWND owner, QWidget* over, Requests requests)
-    : owner_(owner),
-      over_(over),
-      requests_(std::move(requests)),
-      handler_([this](winlib::WinEventHandler&, winlib::MessageStruct& message, char& passOn) {
-          return Handle(message, passOn);
-      }),
-      window_(&handler_, 0, kTemplate, owner) {
+    : requests_(std::move(requests)), dialog_(kTemplate, owner, over) {
     if (!Made()) return;
+    dialog_.onMessage = [this](winlib::MessageStruct& message, char& passOn) {
+        return Handle(message, passOn);
+    };
     AddColumns();
     AddKeys();
-    CentreOver(Window(), over_);
 }
 
 PhonebookDialog::~PhonebookDialog() = default;
 
-winlib::HWND PhonebookDialog::Container() const { return winlib::WindowFromId(Window(), kList); }
+winlib::HWND PhonebookDialog::Container() const { return dialog_.Control(kList); }
 
 void PhonebookDialog::AddColumns() {
     using namespace winlib;
@@ -157,7 +152,7 @@ void PhonebookDialog::Run() {
     if (!Made()) return;
     // The arrow keys move in the list from the start.
     winlib::PostMsg(Window(), kFocusList);
-    winlib::ProcessDialog(Window());
+    dialog_.Run();
 }
 
 winlib::MRESULT PhonebookDialog::Handle(winlib::MessageStruct& message, char& passOn) {
@@ -188,7 +183,7 @@ winlib::MRESULT PhonebookDialog::Handle(winlib::MessageStruct& message, char& pa
             Delete();
             break;
         case DID_CANCEL:
-            if (!finished_) DismissDialog(Window(), DID_CANCEL);
+            if (!finished_) dialog_.Dismiss(DID_CANCEL);
             finished_ = true;
             break;
         default:
@@ -205,7 +200,7 @@ void PhonebookDialog::Call() {
     std::string why;
     if (!requests_.call(entry->name, why)) return Tell(why);
     finished_ = true;
-    winlib::DismissDialog(Window(), winlib::DID_OK);
+    dialog_.Dismiss(winlib::DID_OK);
 }
 
 void PhonebookDialog::Edit(const phonebook_records::EntryRecord* entry) {
@@ -242,5 +237,5 @@ void PhonebookDialog::Answer(std::uint32_t request, bool done, const std::string
 }
 
 void PhonebookDialog::Tell(const std::string& line) {
-    winlib::SetWindowText(winlib::WindowFromId(Window(), kMessage), line.c_str());
+    winlib::SetWindowText(dialog_.Control(kMessage), line.c_str());
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tterm/host_link/phonebook_list.h"
-#include "window/window.h"
+#include "tterm/pm/template_dialog.h"
 
 class PhonebookForm;
 class QWidget;
@@ -34,8 +34,8 @@ public:
 
     PhonebookDialog(winlib::HWND owner, QWidget* over, Requests requests);
     ~PhonebookDialog();
-    bool Made() const { return window_.Window() != 0; }
-    winlib::HWND Window() const { return window_.Window(); }
+    bool Made() const { return dialog_.Made(); }
+    winlib::HWND Window() const { return dialog_.Window(); }
 
     // Shows the list, the selection kept on the entry of the same name.
     void Fill(const PhonebookList& list);
@@ -62,13 +62,10 @@ private:
     void Tell(const std::string& line);
     winlib::HWND Container() const;
 
-    winlib::HWND owner_;
-    QWidget* over_;
     Requests requests_;
     PhonebookList list_;
     std::deque<std::array<std::string, 3>> texts_;  // each row's texts, where its columns point
     PhonebookForm* form_ = nullptr;                 // open over the dialog
     bool finished_ = false;
-    winlib::WinEventHandler handler_;
-    winlib::BaseWindow window_;
+    TemplateDialog dialog_;
 };

@@ -1,7 +1,5 @@
 #include "tterm/pm/phonebook_form.h"
 
-#include "tterm/pm/dialog_placement.h"
-
 namespace {
 
 constexpr unsigned long kTemplate = 23;
@@ -28,29 +26,27 @@ constexpr const char* kHint =
 
 PhonebookForm::PhonebookForm(winlib::HWND owner, QWidget* over, const phonebook_records::EntryRecord& start,
                              Save save)
-    : save_(std::move(save)),
-      handler_([this](winlib::WinEventHandler&, winlib::MessageStruct& message, char& passOn) {
-          return Handle(message, passOn);
-      }),
-      window_(&handler_, 0, kTemplate, owner) {
+    : save_(std::move(save)), dialog_(kTemplate, owner, over) {
     if (!Made()) return;
-    winlib::SetWindowText(winlib::WindowFromId(Window(), kName), start.name.c_str());
+    dialog_.onMessage = [this](winlib::MessageStruct& message, char& passOn) {
+        return Handle(message, passOn);
+    };
+    winlib::SetWindowText(dialog_.Control(kName), start.name.c_str());
     for (const Field& field : kFields) {
         std::string value = start.Value(field.key);
         if (start.name.empty() && value.empty() && std::string(field.key) == "Line") value = "telnet";
-        winlib::SetWindowText(winlib::WindowFromId(Window(), field.id), value.c_str());
+        winlib::SetWindowText(dialog_.Control(field.id), value.c_str());
     }
     Tell(kHint);
-    CentreOver(Window(), over);
 }
 
-bool PhonebookForm::Run() { return Made() && winlib::ProcessDialog(Window()) == winlib::DID_OK; }
+bool PhonebookForm::Run() { return Made() && dialog_.Run() == winlib::DID_OK; }
 
 void PhonebookForm::Answer(bool done, const std::string& line) {
     if (!waiting_) return;
     waiting_ = false;
     if (done)
-        winlib::DismissDialog(Window(), winlib::DID_OK);
+        dialog_.Dismiss(winlib::DID_OK);
     else
         Tell(line);
 }
@@ -62,7 +58,7 @@ winlib::MRESULT PhonebookForm::Handle(winlib::MessageStruct& message, char& pass
     }
     const unsigned long id = winlib::LowUShort(message.mp1);
     if (id == winlib::DID_OK) Submit();
-    if (id == winlib::DID_CANCEL) winlib::DismissDialog(Window(), id);
+    if (id == winlib::DID_CANCEL) dialog_.Dismiss(id);
     return 0;
 }
 
@@ -70,10 +66,10 @@ void PhonebookForm::Submit() {
     // One save at a time: the host answers each.
     if (waiting_) return;
     phonebook_records::EntryRecord entry;
-    entry.name = winlib::QueryWindowText(winlib::WindowFromId(Window(), kName));
+    entry.name = winlib::QueryWindowText(dialog_.Control(kName));
     if (entry.name.empty()) return Tell("An entry needs a name.");
     for (const Field& field : kFields)
-        entry.keys.emplace_back(field.key, winlib::QueryWindowText(winlib::WindowFromId(Window(), field.id)));
+        entry.keys.emplace_back(field.key, winlib::QueryWindowText(dialog_.Control(field.id)));
     std::string why;
     if (!save_(entry, why)) return Tell(why);
     waiting_ = true;
@@ -81,5 +77,5 @@ void PhonebookForm::Submit() {
 }
 
 void PhonebookForm::Tell(const std::string& line) {
-    winlib::SetWindowText(winlib::WindowFromId(Window(), kMessage), line.c_str());
+    winlib::SetWindowText(dialog_.Control(kMessage), line.c_str());
 }

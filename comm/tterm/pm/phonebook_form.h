@@ -11,7 +11,7 @@
 #include <string>
 
 #include "shared/phonebook_records.h"
-#include "window/window.h"
+#include "tterm/pm/template_dialog.h"
 
 class QWidget;
 
@@ -21,8 +21,8 @@ public:
     using Save = std::function<bool(const phonebook_records::EntryRecord& entry, std::string& why)>;
 
     PhonebookForm(winlib::HWND owner, QWidget* over, const phonebook_records::EntryRecord& start, Save save);
-    bool Made() const { return window_.Window() != 0; }
-    winlib::HWND Window() const { return window_.Window(); }
+    bool Made() const { return dialog_.Made(); }
+    winlib::HWND Window() const { return dialog_.Window(); }
     // The host's answer to the form's save.
     void Answer(bool done, const std::string& line);
     // True once the entry was saved.
@@ -35,6 +35,5 @@ private:
 
     Save save_;
     bool waiting_ = false;  // a save was sent, its answer not yet here
-    winlib::WinEventHandler handler_;
-    winlib::BaseWindow window_;
+    TemplateDialog dialog_;
 };

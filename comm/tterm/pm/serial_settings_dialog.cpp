@@ -1,7 +1,6 @@
 #include "tterm/pm/serial_settings_dialog.h"
 
-#include "tterm/pm/dialog_placement.h"
-#include "window/window.h"
+#include "tterm/pm/template_dialog.h"
 
 namespace {
 
@@ -10,15 +9,15 @@ constexpr unsigned long kField = 101;
 
 class SerialSettingsDialog {
 public:
-    explicit SerialSettingsDialog(winlib::HWND owner)
-        : handler_([this](winlib::WinEventHandler&, winlib::MessageStruct& message, char& passOn) {
-              return Handle(message, passOn);
-          }),
-          window_(&handler_, 0, kTemplate, owner) {}
+    SerialSettingsDialog(winlib::HWND owner, QWidget* over) : dialog_(kTemplate, owner, over) {
+        dialog_.onMessage = [this](winlib::MessageStruct& message, char& passOn) {
+            return Handle(message, passOn);
+        };
+    }
 
-    winlib::HWND Window() const { return window_.Window(); }
+    bool Made() const { return dialog_.Made(); }
     std::optional<std::string> Run() {
-        if (winlib::ProcessDialog(Window()) != winlib::DID_OK) return std::nullopt;
+        if (dialog_.Run() != winlib::DID_OK) return std::nullopt;
         return typed_;
     }
 
@@ -30,26 +29,24 @@ private:
         }
         const unsigned long id = winlib::LowUShort(message.mp1);
         if (id == winlib::DID_OK) {
-            typed_ = winlib::QueryWindowText(winlib::WindowFromId(Window(), kField));
+            typed_ = winlib::QueryWindowText(dialog_.Control(kField));
             if (typed_.find_first_not_of(' ') == std::string::npos) {
                 winlib::Beep(0, 0);
                 return 0;
             }
         }
-        if (id == winlib::DID_OK || id == winlib::DID_CANCEL) winlib::DismissDialog(Window(), id);
+        if (id == winlib::DID_OK || id == winlib::DID_CANCEL) dialog_.Dismiss(id);
         return 0;
     }
 
     std::string typed_;
-    winlib::WinEventHandler handler_;
-    winlib::BaseWindow window_;
+    TemplateDialog dialog_;
 };
 
 }  // namespace
 
 std::optional<std::string> AskSerialSettings(winlib::HWND owner, QWidget* over) {
-    SerialSettingsDialog dialog(owner);
-    if (dialog.Window() == 0) return std::nullopt;
-    CentreOver(dialog.Window(), over);
+    SerialSettingsDialog dialog(owner, over);
+    if (!dialog.Made()) return std::nullopt;
     return dialog.Run();
 }

@@ -2,7 +2,6 @@
 add_library(termpm SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/block_glyphs.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/cell_view.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/dialog_placement.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/display_frame.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/error_file.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/keystroke.cpp
@@ -22,6 +21,7 @@ add_library(termpm SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_capture.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/protocol_list_dialog.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/serial_settings_dialog.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/template_dialog.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/text_selection.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/window_title.cpp)
 kaltrix_warnings(termpm)
