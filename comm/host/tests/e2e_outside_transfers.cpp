@@ -136,6 +136,24 @@ TEST_F(OutsideTransfer, M2zZmodemReceiveTakesWhatSzSends) {
     EXPECT_TRUE(ScreenHas("[m2z-Zmodem Receive: completed"));
 }
 
+// rz's session ends with its ZFIN and nothing more: the shell that ran sz
+// reads no header of rz's, and its next line shows at once.
+TEST_F(OutsideTransfer, M2zZmodemReceiveLeavesNothingInTheSendersShell) {
+    auto bytes = Offer(farEnd_);
+    StartTerminal("ZModem Send", "m2z-Zmodem Receive",
+                  "stty raw -echo; printf 'waiting\\r\\n'; head -c 1 > /dev/null; sz plain.bin; "
+                  "printf 'SZ-RC=%s\\r\\n' $?; timeout 3 cat > after.txt; "
+                  "printf 'shell-read %s\\r\\n' $(wc -c < after.txt); exec sleep 60");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("waiting"); }));
+    Keys({"C-]", "d"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); })) << ScreenText();
+    Keys({"Enter"});
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("SZ-RC=0"); })) << ScreenText();
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("shell-read 0"); })) << ScreenText() << ReadFile(farEnd_ / "after.txt");
+    EXPECT_EQ(ReadFile(downloads_ / "plain.bin"), bytes.first);
+    EXPECT_TRUE(ScreenHas("[m2z-Zmodem Receive: completed"));
+}
+
 // The sender is killed under way; the receiver gives up, the wait ends, and
 // the line is the session's again.
 TEST_F(OutsideTransfer, ASenderThatDiesMidTransferEndsTheWaitAndTheSessionGoesOn) {

@@ -1,9 +1,11 @@
 // m2zmodem: runs the lrzsz program that matches its command line on the line
 // it is handed as a descriptor, in the directory it is started in, and ends
 // with that program's exit status. The program is looked for beside m2zmodem,
-// then on PATH, never in the current directory.
+// then on PATH, never in the current directory. rz runs behind a relay that
+// keeps its last words out of the far end's shell (zmodem_receive_relay.h).
 #include "xfer/external/program_search.h"
 #include "xfer/m2zmodem/lrzsz_command.h"
+#include "xfer/m2zmodem/zmodem_receive_relay.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -20,11 +22,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "m2zmodem: %s\n", error.c_str());
         return 2;
     }
-    if (dup2(command->port, STDIN_FILENO) < 0 || dup2(command->port, STDOUT_FILENO) < 0) {
-        std::fprintf(stderr, "m2zmodem: line %d cannot be used: %s\n", command->port, std::strerror(errno));
-        return 2;
-    }
-    if (command->port > STDERR_FILENO) close(command->port);
+    std::vector<char*> program_argv;
+    for (const std::string& word : command->argv) program_argv.push_back(const_cast<char*>(word.c_str()));
+    program_argv.push_back(nullptr);
     std::error_code ignored;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ignored);
     const std::string program = xfer_external::FindProgram(command->argv.front(), self.parent_path());
@@ -33,9 +33,12 @@ int main(int argc, char** argv) {
                      command->argv.front().c_str());
         return 127;
     }
-    std::vector<char*> program_argv;
-    for (const std::string& word : command->argv) program_argv.push_back(const_cast<char*>(word.c_str()));
-    program_argv.push_back(nullptr);
+    if (command->argv.front() == "rz") return m2zmodem::RunZmodemReceive(program, program_argv.data(), command->port);
+    if (dup2(command->port, STDIN_FILENO) < 0 || dup2(command->port, STDOUT_FILENO) < 0) {
+        std::fprintf(stderr, "m2zmodem: line %d cannot be used: %s\n", command->port, std::strerror(errno));
+        return 2;
+    }
+    if (command->port > STDERR_FILENO) close(command->port);
     execv(program.c_str(), program_argv.data());
     std::fprintf(stderr, "m2zmodem: %s cannot be started: %s\n", program_argv[0], std::strerror(errno));
     return 127;
