@@ -64,6 +64,15 @@ protected:
         Tmux({"send-keys", "-t", "t", "-l", "plain.bin \"" + kOddName + "\""});
         Keys({"Enter"});
     }
+    // The far end's `script` prints "waiting", reads a byte and sends:
+    // Ctrl+] d, and Enter takes m2z-Zmodem Receive.
+    void ReceiveWithM2z(const std::string& script) {
+        StartTerminal("ZModem Send", "m2z-Zmodem Receive", script);
+        ASSERT_TRUE(WaitFor([&] { return ScreenHas("waiting"); }));
+        Keys({"C-]", "d"});
+        ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); })) << ScreenText();
+        Keys({"Enter"});
+    }
     // Two files in `where`: their contents.
     std::pair<std::string, std::string> Offer(const fs::path& where) {
         std::pair<std::string, std::string> bytes{testsupport::RandomText(150000, 1),
@@ -124,13 +133,8 @@ TEST_F(OutsideTransfer, M2zZmodemSendReachesRz) {
 
 TEST_F(OutsideTransfer, M2zZmodemReceiveTakesWhatSzSends) {
     auto bytes = Offer(farEnd_);
-    StartTerminal("ZModem Send", "m2z-Zmodem Receive",
-                  "stty raw -echo; printf 'waiting\\r\\n'; head -c 1 > /dev/null; sz plain.bin '" + kOddName +
-                      "'; code=$?; while :; do printf 'sz-ended %s\\r\\n' $code; sleep 1; done");
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("waiting"); }));
-    Keys({"C-]", "d"});
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); })) << ScreenText();
-    Keys({"Enter"});
+    ReceiveWithM2z("stty raw -echo; printf 'waiting\\r\\n'; head -c 1 > /dev/null; sz plain.bin '" +
+                   kOddName + "'; code=$?; while :; do printf 'sz-ended %s\\r\\n' $code; sleep 1; done");
     EXPECT_TRUE(WaitFor([&] { return ScreenHas("sz-ended 0"); })) << ScreenText();
     ExpectArrived(downloads_, bytes);
     EXPECT_TRUE(ScreenHas("[m2z-Zmodem Receive: completed"));
@@ -140,16 +144,13 @@ TEST_F(OutsideTransfer, M2zZmodemReceiveTakesWhatSzSends) {
 // reads no header of rz's, and its next line shows at once.
 TEST_F(OutsideTransfer, M2zZmodemReceiveLeavesNothingInTheSendersShell) {
     auto bytes = Offer(farEnd_);
-    StartTerminal("ZModem Send", "m2z-Zmodem Receive",
-                  "stty raw -echo; printf 'waiting\\r\\n'; head -c 1 > /dev/null; sz plain.bin; "
-                  "printf 'SZ-RC=%s\\r\\n' $?; timeout 3 cat > after.txt; "
-                  "printf 'shell-read %s\\r\\n' $(wc -c < after.txt); exec sleep 60");
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("waiting"); }));
-    Keys({"C-]", "d"});
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); })) << ScreenText();
-    Keys({"Enter"});
+    ReceiveWithM2z(
+        "stty raw -echo; printf 'waiting\\r\\n'; head -c 1 > /dev/null; sz plain.bin; "
+        "printf 'SZ-RC=%s\\r\\n' $?; timeout 3 cat > after.txt; "
+        "printf 'shell-read %s\\r\\n' $(wc -c < after.txt); exec sleep 60");
     EXPECT_TRUE(WaitFor([&] { return ScreenHas("SZ-RC=0"); })) << ScreenText();
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("shell-read 0"); })) << ScreenText() << ReadFile(farEnd_ / "after.txt");
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("shell-read 0"); }))
+        << ScreenText() << ReadFile(farEnd_ / "after.txt");
     EXPECT_EQ(ReadFile(downloads_ / "plain.bin"), bytes.first);
     EXPECT_TRUE(ScreenHas("[m2z-Zmodem Receive: completed"));
 }
@@ -158,13 +159,9 @@ TEST_F(OutsideTransfer, M2zZmodemReceiveLeavesNothingInTheSendersShell) {
 // the line is the session's again.
 TEST_F(OutsideTransfer, ASenderThatDiesMidTransferEndsTheWaitAndTheSessionGoesOn) {
     WriteFile(farEnd_ / "huge.bin", testsupport::RandomText(64u << 20, 3));
-    StartTerminal("ZModem Send", "m2z-Zmodem Receive",
-                  "stty raw -echo; printf 'waiting\\r\\n'; head -c 1 > /dev/null; sz huge.bin & sleep 1; "
-                  "kill -9 $!; while :; do printf 'sender-gone\\r\\n'; sleep 1; done");
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("waiting"); }));
-    Keys({"C-]", "d"});
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); })) << ScreenText();
-    Keys({"Enter"});
+    ReceiveWithM2z(
+        "stty raw -echo; printf 'waiting\\r\\n'; head -c 1 > /dev/null; sz huge.bin & sleep 1; "
+        "kill -9 $!; while :; do printf 'sender-gone\\r\\n'; sleep 1; done");
     EXPECT_TRUE(WaitFor([&] { return ScreenHas("[m2z-Zmodem Receive: failed"); })) << ScreenText();
     EXPECT_TRUE(WaitFor([&] { return ScreenHas("sender-gone"); })) << ScreenText();
 }

@@ -53,7 +53,8 @@ std::string Subpacket(const std::string& data, bool crc32Check, char frameEnd = 
 // Data as a file holds it: every byte value, the escaped ones included.
 std::string FileData(std::size_t size, unsigned seed) {
     std::string data(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 131 + seed * 7 + (i >> 3)) & 0xff);
+    for (std::size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>((i * 131 + seed * 7 + (i >> 3)) & 0xff);
     return data;
 }
 
@@ -77,7 +78,8 @@ TEST(TransferTail, TheSendersLastUnitsGoAndWhatFollowsStaysWhole) {
     // The session takes over in the middle of a subpacket.
     const std::string cut32 = Subpacket(FileData(1024, 5), true).substr(300);
     const std::string cut16 = Subpacket(FileData(1024, 6), false).substr(300);
-    const std::string hexHeader = std::string("**") + Zdle + "B0900000000a87c\r\n\x11";  // ZRPOS of a receiver
+    const std::string hexHeader =
+        std::string("**") + Zdle + "B0900000000a87c\r\n\x11";  // ZRPOS of a receiver
     const std::string binaryHeader = "*"s + Zdle + "C\x0a\x00\x00\x00\x00\x01\x02\x03\x04"s;
     const std::string cancel = std::string(8, Zdle) + std::string(8, '\b');
     struct Case {

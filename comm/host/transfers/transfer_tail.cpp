@@ -25,7 +25,10 @@ bool IsFrameEnd(char byte) { return byte >= 'h' && byte <= 'k'; }
 // The length of the UTF-8 character at `at`, 0 when none starts there.
 std::size_t Utf8Length(std::string_view bytes, std::size_t at) {
     const unsigned char lead = static_cast<unsigned char>(bytes[at]);
-    std::size_t length = lead >= 0xf0 && lead < 0xf5 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 && lead < 0xe0 ? 2 : 0;
+    std::size_t length = lead >= 0xf0 && lead < 0xf5   ? 4
+                         : lead >= 0xe0                ? 3
+                         : lead >= 0xc2 && lead < 0xe0 ? 2
+                                                       : 0;
     if (length == 0 || at + length > bytes.size()) return 0;
     for (std::size_t i = 1; i < length; ++i)
         if ((static_cast<unsigned char>(bytes[at + i]) & 0xc0) != 0x80) return 0;
@@ -108,10 +111,13 @@ std::string TransferTail::End() {
     std::string held = std::exchange(held_, {});
     if (!zmodem_) return {};
     switch (state_) {
-        case State::Data: return AfterCutSubpacket(held);
+        case State::Data:
+            return AfterCutSubpacket(held);
         // Two bytes of a check that cannot be told, and no more: a 16-bit one.
-        case State::Check: return checkLength_ == 0 && check_.size() >= 2 ? held.substr(afterTwo_) : std::string();
-        default: return {};  // a cancel sequence, or a header cut short
+        case State::Check:
+            return checkLength_ == 0 && check_.size() >= 2 ? held.substr(afterTwo_) : std::string();
+        default:
+            return {};  // a cancel sequence, or a header cut short
     }
 }
 
@@ -123,8 +129,10 @@ void TransferTail::Feed(char byte) {
                 UnitEnded();
                 return;
             }
-            if (byte == Zdle) state_ = State::Escape;
-            else DataByte(byte);
+            if (byte == Zdle)
+                state_ = State::Escape;
+            else
+                DataByte(byte);
             return;
         case State::Escape:
             state_ = State::Data;
@@ -192,8 +200,10 @@ void TransferTail::Feed(char byte) {
 }
 
 void TransferTail::DataByte(char decoded) {
-    if (unit_.size() < LongestData) unit_ += decoded;
-    else unitWhole_ = false;
+    if (unit_.size() < LongestData)
+        unit_ += decoded;
+    else
+        unitWhole_ = false;
 }
 
 void TransferTail::CheckByte(char decoded) {

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
                      command->argv.front().c_str());
         return 127;
     }
-    if (command->argv.front() == "rz") return m2zmodem::RunZmodemReceive(program, program_argv.data(), command->port);
+    if (command->argv.front() == "rz")
+        return m2zmodem::RunZmodemReceive(program, program_argv.data(), command->port);
     if (dup2(command->port, STDIN_FILENO) < 0 || dup2(command->port, STDOUT_FILENO) < 0) {
         std::fprintf(stderr, "m2zmodem: line %d cannot be used: %s\n", command->port, std::strerror(errno));
         return 2;

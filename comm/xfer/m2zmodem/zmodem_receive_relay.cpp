@@ -14,7 +14,9 @@ namespace m2zmodem {
 namespace {
 
 // A hex header's start, type 08 (ZFIN).
-const std::string ZfinStart = "\x18" "B08";
+const std::string ZfinStart =
+    "\x18"
+    "B08";
 
 bool WriteAll(int fd, const char* data, std::size_t length) {
     while (length > 0) {
@@ -130,8 +132,7 @@ int RunZmodemReceive(const std::string& program, char* const argv[], int line) {
     close(fromRz[0]);
     int status = 0;
     if (rz > 0) {
-        while (waitpid(rz, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(rz, &status, 0) < 0 && errno == EINTR) {}
     }
     if (tty) tcsetattr(line, TCSANOW, &saved);
     if (rz < 0) return 127;
