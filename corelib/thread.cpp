@@ -186,13 +186,28 @@ unsigned long Thread::KillThread() {
     return rc = 0;
 }
 
-unsigned long Thread::ChangePR(unsigned long priorityClass, long delta) {
+namespace {
+
+unsigned long SetNice(pid_t tid, unsigned long priorityClass, long delta) {
     bool valid;
     int nice = NiceFor(priorityClass, delta, valid);
+    if (!valid) return ERROR_INVALID_PARAMETER;
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) == 0) return 0;
+    return (errno == EACCES || errno == EPERM) ? ERROR_ACCESS_DENIED : ERROR_INVALID_THREADID;
+}
+
+}  // namespace
+
+unsigned long Thread::ChangePR(unsigned long priorityClass, long delta) {
+    bool valid;
+    NiceFor(priorityClass, delta, valid);
     if (!valid) return rc = ERROR_INVALID_PARAMETER;
     if (!started || tid == 0) return rc = ERROR_INVALID_THREADID;
-    if (setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) == 0) return rc = 0;
-    return rc = (errno == EACCES || errno == EPERM) ? ERROR_ACCESS_DENIED : ERROR_INVALID_THREADID;
+    return rc = SetNice(static_cast<pid_t>(tid), priorityClass, delta);
+}
+
+unsigned long Thread::ChangeCallingThreadPR(unsigned long priorityClass, long delta) {
+    return SetNice(static_cast<pid_t>(syscall(SYS_gettid)), priorityClass, delta);
 }
 
 unsigned long Thread::Join() {

@@ -53,6 +53,9 @@ public:
     // -10..-17 (delta / 8 or delta / 4 steps). Without CAP_SYS_NICE only a
     // lowering succeeds; a refused raise stores 5 and changes nothing.
     unsigned long ChangePR(unsigned long priorityClass, long delta);
+    // The same for the calling thread (one that no Thread object runs, as a
+    // program's main thread).
+    static unsigned long ChangeCallingThreadPR(unsigned long priorityClass, long delta);
 
     // Waits until the body has returned (or the killed thread has unwound);
     // a suspended thread is resumed first, as it could never end otherwise.

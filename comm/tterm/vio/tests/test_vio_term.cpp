@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <atomic>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -240,14 +243,19 @@ TEST_F(VIOTermHostPipes, QueriesAreAnsweredAndCloseStopsTheTerminal) {
     TestTerm t({24, 80}, {24, 80});
     Connect(t);
     // The terminal's event loop, on a thread of its own here, until TM_CLOSE stops it.
-    std::thread loop([&t] {
+    std::atomic<pid_t> loopThread{0};
+    std::thread loop([&t, &loopThread] {
+        loopThread = static_cast<pid_t>(syscall(SYS_gettid));
         while (t.running) VioWaitEvents(20);
     });
+    // The priority is the loop's, the one thread that draws (class 1, idle: nice 19).
+    Send(TM_SET_PRIORITY, 100);
     Send(TM_QUERY_SIZE);
     PipeMessage size = Read();
     EXPECT_EQ(size.code, TM_SIZE);
     EXPECT_EQ(size.p1, 24u);
     EXPECT_EQ(size.p2, 80u);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(loopThread.load())), 19);
     Send(TM_QUERY_FRONT_END);
     PipeMessage name = Read();
     EXPECT_EQ(message_->bytesRead, PipeMessage::LongSize);
