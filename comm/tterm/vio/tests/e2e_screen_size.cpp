@@ -120,18 +120,22 @@ TEST_F(SizedPane, ATelnetServerHearsTheTerminalsTypesAndEachSize) {
         std::vector<std::string> all = server.Heard();
         return std::find(all.begin(), all.end(), what) != all.end();
     };
+    auto typesHeard = [](testsupport::TelnetServer& server) {
+        std::vector<std::string> types;
+        for (const std::string& event : server.Heard())
+            if (event.rfind("TTYPE ", 0) == 0) types.push_back(event.substr(6));
+        return types;
+    };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.window);
         testsupport::TelnetServer& server = *servers[i];
-        ASSERT_TRUE(WaitFor([&] { return heard(server, c.firstSize) && heard(server, "TTYPE " + c.types.back()); }))
+        // The last type is the first one again: wait for the whole cycle, not its first name.
+        ASSERT_TRUE(WaitFor([&] { return heard(server, c.firstSize) && typesHeard(server).size() >= c.types.size(); }))
             << Log(c.window);
         EXPECT_TRUE(heard(server, "WILL 24"));
         EXPECT_TRUE(heard(server, "WILL 31"));
-        std::vector<std::string> types;
-        for (const std::string& event : server.Heard())
-            if (event.rfind("TTYPE ", 0) == 0) types.push_back(event.substr(6));
-        EXPECT_EQ(types, c.types);
+        EXPECT_EQ(typesHeard(server), c.types);
     }
     for (const Case& c : cases) ResizeTo160x50(c.window);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
