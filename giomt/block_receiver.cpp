@@ -274,6 +274,7 @@ int BlockReceiver::ReceiveYmodem(const char* directory) {
                 s_.Ask(XferStatusReceivedAs, const_cast<char*>(file.Path().c_str()));
             }
         }
+        s_.line.KeepTransferMode();
         Answer(ACK);
         Answer(start);
         int r = ReceiveData(file, header.sizeKnown, header.size, start);

@@ -43,12 +43,12 @@ bool Line::Save(SavedMode& saved, int fd) {
     if (saved.flags < 0) return false;
     saved.fd = fd;
     if (isatty(fd) && tcgetattr(fd, &saved.mode) == 0) {
-        termios raw = saved.mode;
-        cfmakeraw(&raw);
-        raw.c_cflag |= CLOCAL | CREAD;
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        saved.tty = tcsetattr(fd, TCSANOW, &raw) == 0;
+        saved.raw = saved.mode;
+        cfmakeraw(&saved.raw);
+        saved.raw.c_cflag |= CLOCAL | CREAD;
+        saved.raw.c_cc[VMIN] = 1;
+        saved.raw.c_cc[VTIME] = 0;
+        saved.tty = tcsetattr(fd, TCSANOW, &saved.raw) == 0;
     }
     return fcntl(fd, F_SETFL, saved.flags | O_NONBLOCK) == 0;
 }
@@ -61,6 +61,18 @@ void Line::Restore(SavedMode& saved) {
     if (saved.tty) tcsetattr(saved.fd, TCSANOW, &saved.mode);
     fcntl(saved.fd, F_SETFL, saved.flags);
     saved.fd = -1;
+}
+
+void Line::KeepTransferMode() {
+    for (const SavedMode& saved : saved_) {
+        termios now{};
+        if (!saved.tty || tcgetattr(saved.fd, &now) != 0) continue;
+        const termios& raw = saved.raw;
+        if (now.c_iflag != raw.c_iflag || now.c_oflag != raw.c_oflag || now.c_cflag != raw.c_cflag ||
+            now.c_lflag != raw.c_lflag || now.c_cc[VMIN] != raw.c_cc[VMIN] ||
+            now.c_cc[VTIME] != raw.c_cc[VTIME])
+            tcsetattr(saved.fd, TCSANOW, &raw);
+    }
 }
 
 bool Line::Prepare() {

@@ -3,7 +3,9 @@
 // poll-based time-outs, writes are collected and sent in whole chunks.
 //
 // Platform: POSIX descriptors. A terminal (serial device or pseudo-terminal)
-// is put into raw 8-bit mode for the transfer and restored afterwards; other
+// is put into raw 8-bit mode for the transfer and restored afterwards (and
+// put back into it when the peer changed it meanwhile: see
+// KeepTransferMode); other
 // descriptors (sockets, pipes) are used as they are. Both are switched to
 // non-blocking for the transfer and restored. Nothing is ever flushed away
 // with tcflush: on a pseudo-terminal that would destroy bytes the peer has
@@ -38,6 +40,15 @@ public:
 
     // Puts the descriptors into transfer mode; false when they are unusable.
     bool Prepare();
+    // Puts a terminal back into the transfer's raw mode when someone else
+    // changed it. On a pseudo-terminal the program on the other side sets
+    // this side's modes when it sets its own (the master's mode calls act
+    // on the slave): sz turns on XON/XOFF and break handling there once it
+    // has our ZRINIT, which takes the line discipline off its raw path, so
+    // that every byte it passes us costs (64 MiB took four times as long
+    // as rz, which sets its modes again as a file starts). Called as each
+    // file starts.
+    void KeepTransferMode();
 
     // One byte, or Timeout / Closed.
     int Get(int timeoutMs) {
@@ -105,7 +116,8 @@ private:
     struct SavedMode {
         int fd = -1;
         bool tty = false;
-        termios mode{};
+        termios mode{};  // as it was before the transfer
+        termios raw{};   // the transfer's
         int flags = -1;
     };
     SavedMode saved_[2];

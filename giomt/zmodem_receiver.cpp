@@ -204,6 +204,7 @@ ZReceiver::Outcome ZReceiver::ReceiveFile(size_t length) {
     }
     if (file.Path() != path) s_.Ask(XferStatusReceivedAs, const_cast<char*>(file.Path().c_str()));
     if (offset) s_.Ask(XferStatusResumed, &offset);
+    s_.line.KeepTransferMode();
     SendPosition(offset);
     return ReceiveData(file, info);
 }

@@ -151,6 +151,7 @@ int ZSender::SendFile(XferFileNode* node, SentFile& file) {
                     if (offset) {
                         s_.Ask(XferStatusResumed, &offset);
                     }
+                    s_.line.KeepTransferMode();
                     return SendData(file, offset);
                 }
                 case z::SKIP:
