@@ -56,7 +56,10 @@ void ZReceiver::SendInit() {
     link_.SendHex(h);
 }
 
-void ZReceiver::SendPosition(uint32_t position) { link_.SendHex(ZHeader::At(z::RPOS, position)); }
+void ZReceiver::SendPosition(uint32_t position) {
+    link_.SendHex(ZHeader::At(z::RPOS, position));
+    positionSentMs_ = NowMs();
+}
 
 int ZReceiver::ReadSubpacket(const ZHeader& header, size_t& length) {
     return link_.ReadData(buffer_.data(), buffer_.size(), length, header.crc32, DataWaitMs);
@@ -309,10 +312,14 @@ ZReceiver::Outcome ZReceiver::ReceiveData(ReceivedFile& file, const FileHeader& 
                 return Outcome::Done;
             }
             case z::FILE: {
-                // The sender missed our ZRPOS and offers the file again.
+                // The sender offers the file again. One that has waited
+                // for our ZRPOS in vain gets it again; one that answers a
+                // stale header of ours (the ACK of a ZSINIT it sent twice,
+                // say) has our ZRPOS on its way: a second one would send it
+                // back to the start once its data flows.
                 size_t length = 0;
                 ReadSubpacket(h, length);
-                SendPosition(position);
+                if (NowMs() - positionSentMs_ >= s_.AnswerMs(0) / 2) SendPosition(position);
                 break;
             }
             case z::FIN:

@@ -41,6 +41,7 @@ private:
     const char* directory_;
     std::vector<uint8_t> buffer_;
     bool allReceived_ = true;
+    int64_t positionSentMs_ = 0;  // when the last ZRPOS went out
 
     void SendInit();
     void SendPosition(uint32_t position);

@@ -76,7 +76,8 @@ private:
             }
             if (p[1].revents & POLLIN) {
                 ssize_t got = read(relayEnd_, chunk, sizeof chunk);
-                if (got > 0 && peer >= 0) (void)!write(peer, chunk, static_cast<size_t>(got));
+                // The kit's last answers may come after sz has gone.
+                if (got > 0 && peer >= 0) (void)!send(peer, chunk, static_cast<size_t>(got), MSG_NOSIGNAL);
             }
             if (toKit.empty()) continue;
             if (!KitHasTakenAll()) {
