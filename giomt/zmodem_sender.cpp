@@ -43,12 +43,12 @@ uint32_t ZSender::LineBytesPerSecond() const {
 
 size_t ZSender::WriteChunk() const {
     size_t chunk = static_cast<size_t>(static_cast<uint64_t>(LineBytesPerSecond()) * WriteChunkMs / 1000);
-    return std::clamp(chunk, packet_, MaxWriteChunk);
+    return std::clamp(chunk, packet_.Now(), MaxWriteChunk);
 }
 
 uint32_t ZSender::TwoSecondsOfLine() const {
     uint64_t twoSeconds = 2 * static_cast<uint64_t>(LineBytesPerSecond());
-    uint64_t least = std::max<uint64_t>(MinWindow, 4 * packet_);
+    uint64_t least = std::max<uint64_t>(MinWindow, 4 * packet_.Now());
     return static_cast<uint32_t>(std::clamp<uint64_t>(twoSeconds, least, MaxWindow));
 }
 
@@ -61,7 +61,7 @@ void ZSender::WaitForRoom() {
     // Until the line has been measured its nominal speed may be far off.
     if (!meter_.BytesPerSecond()) return;
     uint64_t held = static_cast<uint64_t>(meter_.BytesPerSecond()) * HeldMs / 1000;
-    long allowed = static_cast<long>(std::max<uint64_t>(held, 2 * packet_));
+    long allowed = static_cast<long>(std::max<uint64_t>(held, 2 * packet_.Now()));
     int64_t giveUpAt = NowMs() + WaitForRoomMs;
     while (!s_.line.IsClosed() && NowMs() < giveUpAt) {
         long unsent = s_.line.Unsent();
@@ -93,7 +93,7 @@ int ZSender::Initiate() {
                 case z::RINIT:
                     receiverBuffer_ = h.b[0] | (h.b[1] << 8);
                     // A receiver with a small buffer gets subpackets that fit in it.
-                    if (receiverBuffer_) packet_ = std::clamp<size_t>(receiverBuffer_, MinPacket, packet_);
+                    if (receiverBuffer_) packet_.Limit(std::max<size_t>(receiverBuffer_, MinPacket));
                     link_.crc32 = (h.F0() & z::CANFC32) != 0;
                     link_.SetEscapeAll((h.F0() & z::ESCCTL) != 0);
                     s_.ClearErrors();
@@ -131,7 +131,7 @@ void ZSender::SendCrc(SentFile& file, uint32_t length) {
 int ZSender::SendFile(XferFileNode* node, SentFile& file) {
     Remaining left = RemainingFrom(node);
     std::vector<uint8_t> info = file.Header(node->remote_name).Encode(left.files, left.bytes);
-    if (info.size() > packet_) info.resize(packet_);
+    if (info.size() > packet_.Longest()) info.resize(packet_.Longest());
     for (;;) {
         link_.SendBinary(ZHeader::Flags(z::FILE, z::CBIN));
         link_.SendData(info.data(), info.size(), z::CRCW);
@@ -186,6 +186,7 @@ int ZSender::Apply(int type, const ZHeader& h, Stream& stream) {
             s_.Error(XferStatusRetryPacket);
             if (s_.TooManyErrors()) return s_.GiveUp();
             stream.tx = stream.acked = stream.lastMark = h.Position();
+            packet_.Repositioned();
             stream.window = TwoSecondsOfLine();
             stream.needHeader = true;
             stream.frameOpen = false;
@@ -265,14 +266,15 @@ int ZSender::SendData(SentFile& file, uint32_t start) {
             stream.needHeader = false;
             stream.frameOpen = true;
         }
-        ssize_t got = file.Read(stream.tx, data_.data(), packet_);
+        const size_t length = packet_.Now();
+        ssize_t got = file.Read(stream.tx, data_.data(), length);
         if (got < 0) {
             s_.Error(XferStatusReadError);
             s_.line.SendCancel();
             return XferStatusReadError;
         }
         size_t n = static_cast<size_t>(got);
-        bool atEnd = n < packet_ || stream.tx + n >= file.Size();
+        bool atEnd = n < length || stream.tx + n >= file.Size();
         uint8_t end = z::CRCG;
         if (atEnd)
             end = z::CRCE;
@@ -281,6 +283,7 @@ int ZSender::SendData(SentFile& file, uint32_t start) {
         else if (stream.window && stream.tx + n - stream.lastMark >= stream.window / 2)
             end = z::CRCQ;
         link_.SendData(data_.data(), n, end);
+        packet_.Sent();
         stream.tx += static_cast<uint32_t>(n);
         if (end == z::CRCQ) stream.lastMark = stream.tx;
         if (end == z::CRCW || end == z::CRCE) stream.frameOpen = false;

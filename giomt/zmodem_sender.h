@@ -1,6 +1,7 @@
 // The sending side of Zmodem and ZedZap: file headers, data streamed without
 // waiting for answers (unless the receiver names a buffer size), repositioning
-// on the receiver's ZRPOS, and the ZFIN/"OO" close. Writes are collected only
+// on the receiver's ZRPOS with shorter subpackets (SubpacketLength), and the
+// ZFIN/"OO" close. Writes are collected only
 // as long as the line takes a moment to carry them, so that little is in
 // flight when a ZRPOS comes; once one has come, the sender stays at most about
 // two seconds of the line ahead of what the receiver confirmed (ZCRCQ marks
@@ -10,6 +11,7 @@
 
 #include "giomt/giomt.h"
 #include "giomt/session.h"
+#include "giomt/subpacket_length.h"
 #include "giomt/throughput_meter.h"
 #include "giomt/zmodem_link.h"
 
@@ -42,7 +44,7 @@ private:
     Session& s_;
     ZLink link_;
     uint32_t receiverBuffer_ = 0;
-    size_t packet_;
+    SubpacketLength packet_;
     ThroughputMeter meter_;
     std::vector<uint8_t> data_;
 
