@@ -1,14 +1,18 @@
-// Zmodem throughput of the kit (giomt sending to giomt) against lrzsz (sz to
-// rz), measured side by side in one run, whole programs on each line:
-//   giomt_bench [MiB] [runs] [noisy KiB]
-// - fast lines (a socket pair, a pseudo-terminal pair): MiB of random data,
-//   plain Zmodem against `sz -b` and ZedZap against `sz -b -8`; the median of
+// Zmodem throughput of the kit against lrzsz, measured side by side in one
+// run, whole programs on each line:
+//   giomt_bench [MiB] [runs] [noisy KiB]   (0 MiB or 0 KiB leaves that part out)
+// - fast lines (a socket pair; a pseudo-terminal with the sender on its
+//   slave, and with the receiver there, as a shell session has rz): MiB of
+//   random data, plain Zmodem against `sz -b` and ZedZap against `sz -b -8`,
+//   the kit's pair (giomt to giomt) and the mixed ones (the kit's sender to
+//   rz, sz to the kit's receiver) each against sz to rz; the median of
 //   `runs` runs each, MB/s, CPU seconds per MiB of both programs together;
 // - a socket line with 20 ms of latency each way, once as it is and once with
 //   the kit told a wrong nominal speed (2400 bit/s);
 // - a noisy line: 115200 bit/s, a bit flipped in one byte of 10^4, 4 KB
-//   socket buffers, noisy KiB of data, one run for each of three seeds, with
-//   the bytes the line carried.
+//   socket buffers, noisy KiB of data, Zmodem and ZedZap, the kit's pair and
+//   the mixed ones, one run for each of three seeds: the medians of the
+//   seconds and of the bytes the line carried.
 // The ratio is lrzsz's time over the kit's: above 1 the kit is faster.
 #include "testsupport/child.h"
 #include "testsupport/files.h"
@@ -36,25 +40,44 @@ struct Pair {
     std::vector<std::string> receiver;
 };
 
-Pair Kit(const std::string& protocol, const std::string& speed = "") {
-    Pair pair{"kit", {Bin("giomt"), "send", "--protocol", protocol}, {}};
-    if (!speed.empty()) pair.sender.insert(pair.sender.end(), {"--speed", speed});
-    pair.sender.push_back("data");
-    pair.receiver = {Bin("giomt"), "recv", "--protocol", protocol, "--overwrite", "--dir", "."};
-    if (!speed.empty()) pair.receiver.insert(pair.receiver.end(), {"--speed", speed});
-    return pair;
+std::vector<std::string> KitSender(const std::string& protocol, const std::string& speed = "") {
+    std::vector<std::string> sender = {Bin("giomt"), "send", "--protocol", protocol};
+    if (!speed.empty()) sender.insert(sender.end(), {"--speed", speed});
+    sender.push_back("data");
+    return sender;
 }
 
-Pair Lrzsz(bool zedzap) {
-    Pair pair{zedzap ? "sz -8" : "sz", {"sz", "-b"}, {"rz", "-b", "-y"}};
-    if (zedzap) pair.sender.push_back("-8");
-    pair.sender.push_back("data");
-    return pair;
+std::vector<std::string> KitReceiver(const std::string& protocol, const std::string& speed = "") {
+    std::vector<std::string> receiver = {Bin("giomt"), "recv", "--protocol", protocol, "--overwrite", "--dir", "."};
+    if (!speed.empty()) receiver.insert(receiver.end(), {"--speed", speed});
+    return receiver;
 }
+
+std::vector<std::string> LrzszSender(bool zedzap) {
+    std::vector<std::string> sender = {"sz", "-b"};
+    if (zedzap) sender.push_back("-8");
+    sender.push_back("data");
+    return sender;
+}
+
+const std::vector<std::string> LrzszReceiver = {"rz", "-b", "-y"};
+
+std::string ProtocolOf(bool zedzap) { return zedzap ? "zedzap" : "zmodem"; }
+
+Pair Kit(bool zedzap, const std::string& speed = "") {
+    return {"kit", KitSender(ProtocolOf(zedzap), speed), KitReceiver(ProtocolOf(zedzap), speed)};
+}
+
+Pair Lrzsz(bool zedzap) { return {zedzap ? "sz -8" : "sz", LrzszSender(zedzap), LrzszReceiver}; }
+
+// The kit on one side, lrzsz on the other.
+Pair KitToRz(bool zedzap) { return {"kit>rz", KitSender(ProtocolOf(zedzap)), LrzszReceiver}; }
+Pair SzToKit(bool zedzap) { return {"sz>kit", LrzszSender(zedzap), KitReceiver(ProtocolOf(zedzap))}; }
 
 // What a line between the two programs is made of.
 struct LineSetup {
     bool pty = false;
+    bool receiverOnSlave = false;  // a pseudo-terminal's slave is the receiver's, else the sender's
     int delayMs = 0;
     uint32_t bytesPerSecond = 0;
     double flipRate = 0;
@@ -70,8 +93,8 @@ public:
     explicit BenchLine(const LineSetup& params) {
         if (params.pty && !params.Relayed()) {
             pty_ = std::make_unique<PtyPair>();
-            senderEnd_ = pty_->slave();
-            receiverEnd_ = pty_->master();
+            senderEnd_ = params.receiverOnSlave ? pty_->master() : pty_->slave();
+            receiverEnd_ = params.receiverOnSlave ? pty_->slave() : pty_->master();
             return;
         }
         int near[2], far[2];
@@ -173,17 +196,29 @@ struct Bench {
         fflush(stdout);
     }
 
-    // One run of each pair: seconds and the bytes the line carried.
-    void CompareOnce(const char* line, const LineSetup& params, const Pair& kit, const Pair& lrzsz,
-                     size_t size) const {
-        Result r[2] = {RunPair(kit, params, src, dst, size, logs),
-                       RunPair(lrzsz, params, src, dst, size, logs)};
+    // One run of each pair for each seed: the medians of the seconds and of
+    // the bytes the line carried.
+    void CompareSeeds(const char* line, LineSetup params, const Pair& kit, const Pair& lrzsz, size_t size) const {
+        std::vector<double> seconds[2], bytes[2];
+        bool ok[2] = {true, true};
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            params.seed = seed;
+            int side = 0;
+            for (const Pair* pair : {&kit, &lrzsz}) {
+                Result r = RunPair(*pair, params, src, dst, size, logs);
+                seconds[side].push_back(r.seconds);
+                bytes[side].push_back(static_cast<double>(r.lineBytes));
+                ok[side] = ok[side] && r.ok;
+                ++side;
+            }
+        }
         const Pair* pairs[2] = {&kit, &lrzsz};
         printf("%-26s", line);
         for (int side = 0; side < 2; ++side)
-            printf(" %-6s %7.2f s %7.1f KB on the line%s", pairs[side]->name.c_str(), r[side].seconds,
-                   static_cast<double>(r[side].lineBytes) / 1e3, r[side].ok ? "" : " FAILED");
-        printf("  ratio %.2f\n", r[1].seconds / r[0].seconds);
+            printf(" %-6s %7.2f s %7.1f KB on the line%s", pairs[side]->name.c_str(), Median(seconds[side]),
+                   Median(bytes[side]) / 1e3, ok[side] ? "" : " FAILED");
+        printf("  ratio %.2f, line bytes %.2f\n", Median(seconds[1]) / Median(seconds[0]),
+               Median(bytes[0]) / Median(bytes[1]));
         fflush(stdout);
     }
 };
@@ -201,32 +236,41 @@ int main(int argc, char** argv) {
     size_t size = mib << 20;
     WriteFile(bench.src + "/data", RandomBytes(size, 1));
 
-    printf("%zu MiB of random data, median of %d runs\n", mib, runs);
-    LineSetup socket, pty, distant;
-    pty.pty = true;
+    if (mib) printf("%zu MiB of random data, median of %d runs\n", mib, runs);
+    LineSetup socket, senderOnSlave, receiverOnSlave, distant;
+    senderOnSlave.pty = receiverOnSlave.pty = true;
+    receiverOnSlave.receiverOnSlave = true;
     distant.delayMs = 20;
     for (bool zedzap : {false, true}) {
-        Pair kit = Kit(zedzap ? "zedzap" : "zmodem");
+        if (!mib) break;
+        Pair kit = Kit(zedzap);
         Pair lrzsz = Lrzsz(zedzap);
         std::string protocol = zedzap ? "ZedZap" : "Zmodem";
         bench.Compare((protocol + " socketpair").c_str(), socket, kit, lrzsz, size);
-        bench.Compare((protocol + " pty").c_str(), pty, kit, lrzsz, size);
+        bench.Compare((protocol + " pty, sender on slave").c_str(), senderOnSlave, kit, lrzsz, size);
+        bench.Compare((protocol + " pty, receiver on slave").c_str(), receiverOnSlave, kit, lrzsz, size);
         bench.Compare((protocol + " socket +20 ms").c_str(), distant, kit, lrzsz, size);
-        bench.Compare((protocol + " +20 ms, told 2400").c_str(), distant,
-                      Kit(zedzap ? "zedzap" : "zmodem", "2400"), lrzsz, size);
+        bench.Compare((protocol + " +20 ms, told 2400").c_str(), distant, Kit(zedzap, "2400"), lrzsz, size);
+        for (const Pair& mixed : {KitToRz(zedzap), SzToKit(zedzap)}) {
+            bench.Compare((protocol + " socketpair").c_str(), socket, mixed, lrzsz, size);
+            bench.Compare((protocol + " pty, sender on slave").c_str(), senderOnSlave, mixed, lrzsz, size);
+            bench.Compare((protocol + " pty, receiver on slave").c_str(), receiverOnSlave, mixed, lrzsz, size);
+        }
     }
 
+    if (!noisyKiB) return 0;
     size_t noisySize = noisyKiB << 10;
     WriteFile(bench.src + "/data", RandomBytes(noisySize, 2));
-    printf("%zu KiB at 115200 bit/s, bit flips at 1e-4, 4 KB socket buffers\n", noisyKiB);
-    for (uint32_t seed : {1u, 2u, 3u}) {
-        LineSetup noisy;
-        noisy.bytesPerSecond = 11520;
-        noisy.flipRate = 1e-4;
-        noisy.socketBuffer = 4096;
-        noisy.seed = seed;
-        std::string name = "Zmodem noisy, seed " + std::to_string(seed);
-        bench.CompareOnce(name.c_str(), noisy, Kit("zmodem"), Lrzsz(false), noisySize);
+    printf("%zu KiB at 115200 bit/s, bit flips at 1e-4, 4 KB socket buffers, medians of three seeds\n",
+           noisyKiB);
+    LineSetup noisy;
+    noisy.bytesPerSecond = 11520;
+    noisy.flipRate = 1e-4;
+    noisy.socketBuffer = 4096;
+    for (bool zedzap : {false, true}) {
+        std::string protocol = zedzap ? "ZedZap" : "Zmodem";
+        for (const Pair& pair : {Kit(zedzap), KitToRz(zedzap), SzToKit(zedzap)})
+            bench.CompareSeeds((protocol + " noisy").c_str(), noisy, pair, Lrzsz(zedzap), noisySize);
     }
     return 0;
 }
