@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // An XDG base directory: the variable when it holds an absolute path (the
-// only kind the specification allows), else its default under the home.
+// only kind the XDG base directory rules allow), else its default under the home.
 std::string XdgDirectory(const char* variable, const char* underHome) {
     if (const char* value = std::getenv(variable); value && *value == '/') return value;
     std::string home = HomeDirectory();
