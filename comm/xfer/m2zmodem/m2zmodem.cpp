@@ -2,10 +2,12 @@
 // it is handed as a descriptor, in the directory it is started in, and ends
 // with that program's exit status. The program is looked for beside m2zmodem,
 // then on PATH, never in the current directory. rz runs behind a relay that
-// keeps its last words out of the far end's shell (zmodem_receive_relay.h).
+// keeps its last words out of the far end's shell, and on a pseudo-terminal
+// every program does, so that its last words are not flushed away
+// (program_relay.h).
 #include "xfer/external/program_search.h"
 #include "xfer/m2zmodem/lrzsz_command.h"
-#include "xfer/m2zmodem/zmodem_receive_relay.h"
+#include "xfer/m2zmodem/program_relay.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,8 +35,17 @@ int main(int argc, char** argv) {
                      command->argv.front().c_str());
         return 127;
     }
-    if (command->argv.front() == "rz")
-        return m2zmodem::RunZmodemReceive(program, program_argv.data(), command->port);
+    const std::string& name = command->argv.front();
+    if (name == "rz") {
+        m2zmodem::ZfinWatch end;
+        return m2zmodem::RunBehindRelay(program, program_argv.data(), command->port, end);
+    }
+    if (m2zmodem::SideOf(command->port) != m2zmodem::PseudoTerminalSide::None) {
+        m2zmodem::OverAndOutWatch zmodemEnd;
+        m2zmodem::SessionEnd noWatch;
+        return m2zmodem::RunBehindRelay(program, program_argv.data(), command->port,
+                                        name == "sz" ? static_cast<m2zmodem::SessionEnd&>(zmodemEnd) : noWatch);
+    }
     if (dup2(command->port, STDIN_FILENO) < 0 || dup2(command->port, STDOUT_FILENO) < 0) {
         std::fprintf(stderr, "m2zmodem: line %d cannot be used: %s\n", command->port, std::strerror(errno));
         return 2;

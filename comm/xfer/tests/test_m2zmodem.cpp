@@ -1,12 +1,15 @@
 // The m2zmodem adapter, started as the m2zmodem module starts it (its command
-// line split into words, the line handed over as a descriptor), against lrzsz
-// on the other end of a pseudo-terminal: the files arrive intact under their
-// own names, however odd, and nothing in a name is ever run.
+// line split into words, the line handed over as a descriptor), on a
+// pseudo-terminal's slave against lrzsz on its master (through a socket, so
+// that the peer's own flush at its end drops nothing): the files arrive
+// intact under their own names, however odd, nothing in a name is ever run,
+// and both ends finish.
 #include "testsupport/child.h"
 #include "testsupport/files.h"
 #include "testsupport/param_name.h"
 #include "testsupport/program_run.h"
 #include "testsupport/pty_pair.h"
+#include "testsupport/socket_line.h"
 #include "testsupport/temp_dir.h"
 #include "xfer/external/argument_splitter.h"
 #include "xfer/external/m2z_command_line.h"
@@ -97,9 +100,12 @@ TEST_P(AdapterTransfer, FilesArriveIntactAndNothingRuns) {
     }
     const TempDir& adapter_dir = c.adapter_sends ? sender_dir : receiver_dir;
     const TempDir& peer_dir = c.adapter_sends ? receiver_dir : sender_dir;
+    SocketLine peer_line(line.master());
+    ASSERT_GE(peer_line.PeerEnd(), 0);
     Child adapter_run(adapter, AdapterIn(adapter_dir, line.slave()));
-    Child peer_run(peer, PeerIn(peer_dir, line.master()));
+    Child peer_run(peer, PeerIn(peer_dir, peer_line.PeerEnd()));
     line.CloseSlave();
+    peer_line.ClosePeerEnd();
 
     int adapter_status = -1, peer_status = -1;
     ASSERT_TRUE(adapter_run.Wait(kLimitMs, adapter_status));

@@ -1,0 +1,36 @@
+// An lrzsz peer's end of a test line, on a socket instead of the
+// pseudo-terminal itself. lrzsz's programs leave with tcflush(TCIOFLUSH) on
+// their line, which on a pseudo-terminal can drop their last words (rx's
+// final ACK) before the other side has read them; a socket has no queue to
+// flush. A thread copies between the socket and the line until destroyed.
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+namespace testsupport {
+
+class SocketLine {
+public:
+    explicit SocketLine(int line);
+    ~SocketLine();
+    SocketLine(const SocketLine&) = delete;
+    SocketLine& operator=(const SocketLine&) = delete;
+
+    // The descriptor to hand the peer (ChildOptions::lineFd); -1 when the
+    // socket could not be made.
+    int PeerEnd() const { return peer_; }
+    // Once the peer has it: the copy then ends when the peer does.
+    void ClosePeerEnd();
+
+private:
+    void Copy();
+
+    int line_;
+    int ours_ = -1;
+    int peer_ = -1;
+    int stop_ = -1;  // an eventfd that ends the copy
+    std::thread copier_;
+};
+
+}  // namespace testsupport
