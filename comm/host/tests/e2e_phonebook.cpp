@@ -127,8 +127,11 @@ TEST_F(Directory, AModemThatIsBusyIsRedialledUntilItConnects) {
     for (std::size_t at = 0; (at = modem.Received().find("ATD", at)) != std::string::npos; ++at) ++dials;
     EXPECT_EQ(dials, 3u) << modem.Received();
     Keys({"C-]", "q"}, "d");
-    EXPECT_TRUE(WaitFor([&] { return Book().find("Calls=3") != std::string::npos; })) << Book();
-    EXPECT_NE(Book().find("LastResult=connected"), std::string::npos) << Book();
+    // The book is written as the call is placed and again with its result.
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string book = Book();
+        return book.find("Calls=3") != std::string::npos && book.find("LastResult=connected") != std::string::npos;
+    })) << Book();
     close(peer);
 }
 
