@@ -144,9 +144,9 @@ unsigned RowEnd(const Character* row, unsigned columns) {
 }
 
 void Dump(const Terminal& term) {
-    for (unsigned line = 1; line <= term.total.row; ++line) {
-        const Character* row = term.Row(term.total.row - line);
-        const unsigned end = RowEnd(row, term.total.column);
+    for (unsigned line = 1; line <= term.Total().row; ++line) {
+        const Character* row = term.Row(term.Total().row - line);
+        const unsigned end = RowEnd(row, term.Total().column);
         std::string text;
         for (unsigned c = 0; c < end; ++c) {
             char utf8[4];
@@ -166,17 +166,17 @@ void Dump(const Terminal& term) {
 // for streams that set attributes but no colours.
 unsigned CellFlags(const Terminal& term, unsigned char attribute) {
     enum { Bold = 1, Underline = 2, Blink = 4, Reverse = 8 };
-    const unsigned plainText = term.colourAttribute & 0x07,
-                   plainBackground = (term.colourAttribute >> 4) & 0x07;
+    const unsigned plainText = term.ColourAttribute() & 0x07,
+                   plainBackground = (term.ColourAttribute() >> 4) & 0x07;
     const unsigned background = (attribute >> 4) & 0x07;
     unsigned flags = 0, text = attribute & 0x07;
-    if ((attribute & 0x08) && !(term.colourAttribute & 0x08)) flags |= Bold;
+    if ((attribute & 0x08) && !(term.ColourAttribute() & 0x08)) flags |= Bold;
     if (attribute & 0x80) flags |= Blink;
     if (background != plainBackground) {
         flags |= Reverse;
         text = background;
     }
-    if (text != plainText && text == (term.underlineColour & 0x07)) flags |= Underline;
+    if (text != plainText && text == (term.UnderlineColour() & 0x07)) flags |= Underline;
     return flags;
 }
 
@@ -184,10 +184,10 @@ unsigned CellFlags(const Terminal& term, unsigned char attribute) {
 // 4, reverse 8), a space for a blank cell or one without flags; trailing
 // spaces removed, as in the text dump.
 void DumpAttributes(const Terminal& term) {
-    for (unsigned line = 1; line <= term.total.row; ++line) {
-        const Character* row = term.Row(term.total.row - line);
+    for (unsigned line = 1; line <= term.Total().row; ++line) {
+        const Character* row = term.Row(term.Total().row - line);
         std::string flags;
-        for (unsigned c = 0, end = RowEnd(row, term.total.column); c < end; ++c) {
+        for (unsigned c = 0, end = RowEnd(row, term.Total().column); c < end; ++c) {
             const unsigned f =
                 Blank(row[c]) ? 0 : CellFlags(term, static_cast<unsigned char>(row[c].attribute));
             flags += f ? "0123456789abcdef"[f] : ' ';

@@ -17,25 +17,25 @@ public:
     }
     void Resize(unsigned rows, unsigned columns) override {
         ScreenSize size{rows, columns};
-        this->visible = size;
         Emulation::Resize(size);
+        this->SetVisible(size);
     }
-    unsigned Rows() const override { return this->total.row; }
-    unsigned Columns() const override { return this->total.column; }
+    unsigned Rows() const override { return this->Total().row; }
+    unsigned Columns() const override { return this->Total().column; }
     const Character* Line(unsigned row) const override { return this->Row(row); }
-    unsigned CursorRow() const override { return this->cursor.row; }
+    unsigned CursorRow() const override { return this->Cursor().row; }
     void TakeChanges(const std::function<void(unsigned row)>& changed) override { this->TakeDamage(changed); }
 
     void ScrollUp(unsigned lines) override {
-        const unsigned n = std::min(lines, this->total.row);
-        for (unsigned i = 0; i < n; ++i) Leaving(this->total.row - 1 - i);
+        const unsigned n = std::min(lines, this->Total().row);
+        for (unsigned i = 0; i < n; ++i) Leaving(this->Total().row - 1 - i);
         Emulation::ScrollUp(lines);
         if (n > 0 && onScrolled) onScrolled(n);
     }
     void ScrollRegionUp(unsigned lines) override {
         if (!RegionIsWholeScreen()) return Emulation::ScrollRegionUp(lines);
-        for (unsigned i = 0; i < lines && i < this->total.row; ++i) {
-            Leaving(this->total.row - 1);
+        for (unsigned i = 0; i < lines && i < this->Total().row; ++i) {
+            Leaving(this->Total().row - 1);
             Emulation::ScrollRegionUp(1);
             if (onScrolled) onScrolled(1);
         }
@@ -46,10 +46,10 @@ private:
         if (onLeaving) onLeaving(row);
     }
     bool RegionIsWholeScreen() const {
-        const ScreenSize& top = this->regionTopLeft;
-        const ScreenSize& bottom = this->regionBottomRight;
-        return top.row >= this->total.row - 1 && bottom.row == 0 && top.column == 0 &&
-               bottom.column >= this->total.column - 1;
+        const ScreenSize& top = this->RegionTopLeft();
+        const ScreenSize& bottom = this->RegionBottomRight();
+        return top.row >= this->Total().row - 1 && bottom.row == 0 && top.column == 0 &&
+               bottom.column >= this->Total().column - 1;
     }
 };
 

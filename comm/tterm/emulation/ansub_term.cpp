@@ -48,23 +48,23 @@ ExtendedColour ReadColonColour(const ecma48::Sequence::Field& field) {
 ANSUBTerm::ANSUBTerm(int mode, ScreenSize& visible, ScreenSize& total)
     : Terminal(visible, total, 0), constructionMode(mode) {
     if (mode != 1) return;
-    dataPipe = new (std::nothrow) NamedPipe(dataPipeName, 0, 0x4082, 1, 1024, 1024, 1000);
-    pipeEvent = new (std::nothrow) EventSemaphore(nullptr, Semaphore::Create, 0, SEM_INDEFINITE_WAIT);
+    SetDataPipe(new (std::nothrow) NamedPipe(dataPipeName, 0, 0x4082, 1, 1024, 1024, 1000));
+    SetPipeEvent(new (std::nothrow) EventSemaphore(nullptr, Semaphore::Create, 0, SEM_INDEFINITE_WAIT));
     writeThread = new (std::nothrow) WriteThread(this, &ANSUBTerm::WriteLoop, Thread::DefaultStackSize);
-    if (dataPipe == nullptr || pipeEvent == nullptr || writeThread == nullptr) {
+    if (DataPipe() == nullptr || PipeEvent() == nullptr || writeThread == nullptr) {
         rc = ERROR_NOT_ENOUGH_MEMORY;
         return;
     }
-    dataPipe->SetEventSemaphore(*pipeEvent, 0);
-    dataPipe->Open();
+    DataPipe()->SetEventSemaphore(*PipeEvent(), 0);
+    DataPipe()->Open();
 }
 
 // The loop is woken through the pipe's event semaphore, so the pipe stays
 // untouched until the thread has ended.
 ANSUBTerm::~ANSUBTerm() {
     if (writeThread == nullptr) return;
-    running = 0;
-    pipeEvent->Post();
+    Stop();
+    PipeEvent()->Post();
     delete static_cast<WriteThread*>(writeThread);  // waits for the loop to end
     writeThread = nullptr;
 }
@@ -79,27 +79,27 @@ void ANSUBTerm::StartWriteThread() {
 // spinning on the dead pipe.
 void ANSUBTerm::WriteLoop() {
     unsigned char chunk[ChunkSize];
-    while (running) {
-        pipeEvent->Reset();
-        if (dataPipe->GetCharWaitRead() == 0 && dataPipe->GetStatus() == NP_STATE_CONNECTED) {
-            pipeEvent->Wait();
+    while (Running()) {
+        PipeEvent()->Reset();
+        if (DataPipe()->GetCharWaitRead() == 0 && DataPipe()->GetStatus() == NP_STATE_CONNECTED) {
+            PipeEvent()->Wait();
             continue;
         }
-        chunk[0] = static_cast<unsigned char>(dataPipe->ReadCharacter());
-        if (dataPipe->rc != 0) break;
+        chunk[0] = static_cast<unsigned char>(DataPipe()->ReadCharacter());
+        if (DataPipe()->rc != 0) break;
         unsigned length = 1;
-        const unsigned long waiting = dataPipe->GetCharWaitRead();
+        const unsigned long waiting = DataPipe()->GetCharWaitRead();
         if (waiting > 0) {
-            dataPipe->ReadBuf(reinterpret_cast<char*>(chunk + 1),
-                              std::min<unsigned long>(waiting, ChunkSize - 1));
-            if (dataPipe->rc == 0) length += static_cast<unsigned>(dataPipe->bytesRead);
+            DataPipe()->ReadBuf(reinterpret_cast<char*>(chunk + 1),
+                                std::min<unsigned long>(waiting, ChunkSize - 1));
+            if (DataPipe()->rc == 0) length += static_cast<unsigned>(DataPipe()->bytesRead);
         }
-        if (outputGate != nullptr) outputGate->Wait();
-        screenMutex->Request();
+        if (OutputGate() != nullptr) OutputGate()->Wait();
+        ScreenMutex()->Request();
         ProcessChunk(chunk, length);
-        screenMutex->Release();
+        ScreenMutex()->Release();
     }
-    running = 0;
+    Stop();
 }
 
 // The bare engine's meaning of the parser's events.
@@ -141,18 +141,18 @@ void ANSUBTerm::ProcessControl(unsigned char c) {
             Beep(1000, 250);
             break;
         case 8:
-            if (cursor.column != 0) MoveCursor(cursor.row, cursor.column - 1);
+            if (Cursor().column != 0) MoveCursor(Cursor().row, Cursor().column - 1);
             break;
         case 10:
-            if (cursor.row != 0) {
-                MoveCursor(cursor.row - 1, cursor.column);
+            if (Cursor().row != 0) {
+                MoveCursor(Cursor().row - 1, Cursor().column);
             } else {
                 ScrollUp(1);
-                MoveCursor(0, cursor.column);
+                MoveCursor(0, Cursor().column);
             }
             break;
         case 13:
-            MoveCursor(cursor.row, 0);
+            MoveCursor(Cursor().row, 0);
             break;
         default:
             break;
@@ -160,13 +160,13 @@ void ANSUBTerm::ProcessControl(unsigned char c) {
 }
 
 void ANSUBTerm::CursorToLineColumn(int& line, int& column) {
-    line = static_cast<int>(total.row) - static_cast<int>(cursor.row);
-    column = static_cast<int>(cursor.column) + 1;
+    line = static_cast<int>(Total().row) - static_cast<int>(Cursor().row);
+    column = static_cast<int>(Cursor().column) + 1;
 }
 
 void ANSUBTerm::MoveToLineColumn(int line, int column) {
     if (line < 1 || column < 1) return;
-    MoveCursor(total.row - static_cast<unsigned>(line), static_cast<unsigned>(column - 1));
+    MoveCursor(Total().row - static_cast<unsigned>(line), static_cast<unsigned>(column - 1));
 }
 
 // --- sequence interpretation -------------------------------------------------------------
@@ -223,7 +223,7 @@ void ANSUBTerm::CursorDown(const ecma48::Sequence& s, int& line, int&) {
 }
 
 void ANSUBTerm::CursorForward(const ecma48::Sequence& s, int&, int& column) {
-    column = std::min(column + CountOf(s), static_cast<int>(total.column));
+    column = std::min(column + CountOf(s), static_cast<int>(Total().column));
 }
 
 void ANSUBTerm::CursorBackward(const ecma48::Sequence& s, int&, int& column) {
@@ -239,12 +239,12 @@ void ANSUBTerm::CursorAddress(const ecma48::Sequence& s, int& line, int& column)
     ParseEscapeSequenceData(s.Text(), first, second);
     if (first == MissingParameter) first = 1;
     if (second == MissingParameter) second = 1;
-    if (first >= 1 && first <= MaxLine() && second >= 1 && second <= static_cast<int>(total.column)) {
+    if (first >= 1 && first <= MaxLine() && second >= 1 && second <= static_cast<int>(Total().column)) {
         line = first;
         column = second;
     } else if (first == 999 && second == 999) {
         line = MaxLine();
-        column = static_cast<int>(total.column);
+        column = static_cast<int>(Total().column);
     }
 }
 
@@ -300,7 +300,10 @@ void ANSUBTerm::CharacterAttributes(const ecma48::Sequence& s, int&, int&) {
 // Only a dialect that shows colours takes them; the other consumes them.
 void ANSUBTerm::ApplyExtendedColour(const ExtendedColour& colour) {
     if (!colour.given || !ShowsColours()) return;
-    (colour.foreground ? foreground : background) = colour.pcColour;
+    if (colour.foreground)
+        SetForeground(colour.pcColour);
+    else
+        SetBackground(colour.pcColour);
     UpdateColourAttribute();
 }
 
@@ -313,15 +316,15 @@ bool ANSUBTerm::ShowsColours() const { return emulationMode == 100 || ansiColour
 // backgrounds: the colour of the same hue), 39 and 49 back to plain.
 bool ANSUBTerm::ApplyAnsiColour(int value) {
     if (value >= 30 && value <= 37) {
-        foreground = AnsiToPcColour(static_cast<unsigned>(value - 30));
+        SetForeground(AnsiToPcColour(static_cast<unsigned>(value - 30)));
     } else if (value >= 90 && value <= 97) {
-        foreground = AnsiToPcColour(static_cast<unsigned>(value - 90)) | 8;
+        SetForeground(AnsiToPcColour(static_cast<unsigned>(value - 90)) | 8);
     } else if (value == 39) {
-        foreground = PlainColour(true);
+        SetForeground(PlainColour(true));
     } else if ((value >= 40 && value <= 47) || (value >= 100 && value <= 107)) {
-        background = AnsiToPcColour(static_cast<unsigned>(value % 10));
+        SetBackground(AnsiToPcColour(static_cast<unsigned>(value % 10)));
     } else if (value == 49) {
-        background = PlainColour(false);
+        SetBackground(PlainColour(false));
     } else {
         return false;
     }
@@ -337,52 +340,52 @@ void ANSUBTerm::ApplyAttribute(int value) {
         case 100:
         case MissingParameter:
         case MissingParameter + 100:
-            bold = reverse = underline = blink = 0;
+            SetStyle({});
             if (ShowsColours()) {
-                foreground = PlainColour(true);
-                background = PlainColour(false);
+                SetForeground(PlainColour(true));
+                SetBackground(PlainColour(false));
                 UpdateColourAttribute();
             }
             return;
         case 1:
         case 101:
-            bold = 1;
+            SetBold(1);
             return;
         case 4:
-            underline = 1;
+            SetUnderline(1);
             return;
         case 5:
         case 105:
-            blink = 1;
+            SetBlink(1);
             return;
         case 7:
         case 107:
-            reverse = 1;
+            SetReverse(1);
             return;
         case 22:
-            bold = 0;
+            SetBold(0);
             return;
         case 24:
-            underline = 0;
+            SetUnderline(0);
             return;
         case 25:
-            blink = 0;
+            SetBlink(0);
             return;
         case 27:
-            reverse = 0;
+            SetReverse(0);
             return;
         case 108:
-            foreground = background;
+            SetForeground(Background());
             UpdateColourAttribute();
             return;
         default:
             break;
     }
     if (sum >= 130 && sum <= 137) {
-        foreground = AnsiToPcColour(static_cast<unsigned>(sum - 130));
+        SetForeground(AnsiToPcColour(static_cast<unsigned>(sum - 130)));
         UpdateColourAttribute();
     } else if (sum >= 140 && sum <= 147) {
-        background = AnsiToPcColour(static_cast<unsigned>(sum - 140));
+        SetBackground(AnsiToPcColour(static_cast<unsigned>(sum - 140)));
         UpdateColourAttribute();
     }
 }
@@ -390,7 +393,7 @@ void ANSUBTerm::ApplyAttribute(int value) {
 void ANSUBTerm::DeviceStatusReport(const ecma48::Sequence& s, int&, int&) {
     if (s.TextLength() != 1 || s.Text()[0] != '6') return;
     char report[32];
-    std::snprintf(report, sizeof report, "[%u;%uR", total.row - cursor.row, cursor.column + 1);
+    std::snprintf(report, sizeof report, "[%u;%uR", Total().row - Cursor().row, Cursor().column + 1);
     ReportToHost(report);
 }
 
@@ -434,8 +437,8 @@ int ANSUBTerm::FlexiParseEscapeSequenceData(const unsigned char* params, int* va
 // --- printable text -----------------------------------------------------------------------------
 
 void ANSUBTerm::NewLine() {
-    if (cursor.row > 0) {
-        MoveCursor(cursor.row - 1, 0);
+    if (Cursor().row > 0) {
+        MoveCursor(Cursor().row - 1, 0);
     } else {
         ScrollUp(1);
         MoveCursor(0, 0);
@@ -448,7 +451,7 @@ void ANSUBTerm::ProcessDsp(const unsigned char* text, unsigned int length) {
     // WriteString only reads the text it is given.
     char* next = const_cast<char*>(reinterpret_cast<const char*>(text));
     while (length > 0) {
-        const unsigned room = total.column - std::min(cursor.column, total.column);
+        const unsigned room = Total().column - std::min(Cursor().column, Total().column);
         if (room == 0) {
             NewLine();
             continue;
@@ -473,5 +476,5 @@ void ANSUBTerm::ReportToHost(char* text) {
 
 void ANSUBTerm::SetAnsubEmulationMode(int mode) { emulationMode = mode; }
 void ANSUBTerm::SetWrapAroundMode(unsigned int mode) { wrapAroundMode = mode; }
-void ANSUBTerm::SetMaxLine(int line) { maxLine = static_cast<unsigned>(std::max(line, 0)); }
-int ANSUBTerm::MaxLine() { return static_cast<int>(maxLine); }
+void ANSUBTerm::SetMaxLine(int line) { SetLastLine(static_cast<unsigned>(std::max(line, 0))); }
+int ANSUBTerm::MaxLine() { return static_cast<int>(LastLine()); }

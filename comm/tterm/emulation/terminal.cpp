@@ -29,44 +29,63 @@ constexpr unsigned long AnswerMutexWaitMs = 100;
 }  // namespace
 
 Terminal::Terminal(ScreenSize& visibleSize, ScreenSize& totalSize, unsigned history)
-    : total(AtLeastOne(totalSize)), historyLimit_(std::min(history, MaxHistoryLines)) {
-    visible = Within(AtLeastOne(visibleSize), total);
-    maxLine = total.row;
-    cursor = {total.row - 1, 0};
-    regionTopLeft = {total.row - 1, 0};
-    regionBottomRight = {0, total.column - 1};
-    for (unsigned i = 0; i < 128; ++i) highByteMap[i] = static_cast<unsigned char>(128 + i);
-    rows_.resize(total.row);
+    : total_(AtLeastOne(totalSize)), historyLimit_(std::min(history, MaxHistoryLines)) {
+    visible_ = Within(AtLeastOne(visibleSize), total_);
+    lastLine_ = total_.row;
+    cursor_ = {total_.row - 1, 0};
+    regionTopLeft_ = {total_.row - 1, 0};
+    regionBottomRight_ = {0, total_.column - 1};
+    rows_.resize(total_.row);
     for (auto& row : rows_) {
-        row = NewRow(total.column);
-        BlankCells(row.get(), total.column);
+        row = NewRow(total_.column);
+        BlankCells(row.get(), total_.column);
     }
-    rowDamage_.assign(total.row, 1);
-    messagePipe = new NamedDuplexMessagePipe(messagePipeName, 0, NP_ACCESS_DUPLEX | NP_NOINHERIT,
-                                             NP_TYPE_MESSAGE | NP_READMODE_MESSAGE, 1024, 1024, 1000);
-    messagePipeLock = NewMutex();
-    pipeWriteMutex = NewMutex();
-    screenMutex = NewMutex();
+    rowDamage_.assign(total_.row, 1);
+    messagePipe_ =
+        std::make_unique<NamedDuplexMessagePipe>(messagePipeName, 0, NP_ACCESS_DUPLEX | NP_NOINHERIT,
+                                                 NP_TYPE_MESSAGE | NP_READMODE_MESSAGE, 1024, 1024, 1000);
+    messagePipeLock_.reset(NewMutex());
+    pipeWriteMutex_.reset(NewMutex());
+    screenMutex_.reset(NewMutex());
 }
 
-Terminal::~Terminal() {
-    delete keyObject;
-    delete messagePipe;
-    delete dataPipe;
-    delete messagePipeLock;
-    delete pipeWriteMutex;
-    delete screenMutex;
-    delete outputGate;
-    delete pipeEvent;
-    delete thirdEvent;
+Terminal::~Terminal() = default;
+
+// --- the state's operations --------------------------------------------------
+
+void Terminal::SetVisible(ScreenSize size) {
+    visible_ = Within(AtLeastOne(size), total_);
+    rowOffset_ = std::min(rowOffset_, total_.row - visible_.row);
+    columnOffset_ = std::min(columnOffset_, total_.column - visible_.column);
 }
+
+void Terminal::SetRowOffset(unsigned offset) { rowOffset_ = std::min(offset, total_.row - visible_.row); }
+
+void Terminal::SetColumnOffset(unsigned offset) {
+    columnOffset_ = std::min(offset, total_.column - visible_.column);
+}
+
+void Terminal::SetRegion(ScreenSize topLeft, ScreenSize bottomRight) {
+    regionTopLeft_ = topLeft;
+    regionBottomRight_ = bottomRight;
+}
+
+void Terminal::SetScrollBackColours(unsigned foreground, unsigned background) {
+    scrollBackForeground_ = foreground;
+    scrollBackBackground_ = background;
+}
+
+void Terminal::SetKeyObject(KEY_OBJECT* keys) { keyObject_.reset(keys); }
+void Terminal::SetDataPipe(NamedPipe* pipe) { dataPipe_.reset(pipe); }
+void Terminal::SetOutputGate(EventSemaphore* gate) { outputGate_.reset(gate); }
+void Terminal::SetPipeEvent(EventSemaphore* event) { pipeEvent_.reset(event); }
 
 // --- screen operations: the model step only --------------------------------
 
 void Terminal::MoveCursor(ScreenSize& position) { MoveCursor(position.row, position.column); }
 
 void Terminal::MoveCursor(unsigned row, unsigned column) {
-    if (row < total.row && column < total.column) cursor = {row, column};
+    if (row < total_.row && column < total_.column) cursor_ = {row, column};
 }
 
 void Terminal::HideCursor() {}
@@ -93,47 +112,47 @@ void Terminal::ScrollUp(unsigned lines) { ModelScrollUp(lines); }
 void Terminal::ScrollDown(unsigned lines) { ModelScrollDown(lines); }
 
 void Terminal::ScrollRegionUp(unsigned lines) {
-    for (unsigned i = 0; i < lines && i < total.row; ++i) ModelRegionUp();
+    for (unsigned i = 0; i < lines && i < total_.row; ++i) ModelRegionUp();
 }
 
 void Terminal::ScrollRegionDown(unsigned lines) {
-    for (unsigned i = 0; i < lines && i < total.row; ++i) ModelRegionDown();
+    for (unsigned i = 0; i < lines && i < total_.row; ++i) ModelRegionDown();
 }
 
 // The buffer inserts as many lines as the screen scrolls, so the two agree
 // for any count.
 void Terminal::InsertLine(unsigned lines) {
-    for (unsigned i = 0; i < lines && i < total.row; ++i) ModelInsertLine();
+    for (unsigned i = 0; i < lines && i < total_.row; ++i) ModelInsertLine();
 }
 
 void Terminal::ClearScreen() { ClearModel(); }
 void Terminal::EScreen() { FillModel('E'); }
 void Terminal::ColorSwitchScreen() { SwitchModelColours(); }
-void Terminal::EraseToEOL() { EraseCells(cursor.row, cursor.column, total.column - 1); }
+void Terminal::EraseToEOL() { EraseCells(cursor_.row, cursor_.column, total_.column - 1); }
 void Terminal::UpdateLine() {}
 void Terminal::UpdateLine(unsigned) {}
 void Terminal::EraseToEndOfScreen() { EraseModelToEndOfScreen(); }
 void Terminal::EraseToCursor() { EraseModelToCursor(); }
-void Terminal::EraseLineToCursor() { EraseCells(cursor.row, 0, cursor.column); }
-void Terminal::EraseCursorLine() { EraseModelRow(cursor.row, 1); }
+void Terminal::EraseLineToCursor() { EraseCells(cursor_.row, 0, cursor_.column); }
+void Terminal::EraseCursorLine() { EraseModelRow(cursor_.row, 1); }
 
 const char* Terminal::GetTermName() { return ""; }
 Thread* Terminal::GetWriteThread() { return nullptr; }
 
 void Terminal::Resize(ScreenSize& newTotal) {
     const ScreenSize size = AtLeastOne(newTotal);
-    const bool sameWidth = size.column == total.column;
+    const bool sameWidth = size.column == total_.column;
     // Lines count from the top: the top line stays on top, and a shorter
-    // screen drops the lines below the cursor before any above it.
-    const unsigned cursorLine = total.row - 1 - std::min(cursor.row, total.row - 1);
+    // screen drops the lines below the cursor_ before any above it.
+    const unsigned cursorLine = total_.row - 1 - std::min(cursor_.row, total_.row - 1);
     const unsigned leaving = cursorLine >= size.row ? cursorLine + 1 - size.row : 0;
     if (!sameWidth) {
         history_.clear();
         historyHead_ = historyBack_ = 0;
     }
     std::vector<std::unique_ptr<Character[]>> rows(size.row);
-    for (unsigned line = 0; line < total.row; ++line) {
-        std::unique_ptr<Character[]>& old = rows_[total.row - 1 - line];
+    for (unsigned line = 0; line < total_.row; ++line) {
+        std::unique_ptr<Character[]>& old = rows_[total_.row - 1 - line];
         if (line < leaving) {
             if (sameWidth) KeepInHistory(std::move(old));
             continue;
@@ -146,7 +165,7 @@ void Terminal::Resize(ScreenSize& newTotal) {
         }
         to = NewRow(size.column);
         BlankCells(to.get(), size.column);
-        std::copy_n(old.get(), std::min(size.column, total.column), to.get());
+        std::copy_n(old.get(), std::min(size.column, total_.column), to.get());
     }
     for (std::unique_ptr<Character[]>& row : rows) {
         if (row) continue;
@@ -154,17 +173,17 @@ void Terminal::Resize(ScreenSize& newTotal) {
         BlankCells(row.get(), size.column);
     }
     rows_.swap(rows);
-    cursor.row = size.row - 1 - (cursorLine - leaving);
-    total = size;
-    rowDamage_.assign(total.row, 1);
+    cursor_.row = size.row - 1 - (cursorLine - leaving);
+    total_ = size;
+    rowDamage_.assign(total_.row, 1);
     damaged_ = true;
-    visible = Within(visible, total);
-    cursor = Within(cursor, {total.row - 1, total.column - 1});
-    regionTopLeft = {total.row - 1, 0};
-    regionBottomRight = {0, total.column - 1};
-    rowOffset = std::min(rowOffset, total.row - visible.row);
-    columnOffset = std::min(columnOffset, total.column - visible.column);
-    maxLine = std::min(maxLine, total.row);
+    visible_ = Within(visible_, total_);
+    cursor_ = Within(cursor_, {total_.row - 1, total_.column - 1});
+    regionTopLeft_ = {total_.row - 1, 0};
+    regionBottomRight_ = {0, total_.column - 1};
+    rowOffset_ = std::min(rowOffset_, total_.row - visible_.row);
+    columnOffset_ = std::min(columnOffset_, total_.column - visible_.column);
+    lastLine_ = std::min(lastLine_, total_.row);
 }
 
 void Terminal::Beep(unsigned, unsigned) {}
@@ -172,12 +191,12 @@ void Terminal::Receive(const unsigned char*, unsigned) {}
 
 // --- cells ------------------------------------------------------------------
 
-Character* Terminal::Row(unsigned r) { return r < total.row ? rows_[r].get() : nullptr; }
+Character* Terminal::Row(unsigned r) { return r < total_.row ? rows_[r].get() : nullptr; }
 
-const Character* Terminal::Row(unsigned r) const { return r < total.row ? rows_[r].get() : nullptr; }
+const Character* Terminal::Row(unsigned r) const { return r < total_.row ? rows_[r].get() : nullptr; }
 
 Character Terminal::CellAt(unsigned row, unsigned column) const {
-    if (row >= total.row || column >= total.column) return {' ', 0};
+    if (row >= total_.row || column >= total_.column) return {' ', 0};
     return rows_[row][column];
 }
 
@@ -186,7 +205,7 @@ std::unique_ptr<Character[]> Terminal::NewRow(unsigned columns) const {
 }
 
 void Terminal::MarkDamaged(unsigned row) {
-    if (row >= total.row) return;
+    if (row >= total_.row) return;
     rowDamage_[row] = 1;
     damaged_ = true;
 }
@@ -196,122 +215,118 @@ void Terminal::MarkAllDamaged() {
     damaged_ = true;
 }
 
-Character Terminal::Blank() const { return {' ', currentAttribute}; }
+Character Terminal::Blank() const { return {' ', currentAttribute_}; }
 
 void Terminal::BlankCells(Character* cells, unsigned count) const { std::fill_n(cells, count, Blank()); }
 
 // --- host output --------------------------------------------------------------
 
 void Terminal::SendToHost(char* text, int length) {
-    if (dataPipe == nullptr || text == nullptr || length < 0) return;
+    if (dataPipe_ == nullptr || text == nullptr || length < 0) return;
     const unsigned long count = length == 0 ? std::strlen(text) : static_cast<unsigned long>(length);
     if (count == 0) return;
     WriteToHost(line_text::KeysForLine(std::string_view(text, count)));
 }
 
 void Terminal::SendTextToHost(std::string_view utf8Text) {
-    if (dataPipe == nullptr || utf8Text.empty()) return;
+    if (dataPipe_ == nullptr || utf8Text.empty()) return;
     WriteToHost(line_text::PasteForLine(utf8Text));
 }
 
 void Terminal::WriteToHost(const std::string& bytes) {
-    pipeWriteMutex->Request();
-    dataPipe->WriteBufWhile(bytes.data(), bytes.size(), [this] { return running != 0; });
-    pipeWriteMutex->Release();
+    pipeWriteMutex_->Request();
+    dataPipe_->WriteBufWhile(bytes.data(), bytes.size(), [this] { return running_ != 0; });
+    pipeWriteMutex_->Release();
 }
 
 void Terminal::SendByteToHost(char c) { SendToHost(&c, 1); }
 
 void Terminal::AnswerHost(const char* text, int length) {
-    if (dataPipe == nullptr || text == nullptr || length < 0) return;
+    if (dataPipe_ == nullptr || text == nullptr || length < 0) return;
     const unsigned long count = length == 0 ? std::strlen(text) : static_cast<unsigned long>(length);
-    if (count == 0 || corelib::RequestMutexSem(pipeWriteMutex->handle, AnswerMutexWaitMs) != 0) return;
-    dataPipe->WriteBufWhile(text, count, {});
-    pipeWriteMutex->Release();
+    if (count == 0 || corelib::RequestMutexSem(pipeWriteMutex_->handle, AnswerMutexWaitMs) != 0) return;
+    dataPipe_->WriteBufWhile(text, count, {});
+    pipeWriteMutex_->Release();
 }
 
 // --- attributes -----------------------------------------------------------------
 
 void Terminal::UpdateColourAttribute() {
-    colourAttribute = static_cast<unsigned char>(((background & 0x07) << 4) | (foreground & 0x0F));
+    colourAttribute_ = static_cast<unsigned char>(((background_ & 0x07) << 4) | (foreground_ & 0x0F));
     UpdateAttribute();
 }
 
 void Terminal::UpdateAttribute() {
-    unsigned fg = underline ? (underlineColour & 0x0F) : (colourAttribute & 0x0F);
-    unsigned bg = (colourAttribute >> 4) & 0x07;
-    if (reverse) {
+    unsigned fg = style_.underline ? (underlineColour_ & 0x0F) : (colourAttribute_ & 0x0F);
+    unsigned bg = (colourAttribute_ >> 4) & 0x07;
+    if (style_.reverse) {
         const unsigned swapped = fg & 0x07;
         fg = bg;
         bg = swapped;
     }
-    if (bold) fg |= 0x08;
-    currentAttribute = static_cast<unsigned char>((blink ? 0x80 : 0) | (bg << 4) | fg);
+    if (style_.bold) fg |= 0x08;
+    currentAttribute_ = static_cast<unsigned char>((style_.blink ? 0x80 : 0) | (bg << 4) | fg);
 }
 
 void Terminal::ApplySettings() {
-    underlineColour &= 0x0F;
-    scrollBackForeground &= 0x0F;
-    scrollBackBackground &= 0x07;
+    underlineColour_ &= 0x0F;
+    scrollBackForeground_ &= 0x0F;
+    scrollBackBackground_ &= 0x07;
 }
 
 void Terminal::ApplyColours() { UpdateColourAttribute(); }
 
-void Terminal::SetDefaultColours(const unsigned char colours[5]) { std::copy_n(colours, 5, defaultColours); }
+void Terminal::SetDefaultColours(const unsigned char colours[5]) { std::copy_n(colours, 5, defaultColours_); }
 
-void Terminal::SetMapEntry(unsigned char from, unsigned char to) {
-    if (from >= 128) highByteMap[from - 128] = to;
-}
-
-void Terminal::Stop() { running = 0; }
+void Terminal::Stop() { running_ = 0; }
 
 // --- model steps ------------------------------------------------------------------
 
-void Terminal::StoreChar(char c) { StoreStringAt(&c, 1, cursor.row, cursor.column); }
+void Terminal::StoreChar(char c) { StoreStringAt(&c, 1, cursor_.row, cursor_.column); }
 
 void Terminal::StoreString(const char* text, int length) {
-    StoreStringAt(text, length, cursor.row, cursor.column);
+    StoreStringAt(text, length, cursor_.row, cursor_.column);
 }
 
 void Terminal::StoreStringAt(const char* text, int length, unsigned row, unsigned column) {
-    if (text == nullptr || length <= 0 || row >= total.row || column >= total.column) return;
-    const unsigned count = std::min<unsigned>(static_cast<unsigned>(length), total.column - column);
+    if (text == nullptr || length <= 0 || row >= total_.row || column >= total_.column) return;
+    const unsigned count = std::min<unsigned>(static_cast<unsigned>(length), total_.column - column);
     Character* cell = rows_[row].get() + column;
-    for (unsigned i = 0; i < count; ++i) cell[i] = {text[i], currentAttribute};
+    for (unsigned i = 0; i < count; ++i) cell[i] = {text[i], currentAttribute_};
     MarkDamaged(row);
 }
 
 void Terminal::EraseCells(unsigned row, unsigned fromColumn, unsigned toColumn) {
-    if (row >= total.row || fromColumn >= total.column) return;
-    toColumn = std::min(toColumn, total.column - 1);
+    if (row >= total_.row || fromColumn >= total_.column) return;
+    toColumn = std::min(toColumn, total_.column - 1);
     if (fromColumn > toColumn) return;
     BlankCells(rows_[row].get() + fromColumn, toColumn - fromColumn + 1);
     MarkDamaged(row);
 }
 
 void Terminal::EraseModelRow(unsigned row, unsigned count) {
-    for (unsigned r = row; r < total.row && r - row < count; ++r) EraseCells(r, 0, total.column - 1);
+    for (unsigned r = row; r < total_.row && r - row < count; ++r) EraseCells(r, 0, total_.column - 1);
 }
 
 void Terminal::EraseModelToEndOfScreen() {
-    if (cursor.row >= total.row) return;
-    EraseCells(cursor.row, cursor.column, total.column - 1);
-    EraseModelRow(0, cursor.row);
+    if (cursor_.row >= total_.row) return;
+    EraseCells(cursor_.row, cursor_.column, total_.column - 1);
+    EraseModelRow(0, cursor_.row);
 }
 
 void Terminal::EraseModelToCursor() {
-    if (cursor.row >= total.row) return;
-    EraseModelRow(cursor.row + 1, total.row - cursor.row - 1);
-    EraseCells(cursor.row, 0, cursor.column);
+    if (cursor_.row >= total_.row) return;
+    EraseModelRow(cursor_.row + 1, total_.row - cursor_.row - 1);
+    EraseCells(cursor_.row, 0, cursor_.column);
 }
 
 void Terminal::ClearModel() {
-    for (auto& row : rows_) BlankCells(row.get(), total.column);
+    for (auto& row : rows_) BlankCells(row.get(), total_.column);
     MarkAllDamaged();
 }
 
 void Terminal::FillModel(char c) {
-    for (auto& row : rows_) std::fill_n(row.get(), total.column, Character{c, currentAttribute});
+    for (auto& row : rows_) std::fill_n(row.get(), total_.column, Character{c, currentAttribute_});
     MarkAllDamaged();
 }
 
@@ -319,7 +334,7 @@ void Terminal::FillModel(char c) {
 // stay, so switching twice restores every cell.
 void Terminal::SwitchModelColours() {
     for (auto& row : rows_)
-        for (Character* cell = row.get(); cell != row.get() + total.column; ++cell) {
+        for (Character* cell = row.get(); cell != row.get() + total_.column; ++cell) {
             const unsigned a = cell->attribute;
             cell->attribute = static_cast<unsigned char>((a & 0x88) | ((a & 0x07) << 4) | ((a >> 4) & 0x07));
         }
@@ -327,23 +342,23 @@ void Terminal::SwitchModelColours() {
 }
 
 void Terminal::ModelScrollUp(unsigned lines) {
-    const unsigned n = std::min(lines, total.row);
+    const unsigned n = std::min(lines, total_.row);
     if (n == 0) return;
     // The top n rows come round to the bottom; the highest of them left the
     // screen first, so it goes into the history first.
     std::rotate(rows_.begin(), rows_.end() - n, rows_.end());
     for (unsigned i = n; i-- > 0;) {
         rows_[i] = KeepInHistory(std::move(rows_[i]));
-        BlankCells(rows_[i].get(), total.column);
+        BlankCells(rows_[i].get(), total_.column);
     }
     MarkAllDamaged();
 }
 
 void Terminal::ModelScrollDown(unsigned lines) {
-    const unsigned n = std::min(lines, total.row);
+    const unsigned n = std::min(lines, total_.row);
     if (n == 0) return;
     std::rotate(rows_.begin(), rows_.begin() + n, rows_.end());
-    for (unsigned r = total.row - n; r < total.row; ++r) BlankCells(rows_[r].get(), total.column);
+    for (unsigned r = total_.row - n; r < total_.row; ++r) BlankCells(rows_[r].get(), total_.column);
     MarkAllDamaged();
 }
 
@@ -358,16 +373,16 @@ void Terminal::RotateRows(unsigned bottom, unsigned top, bool up) {
 }
 
 Terminal::Region Terminal::ClampedRegion() const {
-    Region region{std::min(regionTopLeft.row, total.row - 1), regionBottomRight.row, regionTopLeft.column,
-                  std::min(regionBottomRight.column, total.column - 1)};
+    Region region{std::min(regionTopLeft_.row, total_.row - 1), regionBottomRight_.row, regionTopLeft_.column,
+                  std::min(regionBottomRight_.column, total_.column - 1)};
     region.bottom = std::min(region.bottom, region.top);
     region.left = std::min(region.left, region.right);
     return region;
 }
 
 bool Terminal::RegionIsWholeBuffer(const Region& region) const {
-    return region.top == total.row - 1 && region.bottom == 0 && region.left == 0 &&
-           region.right == total.column - 1;
+    return region.top == total_.row - 1 && region.bottom == 0 && region.left == 0 &&
+           region.right == total_.column - 1;
 }
 
 void Terminal::MoveRowPart(unsigned toRow, unsigned fromRow, unsigned left, unsigned right) {
@@ -377,12 +392,12 @@ void Terminal::MoveRowPart(unsigned toRow, unsigned fromRow, unsigned left, unsi
 
 bool Terminal::FollowIntoView(unsigned row, unsigned column) {
     bool moved = false;
-    if (row < rowOffset || row >= rowOffset + visible.row) {
-        rowOffset = row >= visible.row ? row + 1 - visible.row : 0;
+    if (row < rowOffset_ || row >= rowOffset_ + visible_.row) {
+        rowOffset_ = row >= visible_.row ? row + 1 - visible_.row : 0;
         moved = true;
     }
-    if (column < columnOffset || column >= columnOffset + visible.column) {
-        columnOffset = column >= visible.column ? column + 1 - visible.column : 0;
+    if (column < columnOffset_ || column >= columnOffset_ + visible_.column) {
+        columnOffset_ = column >= visible_.column ? column + 1 - visible_.column : 0;
         moved = true;
     }
     return moved;
@@ -393,7 +408,7 @@ bool Terminal::FollowIntoView(unsigned row, unsigned column) {
 void Terminal::ModelRegionUp() {
     const Region region = ClampedRegion();
     if (RegionIsWholeBuffer(region)) return ModelScrollUp(1);
-    if (region.left == 0 && region.right == total.column - 1) {
+    if (region.left == 0 && region.right == total_.column - 1) {
         RotateRows(region.bottom, region.top, true);
     } else {
         for (unsigned r = region.top; r > region.bottom; --r) MoveRowPart(r, r - 1, region.left, region.right);
@@ -403,7 +418,7 @@ void Terminal::ModelRegionUp() {
 
 void Terminal::ModelRegionDown() {
     const Region region = ClampedRegion();
-    if (region.left == 0 && region.right == total.column - 1) {
+    if (region.left == 0 && region.right == total_.column - 1) {
         RotateRows(region.bottom, region.top, false);
     } else {
         for (unsigned r = region.bottom; r < region.top; ++r) MoveRowPart(r, r + 1, region.left, region.right);
@@ -413,26 +428,27 @@ void Terminal::ModelRegionDown() {
 
 void Terminal::ModelInsertLine() {
     const Region region = ClampedRegion();
-    if (cursor.row > region.top || cursor.row < region.bottom) return;
-    if (region.left == 0 && region.right == total.column - 1) {
-        RotateRows(region.bottom, cursor.row, false);
+    if (cursor_.row > region.top || cursor_.row < region.bottom) return;
+    if (region.left == 0 && region.right == total_.column - 1) {
+        RotateRows(region.bottom, cursor_.row, false);
     } else {
-        for (unsigned r = region.bottom; r < cursor.row; ++r) MoveRowPart(r, r + 1, region.left, region.right);
+        for (unsigned r = region.bottom; r < cursor_.row; ++r)
+            MoveRowPart(r, r + 1, region.left, region.right);
     }
-    EraseCells(cursor.row, region.left, region.right);
+    EraseCells(cursor_.row, region.left, region.right);
 }
 
 void Terminal::AdvanceCursor(unsigned count) {
-    cursor.column =
-        static_cast<unsigned>(std::min<unsigned long>(std::size_t{cursor.column} + count, total.column - 1));
+    cursor_.column = static_cast<unsigned>(
+        std::min<unsigned long>(std::size_t{cursor_.column} + count, total_.column - 1));
 }
 
 void Terminal::ClearAll() {
     ClearModel();
-    cursor = {total.row - 1, 0};
-    regionTopLeft = {total.row - 1, 0};
-    regionBottomRight = {0, total.column - 1};
-    rowOffset = columnOffset = 0;
+    cursor_ = {total_.row - 1, 0};
+    regionTopLeft_ = {total_.row - 1, 0};
+    regionBottomRight_ = {0, total_.column - 1};
+    rowOffset_ = columnOffset_ = 0;
 }
 
 // --- history ------------------------------------------------------------------------
@@ -441,7 +457,7 @@ std::unique_ptr<Character[]> Terminal::KeepInHistory(std::unique_ptr<Character[]
     if (historyLimit_ == 0) return line;
     if (history_.size() < historyLimit_) {
         history_.push_back(std::move(line));
-        return NewRow(total.column);
+        return NewRow(total_.column);
     }
     std::swap(history_[historyHead_], line);
     historyHead_ = (historyHead_ + 1) % static_cast<unsigned>(history_.size());
@@ -477,24 +493,24 @@ const Character* Terminal::HistoryLine(unsigned back) const {
     return history_[HistorySlot(back)].get();
 }
 
-unsigned Terminal::HistoryStep() const { return std::max(visible.row, 2u) - 1; }
+unsigned Terminal::HistoryStep() const { return std::max(visible_.row, 2u) - 1; }
 
 unsigned Terminal::OldestPageBack() const {
     const unsigned count = HistoryLines();
-    return count > total.row ? count - total.row + 1 : 1;
+    return count > total_.row ? count - total_.row + 1 : 1;
 }
 
 void Terminal::ShowHistoryPage() {
-    const Character blank{
-        ' ', static_cast<unsigned char>((scrollBackBackground & 0x07) << 4 | (scrollBackForeground & 0x0F))};
-    for (unsigned r = 0; r < total.row; ++r) {
+    const Character blank{' ', static_cast<unsigned char>((scrollBackBackground_ & 0x07) << 4 |
+                                                          (scrollBackForeground_ & 0x0F))};
+    for (unsigned r = 0; r < total_.row; ++r) {
         Character* row = rows_[r].get();
         const Character* line = HistoryLine(historyBack_ + r);
         if (!line) {
-            std::fill_n(row, total.column, blank);
+            std::fill_n(row, total_.column, blank);
             continue;
         }
-        for (unsigned c = 0; c < total.column; ++c) row[c] = {line[c].character, blank.attribute};
+        for (unsigned c = 0; c < total_.column; ++c) row[c] = {line[c].character, blank.attribute};
     }
     MarkAllDamaged();
 }
@@ -529,10 +545,10 @@ bool Terminal::ShowHistoryLine(unsigned back) {
 
 Terminal::HistoryMatch Terminal::FindInHistory(const std::string& text, unsigned from, bool older) const {
     const unsigned count = HistoryLines();
-    if (text.empty() || text.size() > total.column) return {};
+    if (text.empty() || text.size() > total_.column) return {};
     auto matchIn = [&](unsigned back) -> HistoryMatch {
         const Character* line = HistoryLine(back);
-        for (unsigned c = 0; c + text.size() <= total.column; ++c) {
+        for (unsigned c = 0; c + text.size() <= total_.column; ++c) {
             unsigned i = 0;
             while (i < text.size() && line[c + i].character == text[i]) ++i;
             if (i == text.size()) return {back, c};

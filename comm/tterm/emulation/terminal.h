@@ -16,9 +16,9 @@
 //   changes nothing.
 //
 // Coordinates: rows are counted from the bottom. Row 0 is the bottom line of
-// the buffer, total.row - 1 its top line; columns count from 0 at the left.
-// The window shows visible.row x visible.column cells from (rowOffset,
-// columnOffset). The scroll region is held as buffer positions of its corners
+// the buffer, Total().row - 1 its top line; columns count from 0 at the left.
+// The window shows Visible().row x Visible().column cells from the view
+// offsets (RowOffset(), ColumnOffset()). The scroll region is held as buffer positions of its corners
 // and spans the whole buffer until an emulation sets margins.
 //
 // Cells are {code page 437 character, PC colour attribute}: foreground bits
@@ -59,13 +59,12 @@
 // The front end saves the live rows before EnterHistory() (Row() gives each)
 // and writes them back when it leaves scroll-back; output is paused meanwhile.
 //
-// Ownership: the destructor deletes every object that the pointer fields hold
-// at that time (key object, data and message pipes, all semaphores), whoever
-// created them. termbase creates the message pipe client (named
-// "CommMsgPipe", not opened: the front end's message thread opens it), the
+// Ownership: the terminal owns the key object, both pipes and every lock
+// and event it holds, whoever made them. It makes the message pipe client
+// (named "CommMsgPipe", not opened: the front end opens it), the
 // message-pipe lock, the pipe-write mutex and the screen mutex; the emulation
-// creates the data pipe and the output gate, pipe event and third event
-// semaphores, and owns and deletes its write thread.
+// makes the data pipe, the output gate and the pipe event and hands them
+// over, and owns and deletes its write thread.
 #pragma once
 
 #include <atomic>
@@ -185,9 +184,6 @@ public:
     // The front end's colour set (normal, bold, underline, reverse, blink
     // cell attributes), kept for its drawing.
     void SetDefaultColours(const unsigned char colours[5]);
-    // High-byte map: from 128-255 onto any byte; other values are ignored.
-    void SetMapEntry(unsigned char from, unsigned char to);
-
     // Clears the running flag: every loop of the terminal ends.
     void Stop();
 
@@ -225,7 +221,7 @@ public:
     void TakeDamage(Draw draw) {
         if (!damaged_) return;
         damaged_ = false;
-        for (unsigned r = total.row; r-- > 0;)
+        for (unsigned r = total_.row; r-- > 0;)
             if (rowDamage_[r]) {
                 rowDamage_[r] = 0;
                 draw(r);
@@ -236,37 +232,78 @@ public:
     void MarkDamaged(unsigned row);
     void MarkAllDamaged();
 
-    // --- shared state, read and written directly by emulation and front end ---
-    ScreenSize visible;
-    ScreenSize total;
-    ScreenSize cursor;             // starts at the top-left
-    ScreenSize regionTopLeft;      // buffer row and column of the scroll region's top-left corner
-    ScreenSize regionBottomRight;  // and of its bottom-right corner
-    unsigned rowOffset = 0;
-    unsigned columnOffset = 0;
-    unsigned maxLine;  // last line (1-based from the top) a cursor move may reach
+    // --- the state, read through these and changed only by named operations ---
 
-    int bold = 0, reverse = 0, underline = 0, blink = 0;
-    unsigned foreground = 7, background = 0;  // PC colour numbers
-    unsigned underlineColour = 2;
-    unsigned scrollBackForeground = 7, scrollBackBackground = 0;
-    unsigned char colourAttribute = 0x07;   // foreground and background only
-    unsigned char currentAttribute = 0x07;  // what new cells get
-    unsigned char defaultColours[5] = {0x07, 0x0E, 0x0D, 0x70, 0x0C};
-    unsigned char highByteMap[128];  // index = character - 128
+    // The buffer's size, and the window's view of it: visible rows and
+    // columns from the view offsets (row and column of the view's bottom-left
+    // buffer cell).
+    const ScreenSize& Visible() const { return visible_; }
+    const ScreenSize& Total() const { return total_; }
+    // The window's size in cells, kept within the buffer (at least 1 x 1);
+    // the view offsets stay within what the buffer leaves.
+    void SetVisible(ScreenSize size);
+    unsigned RowOffset() const { return rowOffset_; }
+    unsigned ColumnOffset() const { return columnOffset_; }
+    // Kept within total - visible.
+    void SetRowOffset(unsigned offset);
+    void SetColumnOffset(unsigned offset);
 
-    KEY_OBJECT* keyObject = nullptr;
-    std::atomic<int> running{1};
+    // The model's cursor; MoveCursor() places it.
+    const ScreenSize& Cursor() const { return cursor_; }
+    // The scroll region's corners as buffer positions; SetRegion takes them
+    // as given (the model steps clamp them to the buffer).
+    const ScreenSize& RegionTopLeft() const { return regionTopLeft_; }
+    const ScreenSize& RegionBottomRight() const { return regionBottomRight_; }
+    void SetRegion(ScreenSize topLeft, ScreenSize bottomRight);
+    // The last line (1-based from the top) a cursor move may reach.
+    unsigned LastLine() const { return lastLine_; }
+    void SetLastLine(unsigned line) { lastLine_ = line; }
 
-    NamedPipe* dataPipe = nullptr;
-    NamedDuplexMessagePipe* messagePipe = nullptr;
-    MutexSemaphore* messagePipeLock = nullptr;
-    MutexSemaphore* pipeWriteMutex = nullptr;
+    // The attribute flags of new cells; UpdateAttribute() applies a change.
+    struct Style {
+        int bold = 0, reverse = 0, underline = 0, blink = 0;
+    };
+    const Style& CurrentStyle() const { return style_; }
+    void SetStyle(const Style& style) { style_ = style; }
+    void SetBold(int on) { style_.bold = on; }
+    void SetReverse(int on) { style_.reverse = on; }
+    void SetUnderline(int on) { style_.underline = on; }
+    void SetBlink(int on) { style_.blink = on; }
+    // PC colour numbers of new cells; UpdateColourAttribute() applies a change.
+    unsigned Foreground() const { return foreground_; }
+    unsigned Background() const { return background_; }
+    void SetForeground(unsigned colour) { foreground_ = colour; }
+    void SetBackground(unsigned colour) { background_ = colour; }
+    // Settings' colours, brought into range by ApplySettings().
+    unsigned UnderlineColour() const { return underlineColour_; }
+    void SetUnderlineColour(unsigned colour) { underlineColour_ = colour; }
+    unsigned ScrollBackForeground() const { return scrollBackForeground_; }
+    unsigned ScrollBackBackground() const { return scrollBackBackground_; }
+    void SetScrollBackColours(unsigned foreground, unsigned background);
+    unsigned char ColourAttribute() const { return colourAttribute_; }    // foreground and background only
+    unsigned char CurrentAttribute() const { return currentAttribute_; }  // what new cells get
+    const unsigned char* DefaultColours() const { return defaultColours_; }
 
-    EventSemaphore* outputGate = nullptr;  // reset = output paused by the front end
-    EventSemaphore* pipeEvent = nullptr;
-    EventSemaphore* thirdEvent = nullptr;
-    MutexSemaphore* screenMutex = nullptr;
+    // The key program, owned from here on (the previous one is deleted).
+    KEY_OBJECT* KeyObject() const { return keyObject_.get(); }
+    void SetKeyObject(KEY_OBJECT* keys);
+    // False once Stop() was called.
+    bool Running() const { return running_ != 0; }
+
+    // The pipes to the host and the locks and events around them. The
+    // emulation makes the data pipe and the events of its write loop and
+    // hands them over; the terminal owns them from then on.
+    NamedPipe* DataPipe() const { return dataPipe_.get(); }
+    void SetDataPipe(NamedPipe* pipe);
+    NamedDuplexMessagePipe* MessagePipe() const { return messagePipe_.get(); }
+    MutexSemaphore* MessagePipeMutex() const { return messagePipeLock_.get(); }
+    EventSemaphore* OutputGate() const {
+        return outputGate_.get();
+    }  // reset = output paused by the front end
+    void SetOutputGate(EventSemaphore* gate);
+    EventSemaphore* PipeEvent() const { return pipeEvent_.get(); }
+    void SetPipeEvent(EventSemaphore* event);
+    MutexSemaphore* ScreenMutex() const { return screenMutex_.get(); }
 
 protected:
     // Model steps. The virtual operations above are built from them; front
@@ -315,6 +352,33 @@ private:
     unsigned HistoryStep() const;
     unsigned OldestPageBack() const;
     std::unique_ptr<Character[]> NewRow(unsigned columns) const;
+
+    ScreenSize visible_;
+    ScreenSize total_;
+    ScreenSize cursor_;             // starts at the top-left
+    ScreenSize regionTopLeft_;      // buffer row and column of the scroll region's top-left corner
+    ScreenSize regionBottomRight_;  // and of its bottom-right corner
+    unsigned rowOffset_ = 0;
+    unsigned columnOffset_ = 0;
+    unsigned lastLine_;
+
+    Style style_;
+    unsigned foreground_ = 7, background_ = 0;
+    unsigned underlineColour_ = 2;
+    unsigned scrollBackForeground_ = 7, scrollBackBackground_ = 0;
+    unsigned char colourAttribute_ = 0x07;
+    unsigned char currentAttribute_ = 0x07;
+    unsigned char defaultColours_[5] = {0x07, 0x0E, 0x0D, 0x70, 0x0C};
+
+    std::unique_ptr<KEY_OBJECT> keyObject_;
+    std::atomic<int> running_{1};
+    std::unique_ptr<NamedPipe> dataPipe_;
+    std::unique_ptr<NamedDuplexMessagePipe> messagePipe_;
+    std::unique_ptr<MutexSemaphore> messagePipeLock_;
+    std::unique_ptr<MutexSemaphore> pipeWriteMutex_;
+    std::unique_ptr<EventSemaphore> outputGate_;
+    std::unique_ptr<EventSemaphore> pipeEvent_;
+    std::unique_ptr<MutexSemaphore> screenMutex_;
 
     std::vector<std::unique_ptr<Character[]>> rows_;     // model row r, total.column cells each
     std::vector<unsigned char> rowDamage_;                // by model row

@@ -38,33 +38,32 @@ VT100Core::VT100Core(int mode, ScreenSize& visible, ScreenSize& total)
     : Terminal(visible, total, 0), ANSUBTerm(mode, visible, total) {
     if (rc != 0) return;
     // Stand-alone construction of the engine has made and opened a pipe already.
-    if (!dataPipe) dataPipe = new (std::nothrow) NamedPipe(kDataPipeName, 0, 0x4082, 1, 1024, 1024, 1000);
+    if (!DataPipe()) SetDataPipe(new (std::nothrow) NamedPipe(kDataPipeName, 0, 0x4082, 1, 1024, 1024, 1000));
     ownThread_.reset(new (std::nothrow)
                          MemberThread<VT100Core>(this, &VT100Core::WriteLoop, WriteThreadStack));
     thread_ = ownThread_.get();
-    // The pipe event is posted by this process's own pipe watcher, so none of
-    // the three needs to be visible to other processes.
-    if (!outputGate) outputGate = PostedEvent(0);
-    if (!pipeEvent) pipeEvent = PostedEvent(0);
-    if (!thirdEvent) thirdEvent = PostedEvent(0);
-    if (!dataPipe || !thread_ || !outputGate || !pipeEvent || !thirdEvent) {
+    // The pipe event is posted by this process's own pipe watcher, so neither
+    // needs to be visible to other processes.
+    if (!OutputGate()) SetOutputGate(PostedEvent(0));
+    if (!PipeEvent()) SetPipeEvent(PostedEvent(0));
+    if (!DataPipe() || !thread_ || !OutputGate() || !PipeEvent()) {
         rc = ERROR_NOT_ENOUGH_MEMORY;
         return;
     }
 
-    SetMaxLine(static_cast<int>(this->total.row));
-    VirtAnsiSetMargins(1, this->total.column, 1, this->total.row);
+    SetMaxLine(static_cast<int>(Total().row));
+    VirtAnsiSetMargins(1, Total().column, 1, Total().row);
     SetWrapAroundMode(1);
     defaultTabs_[0] = 'X';
     for (unsigned c = 1; c < TabLineSize; ++c) defaultTabs_[c] = (c % 8 == 1 && c <= 73 && c > 1) ? 'T' : ' ';
     defaultTabs_[TabLineSize] = '\0';
     std::memcpy(tabs_, defaultTabs_, sizeof tabs_);
     modes_[DECANM] = 1;
-    underlineColour = 2;
-    scrollBackForeground = 7;
-    scrollBackBackground = 0;
+    SetUnderlineColour(2);
+    SetScrollBackColours(7, 0);
     Initialize_CharSetRemap();
-    UseHighByteTable(highByteMap);
+    for (unsigned i = 0; i < 128; ++i) highByteMap_[i] = static_cast<unsigned char>(128 + i);
+    UseHighByteTable(highByteMap_);
 }
 
 VT100Core::~VT100Core() { StopWriteThread(); }
@@ -73,8 +72,8 @@ void VT100Core::StopWriteThread() {
     // Wake whichever write thread runs the loop, so that it sees the stop.
     if ((ownThread_ && ownThread_->started) || (thread_ && thread_->started)) {
         Stop();
-        pipeEvent->Post();
-        outputGate->Post();
+        PipeEvent()->Post();
+        OutputGate()->Post();
     }
     if (ownThread_) ownThread_->Join();
 }
@@ -91,16 +90,16 @@ Thread* VT100Core::ReplaceWriteThread(Thread* thread) {
 
 Thread* VT100Core::GetWriteThread() { return thread_; }
 
-void VT100Core::AttachSemToIO() { dataPipe->SetEventSemaphore(*pipeEvent, 0); }
+void VT100Core::AttachSemToIO() { DataPipe()->SetEventSemaphore(*PipeEvent(), 0); }
 
 bool VT100Core::WaitForData(unsigned& count, bool& closed) {
-    pipeEvent->Wait();
-    if (!running) return false;
+    PipeEvent()->Wait();
+    if (!Running()) return false;
     // Reset before asking, so that data arriving after the question posts
     // the event again instead of being missed.
-    pipeEvent->Reset();
+    PipeEvent()->Reset();
     _PIPESEMSTATE records[4] = {};
-    Pipes::QuerySemState(*pipeEvent, records, sizeof records);
+    Pipes::QuerySemState(*PipeEvent(), records, sizeof records);
     count = 0;
     closed = false;
     for (const _PIPESEMSTATE& record : records) {
@@ -114,26 +113,27 @@ bool VT100Core::WaitForData(unsigned& count, bool& closed) {
 void VT100Core::WriteLoop() {
     AttachSemToIO();
     bool closed = false;
-    while (running && !closed) {
+    while (Running() && !closed) {
         unsigned count = 0;
         if (!WaitForData(count, closed)) break;
         // After the data, so that a pause the front end began while the
         // loop slept holds what came meanwhile.
-        outputGate->Wait();
-        if (!running) break;
-        if (screenMutex) screenMutex->Request();
+        OutputGate()->Wait();
+        if (!Running()) break;
+        if (ScreenMutex()) ScreenMutex()->Request();
         bool failed = false;
-        while (count > 0 && running) {
+        while (count > 0 && Running()) {
             unsigned long want = std::min<unsigned>(count, BlockSize);
-            if (dataPipe->ReadBuf(reinterpret_cast<char*>(block_), want) != 0 || dataPipe->bytesRead == 0) {
+            if (DataPipe()->ReadBuf(reinterpret_cast<char*>(block_), want) != 0 ||
+                DataPipe()->bytesRead == 0) {
                 failed = true;
                 break;
             }
-            unsigned got = static_cast<unsigned>(std::min<unsigned long>(dataPipe->bytesRead, want));
+            unsigned got = static_cast<unsigned>(std::min<unsigned long>(DataPipe()->bytesRead, want));
             WriteBlock(block_, got);
             count -= got;
         }
-        if (screenMutex) screenMutex->Release();
+        if (ScreenMutex()) ScreenMutex()->Release();
         if (failed) break;
     }
     // The data the host sent before it went has been shown; now stop.
@@ -197,8 +197,8 @@ void VT100Core::OscReceived(std::string_view) {}
 void VT100Core::WriteBlock(const unsigned char* block, unsigned length) {
     // The front end may have resized the buffer: margins of another size
     // would no longer meet its last line.
-    if (marginsFor_.row != total.row || marginsFor_.column != total.column) {
-        VirtAnsiSetMargins(1, total.column, 1, total.row);
+    if (marginsFor_.row != Total().row || marginsFor_.column != Total().column) {
+        VirtAnsiSetMargins(1, Total().column, 1, Total().row);
         ApplyOrigin();
     }
     Events events(*this);
@@ -257,9 +257,9 @@ void VT100Core::ApplyMode(int mode, int value) {
     switch (mode) {
         case DECCOLM: {
             // A new width: margins over the whole screen, cleared, cursor home.
-            ScreenSize size{total.row, value ? 132u : 80u};
+            ScreenSize size{Total().row, value ? 132u : 80u};
             Resize(size);
-            VirtAnsiSetMargins(1, total.column, 1, total.row);
+            VirtAnsiSetMargins(1, Total().column, 1, Total().row);
             ApplyOrigin();
             ClearScreen();
             VirtDecomMoveCursor(1, 1);
@@ -270,8 +270,8 @@ void VT100Core::ApplyMode(int mode, int value) {
             VirtDecomMoveCursor(1, 1);
             break;
         case DECSCNM:
-            foreground = value ? normalBackground : normalForeground;
-            background = value ? normalForeground : normalBackground;
+            SetForeground(value ? normalBackground : normalForeground);
+            SetBackground(value ? normalForeground : normalBackground);
             UpdateColourAttribute();
             break;
         default:
@@ -286,7 +286,7 @@ void VT100Core::ApplyOrigin() {
         SetMaxLine(static_cast<int>(bottomMargin_ - topMargin_ + 1));
     } else {
         SetAnsiOriginPosition(1, 1);
-        SetMaxLine(static_cast<int>(total.row));
+        SetMaxLine(static_cast<int>(Total().row));
     }
 }
 
@@ -296,9 +296,9 @@ int VT100Core::GetModeStatus(int mode) { return mode >= 0 && mode < ModeCount ? 
 
 
 void VT100Core::VirtAnsiMoveCursor(int line, int column) {
-    line = std::clamp(line, 1, static_cast<int>(total.row));
-    column = std::clamp(column, 1, static_cast<int>(total.column));
-    MoveCursor(total.row - static_cast<unsigned>(line), static_cast<unsigned>(column - 1));
+    line = std::clamp(line, 1, static_cast<int>(Total().row));
+    column = std::clamp(column, 1, static_cast<int>(Total().column));
+    MoveCursor(Total().row - static_cast<unsigned>(line), static_cast<unsigned>(column - 1));
 }
 
 void VT100Core::VirtDecomMoveCursor(int line, int column) {
@@ -307,17 +307,16 @@ void VT100Core::VirtDecomMoveCursor(int line, int column) {
 }
 
 void VT100Core::VirtAnsiSetMargins(unsigned left, unsigned right, unsigned top, unsigned bottom) {
-    bottom = std::clamp(bottom, 1u, total.row);
-    right = std::clamp(right, 1u, total.column);
+    bottom = std::clamp(bottom, 1u, Total().row);
+    right = std::clamp(right, 1u, Total().column);
     top = std::clamp(top, 1u, bottom);
     left = std::clamp(left, 1u, right);
     leftMargin_ = left;
     rightMargin_ = right;
     topMargin_ = top;
     bottomMargin_ = bottom;
-    marginsFor_ = total;
-    regionTopLeft = ScreenSize{total.row - top, left - 1};
-    regionBottomRight = ScreenSize{total.row - bottom, right - 1};
+    marginsFor_ = Total();
+    SetRegion(ScreenSize{Total().row - top, left - 1}, ScreenSize{Total().row - bottom, right - 1});
 }
 
 void VT100Core::SetAnsiOriginPosition(unsigned line, unsigned column) {
@@ -330,7 +329,7 @@ void VT100Core::Index() {
     int line = AbsoluteLine();
     if (line == static_cast<int>(bottomMargin_))
         ScrollRegionUp(1);
-    else if (line < static_cast<int>(total.row))
+    else if (line < static_cast<int>(Total().row))
         VirtAnsiMoveCursor(line + 1, CursorColumn());
 }
 
@@ -357,8 +356,8 @@ void VT100Core::ReverseIndex() {
 void VT100Core::MoveCursorToNextTabPos() {
     CancelWrap();
     unsigned column = static_cast<unsigned>(CursorColumn());
-    unsigned target = total.column;
-    for (unsigned c = column + 1; c < total.column && c < TabLineSize; ++c)
+    unsigned target = Total().column;
+    for (unsigned c = column + 1; c < Total().column && c < TabLineSize; ++c)
         if (tabs_[c] == 'T') {
             target = c;
             break;
@@ -421,15 +420,15 @@ void VT100Core::WriteRun(const unsigned char* text, unsigned length) {
 }
 
 void VT100Core::Wrap() {
-    MoveCursor(cursor.row, 0);
+    MoveCursor(Cursor().row, 0);
     Index();
 }
 
 void VT100Core::ProcessDsp(const unsigned char* text, unsigned int length) {
     while (length > 0) {
         if (wrapPending_) Wrap();
-        unsigned width = total.column;
-        unsigned room = cursor.column < width ? width - cursor.column : 1;
+        unsigned width = Total().column;
+        unsigned room = Cursor().column < width ? width - Cursor().column : 1;
         if (length < room) {
             WriteRun(text, length);
             AdvanceCursor(length);
@@ -459,6 +458,10 @@ void VT100Core::ProcessDsp(const unsigned char* text, unsigned int length) {
 void VT100Core::SetNormalForegroundColorForDECSCNMReset(unsigned colour) { normalForeground = colour & 7; }
 void VT100Core::SetNormalBackgroundColorForDECSCNMReset(unsigned colour) { normalBackground = colour & 7; }
 
+void VT100Core::SetMapEntry(unsigned char from, unsigned char to) {
+    if (from >= 128) highByteMap_[from - 128] = to;
+}
+
 void VT100Core::SetLED(int) {}
 void VT100Core::ResetLED(int) {}
 
@@ -467,16 +470,15 @@ EmulationSettings VT100Core::ReadSettingsFile(const char* fileName, unsigned cha
     settings.Read(fileName);
     normalForeground = settings.normalForeground;
     normalBackground = settings.normalBackground;
-    underlineColour = settings.underlineColour;
-    scrollBackForeground = settings.scrollBackForeground;
-    scrollBackBackground = settings.scrollBackBackground;
+    SetUnderlineColour(settings.underlineColour);
+    SetScrollBackColours(settings.scrollBackForeground, settings.scrollBackBackground);
     bellLength = settings.bellLength;
     if (settings.scrollBackLines != 0) SetHistoryLimit(settings.scrollBackLines);
     for (unsigned i = 0; i < 128; ++i)
         if (settings.mapped[i]) highByteTable[i] = settings.highByte[i];
     ApplySettings();
-    foreground = modes_[DECSCNM] ? normalBackground : normalForeground;
-    background = modes_[DECSCNM] ? normalForeground : normalBackground;
+    SetForeground(modes_[DECSCNM] ? normalBackground : normalForeground);
+    SetBackground(modes_[DECSCNM] ? normalForeground : normalBackground);
     ApplyColours();
     return settings;
 }

@@ -41,7 +41,7 @@ public:
     enum { UnitedKingdom = 1, Ascii = 2, SpecialGraphics = 3, AlternateRom = 4, AlternateRomGraphics = 5 };
 
     // Creates the data pipe client (not opened), the write thread (not
-    // started) and the three event semaphores, all posted; the process ends
+    // started) and the output gate and the pipe event, both posted; the process ends
     // with exit code 1 when any of them cannot be made.
     VT100Core(int mode, ScreenSize& visible, ScreenSize& total);
     ~VT100Core() override;
@@ -86,6 +86,11 @@ public:
     void TabClear(int all);
     void SetHorizontalTab();
 
+    // The VT100's map of characters 128-255 (vt100.ini's MAPBYTE entries):
+    // from 128-255 onto any byte; other values are ignored.
+    void SetMapEntry(unsigned char from, unsigned char to);
+    unsigned char MapEntry(unsigned char from) const { return from >= 128 ? highByteMap_[from - 128] : from; }
+
     void Initialize_CharSetRemap();
     void RemapString(char* text, int length);
 
@@ -117,8 +122,8 @@ protected:
     virtual void OscReceived(std::string_view text);
 
     // The cursor's absolute line and its column.
-    int AbsoluteLine() const { return static_cast<int>(total.row) - static_cast<int>(cursor.row); }
-    int CursorColumn() const { return static_cast<int>(cursor.column) + 1; }
+    int AbsoluteLine() const { return static_cast<int>(Total().row) - static_cast<int>(Cursor().row); }
+    int CursorColumn() const { return static_cast<int>(Cursor().column) + 1; }
     // Under DECOM the line relative to the origin, else the absolute line.
     int RelativeLine() const { return AbsoluteLine() - static_cast<int>(originLine_) + 1; }
 
@@ -153,14 +158,14 @@ protected:
     // its "MAPBYTE" entries into highByteTable; the settings read come back
     // for what the emulation applies itself.
     EmulationSettings ReadSettingsFile(const char* fileName, unsigned char* highByteTable);
-    // The table of printable characters 128-255: the Terminal's high-byte map
+    // The table of printable characters 128-255: the VT100's high-byte map
     // or one of the emulation's own.
     void UseHighByteTable(const unsigned char* table) { highTable_ = table; }
     int ActiveCharSet() const { return charSets_[shift_]; }
 
     struct SavedCursor {
         int line = 1, column = 1;
-        int bold = 0, reverse = 0, underline = 0, blink = 0;
+        Style style;
         int charSets[2] = {Ascii, Ascii};
         int shift = 0;
     };
@@ -177,6 +182,7 @@ protected:
     char defaultTabs_[TabLineSize + 1];
     char tabs_[TabLineSize + 1];
     unsigned char remap_[6][128];  // index = character set; 0 unused
+    unsigned char highByteMap_[128];  // index = character - 128
 
 private:
     class Events;

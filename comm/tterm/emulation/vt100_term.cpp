@@ -20,7 +20,7 @@ VT100Term::~VT100Term() { StopWriteThread(); }
 const char* VT100Term::GetTermName() { return "vt100"; }
 
 void VT100Term::GetInfoFromVT100INI() {
-    const EmulationSettings settings = ReadSettingsFile("vt100.ini", highByteMap);
+    const EmulationSettings settings = ReadSettingsFile("vt100.ini", highByteMap_);
     using Choice = EmulationSettings::Choice;
     ansiColours = settings.ansiColours == Choice::On ||
                   (settings.ansiColours == Choice::Unset && line_kind::IsProgramLine());
@@ -32,7 +32,7 @@ unsigned VT100Term::PlainColour(bool isForeground) const {
 }
 
 void VT100Term::SetKeyMode(const char* name, int value) {
-    if (keyObject) keyObject->SetModeValue(name, static_cast<short>(value));
+    if (KeyObject()) KeyObject()->SetModeValue(name, static_cast<short>(value));
 }
 
 void VT100Term::ModeChanged(int mode, int value) {
@@ -161,7 +161,7 @@ bool VT100Term::CursorKeyLetter(unsigned char letter) {
                 CancelWrap();
                 break;
             case 'C':
-                if (column < static_cast<int>(total.column)) ++column;
+                if (column < static_cast<int>(Total().column)) ++column;
                 CancelWrap();
                 break;
             case 'D':
@@ -202,14 +202,14 @@ void VT100Term::DeviceStatusReport(const ecma48::Sequence& s, int& line, int& co
 
 void VT100Term::SetMargins(const ecma48::Sequence& s, int& line, int& column) {
     CancelWrap();
-    int top = 1, bottom = static_cast<int>(total.row);
+    int top = 1, bottom = static_cast<int>(Total().row);
     if (s.TextLength() > 0) {
         ParseEscapeSequenceData(s.Text(), top, bottom);
         if (top == MissingParameter) top = 1;
-        if (bottom == MissingParameter) bottom = static_cast<int>(total.row);
+        if (bottom == MissingParameter) bottom = static_cast<int>(Total().row);
     }
-    if (0 < top && top < bottom && bottom <= static_cast<int>(total.row)) {
-        VirtAnsiSetMargins(1, total.column, static_cast<unsigned>(top), static_cast<unsigned>(bottom));
+    if (0 < top && top < bottom && bottom <= static_cast<int>(Total().row)) {
+        VirtAnsiSetMargins(1, Total().column, static_cast<unsigned>(top), static_cast<unsigned>(bottom));
         ApplyOrigin();
     }
     line = 1;
@@ -365,10 +365,7 @@ void VT100Term::AlignmentPattern(const ecma48::Sequence&, int&, int&) {
 void VT100Term::SaveCursor() {
     saved_.line = AbsoluteLine();
     saved_.column = CursorColumn();
-    saved_.bold = bold;
-    saved_.reverse = reverse;
-    saved_.underline = underline;
-    saved_.blink = blink;
+    saved_.style = CurrentStyle();
     std::copy(std::begin(charSets_), std::end(charSets_), saved_.charSets);
     saved_.shift = shift_;
 }
@@ -376,10 +373,7 @@ void VT100Term::SaveCursor() {
 void VT100Term::RestoreCursorPostion() {
     CancelWrap();
     VirtAnsiMoveCursor(saved_.line, saved_.column);
-    bold = saved_.bold;
-    reverse = saved_.reverse;
-    underline = saved_.underline;
-    blink = saved_.blink;
+    SetStyle(saved_.style);
     UpdateAttribute();
     std::copy(std::begin(saved_.charSets), std::end(saved_.charSets), charSets_);
     shift_ = saved_.shift;

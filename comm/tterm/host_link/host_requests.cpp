@@ -20,7 +20,7 @@ void SendName(Terminal& terminal, std::uint32_t code, const char* name) {
 
 }  // namespace
 
-MessagePipeLock::MessagePipeLock(Terminal& terminal) : lock_(terminal.messagePipeLock) {
+MessagePipeLock::MessagePipeLock(Terminal& terminal) : lock_(terminal.MessagePipeMutex()) {
     if (lock_) lock_->Request();
 }
 
@@ -30,14 +30,14 @@ MessagePipeLock::~MessagePipeLock() {
 
 void SendToFrontEndPipe(Terminal& terminal, const PipeMessage& message) {
     std::string record = message.Encode();
-    terminal.messagePipe->WriteBuf(record.data(), record.size());
+    terminal.MessagePipe()->WriteBuf(record.data(), record.size());
 }
 
 HostRequest AnswerHostRequest(Terminal& terminal, const char* frontEndName, const PipeMessage& request) {
     switch (request.code) {
         case TM_CLOSE:
             SendToFrontEndPipe(terminal, PipeMessage::Short(TM_CLOSE_ACK));
-            terminal.messagePipe->WaitForRead();
+            terminal.MessagePipe()->WaitForRead();
             terminal.Stop();
             return HostRequest::Close;
         case TM_QUERY_PID:
@@ -51,7 +51,7 @@ HostRequest AnswerHostRequest(Terminal& terminal, const char* frontEndName, cons
             return HostRequest::Answered;
         case TM_QUERY_SIZE:
             SendToFrontEndPipe(terminal,
-                               PipeMessage::Short(TM_SIZE, terminal.total.row, terminal.total.column));
+                               PipeMessage::Short(TM_SIZE, terminal.Total().row, terminal.Total().column));
             return HostRequest::Answered;
         case TM_SET_PRIORITY:
             // The thread that draws what the line sends: the emulation's write
@@ -67,7 +67,7 @@ HostRequest AnswerHostRequest(Terminal& terminal, const char* frontEndName, cons
 }
 
 bool OpenHostMessagePipe(Terminal& terminal) {
-    NamedDuplexMessagePipe& pipe = *terminal.messagePipe;
+    NamedDuplexMessagePipe& pipe = *terminal.MessagePipe();
     // Opening and setting the read mode are one step under the lock, so a
     // paste that starts meanwhile does not find its blocking mode undone.
     MessagePipeLock lock(terminal);
@@ -77,9 +77,9 @@ bool OpenHostMessagePipe(Terminal& terminal) {
 }
 
 bool ReadHostRecords(Terminal& terminal, const std::function<void(const PipeMessage&)>& dispatch) {
-    NamedDuplexMessagePipe& pipe = *terminal.messagePipe;
+    NamedDuplexMessagePipe& pipe = *terminal.MessagePipe();
     char buffer[1024];
-    while (terminal.running) {
+    while (terminal.Running()) {
         MessagePipeLock lock(terminal);
         std::memset(buffer, 0, sizeof buffer);
         const unsigned long rc = pipe.ReadBuf(buffer, sizeof buffer);

@@ -15,7 +15,7 @@ void MacroKeyObject::RunRexx(char* file) {
     if (!source) return;
     // The pieces go out under one lock, so no other record comes between.
     MessagePipeLock lock(terminal);
-    if (!terminal.messagePipe || terminal.messagePipe->GetStatus() != NP_STATE_CONNECTED) return;
+    if (!terminal.MessagePipe() || terminal.MessagePipe()->GetStatus() != NP_STATE_CONNECTED) return;
     std::size_t sent = 0;
     do {
         std::size_t piece = std::min(PipeMessage::DataSize, source->size() - sent);

@@ -257,13 +257,13 @@ void PMTerm::ClearWindow() {
     if (InScrollBack()) LeaveScrollBack();
     PauseOutput();
     ClearScreen();
-    MoveCursor(total.row - 1, 0);
+    MoveCursor(Total().row - 1, 0);
     ResumeOutput();
 }
 
 void PMTerm::RedrawWindow() {
     PauseOutput();
-    display_.Resize(visible.row, visible.column);
+    display_.Resize(Visible().row, Visible().column);
     DrawAll();
     ResumeOutput();
 }

@@ -67,7 +67,7 @@ void PMTerm::KeyPressed(QKeyEvent* event) {
         SendByteToHost(0x1B);
         stroke.flags.Alt = 0;
     }
-    if (keyObject) keyObject->soft_key(stroke.character, stroke.scan, stroke.flags);
+    if (KeyObject()) KeyObject()->soft_key(stroke.character, stroke.scan, stroke.flags);
 }
 
 // The keys that the context menus name (the accelerator table's keys reach
@@ -111,13 +111,13 @@ bool PMTerm::UnheardAccelerator(QKeyEvent* event) {
 // is the one waiting for the mutex.
 void PMTerm::PauseOutput() {
     display_.HoldWaits(true);
-    if (outputGate) outputGate->Reset();
-    if (screenMutex) screenMutex->Request();
+    if (OutputGate()) OutputGate()->Reset();
+    if (ScreenMutex()) ScreenMutex()->Request();
 }
 
 void PMTerm::ResumeOutput() {
-    if (screenMutex) screenMutex->Release();
-    if (outputGate) outputGate->Post();
+    if (ScreenMutex()) ScreenMutex()->Release();
+    if (OutputGate()) OutputGate()->Post();
     display_.HoldWaits(false);
 }
 
@@ -126,8 +126,8 @@ void PMTerm::ResumeOutput() {
 TextSelection::Cell PMTerm::BufferCell(const QPoint& point) const {
     unsigned row = 0, column = 0;
     view_->CellAt(point, row, column);
-    return TextSelection::Cell{rowOffset + visible.row - 1 - std::min(row, visible.row - 1),
-                               std::min(columnOffset + column, total.column - 1)};
+    return TextSelection::Cell{RowOffset() + Visible().row - 1 - std::min(row, Visible().row - 1),
+                               std::min(ColumnOffset() + column, Total().column - 1)};
 }
 
 void PMTerm::MouseAction(QMouseEvent* event) {
@@ -166,7 +166,7 @@ void PMTerm::SelectWord(TextSelection::Cell cell) {
     if (!cells || cells[cell.column].character == ' ') return;
     unsigned from = cell.column, to = cell.column;
     while (from > 0 && cells[from - 1].character != ' ') --from;
-    while (to + 1 < total.column && cells[to + 1].character != ' ') ++to;
+    while (to + 1 < Total().column && cells[to + 1].character != ' ') ++to;
     selection_.SetBlock(false);
     selection_.Select({cell.row, from}, {cell.row, to});
 }
@@ -221,8 +221,8 @@ void PMTerm::ShowSelection() {
     TextSelection shown = selection_;
     if (selection_.Active()) {
         auto place = [this](TextSelection::Cell cell) {
-            cell.row -= rowOffset;
-            cell.column = cell.column < columnOffset ? 0 : cell.column - columnOffset;
+            cell.row -= RowOffset();
+            cell.column = cell.column < ColumnOffset() ? 0 : cell.column - ColumnOffset();
             return cell;
         };
         shown.Select(place(selection_.Anchor()), place(selection_.End()));
@@ -233,7 +233,7 @@ void PMTerm::ShowSelection() {
 void PMTerm::SelectAll() {
     PauseOutput();
     selection_.SetBlock(settings_.blockSelect);
-    selection_.Select({total.row - 1, 0}, {0, total.column - 1});
+    selection_.Select({Total().row - 1, 0}, {0, Total().column - 1});
     ShowSelection();
     ResumeOutput();
     SelectionMade();
@@ -260,11 +260,11 @@ QString PMTerm::ReadSelection() const {
     const std::int64_t bottom = std::min(selection_.Anchor().row, selection_.End().row);
     QStringList rows;
     for (std::int64_t r = top; r >= bottom; --r) {
-        const Character* cells = r < total.row ? Row(static_cast<unsigned>(r)) : nullptr;
+        const Character* cells = r < Total().row ? Row(static_cast<unsigned>(r)) : nullptr;
         if (!cells) continue;
-        unsigned from = total.column, to = 0;
-        for (unsigned c = 0; c < total.column; ++c)
-            if (selection_.Contains(r, c, total.column)) {
+        unsigned from = Total().column, to = 0;
+        for (unsigned c = 0; c < Total().column; ++c)
+            if (selection_.Contains(r, c, Total().column)) {
                 from = std::min(from, c);
                 to = c;
             }
@@ -310,10 +310,10 @@ void PMTerm::ContextMenu(QContextMenuEvent* event) {
 
 void PMTerm::EnterScrollBack() {
     PauseOutput();
-    savedCursor_ = cursor;
-    savedRows_.resize(std::size_t{total.row} * total.column);
-    for (unsigned r = 0; r < total.row; ++r)
-        std::copy_n(Row(r), total.column, &savedRows_[std::size_t{r} * total.column]);
+    savedCursor_ = Cursor();
+    savedRows_.resize(std::size_t{Total().row} * Total().column);
+    for (unsigned r = 0; r < Total().row; ++r)
+        std::copy_n(Row(r), Total().column, &savedRows_[std::size_t{r} * Total().column]);
     if (!EnterHistory()) {
         savedRows_.clear();
         ResumeOutput();
@@ -327,10 +327,10 @@ void PMTerm::EnterScrollBack() {
 
 void PMTerm::LeaveScrollBack() {
     if (!InScrollBack()) return;
-    for (unsigned r = 0; r < total.row; ++r)
-        std::copy_n(&savedRows_[std::size_t{r} * total.column], total.column, Row(r));
+    for (unsigned r = 0; r < Total().row; ++r)
+        std::copy_n(&savedRows_[std::size_t{r} * Total().column], Total().column, Row(r));
     savedRows_.clear();
-    cursor = savedCursor_;
+    Terminal::MoveCursor(savedCursor_);
     Deselect();
     DrawAll();
     ShowScrollPosition();
@@ -342,7 +342,7 @@ void PMTerm::ScrollBackPage(bool older) {
         if (older) EnterScrollBack();
         return;
     }
-    const unsigned step = std::max(visible.row, 2u) - 1;
+    const unsigned step = std::max(Visible().row, 2u) - 1;
     if (older ? HistoryPreviousPage() : HistoryNextPage()) {
         historyBack_ = older ? historyBack_ + step : (historyBack_ > step + 1 ? historyBack_ - step : 1);
         Deselect();

@@ -10,12 +10,12 @@
 #include "tterm/host_link/host_requests.h"
 
 void PMTerm::WatchMessagePipe() {
-    if (!running) return;
+    if (!Running()) return;
     if (!OpenHostMessagePipe(*this)) {
         QTimer::singleShot(1000, view_, [this] { WatchMessagePipe(); });
         return;
     }
-    messageNotifier_ = std::make_unique<QSocketNotifier>(messagePipe->Descriptor(), QSocketNotifier::Read);
+    messageNotifier_ = std::make_unique<QSocketNotifier>(MessagePipe()->Descriptor(), QSocketNotifier::Read);
     QObject::connect(messageNotifier_.get(), &QSocketNotifier::activated, view_, [this] { ReadHostMessages(); });
 }
 
@@ -97,7 +97,7 @@ bool PMTerm::SendRecord(const PipeMessage& record) { return SendRecords({record}
 // Under one lock, so that the pieces of a request go out one after another.
 bool PMTerm::SendRecords(const std::vector<PipeMessage>& records) {
     MessagePipeLock lock(*this);
-    if (!messagePipe || messagePipe->GetStatus() != NP_STATE_CONNECTED) return false;
+    if (!MessagePipe() || MessagePipe()->GetStatus() != NP_STATE_CONNECTED) return false;
     for (const PipeMessage& record : records) SendToFrontEndPipe(*this, record);
     return true;
 }

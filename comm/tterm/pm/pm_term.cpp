@@ -56,8 +56,8 @@ PMTerm::PMTerm(const char* windowName, StatusBar** statusBar, ScreenSize& physic
       statusBar_(statusBar),
       statusBarFactory_(factory),
       contextMenus_(contextMenus != 0) {
-    keyObject = new MacroKeyObject(*this, KeyProgramName(termName).c_str());
-    followsVisible_ = Same(visible, total);
+    SetKeyObject(new MacroKeyObject(*this, KeyProgramName(termName).c_str()));
+    followsVisible_ = Same(Visible(), Total());
     // Backspace sends what kaltrix chose for the line (KALTRIX_BACKSPACE,
     // "DEL" or "BS"), else what the terminal type's keyboard sends (DEL on a
     // VT100, BS on a BBS caller's PC), until the user saves a choice.
@@ -68,7 +68,7 @@ PMTerm::PMTerm(const char* windowName, StatusBar** statusBar, ScreenSize& physic
     title_ = title ? title : windowName_;
     BuildWindow(title_.c_str());
     ApplySettings();
-    display_.Resize(visible.row, visible.column);
+    display_.Resize(Visible().row, Visible().column);
     DrawAll();
 }
 
@@ -157,7 +157,7 @@ void PMTerm::FitWindowToGrid() {
         native->setSizeIncrement(view_->CellSize());
     }
     frame->setMinimumSize(view_->SizeFor(MinimumSize, MinimumSize) + bars);
-    frame->resize(view_->SizeFor(visible.row, visible.column) + bars);
+    frame->resize(view_->SizeFor(Visible().row, Visible().column) + bars);
 }
 
 int PMTerm::MenuBarHeight() const {
@@ -167,7 +167,7 @@ int PMTerm::MenuBarHeight() const {
 }
 
 bool PMTerm::StartTerminal() {
-    if (!dataPipe || dataPipe->Open() != 0) return false;
+    if (!DataPipe() || DataPipe()->Open() != 0) return false;
     if (Thread* writer = GetWriteThread()) writer->Start();
     WatchMessagePipe();
     return true;
@@ -218,8 +218,8 @@ void PMTerm::SetNormalColours(unsigned foreground, unsigned background) {
 // --- the view ---
 
 unsigned PMTerm::ScreenRow(unsigned row) const {
-    if (row < rowOffset || row >= rowOffset + visible.row) return kOutside;
-    return visible.row - 1 - (row - rowOffset);
+    if (row < RowOffset() || row >= RowOffset() + Visible().row) return kOutside;
+    return Visible().row - 1 - (row - RowOffset());
 }
 
 bool PMTerm::BringIntoView(unsigned row, unsigned column) {
@@ -231,55 +231,53 @@ bool PMTerm::BringIntoView(unsigned row, unsigned column) {
 void PMTerm::DrawCells(unsigned row, unsigned column, unsigned count) {
     const Character* cells = Row(row);
     const unsigned screenRow = ScreenRow(row);
-    if (!cells || screenRow == kOutside || column >= total.column) return;
-    unsigned end = std::min({column + count, total.column, columnOffset + visible.column});
-    column = std::max(column, columnOffset);
+    if (!cells || screenRow == kOutside || column >= Total().column) return;
+    unsigned end = std::min({column + count, Total().column, ColumnOffset() + Visible().column});
+    column = std::max(column, ColumnOffset());
     if (column >= end) return;
-    display_.SetCells(screenRow, column - columnOffset, cells + column, end - column);
+    display_.SetCells(screenRow, column - ColumnOffset(), cells + column, end - column);
 }
 
 void PMTerm::DrawRows(unsigned from, unsigned to) {
-    for (unsigned r = from; r <= to && r < total.row; ++r) DrawCells(r, columnOffset, visible.column);
+    for (unsigned r = from; r <= to && r < Total().row; ++r) DrawCells(r, ColumnOffset(), Visible().column);
 }
 
 void PMTerm::DrawAll() {
-    DrawRows(rowOffset, rowOffset + visible.row - 1);
+    DrawRows(RowOffset(), RowOffset() + Visible().row - 1);
     DrawCursor();
     if (selection_.Active()) ShowSelection();  // the view may have moved under it
 }
 
 void PMTerm::DrawCursor() {
-    const unsigned screenRow = ScreenRow(cursor.row);
+    const unsigned screenRow = ScreenRow(Cursor().row);
     const bool shown =
-        !cursorHidden_ && !InScrollBack() && screenRow != kOutside && cursor.column >= columnOffset;
-    display_.SetCursor(screenRow, cursor.column - columnOffset, shown);
+        !cursorHidden_ && !InScrollBack() && screenRow != kOutside && Cursor().column >= ColumnOffset();
+    display_.SetCursor(screenRow, Cursor().column - ColumnOffset(), shown);
 }
 
 void PMTerm::GridChanged(unsigned rows, unsigned columns) {
     const ScreenSize wanted{Limited(rows), Limited(columns)};
     // Until the window is shown its size is the toolkit's guess, not the user's.
-    if (!windowShown_ || Same(wanted, visible)) return;
+    if (!windowShown_ || Same(wanted, Visible())) return;
     if (InScrollBack()) LeaveScrollBack();
     PauseOutput();
-    ScreenSize newTotal =
-        followsVisible_ ? wanted
-                        : ScreenSize{std::max(total.row, wanted.row), std::max(total.column, wanted.column)};
-    visible = wanted;
-    if (!Same(newTotal, total)) Terminal::Resize(newTotal);
-    rowOffset = std::min(rowOffset, total.row - visible.row);
-    columnOffset = std::min(columnOffset, total.column - visible.column);
+    ScreenSize newTotal = followsVisible_ ? wanted
+                                          : ScreenSize{std::max(Total().row, wanted.row),
+                                                       std::max(Total().column, wanted.column)};
+    if (!Same(newTotal, Total())) Terminal::Resize(newTotal);
+    SetVisible(wanted);
     Deselect();
-    display_.Resize(visible.row, visible.column);
-    if (!BringIntoView(cursor.row, cursor.column)) DrawAll();
+    display_.Resize(Visible().row, Visible().column);
+    if (!BringIntoView(Cursor().row, Cursor().column)) DrawAll();
     ResumeOutput();
-    SendRecord(PipeMessage::Short(TM_WINDOW_SIZE, total.row, total.column));
+    SendRecord(PipeMessage::Short(TM_WINDOW_SIZE, Total().row, Total().column));
 }
 
 void PMTerm::Resize(ScreenSize& newTotal) {
     Terminal::Resize(newTotal);
     selection_.Clear();
     ShowSelection();
-    display_.Resize(visible.row, visible.column);
+    display_.Resize(Visible().row, Visible().column);
     DrawAll();
 }
 
@@ -289,12 +287,12 @@ void PMTerm::MoveCursor(ScreenSize& position) { MoveCursor(position.row, positio
 
 void PMTerm::MoveCursor(unsigned row, unsigned column) {
     Terminal::MoveCursor(row, column);
-    if (!BringIntoView(cursor.row, cursor.column)) DrawCursor();
+    if (!BringIntoView(Cursor().row, Cursor().column)) DrawCursor();
 }
 
 void PMTerm::UpdateCursor() {
     Terminal::UpdateCursor();
-    if (!BringIntoView(cursor.row, cursor.column)) DrawCursor();
+    if (!BringIntoView(Cursor().row, Cursor().column)) DrawCursor();
 }
 
 void PMTerm::HideCursor() {
@@ -313,8 +311,8 @@ void PMTerm::ShowCursor() {
 
 void PMTerm::WriteChar(char c) {
     Terminal::WriteChar(c);
-    TextChanged(cursor.row, cursor.row, cursor.column, cursor.column);
-    DrawCells(cursor.row, cursor.column, 1);
+    TextChanged(Cursor().row, Cursor().row, Cursor().column, Cursor().column);
+    DrawCells(Cursor().row, Cursor().column, 1);
 }
 
 void PMTerm::WriteCharAt(char c, ScreenSize& position) { WriteCharAt(c, position.row, position.column); }
@@ -327,10 +325,10 @@ void PMTerm::WriteCharAt(char c, unsigned row, unsigned column) {
 
 void PMTerm::WriteString(char* text, int length) {
     Terminal::WriteString(text, length);
-    if (length <= 0 || cursor.column >= total.column) return;
-    const unsigned n = std::min(static_cast<unsigned>(length), total.column - cursor.column);
-    TextChanged(cursor.row, cursor.row, cursor.column, cursor.column + n - 1);
-    if (!BringIntoView(cursor.row, cursor.column + n - 1)) DrawCells(cursor.row, cursor.column, n);
+    if (length <= 0 || Cursor().column >= Total().column) return;
+    const unsigned n = std::min(static_cast<unsigned>(length), Total().column - Cursor().column);
+    TextChanged(Cursor().row, Cursor().row, Cursor().column, Cursor().column + n - 1);
+    if (!BringIntoView(Cursor().row, Cursor().column + n - 1)) DrawCells(Cursor().row, Cursor().column, n);
 }
 
 void PMTerm::WriteStringAt(char* text, int length, ScreenSize& position) {
@@ -347,55 +345,55 @@ void PMTerm::WriteStringAt(char* text, int length, unsigned row, unsigned column
 
 void PMTerm::ScrollUp(unsigned lines) {
     Terminal::ScrollUp(lines);
-    RowsScrolled(total.row - 1, 0, 0, total.column - 1, lines, true, true);
+    RowsScrolled(Total().row - 1, 0, 0, Total().column - 1, lines, true, true);
     DrawAll();
     display_.Scrolled(lines, jumpLimit);
 }
 
 void PMTerm::ScrollDown(unsigned lines) {
     Terminal::ScrollDown(lines);
-    RowsScrolled(total.row - 1, 0, 0, total.column - 1, lines, false, false);
+    RowsScrolled(Total().row - 1, 0, 0, Total().column - 1, lines, false, false);
     DrawAll();
     display_.Scrolled(lines, jumpLimit);
 }
 
 void PMTerm::ScrollRegionUp(unsigned lines) {
     Terminal::ScrollRegionUp(lines);
-    const bool wholeBuffer = regionTopLeft.row + 1 >= total.row && regionBottomRight.row == 0 &&
-                             regionTopLeft.column == 0 && regionBottomRight.column + 1 >= total.column;
-    RowsScrolled(regionTopLeft.row, regionBottomRight.row, regionTopLeft.column, regionBottomRight.column,
-                 lines, true, wholeBuffer);
-    DrawRows(regionBottomRight.row, regionTopLeft.row);
+    const bool wholeBuffer = RegionTopLeft().row + 1 >= Total().row && RegionBottomRight().row == 0 &&
+                             RegionTopLeft().column == 0 && RegionBottomRight().column + 1 >= Total().column;
+    RowsScrolled(RegionTopLeft().row, RegionBottomRight().row, RegionTopLeft().column,
+                 RegionBottomRight().column, lines, true, wholeBuffer);
+    DrawRows(RegionBottomRight().row, RegionTopLeft().row);
     display_.Scrolled(lines, jumpLimit);
 }
 
 void PMTerm::ScrollRegionDown(unsigned lines) {
     Terminal::ScrollRegionDown(lines);
-    RowsScrolled(regionTopLeft.row, regionBottomRight.row, regionTopLeft.column, regionBottomRight.column,
-                 lines, false, false);
-    DrawRows(regionBottomRight.row, regionTopLeft.row);
+    RowsScrolled(RegionTopLeft().row, RegionBottomRight().row, RegionTopLeft().column,
+                 RegionBottomRight().column, lines, false, false);
+    DrawRows(RegionBottomRight().row, RegionTopLeft().row);
     display_.Scrolled(lines, jumpLimit);
 }
 
 void PMTerm::InsertLine(unsigned lines) {
     Terminal::InsertLine(lines);
-    if (cursor.row >= regionBottomRight.row)
-        RowsScrolled(cursor.row, regionBottomRight.row, regionTopLeft.column, regionBottomRight.column, lines,
-                     false, false);
-    DrawRows(regionBottomRight.row, cursor.row);
+    if (Cursor().row >= RegionBottomRight().row)
+        RowsScrolled(Cursor().row, RegionBottomRight().row, RegionTopLeft().column,
+                     RegionBottomRight().column, lines, false, false);
+    DrawRows(RegionBottomRight().row, Cursor().row);
 }
 
 // --- whole screen and erasing ---
 
 void PMTerm::ClearScreen() {
     Terminal::ClearScreen();
-    TextChanged(total.row - 1, 0, 0, total.column - 1);
+    TextChanged(Total().row - 1, 0, 0, Total().column - 1);
     DrawAll();
 }
 
 void PMTerm::EScreen() {
     Terminal::EScreen();
-    TextChanged(total.row - 1, 0, 0, total.column - 1);
+    TextChanged(Total().row - 1, 0, 0, Total().column - 1);
     DrawAll();
 }
 
@@ -406,42 +404,42 @@ void PMTerm::ColorSwitchScreen() {
 
 void PMTerm::EraseToEOL() {
     Terminal::EraseToEOL();
-    TextChanged(cursor.row, cursor.row, cursor.column, total.column - 1);
-    DrawCells(cursor.row, cursor.column, total.column - std::min(cursor.column, total.column));
+    TextChanged(Cursor().row, Cursor().row, Cursor().column, Total().column - 1);
+    DrawCells(Cursor().row, Cursor().column, Total().column - std::min(Cursor().column, Total().column));
 }
 
 void PMTerm::EraseToEndOfScreen() {
     Terminal::EraseToEndOfScreen();
-    TextChanged(cursor.row, 0, 0, total.column - 1);
-    DrawRows(0, cursor.row);
+    TextChanged(Cursor().row, 0, 0, Total().column - 1);
+    DrawRows(0, Cursor().row);
 }
 
 void PMTerm::EraseToCursor() {
     Terminal::EraseToCursor();
-    TextChanged(total.row - 1, cursor.row, 0, total.column - 1);
-    DrawRows(cursor.row, total.row - 1);
+    TextChanged(Total().row - 1, Cursor().row, 0, Total().column - 1);
+    DrawRows(Cursor().row, Total().row - 1);
 }
 
 void PMTerm::EraseLineToCursor() {
     Terminal::EraseLineToCursor();
-    TextChanged(cursor.row, cursor.row, 0, cursor.column);
-    DrawCells(cursor.row, 0, total.column);
+    TextChanged(Cursor().row, Cursor().row, 0, Cursor().column);
+    DrawCells(Cursor().row, 0, Total().column);
 }
 
 void PMTerm::EraseCursorLine() {
     Terminal::EraseCursorLine();
-    TextChanged(cursor.row, cursor.row, 0, total.column - 1);
-    DrawCells(cursor.row, 0, total.column);
+    TextChanged(Cursor().row, Cursor().row, 0, Total().column - 1);
+    DrawCells(Cursor().row, 0, Total().column);
 }
 
 void PMTerm::UpdateLine() {
     Terminal::UpdateLine();
-    DrawCells(cursor.row, 0, total.column);
+    DrawCells(Cursor().row, 0, Total().column);
 }
 
 void PMTerm::UpdateLine(unsigned row) {
     Terminal::UpdateLine(row);
-    DrawCells(row, 0, total.column);
+    DrawCells(row, 0, Total().column);
 }
 
 // --- the window's title from the line ---
@@ -466,7 +464,7 @@ void PMTerm::TextChanged(unsigned top, unsigned bottom, unsigned left, unsigned 
 
 void PMTerm::RowsScrolled(unsigned top, unsigned bottom, unsigned left, unsigned right, unsigned lines,
                           bool up, bool toHistory) {
-    if (selection_.Scrolled(top, bottom, left, right, lines, up, toHistory, total.column)) ShowSelection();
+    if (selection_.Scrolled(top, bottom, left, right, lines, up, toHistory, Total().column)) ShowSelection();
 }
 
 void PMTerm::Beep(unsigned frequency, unsigned milliseconds) {

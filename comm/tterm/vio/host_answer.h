@@ -4,7 +4,6 @@
 // never asked for) is dropped.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <optional>
 
@@ -21,12 +20,11 @@ public:
         expected_ = false;
     }
     // Runs `waitEvents(milliseconds)` (one turn of the event loop) until the
-    // answer has come; null after `limit`, or as soon as `running` is cleared.
-    template <class WaitEvents>
-    std::optional<Answer> Wait(std::chrono::milliseconds limit, const std::atomic<int>& running,
-                               WaitEvents waitEvents) {
+    // answer has come; null after `limit`, or as soon as `running()` is false.
+    template <class Running, class WaitEvents>
+    std::optional<Answer> Wait(std::chrono::milliseconds limit, Running running, WaitEvents waitEvents) {
         const auto end = std::chrono::steady_clock::now() + limit;
-        for (auto now = std::chrono::steady_clock::now(); !answer_ && running && now < end;
+        for (auto now = std::chrono::steady_clock::now(); !answer_ && running() && now < end;
              now = std::chrono::steady_clock::now())
             waitEvents(static_cast<unsigned long>(
                 std::chrono::ceil<std::chrono::milliseconds>(end - now).count()));

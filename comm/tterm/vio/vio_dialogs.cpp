@@ -299,11 +299,11 @@ bool VioDialogs::OnHostRecord(const PipeMessage& record) {
 void VioDialogs::Send(const PipeMessage& message) { SendAll({message}); }
 
 bool VioDialogs::SendAll(const std::vector<PipeMessage>& messages) {
-    if (!terminal_.messagePipe) return false;
+    if (!terminal_.MessagePipe()) return false;
     MessagePipeLock lock(terminal_);
     for (const PipeMessage& message : messages) {
         SendToFrontEndPipe(terminal_, message);
-        if (terminal_.messagePipe->rc != 0) return false;
+        if (terminal_.MessagePipe()->rc != 0) return false;
     }
     return true;
 }
@@ -312,8 +312,10 @@ template <class Answer>
 std::optional<Answer> VioDialogs::Ask(HostAnswer<Answer>& answer, const PipeMessage& question) {
     answer.Expect();
     std::optional<Answer> got;
-    if (SendAll({question})) got = answer.Wait(kAnswerLimit, terminal_.running, VioWaitEvents);
-    if (!got && terminal_.running) VioShowHint("kaltrix does not answer");
+    if (SendAll({question}))
+        got = answer.Wait(
+            kAnswerLimit, [this] { return terminal_.Running(); }, VioWaitEvents);
+    if (!got && terminal_.Running()) VioShowHint("kaltrix does not answer");
     return got;
 }
 
@@ -449,6 +451,6 @@ void VioDialogs::RunScript() {
 void VioDialogs::AnswerPull(const PullRequest& request) {
     std::string label = request.prompt.empty() ? "The script asks: " : request.prompt + " ";
     std::optional<std::string> line = Prompt(label, nullptr, TextFits);
-    if (!terminal_.running) return;
+    if (!terminal_.Running()) return;
     Send(TextRecord(TM_PULL_ANSWER, request.number, line ? 0 : 1, line.value_or("")));
 }

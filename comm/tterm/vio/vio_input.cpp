@@ -56,12 +56,12 @@ void VIOTerm::SendPendingBreak() {
 // cursor moving runs a selection inside it); what the host sends meanwhile
 // waits in the pipe.
 void VIOTerm::PauseOutput() {
-    if (pauses_++ == 0 && dataPipe) VioPauseWatch(dataPipe->Descriptor(), true);
+    if (pauses_++ == 0 && DataPipe()) VioPauseWatch(DataPipe()->Descriptor(), true);
 }
 
 void VIOTerm::ResumeOutput() {
     if (pauses_ == 0 || --pauses_ > 0) return;
-    if (dataPipe) VioPauseWatch(dataPipe->Descriptor(), false);
+    if (DataPipe()) VioPauseWatch(DataPipe()->Descriptor(), false);
 }
 
 // Pasted text goes to the line as it was pasted, past the key program, in
@@ -88,11 +88,11 @@ int VIOTerm::WaitForKey(_KBDKEYINFO* key, bool followWindow) {
         dialogs->Idle();
         DrawDamage();
         // Only when the host had no message pipe yet at the start.
-        if (!messagesWatched_ && running) WatchMessagePipe();
+        if (!messagesWatched_ && Running()) WatchMessagePipe();
         if (followWindow) FollowWindow();
         KbdCharIn(key, kKeyPollMs);
         if (key->fbStatus != 0) return 0;
-        if (!running) return 1;
+        if (!Running()) return 1;
     }
 }
 
@@ -109,7 +109,7 @@ void VIOTerm::ReadLoop() {
                        " u upload, " + prefix + " d download, " + KbdScrollLockKeyName() + " Scroll Lock";
     VioShowHint(hint.c_str());
     _KBDKEYINFO key{};
-    while (running) {
+    while (Running()) {
         if (WaitForKey(&key, true) != 0) break;
         // Once the line has closed, any key ends the terminal as the quit key does.
         if (lineClosed) {
@@ -182,8 +182,8 @@ void VIOTerm::ReadLoop() {
         flags.Cntrl = (key.fsState & KBD_CTRL) ? 1 : 0;
         if (std::string own = backspace.Override(key.chScan, flags); !own.empty())
             SendToHost(own.data(), static_cast<int>(own.size()));
-        else if (keyObject)
-            keyObject->soft_key(key.chChar, key.chScan, flags);
+        else if (KeyObject())
+            KeyObject()->soft_key(key.chChar, key.chScan, flags);
     }
 }
 
@@ -199,21 +199,21 @@ void VIOTerm::ShowScrollLockState(bool on) {
 
 void VIOTerm::ProcessMoving(_KBDKEYINFO& key) {
     PauseOutput();
-    ScreenSize remembered = cursor;
+    ScreenSize remembered = Cursor();
     while (ScrollLockOn(key)) {
         if ((key.fsState & kEitherShift) && IsArrow(key.chScan)) ProcessSelecting(key);
         switch (key.chScan) {
             case scan::Right:
-                if (cursor.column + 1 < total.column) MoveCursor(cursor.row, cursor.column + 1);
+                if (Cursor().column + 1 < Total().column) MoveCursor(Cursor().row, Cursor().column + 1);
                 break;
             case scan::Left:
-                if (cursor.column != 0) MoveCursor(cursor.row, cursor.column - 1);
+                if (Cursor().column != 0) MoveCursor(Cursor().row, Cursor().column - 1);
                 break;
             case scan::Up:
-                if (cursor.row + 1 < total.row) MoveCursor(cursor.row + 1, cursor.column);
+                if (Cursor().row + 1 < Total().row) MoveCursor(Cursor().row + 1, Cursor().column);
                 break;
             case scan::Down:
-                if (cursor.row != 0) MoveCursor(cursor.row - 1, cursor.column);
+                if (Cursor().row != 0) MoveCursor(Cursor().row - 1, Cursor().column);
                 break;
             default:
                 break;
@@ -226,23 +226,23 @@ void VIOTerm::ProcessMoving(_KBDKEYINFO& key) {
 }
 
 Character** VIOTerm::SaveScreen() {
-    Character** saved = new (std::nothrow) Character*[total.row]();
+    Character** saved = new (std::nothrow) Character*[Total().row]();
     if (!saved) return nullptr;
-    for (unsigned r = 0; r < total.row; ++r) {
-        saved[r] = new (std::nothrow) Character[total.column];
+    for (unsigned r = 0; r < Total().row; ++r) {
+        saved[r] = new (std::nothrow) Character[Total().column];
         if (!saved[r]) {
             for (unsigned k = 0; k < r; ++k) delete[] saved[k];
             delete[] saved;
             return nullptr;
         }
-        std::copy_n(Row(r), total.column, saved[r]);
+        std::copy_n(Row(r), Total().column, saved[r]);
     }
     return saved;
 }
 
 void VIOTerm::RestoreScreen(Character** saved) {
-    for (unsigned r = 0; r < total.row; ++r) {
-        std::copy_n(saved[r], total.column, Row(r));
+    for (unsigned r = 0; r < Total().row; ++r) {
+        std::copy_n(saved[r], Total().column, Row(r));
         delete[] saved[r];
     }
     delete[] saved;
@@ -252,7 +252,7 @@ bool VIOTerm::MoveSelectionEnd(const _KBDKEYINFO& key) {
     ScreenSize before = selectEnd;
     switch (key.chScan) {
         case scan::Right:
-            if (selectEnd.column + 1 < total.column) {
+            if (selectEnd.column + 1 < Total().column) {
                 ++selectEnd.column;
             } else if (selectEnd.row > 0) {
                 --selectEnd.row;
@@ -262,13 +262,13 @@ bool VIOTerm::MoveSelectionEnd(const _KBDKEYINFO& key) {
         case scan::Left:
             if (selectEnd.column > 0) {
                 --selectEnd.column;
-            } else if (selectEnd.row + 1 < total.row) {
+            } else if (selectEnd.row + 1 < Total().row) {
                 ++selectEnd.row;
-                selectEnd.column = total.column - 1;
+                selectEnd.column = Total().column - 1;
             }
             break;
         case scan::Up:
-            if (selectEnd.row + 1 < total.row) ++selectEnd.row;
+            if (selectEnd.row + 1 < Total().row) ++selectEnd.row;
             break;
         case scan::Down:
             if (selectEnd.row > 0) --selectEnd.row;
@@ -286,7 +286,7 @@ void VIOTerm::ProcessSelecting(_KBDKEYINFO& key) {
         ResumeOutput();
         return;
     }
-    selectAnchor = selectEnd = cursor;
+    selectAnchor = selectEnd = Cursor();
     HideCursor();
     SelectText(saved, 1);
     while (ScrollLockOn(key)) {

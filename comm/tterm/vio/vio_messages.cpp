@@ -19,33 +19,33 @@ constexpr unsigned long kStateWaitMessage = 0x0100;
 }  // namespace
 
 void VIOTerm::StartServing() {
-    if (dataPipe) {
-        dataPipe->SetState(NP_NOWAIT);
+    if (DataPipe()) {
+        DataPipe()->SetState(NP_NOWAIT);
         block_.resize(BlockSize);
-        VioWatch(dataPipe->Descriptor(), [this] { ReadData(); });
-        if (pauses_ > 0) VioPauseWatch(dataPipe->Descriptor(), true);
+        VioWatch(DataPipe()->Descriptor(), [this] { ReadData(); });
+        if (pauses_ > 0) VioPauseWatch(DataPipe()->Descriptor(), true);
     }
     WatchMessagePipe();
 }
 
 void VIOTerm::ReadData() {
-    const unsigned long rc = dataPipe->ReadBuf(reinterpret_cast<char*>(block_.data()), BlockSize);
-    if (rc == 0 && dataPipe->bytesRead > 0) {
-        Receive(block_.data(), static_cast<unsigned>(dataPipe->bytesRead));
+    const unsigned long rc = DataPipe()->ReadBuf(reinterpret_cast<char*>(block_.data()), BlockSize);
+    if (rc == 0 && DataPipe()->bytesRead > 0) {
+        Receive(block_.data(), static_cast<unsigned>(DataPipe()->bytesRead));
         DrawDamage();
         return;
     }
     if (rc == ERROR_NO_DATA) return;
     // The host has gone, and what it sent before has been shown.
-    VioUnwatch(dataPipe->Descriptor());
+    VioUnwatch(DataPipe()->Descriptor());
     Stop();
 }
 
 bool VIOTerm::WatchMessagePipe() {
-    if (messagesWatched_ || !messagePipe) return messagesWatched_;
+    if (messagesWatched_ || !MessagePipe()) return messagesWatched_;
     if (!OpenHostMessagePipe(*this)) return false;
     messagesWatched_ = true;
-    VioWatch(messagePipe->Descriptor(), [this] { ReadHostMessages(); });
+    VioWatch(MessagePipe()->Descriptor(), [this] { ReadHostMessages(); });
     return true;
 }
 
@@ -57,7 +57,7 @@ void VIOTerm::ReadHostMessages() {
         if (request.code == TM_SCRIPT_LINE || request.code == TM_LINE_STATE) VioShowHint(request.Text().c_str());
     });
     dialogs->AfterHostRecords();
-    if (!open) VioUnwatch(messagePipe->Descriptor());
+    if (!open) VioUnwatch(MessagePipe()->Descriptor());
 }
 
 void VIOTerm::ShowLineClosed(const std::string& notice) {
@@ -71,16 +71,16 @@ std::string VIOTerm::SelectionText() const {
         std::swap(start, finish);
     auto chars = [this](unsigned row, unsigned from, unsigned to, std::string& out) {
         const Character* cells = Row(row);
-        for (unsigned c = from; cells && c <= to && c < total.column; ++c) out += cells[c].character;
+        for (unsigned c = from; cells && c <= to && c < Total().column; ++c) out += cells[c].character;
     };
     std::string text;
     if (start.row == finish.row) {
         chars(start.row, start.column, finish.column, text);
     } else {
-        chars(start.row, start.column, total.column - 1, text);
+        chars(start.row, start.column, Total().column - 1, text);
         text += '\n';
         for (unsigned r = start.row - 1; r > finish.row; --r) {
-            chars(r, 0, total.column - 1, text);
+            chars(r, 0, Total().column - 1, text);
             text += '\n';
         }
         chars(finish.row, 0, finish.column, text);
@@ -94,8 +94,8 @@ bool VIOTerm::ClipboardAccepts(std::uint32_t what, std::uint32_t count) {
     std::string request = PipeMessage::Short(TM_CLIPBOARD, what, count).Encode();
     char reply[PipeMessage::ShortSize];
     unsigned long replySize = sizeof reply;
-    messagePipe->Transact(request.data(), request.size(), reply, replySize);
-    if (messagePipe->rc != 0) return false;
+    MessagePipe()->Transact(request.data(), request.size(), reply, replySize);
+    if (MessagePipe()->rc != 0) return false;
     std::optional<PipeMessage> answer = PipeMessage::Decode(reply, replySize);
     return answer && answer->code == TM_CLIPBOARD_REPLY && answer->p1 == 1;
 }
@@ -110,7 +110,7 @@ void VIOTerm::CopySelectToBuff() {
     for (; offset + full <= count; offset += full) {
         SendToFrontEndPipe(*this,
                            PipeMessage::Long(TM_CLIPBOARD_DATA, offset, full, text.data() + offset, full));
-        messagePipe->WaitForRead();
+        MessagePipe()->WaitForRead();
     }
     if (offset < count)
         SendToFrontEndPipe(*this, PipeMessage::Long(TM_CLIPBOARD_DATA, offset, count - offset,
@@ -120,16 +120,16 @@ void VIOTerm::CopySelectToBuff() {
 void VIOTerm::ProcessPaste() {
     MessagePipeLock lock(*this);
     bool accepted = ClipboardAccepts(CLIPBOARD_PASTE, 0);
-    messagePipe->SetState(kStateWaitMessage);
+    MessagePipe()->SetState(kStateWaitMessage);
     while (accepted) {
         char record[PipeMessage::LongSize];
-        messagePipe->ReadBuf(record, sizeof record);
-        if (messagePipe->rc != 0) break;
-        std::optional<PipeMessage> piece = PipeMessage::Decode(record, messagePipe->bytesRead);
+        MessagePipe()->ReadBuf(record, sizeof record);
+        if (MessagePipe()->rc != 0) break;
+        std::optional<PipeMessage> piece = PipeMessage::Decode(record, MessagePipe()->bytesRead);
         if (!piece) break;
         std::uint32_t used = std::min<std::uint32_t>(piece->p2, PipeMessage::DataSize);
         if (used > 0) SendToHost(piece->data.data(), static_cast<int>(used));
         if (piece->p2 != PipeMessage::DataSize) break;
     }
-    messagePipe->SetState(kStateNoWaitMessage);
+    MessagePipe()->SetState(kStateNoWaitMessage);
 }

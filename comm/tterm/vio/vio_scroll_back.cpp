@@ -41,7 +41,7 @@ bool VIOTerm::ShowMatch(bool older) {
     if (!found.back) return false;
     match_ = found;
     // The match a few rows above the bottom, so the lines after it show too.
-    const unsigned lift = visible.row / 3;
+    const unsigned lift = Visible().row / 3;
     ShowHistoryLine(match_.back > lift ? match_.back - lift : 1);
     return true;
 }
@@ -52,8 +52,8 @@ void VIOTerm::HighlightMatch() {
     Character* cells = Row(row);
     if (!cells) return;
     const auto highlight =
-        static_cast<unsigned char>((scrollBackForeground & 0x07) << 4 | (scrollBackBackground & 0x07));
-    for (unsigned c = match_.column; c < match_.column + searchText_.size() && c < total.column; ++c)
+        static_cast<unsigned char>((ScrollBackForeground() & 0x07) << 4 | (ScrollBackBackground() & 0x07));
+    for (unsigned c = match_.column; c < match_.column + searchText_.size() && c < Total().column; ++c)
         cells[c].attribute = highlight;
 }
 
@@ -64,7 +64,7 @@ void VIOTerm::ShowScrollBackState(Browse how, const std::string& note) {
         text += ": empty";
     } else {
         const unsigned newest = HistoryPosition();
-        const unsigned oldest = std::min(count, newest + visible.row - 1);
+        const unsigned oldest = std::min(count, newest + Visible().row - 1);
         text += " " + std::to_string(count - oldest + 1) + "-" + std::to_string(count - newest + 1) + "/" +
                 std::to_string(count);
     }
@@ -77,7 +77,7 @@ void VIOTerm::ShowScrollBackState(Browse how, const std::string& note) {
 }
 
 void VIOTerm::BrowseHistory(Browse how, _KBDKEYINFO& key, bool askFirst) {
-    const ScreenSize remembered = cursor;
+    const ScreenSize remembered = Cursor();
     if (askFirst && !AskSearchText()) return;
     PauseOutput();
     Character** saved = SaveScreen();
@@ -120,7 +120,7 @@ void VIOTerm::BrowseHistory(Browse how, _KBDKEYINFO& key, bool askFirst) {
     RestoreScreen(saved);
     LeaveHistory();
     match_ = {};
-    cursor = remembered;
+    Terminal::MoveCursor(remembered.row, remembered.column);
     UpdateScreen();
     ShowCursor();
     VioShowHint(how == Browse::WhileScrollLock ? "Scroll-back left; Scroll Lock is off"

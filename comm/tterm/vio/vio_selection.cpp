@@ -35,10 +35,10 @@ void VIOTerm::SelectText(Character**, char first) {
         cell.attribute = Highlighted(cell.attribute);
         WriteCharAt(cell, selectEnd);
     } else {
-        for (unsigned r = 0; r < total.row; ++r) {
+        for (unsigned r = 0; r < Total().row; ++r) {
             Character* cells = Row(r);
             bool changed = false;
-            for (unsigned c = 0; c < total.column; ++c) {
+            for (unsigned c = 0; c < Total().column; ++c) {
                 if (InSelection(r, c, selectAnchor, lastDrawnEnd) !=
                     InSelection(r, c, selectAnchor, selectEnd)) {
                     cells[c].attribute = Highlighted(cells[c].attribute);
@@ -55,17 +55,19 @@ bool VIOTerm::NextMouseEvent(MOUEVENTINFO& event) {
     for (;;) {
         MouReadEventQue(mouseHandle, &event, kMousePollMs);
         if (event.time != 0) return true;
-        if (!running) return false;
+        if (!Running()) return false;
     }
 }
 
 void VIOTerm::ProcessMouse() {
     MOUEVENTINFO event{};
     if (MouReadEventQue(mouseHandle, &event, VIO_NOWAIT) != 0 || event.time == 0) return;
-    if (event.fs == MOUSE_MOTION || event.row >= visible.row || event.col + columnOffset >= total.column) return;
+    if (event.fs == MOUSE_MOTION || event.row >= Visible().row ||
+        event.col + ColumnOffset() >= Total().column)
+        return;
     if (!(event.fs & kButton1)) return;
     auto toBuffer = [this](const MOUEVENTINFO& e) {
-        return ScreenSize{visible.row - 1 - e.row + rowOffset, e.col + columnOffset};
+        return ScreenSize{Visible().row - 1 - e.row + RowOffset(), e.col + ColumnOffset()};
     };
     PauseOutput();
     selectAnchor = selectEnd = toBuffer(event);
@@ -73,7 +75,7 @@ void VIOTerm::ProcessMouse() {
         SelectText(saved, 1);
         bool live = true;
         while ((event.fs & kButton1) && !(event.fs & kButton2)) {
-            if (event.row < visible.row && event.col + columnOffset < total.column) {
+            if (event.row < Visible().row && event.col + ColumnOffset() < Total().column) {
                 selectEnd = toBuffer(event);
                 SelectText(saved, 0);
             }

@@ -75,7 +75,7 @@ VIOCURSORINFO CursorShape(bool hidden) {
 VIOTerm::VIOTerm(ScreenSize& visibleSize, ScreenSize& virtualSize, char* termName)
     : Terminal(visibleSize, virtualSize, 0) {
     ThisInst = this;
-    keyObject = new VIOKeyObject(*this, termName, this);
+    SetKeyObject(new VIOKeyObject(*this, termName, this));
     dialogs = std::make_unique<VioDialogs>(*this, [this](KBDKEYINFO& key) { return NextKey(key); });
     dialogs->AddCommand("/", "Search the scroll-back (n older, N newer)", [this] { SearchScrollBack(); });
     SetDefaultColours(colours);
@@ -104,8 +104,8 @@ VIOTerm::VIOTerm(ScreenSize& visibleSize, ScreenSize& virtualSize, char* termNam
 VIOTerm::~VIOTerm() {
     std::signal(SIGINT, SIG_IGN);
     Stop();
-    if (dataPipe) VioUnwatch(dataPipe->Descriptor());
-    if (messagePipe) VioUnwatch(messagePipe->Descriptor());
+    if (DataPipe()) VioUnwatch(DataPipe()->Descriptor());
+    if (MessagePipe()) VioUnwatch(MessagePipe()->Descriptor());
     MouSetEventHandler(nullptr);
     if (mouseHandle) MouClose(mouseHandle);
     KbdSetQuitHandler(nullptr);
@@ -116,15 +116,15 @@ VIOTerm::~VIOTerm() {
 // --- helpers ---
 
 bool VIOTerm::Accept(unsigned row, unsigned column, const char* text) {
-    if (row < total.row && column < total.column) return true;
+    if (row < Total().row && column < Total().column) return true;
     TheErrorLog().Add(text, row, column);
     return false;
 }
 
 unsigned VIOTerm::ScreenRow(unsigned row) const {
     long screen =
-        static_cast<long>(visible.row) - 1 - (static_cast<long>(row) - static_cast<long>(rowOffset));
-    return screen < 0 || screen >= static_cast<long>(visible.row) ? ~0u : static_cast<unsigned>(screen);
+        static_cast<long>(Visible().row) - 1 - (static_cast<long>(row) - static_cast<long>(RowOffset()));
+    return screen < 0 || screen >= static_cast<long>(Visible().row) ? ~0u : static_cast<unsigned>(screen);
 }
 
 bool VIOTerm::BringIntoView(unsigned row, unsigned column) {
@@ -135,21 +135,22 @@ bool VIOTerm::BringIntoView(unsigned row, unsigned column) {
 
 void VIOTerm::DrawCells(unsigned row, unsigned column, unsigned count) {
     const Character* cells = Row(row);
-    if (!cells || column >= total.column || column < columnOffset) return;
-    unsigned screenColumn = column - columnOffset;
-    if (screenColumn >= visible.column) return;
-    count = std::min({count, total.column - column, visible.column - screenColumn});
+    if (!cells || column >= Total().column || column < ColumnOffset()) return;
+    unsigned screenColumn = column - ColumnOffset();
+    if (screenColumn >= Visible().column) return;
+    count = std::min({count, Total().column - column, Visible().column - screenColumn});
     VioWrtCellStr(reinterpret_cast<const VIOCELL*>(cells + column), count, ScreenRow(row), screenColumn);
 }
 
 void VIOTerm::DrawCursor() {
-    if (cursor.column < columnOffset) return;
-    VioSetCurPos(ScreenRow(cursor.row), cursor.column - columnOffset);
+    if (Cursor().column < ColumnOffset()) return;
+    VioSetCurPos(ScreenRow(Cursor().row), Cursor().column - ColumnOffset());
 }
 
 void VIOTerm::DrawDamage() {
     TakeDamage([this](unsigned row) {
-        if (row >= rowOffset && row < rowOffset + visible.row) DrawCells(row, columnOffset, visible.column);
+        if (row >= RowOffset() && row < RowOffset() + Visible().row)
+            DrawCells(row, ColumnOffset(), Visible().column);
     });
     DrawCursor();
 }
@@ -161,14 +162,14 @@ void VIOTerm::MoveCursor(ScreenSize& position) { MoveCursor(position.row, positi
 void VIOTerm::MoveCursor(unsigned row, unsigned column) {
     if (!Accept(row, column, "Move Cursor Attempt to ")) return;
     Terminal::MoveCursor(row, column);
-    BringIntoView(cursor.row, cursor.column);
+    BringIntoView(Cursor().row, Cursor().column);
     DrawCursor();
 }
 
 void VIOTerm::UpdateCursor() {
-    if (!Accept(cursor.row, cursor.column, "Illegal Cursor Movement Caught in UpdateCursor ")) return;
+    if (!Accept(Cursor().row, Cursor().column, "Illegal Cursor Movement Caught in UpdateCursor ")) return;
     Terminal::UpdateCursor();
-    BringIntoView(cursor.row, cursor.column);
+    BringIntoView(Cursor().row, Cursor().column);
     DrawCursor();
 }
 
@@ -201,11 +202,11 @@ void VIOTerm::WriteCharAt(Character& cell, ScreenSize& position) {
 
 void VIOTerm::WriteString(char* text, int length) {
     Terminal::WriteString(text, length);
-    if (length <= 0 || cursor.column >= total.column) return;
-    unsigned n = std::min(static_cast<unsigned>(length), total.column - cursor.column);
-    unsigned last = cursor.column + n - 1;
-    if (last >= columnOffset + visible.column || cursor.column < columnOffset) {
-        columnOffset = cursor.column + n >= visible.column ? cursor.column + n - visible.column : 0;
+    if (length <= 0 || Cursor().column >= Total().column) return;
+    unsigned n = std::min(static_cast<unsigned>(length), Total().column - Cursor().column);
+    unsigned last = Cursor().column + n - 1;
+    if (last >= ColumnOffset() + Visible().column || Cursor().column < ColumnOffset()) {
+        SetColumnOffset(Cursor().column + n >= Visible().column ? Cursor().column + n - Visible().column : 0);
         UpdateScreen();
     }
 }
@@ -231,19 +232,19 @@ void VIOTerm::Beep(unsigned frequency, unsigned milliseconds) {
 
 void VIOTerm::UpdateLine() {
     Terminal::UpdateLine();
-    DrawCells(cursor.row, columnOffset, visible.column);
+    DrawCells(Cursor().row, ColumnOffset(), Visible().column);
 }
 
 void VIOTerm::UpdateLine(unsigned row) {
     Terminal::UpdateLine(row);
-    if (row >= total.row) return;
-    if (row < rowOffset || row >= rowOffset + visible.row)
-        rowOffset = row >= visible.row ? row + 1 - visible.row : 0;
-    DrawCells(row, columnOffset, visible.column);
+    if (row >= Total().row) return;
+    if (row < RowOffset() || row >= RowOffset() + Visible().row)
+        SetRowOffset(row >= Visible().row ? row + 1 - Visible().row : 0);
+    DrawCells(row, ColumnOffset(), Visible().column);
 }
 
 void VIOTerm::UpdateScreen() {
-    for (unsigned r = rowOffset; r < rowOffset + visible.row; ++r) UpdateLine(r);
+    for (unsigned r = RowOffset(); r < RowOffset() + Visible().row; ++r) UpdateLine(r);
     DrawCursor();
 }
 
@@ -262,15 +263,15 @@ void VIOTerm::FollowWindow() {
         VioGetSize(&window->rows, &window->columns);
     }
     const screen_size::Size wanted = screen_size::For(*sizeChoice, window);
-    if (wanted.rows == total.row && wanted.columns == total.column) return;
+    if (wanted.rows == Total().row && wanted.columns == Total().column) return;
     ScreenSize size{wanted.rows, wanted.columns};
-    visible = size;
     Resize(size);
+    SetVisible(size);
     VioSetScreenSize(size.row, size.column);
     UpdateScreen();
     MessagePipeLock lock(*this);
-    if (messagePipe && messagePipe->GetStatus() == NP_STATE_CONNECTED)
-        SendToFrontEndPipe(*this, PipeMessage::Short(TM_WINDOW_SIZE, total.row, total.column));
+    if (MessagePipe() && MessagePipe()->GetStatus() == NP_STATE_CONNECTED)
+        SendToFrontEndPipe(*this, PipeMessage::Short(TM_WINDOW_SIZE, Total().row, Total().column));
 }
 
 // --- view movement ---
@@ -290,9 +291,10 @@ unsigned OffsetBack(unsigned offset, unsigned n) {
 
 }  // namespace
 
-bool VIOTerm::MoveView(unsigned& offset, unsigned to) {
-    if (to == offset) return false;
-    offset = to;
+bool VIOTerm::MoveView(unsigned rowOffset, unsigned columnOffset) {
+    if (rowOffset == RowOffset() && columnOffset == ColumnOffset()) return false;
+    SetRowOffset(rowOffset);
+    SetColumnOffset(columnOffset);
     UpdateScreen();
     return true;
 }
@@ -300,19 +302,19 @@ bool VIOTerm::MoveView(unsigned& offset, unsigned to) {
 // At the edge of the buffer, a user's terminal smaller than the screen moves
 // its view of the screen instead.
 void VIOTerm::ShiftRight(unsigned n) {
-    if (!MoveView(columnOffset, OffsetForward(columnOffset, n, total.column - visible.column)))
+    if (!MoveView(RowOffset(), OffsetForward(ColumnOffset(), n, Total().column - Visible().column)))
         VioMoveView(0, static_cast<int>(n));
 }
 
 void VIOTerm::ShiftLeft(unsigned n) {
-    if (!MoveView(columnOffset, OffsetBack(columnOffset, n))) VioMoveView(0, -static_cast<int>(n));
+    if (!MoveView(RowOffset(), OffsetBack(ColumnOffset(), n))) VioMoveView(0, -static_cast<int>(n));
 }
 
 void VIOTerm::ShiftUp(unsigned n) {
-    if (!MoveView(rowOffset, OffsetForward(rowOffset, n, total.row - visible.row)))
+    if (!MoveView(OffsetForward(RowOffset(), n, Total().row - Visible().row), ColumnOffset()))
         VioMoveView(-static_cast<int>(n), 0);
 }
 
 void VIOTerm::ShiftDown(unsigned n) {
-    if (!MoveView(rowOffset, OffsetBack(rowOffset, n))) VioMoveView(static_cast<int>(n), 0);
+    if (!MoveView(OffsetBack(RowOffset(), n), ColumnOffset())) VioMoveView(static_cast<int>(n), 0);
 }

@@ -115,8 +115,8 @@ private:
     bool Accept(unsigned row, unsigned column, const char* text);
     // Brings (row, column) into the window; true when the window moved (and was redrawn).
     bool BringIntoView(unsigned row, unsigned column);
-    // Sets one of the window's offsets, redrawing only when it changes.
-    bool MoveView(unsigned& offset, unsigned to);
+    // Sets the window's offsets, redrawing only when they change.
+    bool MoveView(unsigned rowOffset, unsigned columnOffset);
     // Screen row of buffer row r (may lie outside the window).
     unsigned ScreenRow(unsigned row) const;
     void DrawCells(unsigned row, unsigned column, unsigned count);

@@ -85,16 +85,17 @@ int RunTextTerminal(int argc, char** argv, screen_size::Choice size, char* termN
         std::fprintf(stderr, "%s: cannot start the terminal: out of memory\n", program_invocation_short_name);
         return 1;
     }
-    if (!terminal.dataPipe || terminal.dataPipe->Open() != 0) {
+    if (!terminal.DataPipe() || terminal.DataPipe()->Open() != 0) {
         const char* directory = corelib::PipeDirectory();
-        std::fprintf(stderr, "%s: cannot open the data pipe \"CommPipe\" in %s: %s\n",
-                     program_invocation_short_name, *directory ? directory : "(no pipe directory)",
-                     PipeOpenFailure(terminal.dataPipe ? terminal.dataPipe->rc : ERROR_NOT_ENOUGH_MEMORY));
+        std::fprintf(
+            stderr, "%s: cannot open the data pipe \"CommPipe\" in %s: %s\n", program_invocation_short_name,
+            *directory ? directory : "(no pipe directory)",
+            PipeOpenFailure(terminal.DataPipe() ? terminal.DataPipe()->rc : ERROR_NOT_ENOUGH_MEMORY));
         return 1;
     }
     terminal.ChooseSize(*chosen);
     terminal.ClearScreen();
-    terminal.MoveCursor(terminal.total.row - 1, 0);
+    terminal.MoveCursor(terminal.Total().row - 1, 0);
     // Drawn before the start-up hint goes on the bottom line, which a change there would take away.
     terminal.DrawDamage();
     terminal.StartServing();

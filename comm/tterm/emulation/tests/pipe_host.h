@@ -65,7 +65,7 @@ private:
 // host has gone.
 inline bool WaitUntilStopped(const Terminal& terminal) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (terminal.running && std::chrono::steady_clock::now() < deadline)
+    while (terminal.Running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return !terminal.running;
+    return !terminal.Running();
 }

@@ -63,22 +63,22 @@ std::unique_ptr<T> Play(std::string_view bytes, ScreenSize size, const std::vect
 // Line `line` of the buffer (1 = top), trailing blanks removed.
 inline std::string Line(const Terminal& t, unsigned line) {
     std::string text;
-    const Character* row = t.Row(t.total.row - line);
+    const Character* row = t.Row(t.Total().row - line);
     if (line < 1 || row == nullptr) return text;
-    for (unsigned c = 0; c < t.total.column; ++c) text += row[c].character;
+    for (unsigned c = 0; c < t.Total().column; ++c) text += row[c].character;
     return text.erase(text.find_last_not_of(' ') + 1);
 }
 
 // Every line, top first.
 inline std::vector<std::string> Lines(const Terminal& t) {
     std::vector<std::string> lines;
-    for (unsigned line = 1; line <= t.total.row; ++line) lines.push_back(Line(t, line));
+    for (unsigned line = 1; line <= t.Total().row; ++line) lines.push_back(Line(t, line));
     return lines;
 }
 
 // Attribute of the cell at 1-based line and column.
 inline unsigned Attribute(const Terminal& t, unsigned line, unsigned column) {
-    return t.CellAt(t.total.row - line, column - 1).attribute;
+    return t.CellAt(t.Total().row - line, column - 1).attribute;
 }
 
 struct Position {
@@ -102,11 +102,11 @@ struct ScreenCase {
 
 // A case's name as a test name: letters and digits kept, anything else '_'.
 // The cursor as 1-based line (from the top) and column.
-inline Position Cursor(const Terminal& t) { return {t.total.row - t.cursor.row, t.cursor.column + 1}; }
+inline Position Cursor(const Terminal& t) { return {t.Total().row - t.Cursor().row, t.Cursor().column + 1}; }
 
 // Puts the cursor at 1-based line and column through the model.
 inline void PlaceCursor(Terminal& t, unsigned line, unsigned column) {
-    t.MoveCursor(t.total.row - line, column - 1);
+    t.MoveCursor(t.Total().row - line, column - 1);
 }
 
 }  // namespace screen_fixture

@@ -156,8 +156,8 @@ TEST(EmuBbsBounds, RandomBytesKeepTheModelSound) {
     for (int round = 0; round < 3000; ++round) {
         const std::string bytes = random_stream::Next(random);
         t->Feed(bytes, {random() % bytes.size()});
-        ASSERT_LT(t->cursor.row, t->total.row);
-        ASSERT_LT(t->cursor.column, t->total.column);
+        ASSERT_LT(t->Cursor().row, t->Total().row);
+        ASSERT_LT(t->Cursor().column, t->Total().column);
     }
 }
 

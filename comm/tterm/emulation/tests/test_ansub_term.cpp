@@ -26,9 +26,9 @@ public:
         : Terminal(size, size, 0), ModelTerminal(size, size) {
         ClearAll();
         SetAnsubEmulationMode(mode);
-        for (unsigned line = 1; line <= total.row; ++line) {
-            std::string text(total.column, char('a' + line - 1));
-            WriteStringAt(text.data(), static_cast<int>(text.size()), total.row - line, 0);
+        for (unsigned line = 1; line <= Total().row; ++line) {
+            std::string text(Total().column, char('a' + line - 1));
+            WriteStringAt(text.data(), static_cast<int>(text.size()), Total().row - line, 0);
         }
     }
     void Feed(const std::string& bytes, const std::vector<std::size_t>& cuts = {}) {
@@ -310,8 +310,8 @@ TEST(AnsubBounds, RandomBytesKeepTheModelSound) {
         for (int round = 0; round < 2000; ++round) {
             const std::string bytes = random_stream::Next(random);
             t.Feed(bytes, {random() % bytes.size()});
-            ASSERT_LT(t.cursor.row, t.total.row);
-            ASSERT_LT(t.cursor.column, t.total.column);
+            ASSERT_LT(t.Cursor().row, t.Total().row);
+            ASSERT_LT(t.Cursor().column, t.Total().column);
         }
     }
 }

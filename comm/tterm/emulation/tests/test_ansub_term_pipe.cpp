@@ -28,7 +28,7 @@ protected:
         ASSERT_TRUE(host_.Serving());
         ScreenSize size{24, 80};
         term_ = std::make_unique<ANSUBTerm>(1, size, size);
-        ASSERT_EQ(term_->dataPipe->rc, 0u) << "the terminal opens CommPipe";
+        ASSERT_EQ(term_->DataPipe()->rc, 0u) << "the terminal opens CommPipe";
         ASSERT_TRUE(host_.Accept());
     }
     void TearDown() override { term_.reset(); }
@@ -48,23 +48,23 @@ TEST_F(StandAloneEngine, SplitStreamReachesTheModelAndThePositionIsReported) {
         ASSERT_TRUE(host_.Send(piece));
     EXPECT_EQ(host_.Receive(6), ESC + "[4;1R");
 
-    term_->screenMutex->Request();
+    term_->ScreenMutex()->Request();
     EXPECT_EQ(Line(*term_, 1), "Hello");
     EXPECT_EQ(Line(*term_, 3), "   Red done");
     EXPECT_EQ(Attribute(*term_, 3, 4), 0x1Cu);
     EXPECT_EQ(Attribute(*term_, 3, 6), 0x1Cu);
     EXPECT_EQ(Attribute(*term_, 3, 7), 0x07u);
     EXPECT_EQ(Cursor(*term_), (Position{4, 1}));
-    term_->screenMutex->Release();
+    term_->ScreenMutex()->Release();
 }
 
 TEST_F(StandAloneEngine, ModeZeroDoesNotReportThePosition) {
     term_->StartWriteThread();
     ASSERT_TRUE(host_.Send("\x1b[6nok"));
     EXPECT_EQ(host_.Receive(1, 300ms), "");
-    term_->screenMutex->Request();
+    term_->ScreenMutex()->Request();
     EXPECT_EQ(Line(*term_, 1), "ok");
-    term_->screenMutex->Release();
+    term_->ScreenMutex()->Release();
 }
 
 TEST_F(StandAloneEngine, TheLoopEndsWhenTheHostGoesAway) {

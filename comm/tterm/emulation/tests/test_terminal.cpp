@@ -28,14 +28,14 @@ public:
 
     // Writes text at the start of 1-based line `line`.
     void Put(unsigned line, const std::string& text) {
-        WriteStringAt(const_cast<char*>(text.c_str()), static_cast<int>(text.size()), total.row - line, 0);
+        WriteStringAt(const_cast<char*>(text.c_str()), static_cast<int>(text.size()), Total().row - line, 0);
     }
     // Writes the lines "L1" .. "L<count>" as a host would, top line first,
     // scrolling once the screen is full.
     void Numbered(unsigned count) {
         for (unsigned n = 1; n <= count; ++n) {
-            if (n > total.row) ScrollUp(1);
-            Put(std::min(n, total.row), "L" + std::to_string(n));
+            if (n > Total().row) ScrollUp(1);
+            Put(std::min(n, Total().row), "L" + std::to_string(n));
         }
     }
 };
@@ -47,8 +47,8 @@ TEST(TerminalModel, PositionsOutsideTheBufferChangeNothing) {
     t.MoveCursor(1, 2);
     t.MoveCursor(4, 0);
     t.MoveCursor(0, 10);
-    EXPECT_EQ(t.cursor.row, 1u);
-    EXPECT_EQ(t.cursor.column, 2u);
+    EXPECT_EQ(t.Cursor().row, 1u);
+    EXPECT_EQ(t.Cursor().column, 2u);
     t.WriteCharAt('X', 4, 0);
     t.WriteCharAt('X', 0, 10);
     t.WriteStringAt(const_cast<char*>("XY"), 2, 7, 0);
@@ -67,9 +67,9 @@ TEST(TerminalModel, WritesAreClippedAtTheRowEndAndLeaveTheCursor) {
     t.WriteString(const_cast<char*>("123456"), 6);
     EXPECT_EQ(Line(t, 1), "     123");
     EXPECT_EQ(Line(t, 2), "");
-    EXPECT_EQ(t.cursor.column, 5u);
+    EXPECT_EQ(t.Cursor().column, 5u);
     t.AdvanceCursor(100);
-    EXPECT_EQ(t.cursor.column, 7u);
+    EXPECT_EQ(t.Cursor().column, 7u);
 }
 
 TEST(TerminalModel, ErasesFollowTheCursor) {
@@ -114,8 +114,7 @@ TEST(TerminalModel, ScrollUpKeepsTheLinesThatLeaveTheTop) {
 TEST(TerminalModel, RegionScrollsStayInsideTheRegion) {
     ModelOnly t({5, 4}, {5, 4}, 10);
     for (unsigned line = 1; line <= 5; ++line) t.Put(line, std::string(4, char('0' + line)));
-    t.regionTopLeft = {3, 0};  // lines 2 to 4
-    t.regionBottomRight = {1, 3};
+    t.SetRegion({3, 0}, {1, 3});  // lines 2 to 4
     t.ScrollRegionUp(1);
     EXPECT_EQ(Lines(t), (std::vector<std::string>{"1111", "3333", "4444", "", "5555"}));
     t.ScrollRegionDown(2);
@@ -132,8 +131,7 @@ TEST(TerminalModel, RegionScrollsStayInsideTheRegion) {
 TEST(TerminalModel, ANarrowRegionScrollsOnlyItsColumns) {
     ModelOnly t({3, 4}, {3, 4}, 10);
     for (unsigned line = 1; line <= 3; ++line) t.Put(line, std::string(4, char('0' + line)));
-    t.regionTopLeft = {2, 1};  // columns 2 and 3 of every line
-    t.regionBottomRight = {0, 2};
+    t.SetRegion({2, 1}, {0, 2});  // columns 2 and 3 of every line
     t.ScrollRegionUp(1);
     EXPECT_EQ(Lines(t), (std::vector<std::string>{"1221", "2332", "3  3"}));
     t.ScrollRegionDown(1);
@@ -154,8 +152,7 @@ TEST(TerminalModel, DamageNamesTheRowsThatChanged) {
     t.Put(2, "ab");
     t.EraseCells(0, 1, 2);
     EXPECT_EQ(taken(), (std::vector<unsigned>{2, 0}));
-    t.regionTopLeft = {2, 0};
-    t.regionBottomRight = {1, 4};
+    t.SetRegion({2, 0}, {1, 4});
     t.ScrollRegionUp(1);
     EXPECT_EQ(taken(), (std::vector<unsigned>{2, 1}));
     t.ScrollUp(1);
@@ -227,14 +224,14 @@ TEST(TerminalModel, CurrentAttributeFromColoursAndFlags) {
     };
     for (const Case& c : cases) {
         ModelOnly t({1, 1}, {1, 1}, 0);
-        t.foreground = c.fg;
-        t.background = c.bg;
-        t.bold = c.bold;
-        t.reverse = c.reverse;
-        t.underline = c.underline;
-        t.blink = c.blink;
+        t.SetForeground(c.fg);
+        t.SetBackground(c.bg);
+        t.SetBold(c.bold);
+        t.SetReverse(c.reverse);
+        t.SetUnderline(c.underline);
+        t.SetBlink(c.blink);
         t.UpdateColourAttribute();
-        EXPECT_EQ(t.currentAttribute, c.expected)
+        EXPECT_EQ(t.CurrentAttribute(), c.expected)
             << c.fg << " on " << c.bg << " b" << c.bold << " r" << c.reverse << " u" << c.underline;
     }
 }
@@ -242,7 +239,10 @@ TEST(TerminalModel, CurrentAttributeFromColoursAndFlags) {
 TEST(TerminalModel, ColourSwitchTwiceRestoresEveryCell) {
     ModelOnly t({1, 3}, {1, 3}, 0);
     for (unsigned char a : {0x07, 0x1E, 0xCF}) {
-        t.currentAttribute = a;
+        t.SetForeground(a & 0x0F);
+        t.SetBackground((a >> 4) & 0x07);
+        t.SetBlink(a >> 7);
+        t.UpdateColourAttribute();
         t.WriteCharAt('x', 0, 0);
         t.ColorSwitchScreen();
         const unsigned switched = t.CellAt(0, 0).attribute;
@@ -267,29 +267,29 @@ TEST(TerminalModel, ResizeKeepsTheTopAndTheCursorsLine) {
     t.MoveCursor(3, 9);  // the top line, the last column
     ScreenSize smaller{3, 6};
     t.Resize(smaller);
-    EXPECT_EQ(t.total.row, 3u);
-    EXPECT_EQ(t.visible.column, 6u);
-    EXPECT_EQ(t.cursor.row, 2u);
-    EXPECT_EQ(t.cursor.column, 5u);
-    EXPECT_EQ(t.maxLine, 3u);
+    EXPECT_EQ(t.Total().row, 3u);
+    EXPECT_EQ(t.Visible().column, 6u);
+    EXPECT_EQ(t.Cursor().row, 2u);
+    EXPECT_EQ(t.Cursor().column, 5u);
+    EXPECT_EQ(t.LastLine(), 3u);
     EXPECT_EQ(t.HistoryLines(), 0u) << "history lines of the old width are dropped";
     EXPECT_EQ(Lines(t), (std::vector<std::string>{"bottom", "L1", "L2"}));
 
     ScreenSize taller{5, 6};
     t.Resize(taller);
     EXPECT_EQ(Lines(t), (std::vector<std::string>{"bottom", "L1", "L2", "", ""}));
-    EXPECT_EQ(t.cursor.row, 4u) << "still on the top line";
+    EXPECT_EQ(t.Cursor().row, 4u) << "still on the top line";
     t.MoveCursor(2, 0);  // line 3, "L2"
     ScreenSize shorter{2, 6};
     t.Resize(shorter);
     EXPECT_EQ(Lines(t), (std::vector<std::string>{"L1", "L2"}));
-    EXPECT_EQ(t.cursor.row, 0u) << "the cursor's line is the last one";
+    EXPECT_EQ(t.Cursor().row, 0u) << "the cursor's line is the last one";
     EXPECT_EQ(t.HistoryLines(), 1u) << "the line above went into the history";
 
     ScreenSize zero{0, 0};
     t.Resize(zero);
-    EXPECT_EQ(t.total.row, 1u);
-    EXPECT_EQ(t.total.column, 1u);
+    EXPECT_EQ(t.Total().row, 1u);
+    EXPECT_EQ(t.Total().column, 1u);
 }
 
 // History paging on a 4-row screen (steps of 3 lines) over 10 history lines
@@ -358,8 +358,7 @@ TEST(TerminalHistory, ShortAndEmptyHistory) {
     EXPECT_FALSE(t.EnterHistory());
     t.Numbered(9);  // L1 .. L5 scrolled off; the ring keeps L3 .. L5
     ASSERT_EQ(t.HistoryLines(), 3u);
-    t.scrollBackForeground = 14;
-    t.scrollBackBackground = 1;
+    t.SetScrollBackColours(14, 1);
     ASSERT_TRUE(t.EnterHistory());
     EXPECT_EQ(Lines(t), (std::vector<std::string>{"", "L3", "L4", "L5"}));
     EXPECT_EQ(t.CellAt(3, 0).attribute, 0x1E) << "history pages use the scroll-back colours";
@@ -371,11 +370,11 @@ TEST(TerminalHost, SendingWithoutADataPipeDoesNothing) {
     ModelOnly t({1, 1}, {1, 1}, 0);
     t.SendToHost(const_cast<char*>("abc"), 0);
     t.SendByteToHost('x');
-    EXPECT_EQ(t.dataPipe, nullptr);
-    EXPECT_NE(t.messagePipe, nullptr);
-    EXPECT_NE(t.screenMutex, nullptr);
+    EXPECT_EQ(t.DataPipe(), nullptr);
+    EXPECT_NE(t.MessagePipe(), nullptr);
+    EXPECT_NE(t.ScreenMutex(), nullptr);
     t.Stop();
-    EXPECT_EQ(t.running, 0);
+    EXPECT_EQ(t.Running(), 0);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ class HostOutput : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(host_.Serving());
-        term_.dataPipe = new NamedPipe(pipeName, 0, 0x4082, 1, 1024, 1024, 1000);
-        ASSERT_EQ(term_.dataPipe->Open(), 0u);
+        term_.SetDataPipe(new NamedPipe(pipeName, 0, 0x4082, 1, 1024, 1024, 1000));
+        ASSERT_EQ(term_.DataPipe()->Open(), 0u);
         ASSERT_TRUE(host_.Accept());
     }
 
@@ -42,7 +42,7 @@ TEST_F(HostOutput, SendOperationsWriteToTheDataPipe) {
 
 TEST_F(HostOutput, KeyObjectOutputGoesToTheHost) {
     auto* keys = new TermKeyObject(term_, "no-such-keymap");  // unmapped: keys pass through
-    term_.keyObject = keys;                                   // the terminal deletes it
+    term_.SetKeyObject(keys);                                 // the terminal deletes it
     FLAGS state;
     state.AsciiValid = 1;
     keys->soft_key('q', 0x10, state);
@@ -55,7 +55,7 @@ TEST_F(HostOutput, SendingAfterTheHostLeftIsHarmless) {
     host_.Leave();
     term_.SendToHost(const_cast<char*>("lost"), 0);
     term_.SendByteToHost('x');
-    EXPECT_NE(term_.dataPipe->rc, 0u);
+    EXPECT_NE(term_.DataPipe()->rc, 0u);
 }
 
 // A host that has stopped reading: answers are dropped at once, and a key
@@ -64,10 +64,10 @@ TEST_F(HostOutput, AHostThatStopsReadingHoldsTheTerminalNoLonger) {
     const std::string answer(4096, 'a');
     int sent = 0;
     while (sent < 10000 &&
-           (term_.AnswerHost(answer.data(), static_cast<int>(answer.size())), term_.dataPipe->rc == 0))
+           (term_.AnswerHost(answer.data(), static_cast<int>(answer.size())), term_.DataPipe()->rc == 0))
         ++sent;
     ASSERT_LT(sent, 10000) << "the pipe never filled";
-    EXPECT_EQ(term_.dataPipe->rc, ERROR_NO_DATA);
+    EXPECT_EQ(term_.DataPipe()->rc, ERROR_NO_DATA);
     auto key = std::async(std::launch::async, [this] { term_.SendByteToHost('k'); });
     EXPECT_EQ(key.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
         << "a key is not dropped while the terminal runs";
@@ -78,13 +78,12 @@ TEST_F(HostOutput, AHostThatStopsReadingHoldsTheTerminalNoLonger) {
 TEST(TerminalPipes, MessagePipeIsCreatedButNotOpened) {
     ScreenSize size{24, 80};
     Terminal term(size, size, 0);
-    ASSERT_NE(term.messagePipe, nullptr);
-    EXPECT_STREQ(term.messagePipe->name, "CommMsgPipe");
-    EXPECT_EQ(term.messagePipe->server, 0);
-    EXPECT_EQ(term.messagePipe->handle, 0u);
-    EXPECT_NE(term.messagePipeLock, nullptr);
-    EXPECT_NE(term.pipeWriteMutex, nullptr);
-    EXPECT_EQ(term.outputGate, nullptr) << "the emulation makes the gate";
+    ASSERT_NE(term.MessagePipe(), nullptr);
+    EXPECT_STREQ(term.MessagePipe()->name, "CommMsgPipe");
+    EXPECT_EQ(term.MessagePipe()->server, 0);
+    EXPECT_EQ(term.MessagePipe()->handle, 0u);
+    EXPECT_NE(term.MessagePipeMutex(), nullptr);
+    EXPECT_EQ(term.OutputGate(), nullptr) << "the emulation makes the gate";
 }
 
 }  // namespace

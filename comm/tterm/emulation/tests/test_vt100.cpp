@@ -275,11 +275,11 @@ TEST(EmuVt100Modes, ReverseScreenSwitchesOnlyOnChange) {
     auto t = Play("\x1b[?5h\x1b[?5h");
     EXPECT_EQ(t->switches, 1);
     EXPECT_EQ(t->GetModeStatus(VT100Core::DECSCNM), 1);
-    EXPECT_EQ(t->foreground, 0u);
-    EXPECT_EQ(t->background, 7u);
+    EXPECT_EQ(t->Foreground(), 0u);
+    EXPECT_EQ(t->Background(), 7u);
     t->Feed("\x1b[?5l\x1b[?5l");
     EXPECT_EQ(t->switches, 2);
-    EXPECT_EQ(t->foreground, 7u);
+    EXPECT_EQ(t->Foreground(), 7u);
 }
 
 TEST(EmuVt100Modes, ModeFlagsFollowTheSequences) {
@@ -298,22 +298,22 @@ TEST(EmuVt100Modes, ModeFlagsFollowTheSequences) {
 
 TEST(EmuVt100Modes, ColumnModeResizesClearsAndHomes) {
     auto t = Play("abc\x1b[2;3r\x1b[3;3H\x1b[?3h");
-    EXPECT_EQ(t->total.column, 132u);
+    EXPECT_EQ(t->Total().column, 132u);
     EXPECT_EQ(Lines(*t)[0], "");
     EXPECT_EQ(Cursor(*t), (Position{1, 1}));
     t->Feed("\x1b[5;1Hx\n");  // margins are the whole screen again: the last line scrolls
     EXPECT_EQ(Lines(*t)[3], "x");
     t->Feed("\x1b[?3l");
-    EXPECT_EQ(t->total.column, 80u);
+    EXPECT_EQ(t->Total().column, 80u);
 }
 
 // The key program follows the host's modes: the build's own vt100.key
 // declares DECCKM, DECANM, LNM and DECKPAM.
 TEST(EmuVt100KeyModes, TheKeyProgramFollowsTheModes) {
     auto t = std::make_unique<Vt100>(kSmall);
-    t->keyObject = new KEY_OBJECT("vt100");
-    ASSERT_TRUE(t->keyObject->loaded()) << t->keyObject->key_path();
-    const KEY_OBJECT& keys = *t->keyObject;
+    t->SetKeyObject(new KEY_OBJECT("vt100"));
+    ASSERT_TRUE(t->KeyObject()->loaded()) << t->KeyObject()->key_path();
+    const KEY_OBJECT& keys = *t->KeyObject();
     t->Feed("\x1b[?1h\x1b=\x1b[20h\x1b[?2l");
     EXPECT_EQ(keys.mode_value("DECCKM"), 1);
     EXPECT_EQ(keys.mode_value("DECKPAM"), 1);
@@ -382,8 +382,8 @@ TEST(EmuVt100Bounds, RandomBytesKeepTheModelSound) {
         for (int round = 0; round < 3000; ++round) {
             const std::string bytes = random_stream::Next(random);
             t->Feed(bytes, {random() % bytes.size()});
-            ASSERT_LT(t->cursor.row, t->total.row);
-            ASSERT_LT(t->cursor.column, t->total.column);
+            ASSERT_LT(t->Cursor().row, t->Total().row);
+            ASSERT_LT(t->Cursor().column, t->Total().column);
         }
     }
 }

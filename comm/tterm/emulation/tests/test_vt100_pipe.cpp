@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(host_.Serving());
         ScreenSize size{24, 80};
         term_ = std::make_unique<Emulation>(2, size, size);
-        ASSERT_EQ(term_->dataPipe->Open(), 0u);
+        ASSERT_EQ(term_->DataPipe()->Open(), 0u);
         ASSERT_TRUE(host_.Accept());
         term_->StartWriteThread();
     }
@@ -43,9 +43,9 @@ protected:
     bool ShowsLine(unsigned line, const std::string& text) {
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         for (;;) {
-            term_->screenMutex->Request();
+            term_->ScreenMutex()->Request();
             bool shown = Line(*term_, line) == text;
-            term_->screenMutex->Release();
+            term_->ScreenMutex()->Release();
             if (shown || std::chrono::steady_clock::now() > deadline) return shown;
             std::this_thread::sleep_for(10ms);
         }
@@ -90,16 +90,16 @@ TEST_F(EmuVt100OverPipe, WhatTheHostSentBeforeLeavingIsShownThenTheLoopEnds) {
 TEST_F(EmuVt100OverPipe, AClosedOutputGateHoldsTheOutput) {
     ASSERT_TRUE(host_.Send("a"));
     ASSERT_TRUE(ShowsLine(1, "a"));
-    term_->outputGate->Reset();  // the loop is asleep on the pipe by now
+    term_->OutputGate()->Reset();  // the loop is asleep on the pipe by now
     ASSERT_TRUE(host_.Send("bc"));
     std::this_thread::sleep_for(150ms);
     EXPECT_TRUE(ShowsLine(1, "a")) << "nothing is drawn while output is paused";
-    term_->outputGate->Post();
+    term_->OutputGate()->Post();
     EXPECT_TRUE(ShowsLine(1, "abc"));
 }
 
 TEST_F(EmuVt100OverPipe, DestroyingAPausedTerminalEndsItsLoop) {
-    term_->outputGate->Reset();
+    term_->OutputGate()->Reset();
     ASSERT_TRUE(host_.Send("x"));
     EXPECT_TRUE(testsupport::ReturnsWithin(5s, [term = std::move(term_)]() mutable { term.reset(); }))
         << "the destructor returns although output is paused";

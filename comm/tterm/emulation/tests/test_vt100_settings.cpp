@@ -124,9 +124,9 @@ TEST_F(EmuSettingsFile, Vt100ReadsItsFile) {
     Vt100 t(kSize, kSize);
     EXPECT_EQ(t.normalForeground, 2u);
     EXPECT_EQ(t.normalBackground, 1u);
-    EXPECT_EQ(t.foreground, 2u);
-    EXPECT_EQ(t.currentAttribute, 0x12);
-    EXPECT_EQ(t.underlineColour, 4u);
+    EXPECT_EQ(t.Foreground(), 2u);
+    EXPECT_EQ(t.CurrentAttribute(), 0x12);
+    EXPECT_EQ(t.UnderlineColour(), 4u);
     EXPECT_EQ(t.bellLength, 100u);
     unsigned char bytes[] = {163, 164};
     t.WriteBlock(bytes, 2);
@@ -169,7 +169,7 @@ TEST_F(EmuSettingsFile, MissingFileGivesTheDefaultsWhateverTheCurrentDirectoryHo
     Vt100 t(kSize, kSize);
     EXPECT_EQ(t.normalForeground, 7u);
     EXPECT_EQ(t.normalBackground, 0u);
-    EXPECT_EQ(t.underlineColour, 2u);
+    EXPECT_EQ(t.UnderlineColour(), 2u);
     EXPECT_EQ(t.bellLength, 250u);
 }
 
@@ -213,7 +213,7 @@ TEST_F(EmuSettingsFile, AnsiBbsMapsIntoItsOwnTable) {
     unsigned char bytes[] = {205, 206};
     t.WriteBlock(bytes, 2);
     EXPECT_EQ(screen_fixture::Line(t, 1), "=\xCE");
-    EXPECT_EQ(t.highByteMap[205 - 128], 205);  // the Terminal's map is not touched
+    EXPECT_EQ(t.MapEntry(205), 205);  // the VT100's map is not touched
 }
 
 }  // namespace

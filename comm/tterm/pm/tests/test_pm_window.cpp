@@ -45,7 +45,7 @@ public:
           ASNIbbsTerm(0, visibleSize, totalSize) {
         SetNormalColours(normalForeground, normalBackground);
         ClearScreen();
-        MoveCursor(total.row - 1, 0);
+        MoveCursor(Total().row - 1, 0);
     }
     const char* GetFrontEndName() override { return "test"; }
     void Feed(const std::string& bytes) {
@@ -74,9 +74,9 @@ protected:
     std::string Profile() const { return (dir_ / "comm.ini").string(); }
     // The text of the window's top row.
     std::string TopRow() const {
-        const Character* row = window_->Row(window_->total.row - 1);
+        const Character* row = window_->Row(window_->Total().row - 1);
         std::string text;
-        for (unsigned c = 0; c < window_->total.column; ++c) text += row[c].character;
+        for (unsigned c = 0; c < window_->Total().column; ++c) text += row[c].character;
         return text.substr(0, text.find_last_not_of(' ') + 1);
     }
     QImage Shot() { return window_->View()->Render(); }
@@ -130,8 +130,8 @@ TEST_F(PMWindow, TheStreamShowsAsCellsInThePcColours) {
     for (int x = cell.width() / 2 + 1; x < 3 * cell.width() - cell.width() / 2 - 1; ++x)
         EXPECT_EQ(image.pixelColor(x, y), PcColour(7)) << x;
     // The model holds what the window shows.
-    EXPECT_EQ(window_->CellAt(window_->total.row - 3, 0).character, 'H');
-    EXPECT_EQ(window_->CellAt(window_->total.row - 3, 0).attribute, 0x1E);
+    EXPECT_EQ(window_->CellAt(window_->Total().row - 3, 0).character, 'H');
+    EXPECT_EQ(window_->CellAt(window_->Total().row - 3, 0).attribute, 0x1E);
 }
 
 TEST_F(PMWindow, MouseSelectionCopiesSweepsAndBlocks) {
@@ -149,7 +149,7 @@ TEST_F(PMWindow, MouseSelectionCopiesSweepsAndBlocks) {
 
 TEST_F(PMWindow, TheSelectionStaysOnItsTextWhileItScrollsAndEndsWhenTheTextChanges) {
     window_->Feed("\x1b[24;1Halpha bravo charlie");
-    const unsigned bottom = window_->visible.row - 1;
+    const unsigned bottom = window_->Visible().row - 1;
     Drag(CellPoint(bottom, 6), CellPoint(bottom, 18));
     EXPECT_EQ(Copied(), "bravo charlie");
     window_->Feed("\r\none\r\ntwo three four");
@@ -231,14 +231,14 @@ TEST_F(PMWindow, ResizingTheWindowResizesTheScreenWithinItsLimits) {
     const int bar = window_->FrameWindow()->height() - window_->View()->height();
     window_->FrameWindow()->resize(cell.width() * 100, cell.height() * 30 + bar);
     Drain();
-    EXPECT_EQ(window_->visible.row, 30u);
-    EXPECT_EQ(window_->visible.column, 100u);
-    EXPECT_EQ(window_->total.row, 30u) << "a buffer the size of the window follows it";
-    EXPECT_EQ(window_->total.column, 100u);
+    EXPECT_EQ(window_->Visible().row, 30u);
+    EXPECT_EQ(window_->Visible().column, 100u);
+    EXPECT_EQ(window_->Total().row, 30u) << "a buffer the size of the window follows it";
+    EXPECT_EQ(window_->Total().column, 100u);
     window_->FrameWindow()->resize(cell.width() * 3, cell.height() * 2 + bar);
     Drain();
-    EXPECT_EQ(window_->visible.row, PMTerm::MinimumSize);
-    EXPECT_EQ(window_->visible.column, PMTerm::MinimumSize);
+    EXPECT_EQ(window_->Visible().row, PMTerm::MinimumSize);
+    EXPECT_EQ(window_->Visible().column, PMTerm::MinimumSize);
     window_->Feed("\x1b[10;10Hx");  // the emulation's margins follow the new size
     EXPECT_EQ(window_->CellAt(0, 9).character, 'x');
 }
@@ -258,9 +258,9 @@ TEST_F(PMWindow, CopyToFileAndPrinterAreOffInBothContextMenus) {
 TEST_F(PMWindow, ClearEmptiesTheScreenAndHomesTheCursor) {
     window_->Feed("\x1b[5;5Hxyz");
     window_->Command(ClearCommand);
-    EXPECT_EQ(window_->CellAt(window_->total.row - 5, 4).character, ' ');
-    EXPECT_EQ(window_->cursor.row, window_->total.row - 1);
-    EXPECT_EQ(window_->cursor.column, 0u);
+    EXPECT_EQ(window_->CellAt(window_->Total().row - 5, 4).character, ' ');
+    EXPECT_EQ(window_->Cursor().row, window_->Total().row - 1);
+    EXPECT_EQ(window_->Cursor().column, 0u);
 }
 
 // "Save Settings" of the profile comm.ini writes the user's file, never one

@@ -53,9 +53,8 @@ protected:
 
     void SetUp() override {
         term = std::make_unique<TestTerm>(ScreenSize{24, 80}, ScreenSize{24, 160});
-        delete term->keyObject;
         recorder = new Recorder;
-        term->keyObject = recorder;
+        term->SetKeyObject(recorder);
         loop = std::thread([this] { term->ReadLoop(); });
         // Typed keys count once the screen has made the terminal raw.
         termios modes{};
@@ -94,7 +93,7 @@ TEST_F(VIOTermKeyboardLoop, ViewKeysAndPasteStayWithTheFrontEnd) {
     Type("\x1b[2;2~");  // Shift+Insert pastes (no host here: nothing comes)
     Type("x");
     EXPECT_TRUE(WaitFor("x")) << recorder->Written();
-    EXPECT_EQ(term->columnOffset, 1u);
+    EXPECT_EQ(term->ColumnOffset(), 1u);
 }
 
 TEST_F(VIOTermKeyboardLoop, ScrollLockKeepsKeysFromTheLineUntilItIsOff) {
@@ -115,8 +114,8 @@ TEST_F(VIOTermKeyboardLoop, QuitKeyEndsTheLoopAndItsPrefixTwiceIsTheKeyItself) {
         WaitFor("\x1d\x1d"
                 "a"));
     Type("\x1dq");
-    for (int i = 0; i < 100 && term->running; ++i) std::this_thread::sleep_for(20ms);
-    EXPECT_FALSE(term->running);
+    for (int i = 0; i < 100 && term->Running(); ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(term->Running());
 }
 
 // The command keys after the prefix are the front end's (with no host here

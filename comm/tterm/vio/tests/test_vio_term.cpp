@@ -29,12 +29,12 @@ const auto* terminalFiles = ::testing::AddGlobalTestEnvironment(new vio_fixture:
 // front end has drawn the damage as it does after every read of the pipe.
 ::testing::AssertionResult ScreenShowsModel(TestTerm& t) {
     t.DrawDamage();
-    for (unsigned s = 0; s < t.visible.row; ++s) {
-        unsigned r = t.visible.row - 1 - s + t.rowOffset;
+    for (unsigned s = 0; s < t.Visible().row; ++s) {
+        unsigned r = t.Visible().row - 1 - s + t.RowOffset();
         VIOCELL cells[256];
-        VioReadCellStr(cells, t.visible.column, s, 0);
-        for (unsigned c = 0; c < t.visible.column; ++c) {
-            Character m = t.CellAt(r, c + t.columnOffset);
+        VioReadCellStr(cells, t.Visible().column, s, 0);
+        for (unsigned c = 0; c < t.Visible().column; ++c) {
+            Character m = t.CellAt(r, c + t.ColumnOffset());
             if (cells[c].character != m.character || cells[c].attribute != m.attribute)
                 return ::testing::AssertionFailure()
                        << "screen row " << s << " column " << c << " shows '" << cells[c].character << "'/"
@@ -42,13 +42,13 @@ const auto* terminalFiles = ::testing::AddGlobalTestEnvironment(new vio_fixture:
                        << int(m.attribute);
         }
     }
-    bool cursorInWindow = t.cursor.row >= t.rowOffset && t.cursor.row < t.rowOffset + t.visible.row &&
-                          t.cursor.column >= t.columnOffset &&
-                          t.cursor.column < t.columnOffset + t.visible.column;
+    bool cursorInWindow =
+        t.Cursor().row >= t.RowOffset() && t.Cursor().row < t.RowOffset() + t.Visible().row &&
+        t.Cursor().column >= t.ColumnOffset() && t.Cursor().column < t.ColumnOffset() + t.Visible().column;
     unsigned row, column;
     VioGetCurPos(&row, &column);
-    if (cursorInWindow && (row != t.visible.row - 1 - (t.cursor.row - t.rowOffset) ||
-                           column != t.cursor.column - t.columnOffset))
+    if (cursorInWindow && (row != t.Visible().row - 1 - (t.Cursor().row - t.RowOffset()) ||
+                           column != t.Cursor().column - t.ColumnOffset()))
         return ::testing::AssertionFailure() << "cursor drawn at " << row << "," << column;
     return ::testing::AssertionSuccess();
 }
@@ -80,8 +80,7 @@ TEST(VIOTermScreen, StreamAndEveryOperationDrawWhatTheModelHolds) {
         {"ScrollDown", [](TestTerm& x) { x.ScrollDown(1); }},
         {"region up",
          [](TestTerm& x) {
-             x.regionTopLeft = {20, 0};
-             x.regionBottomRight = {10, 79};
+             x.SetRegion({20, 0}, {10, 79});
              x.ScrollRegionUp(1);
          }},
         {"region down", [](TestTerm& x) { x.ScrollRegionDown(1); }},
@@ -113,7 +112,7 @@ TEST(VIOTermScreen, StreamAndEveryOperationDrawWhatTheModelHolds) {
     VIOCELL cell;
     VioReadCellStr(&cell, 1, 23, 79);
     EXPECT_EQ(cell.character, 'E');
-    EXPECT_EQ(cell.attribute, t.currentAttribute);
+    EXPECT_EQ(cell.attribute, t.CurrentAttribute());
 }
 
 TEST(VIOTermScreen, RejectedPositionsAreLoggedAndChangeNothing) {
@@ -121,48 +120,45 @@ TEST(VIOTermScreen, RejectedPositionsAreLoggedAndChangeNothing) {
     t.MoveCursor(5, 7);
     t.MoveCursor(24, 0);
     EXPECT_EQ(LastLogLine(), "Move Cursor Attempt to 24 , 0");
-    EXPECT_EQ(t.cursor.row, 5u);
-    EXPECT_EQ(t.cursor.column, 7u);
+    EXPECT_EQ(t.Cursor().row, 5u);
+    EXPECT_EQ(t.Cursor().column, 7u);
     char text[] = "xy";
     ScreenSize off{3, 80};
     t.WriteStringAt(text, 2, off);
     EXPECT_EQ(LastLogLine(), "Write String At Attempt to 3 , 80");
     t.WriteCharAt('z', 30, 1);
     EXPECT_EQ(LastLogLine(), "Write At Attempt to 30 , 1");
-    t.cursor = {24, 0};
-    t.UpdateCursor();
-    EXPECT_EQ(LastLogLine(), "Illegal Cursor Movement Caught in UpdateCursor 24 , 0");
 }
 
 TEST(VIOTermView, WindowFollowsTheCursorAndShiftsStopAtTheEdges) {
     TestTerm same({24, 80}, {24, 80});
     same.ShiftUp(1);
     same.ShiftRight(1);
-    EXPECT_EQ(same.rowOffset, 0u);
-    EXPECT_EQ(same.columnOffset, 0u);
+    EXPECT_EQ(same.RowOffset(), 0u);
+    EXPECT_EQ(same.ColumnOffset(), 0u);
 
     TestTerm t({10, 40}, {30, 100});
     t.ShiftRight(5);
-    EXPECT_EQ(t.columnOffset, 5u);
-    t.columnOffset = 57;
+    EXPECT_EQ(t.ColumnOffset(), 5u);
+    t.SetColumnOffset(57);
     t.ShiftRight(5);
-    EXPECT_EQ(t.columnOffset, 60u);
+    EXPECT_EQ(t.ColumnOffset(), 60u);
     t.ShiftRight(1);
-    EXPECT_EQ(t.columnOffset, 60u);
+    EXPECT_EQ(t.ColumnOffset(), 60u);
     t.ShiftLeft(70);
-    EXPECT_EQ(t.columnOffset, 0u);
+    EXPECT_EQ(t.ColumnOffset(), 0u);
     EXPECT_TRUE(ScreenShowsModel(t));
 
     t.MoveCursor(25, 3);  // above the window: it becomes the top line
-    EXPECT_EQ(t.rowOffset, 16u);
+    EXPECT_EQ(t.RowOffset(), 16u);
     EXPECT_TRUE(ScreenShowsModel(t));
     t.MoveCursor(4, 3);  // below the window, under visible rows: offset 0
-    EXPECT_EQ(t.rowOffset, 0u);
+    EXPECT_EQ(t.RowOffset(), 0u);
 
     t.MoveCursor(2, 35);
     char text[] = "0123456789";
     t.WriteString(text, 10);  // ends at column 44: the window's last column
-    EXPECT_EQ(t.columnOffset, 5u);
+    EXPECT_EQ(t.ColumnOffset(), 5u);
     EXPECT_TRUE(ScreenShowsModel(t));
 }
 
@@ -213,8 +209,8 @@ protected:
     // Connects the terminal: its data pipe, and its message pipe watched by
     // the event loop (which runs only where a test runs it).
     void Connect(TestTerm& t) {
-        t.dataPipe = new NamedPipe(dataName_, 0, 0x4082, 1, 1024, 1024, 1000);
-        ASSERT_EQ(t.dataPipe->Open(), 0u);
+        t.SetDataPipe(new NamedPipe(dataName_, 0, 0x4082, 1, 1024, 1024, 1000));
+        ASSERT_EQ(t.DataPipe()->Open(), 0u);
         ASSERT_EQ(data_->Connect(), 0u);
         t.StartServing();
         ASSERT_EQ(message_->Connect(), 0u);
@@ -246,7 +242,7 @@ TEST_F(VIOTermHostPipes, QueriesAreAnsweredAndCloseStopsTheTerminal) {
     std::atomic<pid_t> loopThread{0};
     std::thread loop([&t, &loopThread] {
         loopThread = static_cast<pid_t>(syscall(SYS_gettid));
-        while (t.running) VioWaitEvents(20);
+        while (t.Running()) VioWaitEvents(20);
     });
     // The priority is the loop's, the one thread that draws (class 1, idle: nice 19).
     Send(TM_SET_PRIORITY, 100);
@@ -268,7 +264,7 @@ TEST_F(VIOTermHostPipes, QueriesAreAnsweredAndCloseStopsTheTerminal) {
     EXPECT_EQ(ack.code, TM_CLOSE_ACK);
     EXPECT_EQ(ack.p1, 0u);  // unused fields are zero
     loop.join();
-    EXPECT_FALSE(t.running);
+    EXPECT_FALSE(t.Running());
 }
 
 TEST_F(VIOTermHostPipes, CopySendsTheSelectionInPiecesOf900) {
