@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "charset/cp437.h"
 #include "vio/tty.h"
@@ -13,6 +14,7 @@ using namespace std::chrono_literals;
 constexpr auto kFrameInterval = 4ms;  // the least time between two frames
 constexpr auto kHintTime = 5s;
 constexpr unsigned char kHintAttribute = 0x70;
+constexpr unsigned char kStatusAttribute = 0x1F;  // white on blue
 // The screen holds at least this many cells, so the rows of a terminal
 // program that a small window cannot show come back when it grows.
 constexpr unsigned kLeastRows = 25;
@@ -47,6 +49,7 @@ ShadowScreen::ShadowScreen(unsigned rows, unsigned columns, bool draw)
       cells_(static_cast<std::size_t>(rows_) * columns_, VIOCELL{' ', 0x07}),
       shown_(cells_),
       dirtyRows_(rows_, 1),
+      terminalRows_(rows),
       viewRows_(rows),
       viewColumns_(columns),
       draw_(draw) {}
@@ -57,7 +60,9 @@ void ShadowScreen::Changed() { dirty_ = true; }
 
 void ShadowScreen::MarkRows(unsigned first, unsigned last) {
     for (unsigned r = first; r <= last && r < rows_; ++r) dirtyRows_[r] = 1;
-    if (!hint_.empty() && !hintStays_ && first <= HintRow() && last >= HintRow()) ClearHint();
+    // A hint over the view's bottom row gives way to what is written there.
+    const unsigned bottom = viewTop_ + viewRows_ - 1;
+    if (!hint_.empty() && !hintStays_ && !HasStatusRow() && first <= bottom && last >= bottom) ClearHint();
     Changed();
 }
 
@@ -181,13 +186,36 @@ bool ShadowScreen::PlaceView(unsigned top, unsigned left) {
 
 void ShadowScreen::Resize(unsigned rows, unsigned columns) {
     if (rows == 0 || columns == 0) return;
-    viewRows_ = rows;
+    terminalRows_ = rows;
     viewColumns_ = columns;
+    FitView();
     Reshape(std::max(rows, rows_), std::max(columns, columns_));
 }
 
 void ShadowScreen::SetScreenSize(unsigned rows, unsigned columns) {
-    Reshape(std::max({rows, kLeastRows, viewRows_}), std::max({columns, kLeastColumns, viewColumns_}));
+    Reshape(std::max({rows, kLeastRows, terminalRows_}), std::max({columns, kLeastColumns, viewColumns_}));
+}
+
+void ShadowScreen::FitView() {
+    viewRows_ = status_ && terminalRows_ > 1 ? terminalRows_ - 1 : terminalRows_;
+}
+
+void ShadowScreen::SetStatusLine(const std::string* text) {
+    const bool had = status_.has_value();
+    if (text) {
+        const std::string fitted = text->substr(0, viewColumns_);
+        if (had && *status_ == fitted) return;
+        status_ = fitted;
+    } else {
+        if (!had) return;
+        status_.reset();
+    }
+    statusRowDirty_ = true;
+    Changed();
+    if (had == status_.has_value()) return;
+    // The view gains or gives up the bottom row.
+    FitView();
+    Reshape(rows_, columns_);
 }
 
 void ShadowScreen::Reshape(unsigned rows, unsigned columns) {
@@ -209,6 +237,7 @@ void ShadowScreen::Reshape(unsigned rows, unsigned columns) {
     viewLeft_ = cursorColumn_ >= viewColumns_ ? cursorColumn_ + 1 - viewColumns_ : 0;
     shown_ = cells_;
     dirtyRows_.assign(rows_, 1);
+    statusRowDirty_ = true;
     shownValid_ = false;
     Changed();
 }
@@ -222,14 +251,20 @@ void ShadowScreen::ShowHint(const std::string& text, bool stays) {
     hint_ = text.substr(0, viewColumns_);
     hintUntil_ = std::chrono::steady_clock::now() + kHintTime;
     hintStays_ = stays;
-    dirtyRows_[HintRow()] = 1;
-    Changed();
+    MarkHintRow();
 }
 
 void ShadowScreen::ClearHint() {
     if (hint_.empty()) return;
     hint_.clear();
-    dirtyRows_[HintRow()] = 1;
+    MarkHintRow();
+}
+
+void ShadowScreen::MarkHintRow() {
+    if (HasStatusRow())
+        statusRowDirty_ = true;
+    else
+        dirtyRows_[viewTop_ + viewRows_ - 1] = 1;
     Changed();
 }
 
@@ -240,6 +275,7 @@ void ShadowScreen::ShowOverlay(unsigned layer, const VIOOVERLAY& overlay) {
         overlays_[layer].rows =
             overlay.columns ? static_cast<unsigned>(overlay.cells.size() / overlay.columns) : 0;
     dirtyRows_.assign(rows_, 1);
+    statusRowDirty_ = true;
     Changed();
 }
 
@@ -247,20 +283,21 @@ void ShadowScreen::HideOverlay(unsigned layer) {
     if (layer >= VIO_OVERLAY_LAYERS || overlays_[layer].rows == 0) return;
     overlays_[layer] = VIOOVERLAY{};
     dirtyRows_.assign(rows_, 1);
+    statusRowDirty_ = true;
     Changed();
 }
 
 VIOCELL ShadowScreen::Visible(unsigned row, unsigned column) {
-    if (row >= viewRows_ || column >= viewColumns_) return VIOCELL{' ', 0x07};
+    if (row >= terminalRows_ || column >= viewColumns_) return VIOCELL{' ', 0x07};
     return Wanted(row, column);
 }
 
 ShadowScreen::Placed ShadowScreen::Place(const VIOOVERLAY& overlay) const {
-    unsigned rows = std::min(overlay.rows, viewRows_), columns = std::min(overlay.columns, viewColumns_);
+    unsigned rows = std::min(overlay.rows, terminalRows_), columns = std::min(overlay.columns, viewColumns_);
     // One taller than the terminal shows its first rows, or at the bottom its last.
     if (overlay.place == VioPlace::BottomLine)
-        return {viewRows_ - rows, 0, rows, viewColumns_, overlay.rows - rows};
-    return {(viewRows_ - rows) / 2, (viewColumns_ - columns) / 2, rows, columns, 0};
+        return {terminalRows_ - rows, 0, rows, viewColumns_, overlay.rows - rows};
+    return {(terminalRows_ - rows) / 2, (viewColumns_ - columns) / 2, rows, columns, 0};
 }
 
 bool ShadowScreen::OverlayCell(unsigned row, unsigned column, VIOCELL& cell) const {
@@ -279,8 +316,10 @@ bool ShadowScreen::OverlayCell(unsigned row, unsigned column, VIOCELL& cell) con
 
 VIOCELL ShadowScreen::Wanted(unsigned row, unsigned column) const {
     if (VIOCELL cell; OverlayCell(row, column, cell)) return cell;
-    if (!hint_.empty() && row == viewRows_ - 1)
+    if (!hint_.empty() && row == terminalRows_ - 1)
         return VIOCELL{column < hint_.size() ? hint_[column] : ' ', kHintAttribute};
+    if (row >= viewRows_)
+        return VIOCELL{status_ && column < status_->size() ? (*status_)[column] : ' ', kStatusAttribute};
     return cells_[static_cast<std::size_t>(viewTop_ + row) * columns_ + viewLeft_ + column];
 }
 
@@ -290,9 +329,8 @@ std::string ShadowScreen::Render() {
     int attribute = -1;
     char utf8[4];
     const unsigned columns = viewColumns_;
-    for (unsigned r = 0; r < viewRows_; ++r) {
-        if (!dirtyRows_[viewTop_ + r]) continue;
-        dirtyRows_[viewTop_ + r] = 0;
+    for (unsigned r = 0; r < terminalRows_; ++r) {
+        if (!TakeRowMark(r)) continue;
         VIOCELL* shownRow = &shown_[static_cast<std::size_t>(r) * columns_];
         unsigned first = columns, last = 0;
         for (unsigned c = 0; c < columns; ++c) {
@@ -353,6 +391,11 @@ std::string ShadowScreen::Render() {
     }
     dirty_ = false;
     return out;
+}
+
+bool ShadowScreen::TakeRowMark(unsigned row) {
+    if (row >= viewRows_) return std::exchange(statusRowDirty_, false);
+    return std::exchange(dirtyRows_[viewTop_ + row], 0) != 0;
 }
 
 bool ShadowScreen::CursorOnView(unsigned& row, unsigned& column, bool& overlayCursor) const {

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,14 @@ public:
     void SetScreenSize(unsigned rows, unsigned columns);
     void Beep();
     // A hint goes at the first key, a change of its line or after a few
-    // seconds; one that stays goes only at the first key.
+    // seconds; one that stays goes only at the first key. It covers the
+    // status line when there is one, else the view's bottom row.
     void ShowHint(const std::string& text, bool stays = false);
     void ClearHint();
+    // The status line: the user's terminal's bottom row, below the view,
+    // which is one row shorter while it is there (Size() says so); a
+    // terminal of one row has none. Null takes it away.
+    void SetStatusLine(const std::string* text);
     // Overlays (vio.h): drawn over the cells, which they leave as they are.
     void ShowOverlay(unsigned layer, const VIOOVERLAY& overlay);
     void HideOverlay(unsigned layer);
@@ -82,7 +88,12 @@ private:
     void FollowCursor();
     // Moves the view to the given top-left screen cell, within the screen.
     bool PlaceView(unsigned top, unsigned left);
-    unsigned HintRow() const { return viewTop_ + viewRows_ - 1; }
+    // The view's rows left by the status line.
+    void FitView();
+    bool HasStatusRow() const { return viewRows_ < terminalRows_; }
+    // Whether a row of the user's terminal is to be drawn again, and its mark cleared.
+    bool TakeRowMark(unsigned row);
+    void MarkHintRow();
     // Where an overlay lies on the user's terminal now.
     struct Placed {
         unsigned top, left, rows, columns;
@@ -103,7 +114,8 @@ private:
     std::vector<VIOCELL> cells_;           // what the program wrote
     std::vector<VIOCELL> shown_;           // what the terminal shows, by terminal position
     std::vector<char> dirtyRows_;          // by screen row
-    unsigned viewRows_, viewColumns_;      // the size of the user's terminal
+    unsigned terminalRows_;                // the user's terminal's rows
+    unsigned viewRows_, viewColumns_;      // of them those that show the screen, and its columns
     unsigned viewTop_ = 0, viewLeft_ = 0;  // the screen cell at its top-left
     bool dirty_ = false;
     bool shownValid_ = false;  // false: the terminal's contents are unknown
@@ -117,6 +129,8 @@ private:
     Clock::time_point hintUntil_;
     Clock::time_point lastFrame_{};
     bool hintStays_ = false;
+    std::optional<std::string> status_;
+    bool statusRowDirty_ = true;
     VIOOVERLAY overlays_[VIO_OVERLAY_LAYERS];  // rows 0: none
     const bool draw_;
 };

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <poll.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -60,10 +61,18 @@ public:
     std::vector<Watch> watches;
     std::function<void()> mouseHandler;
     bool mouseHandlerBusy = false;
+    struct Timer {
+        Clock::duration period{};
+        Clock::time_point next{};
+        std::function<void()> handler;
+        bool busy = false;
+    } timer;
 
 private:
     void TakeOver();
     bool ServeWatches(const std::vector<pollfd>& polled, std::size_t first);
+    int MillisecondsToTimer() const;
+    void RunTimer();
     bool takenOver = false;
 };
 
@@ -100,6 +109,7 @@ bool Session::RunOnce(unsigned long timeoutMs) {
     int wait = timeoutMs == VIO_WAIT ? -1 : static_cast<int>(std::min<unsigned long>(timeoutMs, 60'000));
     wait = Earliest(wait, screen->MillisecondsToFrame(Clock::now()));
     wait = Earliest(wait, input->MillisecondsToEscapeEnd());
+    wait = Earliest(wait, MillisecondsToTimer());
     // A mouse event left for a handler that was busy is served now.
     if (mouseHandler && !mouseHandlerBusy && input->MouseWaiting()) wait = 0;
     const int n = poll(polled.data(), polled.size(), wait);
@@ -117,8 +127,27 @@ bool Session::RunOnce(unsigned long timeoutMs) {
         mouseHandlerBusy = false;
         served = true;
     }
+    RunTimer();
     screen->Tick(Clock::now());
     return served || (n < 0 && errno == EINTR);
+}
+
+int Session::MillisecondsToTimer() const {
+    if (!timer.handler || timer.busy) return -1;
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(timer.next - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(ms, 0, 60'000));
+}
+
+void Session::RunTimer() {
+    const Clock::time_point now = Clock::now();
+    if (!timer.handler || timer.busy || now < timer.next) return;
+    // Ticks missed while the loop was held up are not made up for.
+    do timer.next += timer.period;
+    while (timer.next <= now);
+    timer.busy = true;
+    std::function<void()> handler = timer.handler;
+    handler();
+    timer.busy = false;
 }
 
 bool Session::ServeWatches(const std::vector<pollfd>& polled, std::size_t first) {
@@ -218,6 +247,14 @@ unsigned VioSetScreenSize(unsigned rows, unsigned columns) {
 unsigned VioMoveView(int rows, int columns) { return T().screen->MoveView(rows, columns) ? 0 : 1; }
 void VioShowHint(const char* text) { T().screen->ShowHint(text); }
 void VioShowNotice(const char* text) { T().screen->ShowHint(text, true); }
+void VioSetStatusLine(const char* text) {
+    if (!text) {
+        T().screen->SetStatusLine(nullptr);
+        return;
+    }
+    const std::string line(text);
+    T().screen->SetStatusLine(&line);
+}
 void VioShowOverlay(unsigned layer, const VIOOVERLAY& overlay) { T().screen->ShowOverlay(layer, overlay); }
 void VioHideOverlay(unsigned layer) { T().screen->HideOverlay(layer); }
 void VioBeep() { T().screen->Beep(); }
@@ -295,6 +332,12 @@ void VioUnwatch(int fd) {
 void VioPauseWatch(int fd, bool paused) {
     for (Watch& watch : S().watches)
         if (watch.fd == fd) watch.paused = paused;
+}
+void VioSetTimer(unsigned long periodMs, std::function<void()> handler, unsigned long firstMs) {
+    Session::Timer& timer = S().timer;
+    timer.period = std::chrono::milliseconds(periodMs);
+    timer.handler = periodMs > 0 ? std::move(handler) : nullptr;
+    timer.next = Clock::now() + std::chrono::milliseconds(firstMs);
 }
 void VioWaitEvents(unsigned long timeoutMs) {
     WaitInLoop(timeoutMs, [] { return false; });

@@ -106,6 +106,10 @@ unsigned VioMoveView(int rows, int columns);
 void VioShowHint(const char* text);
 // Shows a notice where a hint goes, until the first key.
 void VioShowNotice(const char* text);
+// A status line on the user's terminal's bottom row, below the screen's view,
+// which has one row less while it is there (VioGetSize says so); hints and
+// bottom-line overlays go over it. Null takes it away.
+void VioSetStatusLine(const char* text);
 
 // Overlays: rectangles of cells drawn over the screen on the user's terminal,
 // above the hint, without changing the screen's cells, so whatever the
@@ -173,6 +177,10 @@ void VioWatch(int fd, std::function<void()> onReadable);
 void VioUnwatch(int fd);
 void VioPauseWatch(int fd, bool paused);
 void VioWaitEvents(unsigned long timeoutMs);
+// A handler the loop calls on its own timer (no other wake-up), first
+// after firstMs milliseconds and then every periodMs; a period of 0 or an
+// empty handler stops it. One timer per program.
+void VioSetTimer(unsigned long periodMs, std::function<void()> handler, unsigned long firstMs);
 
 // Mouse. MouOpen turns on the terminal's mouse reports.
 unsigned MouOpen(unsigned short* handle);

@@ -6,7 +6,8 @@ add_library(termbase SHARED
   ${CMAKE_CURRENT_LIST_DIR}/../host_link/host_requests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../host_link/protocol_offer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../host_link/phonebook_list.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../host_link/line_text.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/../host_link/line_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../host_link/online_clock.cpp)
 kaltrix_warnings(termbase)
 target_include_directories(termbase PUBLIC ${CMAKE_SOURCE_DIR}/comm)
 target_link_libraries(termbase PUBLIC corelib keyrun termmessages charset)
@@ -23,4 +24,7 @@ kaltrix_test(termbase_test_protocol_offer
   LIBS termbase)
 kaltrix_test(termbase_test_phonebook_list
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../host_link/tests/test_phonebook_list.cpp
+  LIBS termbase)
+kaltrix_test(termbase_test_online_clock
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../host_link/tests/test_online_clock.cpp
   LIBS termbase)

@@ -86,6 +86,8 @@ void PMTerm::ShowLineClosed(const QString& notice) {
         [this, notice] {
             lineClosed_ = true;
             view_->SetNotice(notice);
+            online_.HangUp();
+            TickClock();
         },
         Qt::QueuedConnection);
 }

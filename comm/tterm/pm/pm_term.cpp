@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -480,4 +481,13 @@ void PMTerm::AddStatusBar(winlib::HWND client) {
     StatusBar* bar = *statusBar_;
     barHeight_ = bar ? static_cast<int>(bar->Height()) : 0;
     client_->SetContents(view_, bar ? bar->Window() : 0, barHeight_);
+    TickClock();
+}
+
+void PMTerm::TickClock() {
+    if (*statusBar_ == nullptr) return;
+    (*statusBar_)->ShowClock(online_.Text().c_str());
+    if (online_.Online())
+        QTimer::singleShot(static_cast<int>(online_.MillisecondsToNextSecond()), Qt::PreciseTimer, view_,
+                           [this] { TickClock(); });
 }

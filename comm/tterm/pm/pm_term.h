@@ -28,6 +28,7 @@
 #include "tterm/pm/mouse_report.h"
 #include "tterm/pm/pm_settings.h"
 #include "tterm/pm/text_selection.h"
+#include "tterm/host_link/online_clock.h"
 #include "tterm/host_link/phonebook_list.h"
 #include "tterm/host_link/protocol_offer.h"
 #include "tterm/emulation/terminal.h"
@@ -254,6 +255,9 @@ private:
     bool SendRecord(const PipeMessage& message);
     bool SendRecords(const std::vector<PipeMessage>& records);
     void ShowLineClosed(const QString& notice);
+    // The status bar's online time, drawn again just after each of its
+    // seconds turns until the line closes (GUI thread).
+    void TickClock();
     // Tells the host the window it is to place its own windows over, once
     // both the window and the pipe are there; locked: the caller holds the
     // message-pipe lock.
@@ -290,6 +294,7 @@ private:
     bool followsVisible_ = true;  // the buffer grows and shrinks with the window
     bool windowShown_ = false;
     bool lineClosed_ = false;  // the host's line has gone: the next key ends the window
+    OnlineClock online_;        // GUI thread
 
     ProtocolOfferAssembler protocolOffers_;  // the message thread's
     PhonebookListAssembler phonebookLists_;  // the message thread's

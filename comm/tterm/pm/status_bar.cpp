@@ -96,11 +96,25 @@ void StatusBar::CreateText() {
                           .style = WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER,
                           .owner = Window(),
                           .id = kTextId});
+    clock_ = CreateWindow({.parent = Window(),
+                           .className = WC_STATIC,
+                           .text = "",
+                           .style = WS_VISIBLE | SS_TEXT | DT_RIGHT | DT_VCENTER,
+                           .owner = Window(),
+                           .id = kClockId});
+}
+
+void StatusBar::ShowClock(const char* text) { SetWindowText(clock_, text != nullptr ? text : ""); }
+
+long StatusBar::ClockWidth() const {
+    const QWidget* clock = WindowWidget(clock_);
+    if (clock == nullptr) return 0;
+    return clock->fontMetrics().horizontalAdvance(QStringLiteral("Offline 000:00:00")) + 2 * kLedGap;
 }
 
 void StatusBar::ShowText(const char* text) {
     fullText_ = text != nullptr ? text : "";
-    FitText();
+    PlaceTextAndClock();
 }
 
 // A text longer than the line ends in "..." where it is cut; the whole of it
@@ -183,9 +197,25 @@ void StatusBar::LayOut(long width, long height, bool withLeds) {
                      SWP_MOVE | SWP_SIZE);
         buttonX_[static_cast<std::size_t>(i)] = x;
     }
-    const long textLeft = kButtonLeft + 4 * kButtonPitch;
-    const long textRight = withLeds ? ledX_[0] - kLedGap : width - kLedRightMargin;
-    SetWindowPos(text_, 0, textLeft, y, std::max(0L, textRight - textLeft), kButtonSize, SWP_MOVE | SWP_SIZE);
+    textLeft_ = kButtonLeft + 4 * kButtonPitch;
+    textRight_ = withLeds ? ledX_[0] - kLedGap : width - kLedRightMargin;
+    textTop_ = y;
+    PlaceTextAndClock();
+}
+
+// The text line comes first: the clock stands at the right of the room
+// only while the whole text still fits beside it, and is hidden otherwise.
+void StatusBar::PlaceTextAndClock() {
+    const long room = std::max(0L, textRight_ - textLeft_);
+    const QWidget* line = WindowWidget(text_);
+    const long textWidth =
+        line == nullptr ? 0 : line->fontMetrics().horizontalAdvance(QString::fromStdString(fullText_));
+    const long clockWidth = ClockWidth();
+    const bool clockFits = clockWidth > 0 && textWidth + kLedGap + clockWidth <= room;
+    const long shownClock = clockFits ? clockWidth : 0;
+    SetWindowPos(clock_, 0, textLeft_ + room - shownClock, textTop_, shownClock, kButtonSize, SWP_MOVE | SWP_SIZE);
+    SetWindowPos(text_, 0, textLeft_, textTop_, clockFits ? room - shownClock - kLedGap : room, kButtonSize,
+                 SWP_MOVE | SWP_SIZE);
     FitText();
 }
 

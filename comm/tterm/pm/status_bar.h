@@ -1,7 +1,8 @@
 // termstat: the status bar of the windowed terminal: four bitmap buttons on
 // the left (bitmaps 501-504 of the program: the popup menu, settings, copy,
-// paste), a line of text after them (a running transfer's state) and, in
-// this variant, the four programmable LEDs of the VT100 on the right. It is a child of the terminal window,
+// paste), a line of text after them (a running transfer's state), the
+// session's online time and, in this variant, the four programmable LEDs of
+// the VT100 on the right. It is a child of the terminal window,
 // which carries out the buttons' and the popup menu's commands, and it never keeps the focus.
 #pragma once
 
@@ -19,6 +20,7 @@ public:
     static constexpr unsigned short kMenuButtonCommand = 800;
     static constexpr unsigned short kBackspaceDeleteItem = 106;
     static constexpr unsigned short kTextId = 900;
+    static constexpr unsigned short kClockId = 901;
     static constexpr int kButtonSize = 30;
     static constexpr int kButtonPitch = 35;
 
@@ -37,6 +39,9 @@ public:
 
     // The line of text after the buttons, cut to fit; on the GUI thread.
     void ShowText(const char* text);
+    // The online time ("Online 00:12:34"), right of the text line while the
+    // whole text fits beside it; on the GUI thread.
+    void ShowClock(const char* text);
 
     // The height the parent lays the bar out with.
     long Height() const { return height_; }
@@ -44,6 +49,7 @@ public:
     winlib::HWND ButtonWindow(int index) const { return buttons_[static_cast<std::size_t>(index)]; }
     winlib::HWND PopupMenuWindow() const { return popup_; }
     winlib::HWND TextWindow() const { return text_; }
+    winlib::HWND ClockWindow() const { return clock_; }
 
     static bool Registered;
 
@@ -57,6 +63,9 @@ private:
     void CreateLeds();
     void CreateButtons();
     void CreateText();
+    // Wide enough for the longest time the clock shows in the bar's font.
+    long ClockWidth() const;
+    void PlaceTextAndClock();
     void FitText();
     void SendLed(int n, bool on);
     winlib::MRESULT Handle(const winlib::MessageStruct& message, char& passOn, bool withLeds);
@@ -68,6 +77,7 @@ private:
     std::unique_ptr<winlib::WinEventHandler> handler_;
     std::array<winlib::HWND, 4> buttons_{};
     winlib::HWND text_ = 0;
+    winlib::HWND clock_ = 0;
     std::string fullText_;
     static constexpr std::array<unsigned short, 4> kButtonCommands{800, 104, 107, 102};
     winlib::HWND popup_ = 0;
@@ -76,4 +86,5 @@ private:
     std::array<long, 4> ledX_{};
     std::array<long, 4> buttonX_{};
     long height_ = 0;
+    long textLeft_ = 0, textRight_ = 0, textTop_ = 0;  // the room of the text line and the clock
 };

@@ -5,6 +5,7 @@ add_library(termvio SHARED
   ${CMAKE_CURRENT_LIST_DIR}/vio_scroll_back.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vio_selection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vio_messages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vio_status_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vio_key_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/backspace_key.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vio_dialogs.cpp

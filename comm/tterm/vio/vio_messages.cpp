@@ -61,8 +61,10 @@ void VIOTerm::ReadHostMessages() {
 }
 
 void VIOTerm::ShowLineClosed(const std::string& notice) {
-    VioShowNotice(notice.c_str());
     lineClosed = true;
+    HangUpClock(notice);
+    // The status line, when it is there, shows the notice with the time the line was up.
+    if (!statusLine_) VioShowNotice(notice.c_str());
 }
 
 std::string VIOTerm::SelectionText() const {

@@ -78,6 +78,8 @@ VIOTerm::VIOTerm(ScreenSize& visibleSize, ScreenSize& virtualSize, char* termNam
     SetKeyObject(new VIOKeyObject(*this, termName, this));
     dialogs = std::make_unique<VioDialogs>(*this, [this](KBDKEYINFO& key) { return NextKey(key); });
     dialogs->AddCommand("/", "Search the scroll-back (n older, N newer)", [this] { SearchScrollBack(); });
+    dialogs->AddCommand("i", "Show or hide the status line (online time)",
+                        [this] { ShowStatusLine(!statusLine_); });
     SetDefaultColours(colours);
 
     struct sigaction action {};
@@ -104,6 +106,7 @@ VIOTerm::VIOTerm(ScreenSize& visibleSize, ScreenSize& virtualSize, char* termNam
 VIOTerm::~VIOTerm() {
     std::signal(SIGINT, SIG_IGN);
     Stop();
+    VioSetTimer(0, {}, 0);
     if (DataPipe()) VioUnwatch(DataPipe()->Descriptor());
     if (MessagePipe()) VioUnwatch(MessagePipe()->Descriptor());
     MouSetEventHandler(nullptr);

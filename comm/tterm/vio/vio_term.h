@@ -18,6 +18,7 @@
 
 #include "shared/screen_size.h"
 #include "tterm/emulation/terminal.h"
+#include "tterm/host_link/online_clock.h"
 #include "tterm/vio/backspace_key.h"
 #include "vio/vio.h"
 
@@ -96,6 +97,11 @@ public:
     // The host's word that the line has closed: the notice stays on the
     // bottom line and the next key ends the terminal.
     void ShowLineClosed(const std::string& notice);
+    // The status line below the screen: the session's online time, the
+    // front end and the help key, its clock drawn once a second. Ctrl+] i
+    // shows and hides it; KALTRIX_STATUS_LINE=on starts with it shown.
+    void ShowStatusLine(bool on);
+    static bool StatusLineWanted();
 
     static VIOTerm* ThisInst;
 
@@ -160,6 +166,13 @@ private:
     void HighlightMatch();
     void ShowScrollBackState(Browse how, const std::string& note);
 
+    void DrawStatusLine();
+    // The line has closed: the clock stops where it is, beside the notice.
+    void HangUpClock(const std::string& notice);
+
+    OnlineClock online_;
+    bool statusLine_ = false;
+    std::string closedNotice_;
     std::vector<unsigned char> block_;  // the data pipe's bytes, one read at a time
     std::string searchText_;           // code page 437
     HistoryMatch match_{};

@@ -93,6 +93,8 @@ int RunTextTerminal(int argc, char** argv, screen_size::Choice size, char* termN
             PipeOpenFailure(terminal.DataPipe() ? terminal.DataPipe()->rc : ERROR_NOT_ENOUGH_MEMORY));
         return 1;
     }
+    // The status line first, so the screen is sized once for the rows it leaves.
+    if (VIOTerm::StatusLineWanted()) terminal.ShowStatusLine(true);
     terminal.ChooseSize(*chosen);
     terminal.ClearScreen();
     terminal.MoveCursor(terminal.Total().row - 1, 0);

@@ -9,6 +9,9 @@
 #include <QColorSpace>
 #include <QImage>
 #include <fcntl.h>
+#include <optional>
+#include <regex>
+#include <thread>
 #include <sstream>
 #include <unistd.h>
 
@@ -131,6 +134,34 @@ TEST_F(PMLine, TheLineMenuWorksTheCableAndTheStatusBarKeepsTheHostsAnswer) {
         [&] { return Read(terminal_, Grab(terminal_).rect()).find("console ready") != std::string::npos; }));
     EXPECT_TRUE(StatusSays("9600 8N2"));
     close(peer);
+}
+
+// The status bar's online time, read where it stands left of the LEDs:
+// "Online hh:mm:ss" going up from the session's start, and once the far end
+// has hung up "Offline" with the time the line was up, which stays.
+TEST_F(PMLine, TheStatusBarCountsTheOnlineTimeUntilTheLineCloses) {
+    Listener board;
+    StartKaltrix({"--tcp", board.Address()});
+    ASSERT_TRUE(board.Accept());
+    std::string seen;
+    auto clock = [&](const std::string& state) -> std::optional<int> {
+        const QImage image = Grab(terminal_);
+        seen = Read(terminal_, QRect(image.width() - 320, image.height() - 40, 320, 40));
+        std::smatch m;
+        if (!std::regex_search(seen, m, std::regex(state + " (\\d\\d):(\\d\\d):(\\d\\d)"))) return std::nullopt;
+        return std::stoi(m[1]) * 3600 + std::stoi(m[2]) * 60 + std::stoi(m[3]);
+    };
+    std::optional<int> first, later;
+    ASSERT_TRUE(WaitFor([&] { return (first = clock("Online")).has_value(); }, 15s)) << seen << "\n" << Log();
+    EXPECT_LT(*first, 60);
+    EXPECT_TRUE(WaitFor([&] { return (later = clock("Online")) && *later > *first; }, 15s)) << seen;
+    close(board.peer);
+    board.peer = -1;
+    std::optional<int> stopped;
+    ASSERT_TRUE(WaitFor([&] { return (stopped = clock("Offline")).has_value(); }, 15s)) << seen << "\n" << Log();
+    EXPECT_GE(*stopped, *later);
+    std::this_thread::sleep_for(2100ms);  // two of the clock's ticks
+    EXPECT_EQ(clock("Offline"), stopped) << seen;
 }
 
 TEST_F(PMLine, TheDirectoryListsTheEntriesDeletesOneAndCallsInAWindowOfItsOwn) {

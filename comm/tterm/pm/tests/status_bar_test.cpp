@@ -92,10 +92,17 @@ TEST_F(StatusBarTest, ButtonsStayAtTheLeftAndLedsPackAgainstTheRightOnEveryWidth
             EXPECT_EQ(led.y, (height - led1.cy + 1) / 2);
             right = led.x - 3;
         }
-        // The text line fills what is left between the buttons and the LEDs.
-        SWP text = Position(bar.TextWindow());
+        // The clock stands against the LEDs where there is room for it; the
+        // text line fills what is left between the buttons and the clock.
+        SWP text = Position(bar.TextWindow()), clock = Position(bar.ClockWindow());
+        EXPECT_EQ(clock.cx > 0, width >= 640) << width;
         EXPECT_EQ(text.x, 4 + 35 * 4) << width;
-        EXPECT_EQ(text.x + text.cx, std::max(right, text.x)) << width;
+        if (clock.cx > 0) {
+            EXPECT_EQ(clock.x + clock.cx, right) << width;
+            EXPECT_EQ(text.x + text.cx, clock.x - 3) << width;
+        } else {
+            EXPECT_EQ(text.x + text.cx, std::max(right, text.x)) << width;
+        }
         EXPECT_EQ(WindowFromId(bar.Window(), 800), bar.ButtonWindow(0));
         EXPECT_EQ(WindowFromId(bar.Window(), 102), bar.ButtonWindow(3));
     }
@@ -130,8 +137,11 @@ TEST_F(StatusBarTest, TheBbsBarHasButtonsOnly) {
     ASSERT_TRUE(SetWindowPos(bar.Window(), 0, 0, 0, 500, 35, SWP_MOVE | SWP_SIZE));
     EXPECT_EQ(Position(bar.ButtonWindow(3)).x, 4 + 3 * 35);
     EXPECT_EQ(Position(bar.ButtonWindow(3)).y, 2);
-    const SWP text = Position(bar.TextWindow());
-    EXPECT_EQ(text.x + text.cx, 500 - 5) << "the text line runs to the right edge";
+    const SWP text = Position(bar.TextWindow()), clock = Position(bar.ClockWindow());
+    EXPECT_EQ(clock.x + clock.cx, 500 - 5) << "the clock stands at the right edge";
+    EXPECT_EQ(text.x + text.cx, clock.x - 3) << "the text line runs up to the clock";
+    bar.ShowClock("Online 00:00:07");
+    EXPECT_EQ(QueryWindowText(bar.ClockWindow()), "Online 00:00:07");
     bar.ShowText("ZModem Receive: board.bin");
     EXPECT_EQ(QueryWindowText(bar.TextWindow()), "ZModem Receive: board.bin");
     // Too long for the line: cut with an ellipsis, the whole as the tip.
@@ -142,6 +152,10 @@ TEST_F(StatusBarTest, TheBbsBarHasButtonsOnly) {
     EXPECT_EQ(shown.substr(0, 16), "ZModem Receive: ");
     EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026");
     EXPECT_EQ(WindowWidget(bar.TextWindow())->toolTip().toStdString(), longer);
+    EXPECT_EQ(Position(bar.ClockWindow()).cx, 0) << "the clock gives way to a text that needs the room";
+    EXPECT_EQ(Position(bar.TextWindow()).x + Position(bar.TextWindow()).cx, 500 - 5);
+    bar.ShowText("done");
+    EXPECT_EQ(Position(bar.ClockWindow()).x + Position(bar.ClockWindow()).cx, 500 - 5) << "and comes back";
 }
 
 TEST_F(StatusBarTest, ClickingTheBarGivesTheFocusBackToTheTerminalWindow) {

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -433,6 +435,74 @@ TEST_F(VioPane, AClosedLineStaysOnTheScreenUntilAKey) {
     EXPECT_TRUE(WaitFor([&] { return ScreenHas(why, "board"); })) << Line(0, "board");
     ASSERT_EQ(EndedWith("board"), "0\n") << Log("board");
     ExpectModesRestored("board");
+}
+
+// The online time on the status line below the screen, KALTRIX_STATUS_LINE=on
+// or Ctrl+] i, read off the pane's bottom row ("Online hh:mm:ss").
+std::optional<int> OnlineSeconds(const std::string& row, const std::string& state = "Online") {
+    std::smatch m;
+    if (!std::regex_search(row, m, std::regex("^ " + state + " (\\d\\d):(\\d\\d):(\\d\\d) \\| ")))
+        return std::nullopt;
+    return std::stoi(m[1]) * 3600 + std::stoi(m[2]) * 60 + std::stoi(m[3]);
+}
+
+// The status line takes the bottom row, so the program is told one row less
+// (viovtterm follows the pane; viobbsterm keeps its 25 rows and the view
+// follows the cursor); its clock counts up once a second from the start;
+// Ctrl+] i gives the row back.
+TEST_F(VioPane, TheStatusLineShowsTheOnlineTimeAsItGoesUp) {
+    struct Case {
+        const char* terminal;
+        const char* sizeWith;  // stty size with the status line
+        const char* sizeWithout;
+    } cases[] = {{"viovtterm", "24 80", "25 80"}, {"viobbsterm", "25 80", "25 80"}};
+    environment_ = {"KALTRIX_STATUS_LINE=on"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.terminal);
+        const std::string w = std::string("status-") + c.terminal;
+        Start(c.terminal, 25, "stty -echo; while read x; do clear; stty size; done", w);
+        // The first key also takes the start-up hint off the status line.
+        ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", w) == "1"; }));
+        Keys({"Enter"}, w);
+        ASSERT_TRUE(WaitFor([&] { return Line(0, w) == c.sizeWith; })) << ScreenText(w);
+        std::optional<int> first;
+        ASSERT_TRUE(WaitFor([&] { return (first = OnlineSeconds(Line(24, w))).has_value(); })) << Line(24, w);
+        EXPECT_LT(*first, 60) << "counted from the session's start";
+        std::optional<int> later;
+        EXPECT_TRUE(WaitFor([&] {
+            later = OnlineSeconds(Line(24, w));
+            return later && *later > *first;
+        })) << Line(24, w);
+        EXPECT_NE(Line(24, w).find(c.terminal[3] == 'v' ? "VIO VT100" : "VIO ANSI"), std::string::npos);
+
+        Keys({"C-]", "i", "Enter"}, w);
+        EXPECT_TRUE(WaitFor([&] { return Line(0, w) == c.sizeWithout && !OnlineSeconds(Line(24, w)); }))
+            << ScreenText(w);
+        Keys({"C-]", "i", "Enter"}, w);
+        EXPECT_TRUE(WaitFor([&] { return Line(0, w) == c.sizeWith && OnlineSeconds(Line(24, w)); }))
+            << ScreenText(w);
+    }
+}
+
+// A connection the far end closes stops the clock: the status line keeps the
+// time the line was up, beside the notice, until the key that ends the session.
+TEST_F(VioPane, AClosedLineStopsTheStatusLinesClock) {
+    Listener board;
+    environment_ = {"KALTRIX_STATUS_LINE=on"};
+    StartComm("viobbsterm", 25, {"--tcp", board.Address()}, "board", false);
+    ASSERT_TRUE(board.Accept());
+    ASSERT_TRUE(WaitFor([&] { return OnlineSeconds(Line(24, "board")).has_value(); })) << Line(24, "board");
+    close(board.peer);
+    board.peer = -1;
+    std::optional<int> stopped;
+    ASSERT_TRUE(WaitFor([&] { return (stopped = OnlineSeconds(Line(24, "board"), "Offline")).has_value(); }))
+        << Line(24, "board");
+    EXPECT_NE(Line(24, "board").find("Connection closed - press a key to end the session"), std::string::npos)
+        << Line(24, "board");
+    std::this_thread::sleep_for(2100ms);  // two ticks of the clock it had
+    EXPECT_EQ(OnlineSeconds(Line(24, "board"), "Offline"), stopped) << Line(24, "board");
+    Keys({"x"}, "board");
+    EXPECT_TRUE(WaitFor([&] { return Show("#{pane_dead}", "board").empty(); }));
 }
 
 TEST_F(VioPane, AScriptAnswersTheLineAndItsSayLineShowsOnTheBottomLine) {
