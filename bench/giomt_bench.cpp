@@ -1,6 +1,8 @@
 // Zmodem throughput of the kit against lrzsz, measured side by side in one
 // run, whole programs on each line:
-//   giomt_bench [MiB] [runs] [noisy KiB]   (0 MiB or 0 KiB leaves that part out)
+//   giomt_bench [MiB] [runs] [noisy KiB] [noisy protocol]
+// (0 MiB or 0 KiB leaves that part out; the protocol, zmodem or zedzap,
+// keeps the noisy line to that one)
 // - fast lines (a socket pair; a pseudo-terminal with the sender on its
 //   slave, and with the receiver there, as a shell session has rz): MiB of
 //   random data, plain Zmodem against `sz -b` and ZedZap against `sz -b -8`,
@@ -229,6 +231,11 @@ int main(int argc, char** argv) {
     size_t mib = argc > 1 ? static_cast<size_t>(atoi(argv[1])) : 64;
     int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     size_t noisyKiB = argc > 3 ? static_cast<size_t>(atoi(argv[3])) : 256;
+    std::string noisyProtocol = argc > 4 ? argv[4] : "";
+    if (!noisyProtocol.empty() && noisyProtocol != ProtocolOf(false) && noisyProtocol != ProtocolOf(true)) {
+        fprintf(stderr, "giomt_bench: the noisy protocol is zmodem or zedzap, not %s\n", noisyProtocol.c_str());
+        return 2;
+    }
     TempDir dir;
     Bench bench{dir / "src", dir / "dst", dir.path(), runs};
     mkdir(bench.src.c_str(), 0755);
@@ -268,6 +275,7 @@ int main(int argc, char** argv) {
     noisy.flipRate = 1e-4;
     noisy.socketBuffer = 4096;
     for (bool zedzap : {false, true}) {
+        if (!noisyProtocol.empty() && noisyProtocol != ProtocolOf(zedzap)) continue;
         std::string protocol = zedzap ? "ZedZap" : "Zmodem";
         for (const Pair& pair : {Kit(zedzap), KitToRz(zedzap), SzToKit(zedzap)})
             bench.CompareSeeds((protocol + " noisy").c_str(), noisy, pair, Lrzsz(zedzap), noisySize);
