@@ -116,6 +116,20 @@ TEST(TransferTail, ItWaitsLongerWhileASubpacketMayStillBeUnderWay) {
     EXPECT_EQ(tail.End(), ShellText);
 }
 
+TEST(TransferTail, AFewBytesThatLookLikeTextAfterACutAreNoSignOfTheEnd) {
+    auto now = Clock::now();
+    const std::string cut = Subpacket(FileData(1024, 12), true).substr(0, 700) + "\x90";
+    for (const char* after : {"a", "ab", "a\r"}) {
+        TransferTail tail(true, now);
+        tail.Take(cut + after, now);
+        EXPECT_EQ(tail.QuietEnd(), now + TransferTail::Patience) << after;
+        EXPECT_EQ(tail.End(), after);  // shown, once the line has been quiet long enough
+    }
+    TransferTail tail(true, now);
+    tail.Take(cut + "SZ-RC=128\r\n", now);
+    EXPECT_EQ(tail.QuietEnd(), now + TransferTail::QuietTime);
+}
+
 TEST(TransferTail, TwoCheckBytesAndThenQuietEndTheTail) {
     // Two check bytes of a subpacket whose start was not seen, then quiet: a
     // 16-bit check, nothing of it shows.
