@@ -39,6 +39,10 @@
 
 namespace {
 
+// The bytes handed to the parser and the emulations at a time: a small read,
+// the block size every published figure of this benchmark was taken with.
+constexpr std::size_t kBlockSize = 800;
+
 // An emulation over Terminal's own operations, which only update the model.
 template <class Emulation>
 class ModelOnly : public Emulation {
@@ -67,11 +71,11 @@ struct CountingHandler {
     void StringEnd() { ++events; }
 };
 
-// Feeds the stream in blocks of the write loop's size.
+// Feeds the stream in blocks of kBlockSize.
 void Push(VT100Core& term, const std::string& bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (std::size_t at = 0; at < bytes.size(); at += VT100Core::BlockSize) {
-        std::size_t n = std::min<std::size_t>(VT100Core::BlockSize, bytes.size() - at);
+    for (std::size_t at = 0; at < bytes.size(); at += kBlockSize) {
+        std::size_t n = std::min<std::size_t>(kBlockSize, bytes.size() - at);
         term.WriteBlock(data + at, static_cast<unsigned>(n));
     }
 }
@@ -94,15 +98,14 @@ struct Bench {
     std::function<void()> pass;
 };
 
-// The parser alone, in the write loop's block size.
+// The parser alone, in blocks of kBlockSize.
 Bench ParserBench(const std::string& bytes) {
     auto parser = std::make_shared<ecma48::Parser>();
     auto counts = std::make_shared<CountingHandler>();
     return {nullptr, [parser, counts, &bytes] {
                 const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-                for (std::size_t at = 0; at < bytes.size(); at += VT100Core::BlockSize)
-                    parser->Feed(data + at, std::min<std::size_t>(VT100Core::BlockSize, bytes.size() - at),
-                                 *counts);
+                for (std::size_t at = 0; at < bytes.size(); at += kBlockSize)
+                    parser->Feed(data + at, std::min<std::size_t>(kBlockSize, bytes.size() - at), *counts);
             }};
 }
 
@@ -206,9 +209,9 @@ double LibvtermThroughput(const std::string& bytes, ScreenSize size, double leas
     double mbs = Throughput(
         bytes,
         [&] {
-            for (std::size_t at = 0; at < bytes.size(); at += VT100Core::BlockSize)
+            for (std::size_t at = 0; at < bytes.size(); at += kBlockSize)
                 vterm_input_write(vt, bytes.data() + at,
-                                  std::min<std::size_t>(VT100Core::BlockSize, bytes.size() - at));
+                                  std::min<std::size_t>(kBlockSize, bytes.size() - at));
         },
         0, least);
     vterm_free(vt);

@@ -10,8 +10,6 @@ ASNIbbsTerm::ASNIbbsTerm(int mode, ScreenSize& visible, ScreenSize& total)
     SetAnsubEmulationMode(100);
 }
 
-ASNIbbsTerm::~ASNIbbsTerm() { StopWriteThread(); }
-
 const char* ASNIbbsTerm::GetTermName() { return "ansi"; }
 
 void ASNIbbsTerm::GetInfoFromASNIbbsINI() { ReadSettingsFile("ansibbs.ini", highBytes); }

@@ -13,7 +13,6 @@ class ASNIbbsTerm : public VT100Core {
 public:
     // Reads "ansibbs.ini" (EmulationSettings::Read); leaves the model as it is.
     ASNIbbsTerm(int mode, ScreenSize& visible, ScreenSize& total);
-    ~ASNIbbsTerm() override;
 
     const char* GetTermName() override;
     void GetInfoFromASNIbbsINI();

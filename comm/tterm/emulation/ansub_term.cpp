@@ -94,7 +94,6 @@ void ANSUBTerm::WriteLoop() {
                                 std::min<unsigned long>(waiting, ChunkSize - 1));
             if (DataPipe()->rc == 0) length += static_cast<unsigned>(DataPipe()->bytesRead);
         }
-        if (OutputGate() != nullptr) OutputGate()->Wait();
         ScreenMutex()->Request();
         ProcessChunk(chunk, length);
         ScreenMutex()->Release();

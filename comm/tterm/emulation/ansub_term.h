@@ -41,6 +41,8 @@
 #include "tterm/emulation/extended_colour.h"
 #include "tterm/emulation/terminal.h"
 
+class Thread;
+
 class ANSUBTerm : public virtual Terminal {
 public:
     static constexpr int MissingParameter = 9999;  // an empty field of a parameter list
@@ -61,8 +63,8 @@ public:
     void StartWriteThread();
     // Stand-alone write thread: reads the pipe in chunks of up to 50 bytes (one
     // byte, then what else is waiting) and processes each under the screen
-    // mutex (after the output gate, when there is one) until the terminal
-    // stops or the pipe is lost; the running flag is then cleared.
+    // mutex until the terminal stops or the pipe is lost; the running flag is
+    // then cleared.
     void WriteLoop();
     // The bare engine's walk over one chunk. A sequence cut by the chunk's
     // end goes on in the next.

@@ -23,10 +23,6 @@ add_dependencies(emuvt100_test_vt100 keymaps)
 kaltrix_test(emuvt100_test_vt100_settings
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/test_vt100_settings.cpp
   LIBS emuvt100 emuansibbs kaltrix_testsupport)
-kaltrix_test(emuvt100_test_vt100_pipe
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/test_vt100_pipe.cpp
-  LIBS emuvt100 emuansibbs kaltrix_testsupport
-  TIMEOUT 60)
 # The dumped screens of emubench against a real tmux pane.
 kaltrix_test(emuvt100_test_vt100_tmux
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/test_vt100_tmux.cpp

@@ -77,7 +77,6 @@ void Terminal::SetScrollBackColours(unsigned foreground, unsigned background) {
 
 void Terminal::SetKeyObject(KEY_OBJECT* keys) { keyObject_.reset(keys); }
 void Terminal::SetDataPipe(NamedPipe* pipe) { dataPipe_.reset(pipe); }
-void Terminal::SetOutputGate(EventSemaphore* gate) { outputGate_.reset(gate); }
 void Terminal::SetPipeEvent(EventSemaphore* event) { pipeEvent_.reset(event); }
 
 // --- screen operations: the model step only --------------------------------
@@ -137,7 +136,6 @@ void Terminal::EraseLineToCursor() { EraseCells(cursor_.row, 0, cursor_.column);
 void Terminal::EraseCursorLine() { EraseModelRow(cursor_.row, 1); }
 
 const char* Terminal::GetTermName() { return ""; }
-Thread* Terminal::GetWriteThread() { return nullptr; }
 
 void Terminal::Resize(ScreenSize& newTotal) {
     const ScreenSize size = AtLeastOne(newTotal);

@@ -63,8 +63,10 @@
 // and event it holds, whoever made them. It makes the message pipe client
 // (named "CommMsgPipe", not opened: the front end opens it), the
 // message-pipe lock, the pipe-write mutex and the screen mutex; the emulation
-// makes the data pipe, the output gate and the pipe event and hands them
-// over, and owns and deletes its write thread.
+// makes the data pipe and hands it over, and the front end reads it and
+// hands the bytes on through Receive(). The pipe event and the screen mutex
+// serve the ANSI engine's stand-alone write loop alone (ansub_term.h); the
+// front ends read and draw on one thread.
 #pragma once
 
 #include <atomic>
@@ -79,7 +81,6 @@ class NamedPipe;
 class NamedDuplexMessagePipe;
 class EventSemaphore;
 class MutexSemaphore;
-class Thread;
 
 struct ScreenSize {
     std::uint32_t row;
@@ -130,9 +131,8 @@ public:
     virtual void EraseToCursor();             // from the top-left to the cursor
     virtual void EraseLineToCursor();         // column 0 to the cursor column
     virtual void EraseCursorLine();
-    // The emulation's: its type name ("vt100", "ansi") and its write thread.
+    // The emulation's type name ("vt100", "ansi").
     virtual const char* GetTermName();
-    virtual Thread* GetWriteThread();
     // New buffer size, kept from the top as a window's terminal does: the
     // top line stays on top and the cells that fit stay where they were; a
     // shorter buffer drops the lines below the cursor first, then the top
@@ -291,16 +291,12 @@ public:
     bool Running() const { return running_ != 0; }
 
     // The pipes to the host and the locks and events around them. The
-    // emulation makes the data pipe and the events of its write loop and
-    // hands them over; the terminal owns them from then on.
+    // emulation makes the data pipe, and the stand-alone engine the event of
+    // its write loop, and hands them over; the terminal owns them from then on.
     NamedPipe* DataPipe() const { return dataPipe_.get(); }
     void SetDataPipe(NamedPipe* pipe);
     NamedDuplexMessagePipe* MessagePipe() const { return messagePipe_.get(); }
     MutexSemaphore* MessagePipeMutex() const { return messagePipeLock_.get(); }
-    EventSemaphore* OutputGate() const {
-        return outputGate_.get();
-    }  // reset = output paused by the front end
-    void SetOutputGate(EventSemaphore* gate);
     EventSemaphore* PipeEvent() const { return pipeEvent_.get(); }
     void SetPipeEvent(EventSemaphore* event);
     MutexSemaphore* ScreenMutex() const { return screenMutex_.get(); }
@@ -376,7 +372,6 @@ private:
     std::unique_ptr<NamedDuplexMessagePipe> messagePipe_;
     std::unique_ptr<MutexSemaphore> messagePipeLock_;
     std::unique_ptr<MutexSemaphore> pipeWriteMutex_;
-    std::unique_ptr<EventSemaphore> outputGate_;
     std::unique_ptr<EventSemaphore> pipeEvent_;
     std::unique_ptr<MutexSemaphore> screenMutex_;
 

@@ -6,7 +6,6 @@
 
 #include "corelib/pipes.h"
 #include "corelib/return_codes.h"
-#include "corelib/semaphore.h"
 
 namespace {
 
@@ -22,14 +21,6 @@ constexpr unsigned char kLineDrawing[32] = {
     196, 196, 196, 95, 95, 195, 180, 193, 194, 179, 243, 242, 20,  216, 156, 250,
 };
 
-// Null when it cannot be made.
-EventSemaphore* PostedEvent(unsigned long attributes) {
-    auto* event = new (std::nothrow)
-        EventSemaphore(static_cast<char*>(nullptr), Semaphore::Create, attributes, SEM_INDEFINITE_WAIT);
-    if (event) event->Post();
-    return event;
-}
-
 bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
@@ -39,14 +30,7 @@ VT100Core::VT100Core(int mode, ScreenSize& visible, ScreenSize& total)
     if (rc != 0) return;
     // Stand-alone construction of the engine has made and opened a pipe already.
     if (!DataPipe()) SetDataPipe(new (std::nothrow) NamedPipe(kDataPipeName, 0, 0x4082, 1, 1024, 1024, 1000));
-    ownThread_.reset(new (std::nothrow)
-                         MemberThread<VT100Core>(this, &VT100Core::WriteLoop, WriteThreadStack));
-    thread_ = ownThread_.get();
-    // The pipe event is posted by this process's own pipe watcher, so neither
-    // needs to be visible to other processes.
-    if (!OutputGate()) SetOutputGate(PostedEvent(0));
-    if (!PipeEvent()) SetPipeEvent(PostedEvent(0));
-    if (!DataPipe() || !thread_ || !OutputGate() || !PipeEvent()) {
+    if (!DataPipe()) {
         rc = ERROR_NOT_ENOUGH_MEMORY;
         return;
     }
@@ -64,80 +48,6 @@ VT100Core::VT100Core(int mode, ScreenSize& visible, ScreenSize& total)
     Initialize_CharSetRemap();
     for (unsigned i = 0; i < 128; ++i) highByteMap_[i] = static_cast<unsigned char>(128 + i);
     UseHighByteTable(highByteMap_);
-}
-
-VT100Core::~VT100Core() { StopWriteThread(); }
-
-void VT100Core::StopWriteThread() {
-    // Wake whichever write thread runs the loop, so that it sees the stop.
-    if ((ownThread_ && ownThread_->started) || (thread_ && thread_->started)) {
-        Stop();
-        PipeEvent()->Post();
-        OutputGate()->Post();
-    }
-    if (ownThread_) ownThread_->Join();
-}
-
-// ---- write thread -------------------------------------------------------
-
-void VT100Core::StartWriteThread() { thread_->Start(); }
-
-Thread* VT100Core::ReplaceWriteThread(Thread* thread) {
-    Thread* previous = thread_;
-    thread_ = thread;
-    return previous;
-}
-
-Thread* VT100Core::GetWriteThread() { return thread_; }
-
-void VT100Core::AttachSemToIO() { DataPipe()->SetEventSemaphore(*PipeEvent(), 0); }
-
-bool VT100Core::WaitForData(unsigned& count, bool& closed) {
-    PipeEvent()->Wait();
-    if (!Running()) return false;
-    // Reset before asking, so that data arriving after the question posts
-    // the event again instead of being missed.
-    PipeEvent()->Reset();
-    _PIPESEMSTATE records[4] = {};
-    Pipes::QuerySemState(*PipeEvent(), records, sizeof records);
-    count = 0;
-    closed = false;
-    for (const _PIPESEMSTATE& record : records) {
-        if (record.fStatus == NPSS_EOI) break;
-        if (record.fStatus == NPSS_RDATA) count += record.usAvail;
-        if (record.fStatus == NPSS_CLOSE) closed = true;
-    }
-    return true;
-}
-
-void VT100Core::WriteLoop() {
-    AttachSemToIO();
-    bool closed = false;
-    while (Running() && !closed) {
-        unsigned count = 0;
-        if (!WaitForData(count, closed)) break;
-        // After the data, so that a pause the front end began while the
-        // loop slept holds what came meanwhile.
-        OutputGate()->Wait();
-        if (!Running()) break;
-        if (ScreenMutex()) ScreenMutex()->Request();
-        bool failed = false;
-        while (count > 0 && Running()) {
-            unsigned long want = std::min<unsigned>(count, BlockSize);
-            if (DataPipe()->ReadBuf(reinterpret_cast<char*>(block_), want) != 0 ||
-                DataPipe()->bytesRead == 0) {
-                failed = true;
-                break;
-            }
-            unsigned got = static_cast<unsigned>(std::min<unsigned long>(DataPipe()->bytesRead, want));
-            WriteBlock(block_, got);
-            count -= got;
-        }
-        if (ScreenMutex()) ScreenMutex()->Release();
-        if (failed) break;
-    }
-    // The data the host sent before it went has been shown; now stop.
-    if (closed) Stop();
 }
 
 // The parser's events for the VT100 family. Every sequence and control

@@ -1,9 +1,9 @@
-// The VT100 machinery that both line emulations share: the event-driven
-// write loop over the data pipe, the parser's events for a block of received
-// bytes, control characters, printable text with the deferred line wrap,
-// margins, tab stops, modes and character sets. VT100Term and ASNIbbsTerm
-// derive from it and give each escape and control sequence its meaning in
-// their own dialect, through tables of commands by final byte.
+// The VT100 machinery that both line emulations share: the parser's events
+// for a block of received bytes, control characters, printable text with the
+// deferred line wrap, margins, tab stops, modes and character sets.
+// VT100Term and ASNIbbsTerm derive from it and give each escape and control
+// sequence its meaning in their own dialect, through tables of commands by
+// final byte.
 //
 // ESC O (the cursor keys' prefix) takes the character after it: a letter
 // goes to the emulation, which may take it as a cursor move or let it show;
@@ -25,43 +25,21 @@
 #include <string_view>
 #include <vector>
 
-#include "corelib/thread.h"
 #include "tterm/emulation/ansub_term.h"
 #include "tterm/emulation/vt100_settings.h"
 
 class VT100Core : public ANSUBTerm {
 public:
-    static constexpr unsigned BlockSize = 800;    // bytes read from the pipe at a time
     static constexpr unsigned TabLineSize = 133;  // "X" and columns 1-132
-    static constexpr unsigned long WriteThreadStack = 16384;
 
     // Mode numbers of SetMode, ResetMode and GetModeStatus.
     enum { DECCKM = 0, DECANM = 1, DECCOLM = 2, DECOM = 3, LNM = 4, DECSCNM = 5, ModeCount = 6 };
     // Character sets.
     enum { UnitedKingdom = 1, Ascii = 2, SpecialGraphics = 3, AlternateRom = 4, AlternateRomGraphics = 5 };
 
-    // Creates the data pipe client (not opened), the write thread (not
-    // started) and the output gate and the pipe event, both posted; the process ends
-    // with exit code 1 when any of them cannot be made.
+    // Creates the data pipe client (not opened; the front end reads it);
+    // rc tells when it cannot be made.
     VT100Core(int mode, ScreenSize& visible, ScreenSize& total);
-    ~VT100Core() override;
-
-    void StartWriteThread();
-    // Stops the terminal, wakes the write thread and waits for its own. The
-    // most-derived class calls it first in its destructor, so that the loop
-    // never runs on a half-destroyed object.
-    void StopWriteThread();
-    // Installs another thread as the write thread; returns the previous one,
-    // which this object keeps owning when it is its own.
-    Thread* ReplaceWriteThread(Thread* thread);
-    void AttachSemToIO();
-    Thread* GetWriteThread() override;
-
-    // The write thread's body: waits for the pipe event and then for the
-    // output gate (reset = paused by the front end), reads what the pipe
-    // holds in blocks and walks each under the screen mutex, until the
-    // terminal stops or the pipe closes.
-    void WriteLoop();
     // One block of received bytes through the parser; sequences and pending
     // wraps carry over to the next block.
     void WriteBlock(const unsigned char* block, unsigned length);
@@ -190,17 +168,10 @@ private:
     void ApplyMode(int mode, int value);
     void Wrap();
     void WriteRun(const unsigned char* text, unsigned length);
-    // Waits for the pipe event; count = bytes to read, closed = the host
-    // has gone. False when the terminal stops meanwhile.
-    bool WaitForData(unsigned& count, bool& closed);
-
-    std::unique_ptr<MemberThread<VT100Core>> ownThread_;
-    Thread* thread_ = nullptr;
     bool wrapPending_ = false;
     bool cursorKeyPending_ = false;  // ESC O came; the next character is its
     const unsigned char* highTable_ = nullptr;
     std::vector<char> text_;  // a remapped piece of text, at most one row
     std::string oscText_;     // the OSC string being received
     bool inOsc_ = false, oscOverflow_ = false;
-    unsigned char block_[BlockSize];
 };

@@ -15,8 +15,6 @@ VT100Term::VT100Term(int mode, ScreenSize& visible, ScreenSize& total)
     ClearAll();
 }
 
-VT100Term::~VT100Term() { StopWriteThread(); }
-
 const char* VT100Term::GetTermName() { return "vt100"; }
 
 void VT100Term::GetInfoFromVT100INI() {

@@ -16,7 +16,6 @@ class VT100Term : public VT100Core {
 public:
     // Reads "vt100.ini" (EmulationSettings::Read) and clears the model.
     VT100Term(int mode, ScreenSize& visible, ScreenSize& total);
-    ~VT100Term() override;
 
     const char* GetTermName() override;
     void GetInfoFromVT100INI();

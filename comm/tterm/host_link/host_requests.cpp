@@ -54,12 +54,9 @@ HostRequest AnswerHostRequest(Terminal& terminal, const char* frontEndName, cons
                                PipeMessage::Short(TM_SIZE, terminal.Total().row, terminal.Total().column));
             return HostRequest::Answered;
         case TM_SET_PRIORITY:
-            // The thread that draws what the line sends: the emulation's write
-            // thread, else the one that runs the front end's loop (this one).
-            if (Thread* writer = terminal.GetWriteThread(); writer && writer->started)
-                writer->ChangePR(request.p1 / 100, static_cast<long>(request.p1 % 100));
-            else
-                Thread::ChangeCallingThreadPR(request.p1 / 100, static_cast<long>(request.p1 % 100));
+            // The thread that draws what the line sends: the one that runs the
+            // front end's loop (this one).
+            Thread::ChangeCallingThreadPR(request.p1 / 100, static_cast<long>(request.p1 % 100));
             return HostRequest::Answered;
         default:
             return HostRequest::Other;

@@ -37,10 +37,7 @@ CellView::CellView(DisplayFrame& frame, QWidget* parent) : QWidget(parent), fram
     blinkTimer_.setInterval(kBlinkMs);
     connect(&blinkTimer_, &QTimer::timeout, this, [this] { Blink(); });
     blinkTimer_.start();
-    frame_.SetRepaintRequest([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { update(); }, Qt::QueuedConnection);
-    });
+    frame_.SetRepaintRequest([this] { update(); });
 }
 
 void CellView::SetTextFont(const QFont& font) {

@@ -1,25 +1,21 @@
 // What the terminal window shows: a copy of the visible part of the screen
-// model with the cursor. The screen operations keep it current on whichever
-// thread changes the model (under the screen mutex); the window paints from
-// it on the GUI thread and so never waits for the write thread, which may hold
-// the screen mutex for as long as the line keeps sending.
+// model with the cursor. The screen operations keep it current as they
+// change the model, and the window paints from it, all on the GUI thread.
 //
 // Repaints: a change asks for a repaint only when none is pending, and the
-// window copies the latest state when it paints, so the window is never more
-// than one repaint behind the model however fast the line sends.
+// window copies the latest state when it paints, so a block of the line's
+// bytes costs one repaint however many cells it changed.
 //
 // Jump limit: the most lines the screen may scroll between two repaints.
-// Once the scrolls since the last repaint reach it, the scrolling thread waits
-// until the window has painted (at most a quarter of a second), so fast
-// output scrolls by visibly instead of jumping ahead. A negative limit shows
-// every scrolled line (smooth scrolling); 0 sets no limit: the screen jumps
-// as far as the line has sent by the next repaint (jump scrolling).
+// The frame counts the scrolled lines since the last repaint; once they reach
+// the limit the terminal stops feeding the emulation until the window has
+// painted, so fast output scrolls by visibly instead of jumping ahead. A
+// negative limit shows every scrolled line (smooth scrolling); 0 sets no
+// limit: the screen jumps as far as the line has sent by the next repaint
+// (jump scrolling).
 #pragma once
 
-#include <condition_variable>
-#include <cstdint>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 #include "tterm/emulation/terminal.h"
@@ -40,8 +36,10 @@ struct FrameCells {
 
 class DisplayFrame {
 public:
-    // Asks the window for a repaint; called from any thread.
+    // Asks the window for a repaint.
     void SetRepaintRequest(std::function<void()> request);
+    // Told after each repaint.
+    void SetPaintedNotice(std::function<void()> painted);
 
     // A blank frame of this size.
     void Resize(unsigned rows, unsigned columns);
@@ -54,26 +52,22 @@ public:
     void SetSelection(const TextSelection& selection);
     void SetScrollPosition(const QString& position);
 
-    // Counts scrolled lines against the jump limit and, once it is reached,
-    // waits for the next repaint (see the header comment).
-    void Scrolled(unsigned lines, int jumpLimit);
-    // While held, nobody waits for repaints: the GUI thread is about to take
-    // the screen mutex that the waiting thread holds.
-    void HoldWaits(bool hold);
+    // Counts scrolled lines against the jump limit.
+    void Scrolled(unsigned lines) { scrolled_ += lines; }
+    // True once the lines scrolled since the last repaint reach the limit
+    // (see the header comment).
+    bool JumpLimitReached(int jumpLimit) const;
 
-    // For the painter: the current frame; clears the pending request.
+    // For the painter: the current frame; clears the pending request and
+    // the scrolled lines, then tells the painted notice.
     void Take(FrameCells& out);
 
 private:
-    void Changed(std::unique_lock<std::mutex>& lock);
+    void Changed();
 
-    std::mutex mutex_;
-    std::condition_variable painted_;
     FrameCells frame_;
     std::function<void()> request_;
+    std::function<void()> painted_;
     bool pending_ = false;
-    bool hold_ = false;
     unsigned scrolled_ = 0;
-    std::uint64_t generation_ = 0;       // changes so far
-    std::uint64_t takenGeneration_ = 0;  // the newest one painted
 };

@@ -255,15 +255,11 @@ void PMTerm::ShowHelp(int id) {
 
 void PMTerm::ClearWindow() {
     if (InScrollBack()) LeaveScrollBack();
-    PauseOutput();
     ClearScreen();
     MoveCursor(Total().row - 1, 0);
-    ResumeOutput();
 }
 
 void PMTerm::RedrawWindow() {
-    PauseOutput();
     display_.Resize(Visible().row, Visible().column);
     DrawAll();
-    ResumeOutput();
 }

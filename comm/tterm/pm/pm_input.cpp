@@ -9,7 +9,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "corelib/semaphore.h"
 #include "keys/keyrun.h"
 #include "tterm/pm/keystroke.h"
 #include "tterm/pm/pm_commands.h"
@@ -103,24 +102,6 @@ bool PMTerm::UnheardAccelerator(QKeyEvent* event) {
     return false;
 }
 
-// --- output pause ---
-
-// A local function closes the output gate and then holds the screen mutex,
-// so a block the write thread had already begun is finished first; the write
-// thread must not wait for a repaint meanwhile, as the GUI thread that paints
-// is the one waiting for the mutex.
-void PMTerm::PauseOutput() {
-    display_.HoldWaits(true);
-    if (OutputGate()) OutputGate()->Reset();
-    if (ScreenMutex()) ScreenMutex()->Request();
-}
-
-void PMTerm::ResumeOutput() {
-    if (ScreenMutex()) ScreenMutex()->Release();
-    if (OutputGate()) OutputGate()->Post();
-    display_.HoldWaits(false);
-}
-
 // --- selection and the mouse ---
 
 TextSelection::Cell PMTerm::BufferCell(const QPoint& point) const {
@@ -145,7 +126,6 @@ void PMTerm::MouseAction(QMouseEvent* event) {
     }
     if (event->type() == QEvent::MouseMove && !dragging_) return;
     const TextSelection::Cell cell = BufferCell(event->position().toPoint());
-    PauseOutput();
     if (doubleClick) {
         SelectWord(cell);
     } else if (press) {
@@ -156,7 +136,6 @@ void PMTerm::MouseAction(QMouseEvent* event) {
         selection_.Extend(cell);
     }
     ShowSelection();
-    ResumeOutput();
     if (doubleClick && selection_.Active()) SelectionMade();
 }
 
@@ -231,11 +210,9 @@ void PMTerm::ShowSelection() {
 }
 
 void PMTerm::SelectAll() {
-    PauseOutput();
     selection_.SetBlock(settings_.blockSelect);
     selection_.Select({Total().row - 1, 0}, {0, Total().column - 1});
     ShowSelection();
-    ResumeOutput();
     SelectionMade();
 }
 
@@ -246,10 +223,8 @@ void PMTerm::Deselect() {
 }
 
 void PMTerm::SelectionMade() {
-    PauseOutput();
     selection_.SetText(ReadSelection());
     const QString text = selection_.Text();
-    ResumeOutput();
     QClipboard* clipboard = QApplication::clipboard();
     if (!text.isEmpty() && clipboard->supportsSelection()) clipboard->setText(text, QClipboard::Selection);
 }

@@ -24,7 +24,7 @@ int RunWindowTerminal(int argc, char** argv, const char* errorFile) {
     int code = 0;
     {
         Program terminal(sizes.physical, sizes.virtualSize);
-        // The cursor goes to the top-left before the write thread starts, so
+        // The cursor goes to the top-left before the data pipe is read, so
         // that it never moves under output that has already arrived.
         terminal.MoveCursor(sizes.virtualSize.row - 1, 0);
         if (terminal.rc != 0) {

@@ -18,8 +18,6 @@
 #include <cstdlib>
 
 #include "corelib/pipes.h"
-#include "corelib/semaphore.h"
-#include "corelib/thread.h"
 #include "shared/term_messages.h"
 #include "tterm/pm/pm_client_window.h"
 #include "tterm/pm/status_bar.h"
@@ -76,13 +74,15 @@ PMTerm::PMTerm(const char* windowName, StatusBar** statusBar, ScreenSize& physic
 PMTerm::~PMTerm() {
     StopTerminal();
     display_.SetRepaintRequest(nullptr);
+    display_.SetPaintedNotice(nullptr);
     client_.reset();
     winlib::DestroyWindow(frameHandle_);
 }
 
 void PMTerm::StopTerminal() {
     Stop();
-    if (InScrollBack()) ResumeOutput();
+    paintWait_.stop();
+    dataNotifier_.reset();
     messageNotifier_.reset();
 }
 
@@ -169,7 +169,7 @@ int PMTerm::MenuBarHeight() const {
 
 bool PMTerm::StartTerminal() {
     if (!DataPipe() || DataPipe()->Open() != 0) return false;
-    if (Thread* writer = GetWriteThread()) writer->Start();
+    WatchDataPipe();
     WatchMessagePipe();
     return true;
 }
@@ -189,11 +189,6 @@ void PMTerm::ShowWindow() {
     if (QWidget* frame = FrameWindow(); frame && QGuiApplication::platformName() == "xcb")
         nativeWindow_ = static_cast<unsigned long>(frame->winId());
     TellHostTheWindow(false);
-}
-
-void PMTerm::WriteOperation() {
-    EmulationWriteLoop();
-    CloseWindow();
 }
 
 void PMTerm::CloseWindow() {
@@ -261,7 +256,6 @@ void PMTerm::GridChanged(unsigned rows, unsigned columns) {
     // Until the window is shown its size is the toolkit's guess, not the user's.
     if (!windowShown_ || Same(wanted, Visible())) return;
     if (InScrollBack()) LeaveScrollBack();
-    PauseOutput();
     ScreenSize newTotal = followsVisible_ ? wanted
                                           : ScreenSize{std::max(Total().row, wanted.row),
                                                        std::max(Total().column, wanted.column)};
@@ -270,7 +264,6 @@ void PMTerm::GridChanged(unsigned rows, unsigned columns) {
     Deselect();
     display_.Resize(Visible().row, Visible().column);
     if (!BringIntoView(Cursor().row, Cursor().column)) DrawAll();
-    ResumeOutput();
     SendRecord(PipeMessage::Short(TM_WINDOW_SIZE, Total().row, Total().column));
 }
 
@@ -348,14 +341,14 @@ void PMTerm::ScrollUp(unsigned lines) {
     Terminal::ScrollUp(lines);
     RowsScrolled(Total().row - 1, 0, 0, Total().column - 1, lines, true, true);
     DrawAll();
-    display_.Scrolled(lines, jumpLimit);
+    display_.Scrolled(lines);
 }
 
 void PMTerm::ScrollDown(unsigned lines) {
     Terminal::ScrollDown(lines);
     RowsScrolled(Total().row - 1, 0, 0, Total().column - 1, lines, false, false);
     DrawAll();
-    display_.Scrolled(lines, jumpLimit);
+    display_.Scrolled(lines);
 }
 
 void PMTerm::ScrollRegionUp(unsigned lines) {
@@ -365,7 +358,7 @@ void PMTerm::ScrollRegionUp(unsigned lines) {
     RowsScrolled(RegionTopLeft().row, RegionBottomRight().row, RegionTopLeft().column,
                  RegionBottomRight().column, lines, true, wholeBuffer);
     DrawRows(RegionBottomRight().row, RegionTopLeft().row);
-    display_.Scrolled(lines, jumpLimit);
+    display_.Scrolled(lines);
 }
 
 void PMTerm::ScrollRegionDown(unsigned lines) {
@@ -373,7 +366,7 @@ void PMTerm::ScrollRegionDown(unsigned lines) {
     RowsScrolled(RegionTopLeft().row, RegionBottomRight().row, RegionTopLeft().column,
                  RegionBottomRight().column, lines, false, false);
     DrawRows(RegionBottomRight().row, RegionTopLeft().row);
-    display_.Scrolled(lines, jumpLimit);
+    display_.Scrolled(lines);
 }
 
 void PMTerm::InsertLine(unsigned lines) {
@@ -449,12 +442,7 @@ void PMTerm::TitleRequested(std::string_view osc) {
     std::optional<QString> title = TitleFromOsc(osc);
     if (!title) return;
     if (title->isEmpty()) *title = QString::fromStdString(title_);
-    QMetaObject::invokeMethod(
-        view_,
-        [this, shown = *title] {
-            if (QWidget* frame = FrameWindow()) frame->setWindowTitle(shown);
-        },
-        Qt::QueuedConnection);
+    if (QWidget* frame = FrameWindow()) frame->setWindowTitle(*title);
 }
 
 // --- the selection follows the text ---
@@ -470,10 +458,7 @@ void PMTerm::RowsScrolled(unsigned top, unsigned bottom, unsigned left, unsigned
 
 void PMTerm::Beep(unsigned frequency, unsigned milliseconds) {
     Terminal::Beep(frequency, milliseconds);
-    // Posted, never waited for: the write thread beeps holding the screen
-    // mutex, which the GUI thread may be waiting for.
-    QMetaObject::invokeMethod(
-        view_, [] { QApplication::beep(); }, Qt::QueuedConnection);
+    QApplication::beep();
 }
 
 void PMTerm::AddStatusBar(winlib::HWND client) {

@@ -5,18 +5,20 @@
 // through the desktop clipboard, scroll-back through the history, font and
 // colour choice, the commands of its menus and accelerators, and its side of
 // the message pipe. A program class combines it with one emulation over the
-// one virtual Terminal, names the front end and runs the emulation's write
-// loop on the write thread that PMTerm provides.
+// one virtual Terminal, names the front end and hands the emulation the
+// bytes the window reads from the data pipe (Receive).
 //
-// Threads: every screen operation may run on the write thread (under the
-// screen mutex) or on the GUI thread (the window's own functions, which close
-// the output gate and take the screen mutex first); both only touch the model
-// and the frame. Widgets are touched on the GUI thread alone; the other
-// threads reach the window by posting to it.
+// Threads: one. The window reads both pipes on the GUI thread as their
+// socket notifiers fire: up to BlockSize bytes of the data pipe at a time go
+// to the emulation, whose screen operations copy what changed into the frame
+// that the window paints. A local mode that holds the output (scroll-back)
+// and the jump limit stop the data pipe's reading; what the host sends
+// meanwhile waits in the pipe, and nothing waits on the GUI thread.
 #pragma once
 
 #include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -42,8 +44,6 @@ class QContextMenuEvent;
 class StatusBar;
 class PMClientWindow;
 class PhonebookDialog;
-template <class Target>
-class MemberThread;
 struct PipeMessage;
 
 // Makes the status bar of a window: parent window handle, window id.
@@ -54,6 +54,8 @@ public:
     // The size limits of the window, in cells, for both sizes.
     static constexpr unsigned MinimumSize = 10;
     static constexpr unsigned MaximumSize = 400;
+    // The most bytes read from the data pipe at a time.
+    static constexpr unsigned BlockSize = 64 * 1024;
 
     // windowName names the window's settings in the profile and its title;
     // statusBar is filled with the bar that factory makes; termName is the
@@ -96,15 +98,13 @@ public:
     void Beep(unsigned frequency, unsigned milliseconds) override;
     void Resize(ScreenSize& total) override;
 
-    // The write thread's body: the emulation's write loop; when it ends (the
-    // line has closed) the window closes.
-    void WriteOperation();
-    // Opens the data pipe, starts the write thread and watches the message
-    // pipe with a socket notifier on the GUI thread (opened now, or once a
-    // second until the host has it); false when the data pipe cannot be opened.
+    // Opens the data pipe and watches it, and the message pipe (opened now,
+    // or once a second until the host has it), with socket notifiers; false
+    // when the data pipe cannot be opened. When the host closes the data
+    // pipe, what it sent before is shown and the window closes.
     bool StartTerminal();
-    // Stops the terminal and the message pipe's notifier. The program's own
-    // class calls it first in its destructor, before any part of the object is gone.
+    // Stops the terminal and both pipes' notifiers. The program's own class
+    // calls it first in its destructor, before any part of the object is gone.
     void StopTerminal();
     void ShowWindow();
     // The emulation's normal colours, which the colour choice shows differently.
@@ -114,10 +114,10 @@ public:
     // The state the status bar's menu shows for "BS -> DEL".
     bool BackspaceSendsDelete() const { return settings_.backspaceDelete; }
     // A DEC private mode the emulation leaves to the front end (the mouse
-    // reports); from the write thread.
+    // reports).
     void SetMouseMode(int mode, bool set);
     // An OSC string the emulation has taken whole: OSC 0 and 2 name the
-    // window; from the write thread.
+    // window.
     void TitleRequested(std::string_view osc);
 
     int jumpLimit = 0;          // see display_frame.h
@@ -127,10 +127,6 @@ public:
     CellView* View() const { return view_; }
     QWidget* FrameWindow() const;
     winlib::HWND Client() const;
-
-protected:
-    // The emulation's write loop, run by WriteOperation on the write thread.
-    virtual void EmulationWriteLoop() = 0;
 
 private:
     // --- view (pm_term.cpp) ---
@@ -147,8 +143,7 @@ private:
     void FitWindowToGrid();
     int MenuBarHeight() const;
     void GridChanged(unsigned rows, unsigned columns);
-    // Ends the window's message loop, closing the dialogs open over it;
-    // from any thread.
+    // Ends the window's message loop, closing the dialogs open over it.
     void CloseWindow();
 
     // --- input (pm_input.cpp) ---
@@ -158,6 +153,8 @@ private:
     void MouseAction(QMouseEvent* event);
     void Wheel(QWheelEvent* event);
     void ContextMenu(QContextMenuEvent* event);
+    // Output held by a local mode: the data pipe is not read until as many
+    // resumes as pauses have come.
     void PauseOutput();
     void ResumeOutput();
     // Scroll-back: pages through the history while output waits.
@@ -178,8 +175,7 @@ private:
     void SelectionMade();
     void ShowSelection();
     // The model changed cells (buffer rows bottom..top, columns left..right)
-    // or moved rows; the selection follows, or ends (from any thread, under
-    // the screen mutex).
+    // or moved rows; the selection follows, or ends.
     void TextChanged(unsigned top, unsigned bottom, unsigned left, unsigned right);
     void RowsScrolled(unsigned top, unsigned bottom, unsigned left, unsigned right, unsigned lines, bool up,
                       bool toHistory);
@@ -246,6 +242,18 @@ private:
     // False (and the user told) when the host cannot be reached.
     bool SendPhonebookRequest(const std::vector<PipeMessage>& records);
 
+    // --- data pipe (pm_data_pipe.cpp) ---
+    void WatchDataPipe();
+    // The notifier's: one block from the pipe, shown.
+    void ReadData();
+    // The rest of the block to the emulation, stopping while the output is
+    // held; the notifier is on again once the block is through.
+    void ShowBlock();
+    bool OutputHeld() const { return pauses_ > 0 || waitingForPaint_ || !Running(); }
+    // The window painted (or gave no sign for too long) after the jump limit
+    // stopped the block: it goes on.
+    void Painted();
+
     // --- message pipe (pm_messages.cpp) ---
     // Opens the message pipe and watches it; else tries again in a second.
     void WatchMessagePipe();
@@ -277,13 +285,18 @@ private:
     int barHeight_ = 0;
     winlib::HWND selectionMenu_ = 0, windowMenu_ = 0;  // loaded when first shown
 
-    std::unique_ptr<QSocketNotifier> messageNotifier_;  // the message pipe's, on the GUI thread
+    std::unique_ptr<QSocketNotifier> dataNotifier_;
+    std::unique_ptr<QSocketNotifier> messageNotifier_;
+    std::vector<unsigned char> block_;       // the data pipe's bytes, one read at a time
+    unsigned blockShown_ = 0, blockEnd_ = 0;  // what of the block went to the emulation, and its end
+    unsigned pauses_ = 0;                     // local modes holding the output
+    bool waitingForPaint_ = false;            // the jump limit holds the output until a repaint
+    QTimer paintWait_;                        // how long a repaint may keep it
     bool cursorHidden_ = false;
     unsigned normalForeground_ = 7, normalBackground_ = 0;
     PMSettings settings_;
 
-    // Selection (buffer cells, moving with the text) and mouse; both under
-    // the screen mutex, as the write thread moves the selection.
+    // Selection (buffer cells, moving with the text) and mouse.
     TextSelection selection_;
     bool dragging_ = false;
     MouseReport mouse_;
@@ -296,8 +309,8 @@ private:
     bool lineClosed_ = false;  // the host's line has gone: the next key ends the window
     OnlineClock online_;        // GUI thread
 
-    ProtocolOfferAssembler protocolOffers_;  // the message thread's
-    PhonebookListAssembler phonebookLists_;  // the message thread's
+    ProtocolOfferAssembler protocolOffers_;
+    PhonebookListAssembler phonebookLists_;
     PhonebookDialog* phonebookDialog_ = nullptr;  // open (GUI thread)
     bool phonebookWanted_ = false;                       // asked for, its dialog not yet open (GUI thread)
     bool choosingTransfer_ = false;          // a transfer's dialogs are open (GUI thread)

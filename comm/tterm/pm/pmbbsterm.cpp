@@ -1,5 +1,4 @@
 // pmbbsterm: the windowed ANSI-BBS terminal.
-#include "corelib/thread.h"
 #include "tterm/pm/pm_program.h"
 #include "tterm/pm/pmbbsterm_stat_bar.h"
 #include "tterm/emulation/ansibbs_term.h"
@@ -8,28 +7,22 @@ namespace {
 
 StatusBar* MakeStatusBar(unsigned long parent, int id) { return new pmbbstermStatBar(parent, id); }
 
-constexpr unsigned long kWriteThreadStack = 16384;
-
 class WindowBbsTerm : public PMTerm, public ASNIbbsTerm {
 public:
     WindowBbsTerm(ScreenSize& physical, ScreenSize& virtualSize)
         : Terminal(physical, virtualSize, 500),
           PMTerm("pmbbsterm", &statusBar, physical, virtualSize, "pmbbsterm", MakeStatusBar, "ansibbs",
                  "comm.ini", 1),
-          ASNIbbsTerm(2, physical, virtualSize),
-          writeThread(this, &PMTerm::WriteOperation, kWriteThreadStack) {
+          ASNIbbsTerm(2, physical, virtualSize) {
         SetNormalColours(normalForeground, normalBackground);
         bbsFlag = 1;
         ClearScreen();
-        previousWriteThread = ReplaceWriteThread(&writeThread);
     }
     ~WindowBbsTerm() override {
         StopTerminal();
-        StopWriteThread();
-        writeThread.Join();
-        ReplaceWriteThread(previousWriteThread);
         delete statusBar;
     }
+    void Receive(const unsigned char* bytes, unsigned length) override { WriteBlock(bytes, length); }
     const char* GetFrontEndName() override { return "pmbbsterm"; }
 
     // The emulation's LEDs are the status bar's.
@@ -42,12 +35,9 @@ public:
 
 protected:
     void OscReceived(std::string_view text) override { TitleRequested(text); }
-    void EmulationWriteLoop() override { ASNIbbsTerm::WriteLoop(); }
 
 private:
     StatusBar* statusBar;  // filled by PMTerm's construction, before this class's members
-    MemberThread<PMTerm> writeThread;
-    Thread* previousWriteThread = nullptr;
 };
 
 }  // namespace

@@ -1,5 +1,4 @@
 // pmvtterm: the windowed VT100 terminal.
-#include "corelib/thread.h"
 #include "tterm/pm/pm_program.h"
 #include "tterm/pm/status_bar.h"
 #include "tterm/emulation/vt100_term.h"
@@ -8,27 +7,21 @@ namespace {
 
 StatusBar* MakeStatusBar(unsigned long parent, int id) { return new StatusBar(parent, id); }
 
-constexpr unsigned long kWriteThreadStack = 32768;
-
 class WindowVtTerm : public PMTerm, public VT100Term {
 public:
     WindowVtTerm(ScreenSize& physical, ScreenSize& virtualSize)
         : Terminal(physical, virtualSize, 500),
           PMTerm("pmvtterm", &statusBar, physical, virtualSize, "pmvtterm", MakeStatusBar, "VT100",
                  "comm.ini", 0),
-          VT100Term(2, physical, virtualSize),
-          writeThread(this, &PMTerm::WriteOperation, kWriteThreadStack) {
+          VT100Term(2, physical, virtualSize) {
         SetNormalColours(normalForeground, normalBackground);
         ClearScreen();
-        previousWriteThread = ReplaceWriteThread(&writeThread);
     }
     ~WindowVtTerm() override {
         StopTerminal();
-        StopWriteThread();
-        writeThread.Join();
-        ReplaceWriteThread(previousWriteThread);
         delete statusBar;
     }
+    void Receive(const unsigned char* bytes, unsigned length) override { WriteBlock(bytes, length); }
     const char* GetFrontEndName() override { return "pmvtterm"; }
 
     // The emulation's LEDs are the status bar's.
@@ -41,13 +34,10 @@ public:
 
 protected:
     void OscReceived(std::string_view text) override { TitleRequested(text); }
-    void EmulationWriteLoop() override { VT100Term::WriteLoop(); }
     void PrivateModeRequested(int mode, bool set) override { SetMouseMode(mode, set); }
 
 private:
     StatusBar* statusBar;  // filled by PMTerm's construction, before this class's members
-    MemberThread<PMTerm> writeThread;
-    Thread* previousWriteThread = nullptr;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@ add_library(termpm SHARED
   ${CMAKE_CURRENT_SOURCE_DIR}/mouse_report.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_client_window.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_commands.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/pm_data_pipe.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/phonebook_dialog.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/phonebook_form.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/pm_input.cpp

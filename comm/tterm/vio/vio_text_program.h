@@ -43,7 +43,6 @@ public:
           VIOTerm(visible, virtualSize, termName),
           Emulation(2, visible, virtualSize),
           frontEndName_(frontEndName) {}
-    ~TextTerminal() override { this->StopWriteThread(); }
     void Receive(const unsigned char* bytes, unsigned length) override { this->WriteBlock(bytes, length); }
     const char* GetFrontEndName() override { return frontEndName_; }
 

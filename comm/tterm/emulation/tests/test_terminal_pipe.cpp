@@ -83,7 +83,6 @@ TEST(TerminalPipes, MessagePipeIsCreatedButNotOpened) {
     EXPECT_EQ(term.MessagePipe()->server, 0);
     EXPECT_EQ(term.MessagePipe()->handle, 0u);
     EXPECT_NE(term.MessagePipeMutex(), nullptr);
-    EXPECT_EQ(term.OutputGate(), nullptr) << "the emulation makes the gate";
 }
 
 }  // namespace

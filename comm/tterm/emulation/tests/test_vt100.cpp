@@ -388,13 +388,9 @@ TEST(EmuVt100Bounds, RandomBytesKeepTheModelSound) {
     }
 }
 
-TEST(EmuVt100Identity, NameAndWriteThread) {
+TEST(EmuVt100Identity, Name) {
     auto t = std::make_unique<Vt100>(kSmall);
     EXPECT_STREQ(t->GetTermName(), "vt100");
-    ASSERT_NE(t->GetWriteThread(), nullptr);
-    Thread* own = t->GetWriteThread();
-    EXPECT_EQ(t->ReplaceWriteThread(nullptr), own);
-    EXPECT_EQ(t->GetWriteThread(), nullptr);
 }
 
 }  // namespace

@@ -270,4 +270,44 @@ TEST_F(PMSession, AcceleratorsAskForTheRexxControlAndEndTheSessionAndADesktopSta
     EXPECT_EQ(Ended(), 0) << Log();
 }
 
+// A flood: every line reaches the window, a key typed while one pours in is
+// answered, and closing the window in the middle of one ends the session.
+TEST_F(PMSession, AFloodArrivesWholeAKeyIsAnsweredDuringOneAndClosingEndsIt) {
+    Start({"--term", "PM ANSI"},
+          "exec 3<&0; touch ready; seq 1 200000; stty raw -echo; printf 'marker\\033[6n'; "
+          "head -c 7 > report.out; while [ ! -e go ]; do sleep 0.1; done; "
+          "(head -c 1 <&3 > key.out) & touch flooding; exec yes flood");
+    ASSERT_TRUE(Ready());
+    const std::string window = Window("pmbbsterm");
+    ASSERT_FALSE(window.empty()) << Log();
+    // The position report comes once the window has taken every byte before it.
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(dir_ / "report.out").size() == 7; })) << Log();
+    EXPECT_EQ(ReadFile(dir_ / "report.out"), "\x1b[24;7R");
+    Focus(window);
+    Keys({"ctrl+slash", "ctrl+Insert"});
+    std::vector<std::string> rows;
+    WaitFor([&] {
+        std::istringstream lines(Tool({"xclip", "-o", "-selection", "clipboard"}));
+        rows.clear();
+        for (std::string line; std::getline(lines, line);) rows.push_back(line);
+        return rows.size() >= 24;
+    });
+    ASSERT_EQ(rows.size(), 24u) << Log();
+    EXPECT_EQ(rows[0], "199978");
+    EXPECT_EQ(rows[22], "200000");
+    EXPECT_EQ(rows[23], "marker");
+
+    testsupport::WriteFile(dir_ / "go", "");
+    ASSERT_TRUE(Ready("flooding"));
+    Keys({"k"});
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "key.out") == "k"; }, 20s))
+        << "the key reached the line";
+    // The window manager's close (it takes the window over as it starts).
+    ASSERT_TRUE(StartWindowManager());
+    Focus(window);
+    Keys({"alt+F4"});
+    EXPECT_EQ(Ended(), 0) << Log();
+    EXPECT_TRUE(Tool({"xdotool", "search", "--name", "^pmbbsterm$"}).empty()) << "the window has closed";
+}
+
 }  // namespace

@@ -5,15 +5,11 @@
 
 #include <QImage>
 #include <QPainter>
-#include <atomic>
-#include <chrono>
 #include <ostream>
-#include <thread>
 #include <filesystem>
 #include <unistd.h>
 #include <vector>
 
-#include "testsupport/wait_for.h"
 #include "testsupport/param_name.h"
 #include "tterm/pm/block_glyphs.h"
 #include "testsupport/files.h"
@@ -182,40 +178,37 @@ TEST(PMBlockGlyphs, BlocksFillTheirPartOfTheCellAndLettersAreLeftToTheFont) {
 
 // --- the frame's jump limit ---
 
-TEST(PMDisplayFrame, ScrollingPastTheJumpLimitWaitsForARepaint) {
-    DisplayFrame frame;
-    std::atomic<int> requests{0};
-    frame.SetRepaintRequest([&] { ++requests; });
-    frame.Resize(24, 80);
-    std::atomic<bool> scrolled{false};
-    std::thread writer([&] {
+// The limit counts the lines scrolled since the last repaint: 0 never
+// stops, a negative limit stops after every line, n after n lines; a
+// repaint starts the count again and is told to the painted notice, and a
+// run of changes asks for one repaint.
+TEST(PMDisplayFrame, TheJumpLimitCountsScrolledLinesUntilTheNextRepaint) {
+    struct Case {
+        int limit;
+        unsigned reachedAfter;  // 0: never
+    };
+    for (const Case c : {Case{0, 0}, Case{-1, 1}, Case{1, 1}, Case{3, 3}}) {
+        SCOPED_TRACE(c.limit);
+        DisplayFrame frame;
+        int requests = 0, painted = 0;
+        frame.SetRepaintRequest([&] { ++requests; });
+        frame.SetPaintedNotice([&] { ++painted; });
+        frame.Resize(24, 80);
         const Character cell{'x', 7};
-        frame.SetCells(0, 0, &cell, 1);
-        frame.Scrolled(1, 2);  // below the limit: no wait
-        frame.SetCells(0, 1, &cell, 1);
-        frame.Scrolled(1, 2);  // reaches it: waits for the repaint
-        scrolled = true;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(scrolled);
-    EXPECT_EQ(requests, 1) << "one request stands for every change until the repaint";
-    FrameCells painted;
-    frame.Take(painted);
-    writer.join();
-    EXPECT_TRUE(scrolled);
-    EXPECT_EQ(painted.At(0, 1).character, 'x');
-}
-
-TEST(PMDisplayFrame, HeldWaitsLetTheScrollingThreadOn) {
-    DisplayFrame frame;
-    frame.SetRepaintRequest([] {});
-    frame.Resize(24, 80);
-    frame.HoldWaits(true);
-    const auto start = std::chrono::steady_clock::now();
-    const Character cell{'x', 7};
-    frame.SetCells(0, 0, &cell, 1);
-    frame.Scrolled(5, -1);  // every line would wait
-    EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::kHangBound);
+        for (unsigned line = 1; line <= 5; ++line) {
+            frame.SetCells(0, line, &cell, 1);
+            frame.Scrolled(1);
+            EXPECT_EQ(frame.JumpLimitReached(c.limit), c.reachedAfter != 0 && line >= c.reachedAfter) << line;
+        }
+        EXPECT_EQ(requests, 1) << "one request stands for every change until the repaint";
+        FrameCells shown;
+        frame.Take(shown);
+        EXPECT_EQ(painted, 1);
+        EXPECT_EQ(shown.At(0, 5).character, 'x');
+        EXPECT_FALSE(frame.JumpLimitReached(c.limit)) << "the repaint starts the count again";
+        frame.SetCursor(1, 1, true);
+        EXPECT_EQ(requests, 2);
+    }
 }
 
 // --- the error file ---

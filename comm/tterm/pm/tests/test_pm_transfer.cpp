@@ -34,9 +34,6 @@ public:
           ASNIbbsTerm(0, size, size) {}
     const char* GetFrontEndName() override { return "test"; }
 
-protected:
-    void EmulationWriteLoop() override {}
-
 private:
     StatusBar* bar;
 };

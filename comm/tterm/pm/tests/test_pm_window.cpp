@@ -52,9 +52,6 @@ public:
         WriteBlock(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned>(bytes.size()));
     }
 
-protected:
-    void EmulationWriteLoop() override {}
-
 private:
     StatusBar* bar;
 };
