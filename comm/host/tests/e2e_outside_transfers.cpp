@@ -3,9 +3,12 @@
 // line's far end a real C-Kermit or lrzsz. Two files go each way, one of
 // them named with a blank and shell characters, which arrive intact and run
 // nothing; a sender that dies mid-transfer ends the wait and the session
-// goes on.
+// goes on. While a file goes, the status box shows what the program prints
+// of it: the name, the size, and the bytes so far as they grow.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,42 @@ protected:
                 EXPECT_NE(entry.path().filename().string().rfind("xuid=", 0), 0u) << entry.path();
     }
 
+    // The box's field `label` ("File", "Size", "Done") as shown now, or "".
+    std::string BoxField(const std::string& label) {
+        const std::regex field("\\s" + label + "\\s{2,}(.*\\S)\\s*\\S?$");
+        for (const std::string& line : Screen()) {
+            std::smatch match;
+            std::string inner = line.size() > 70 ? line.substr(0, 70) : line;
+            if (std::regex_search(inner, match, field)) return match[1].str();
+        }
+        return "";
+    }
+    // Watches the box until the outcome `outcome` shows: the file's name and
+    // size as `name` and `size` were seen, and the bytes done at more than
+    // one count between none and all before the end.
+    void ExpectTheBoxFollows(const std::string& name, std::size_t size, const std::string& outcome) {
+        const std::string sizeText = std::to_string(size) + " bytes";
+        bool named = false, sized = false;
+        std::set<std::size_t> between;
+        const bool ended = WaitFor(
+            [&] {
+                if (ScreenHas(outcome)) return true;
+                named = named || BoxField("File") == name;
+                sized = sized || BoxField("Size") == sizeText;
+                const std::string done = BoxField("Done");
+                if (!done.empty() && std::isdigit(static_cast<unsigned char>(done[0]))) {
+                    const std::size_t bytes = std::stoull(done);
+                    if (bytes > 0 && bytes < size) between.insert(bytes);
+                }
+                return false;
+            },
+            120s);
+        EXPECT_TRUE(ended) << ScreenText();
+        EXPECT_TRUE(named) << name;
+        EXPECT_TRUE(sized) << sizeText;
+        EXPECT_GE(between.size(), 2u) << "counts seen under way: " << between.size();
+    }
+
     fs::path downloads_ = dir_ / "down";
     fs::path uploads_ = dir_ / "up";
     fs::path farEnd_ = dir_ / "far";
@@ -138,6 +177,46 @@ TEST_F(OutsideTransfer, M2zZmodemReceiveTakesWhatSzSends) {
     EXPECT_TRUE(WaitFor([&] { return ScreenHas("sz-ended 0"); })) << ScreenText();
     ExpectArrived(downloads_, bytes);
     EXPECT_TRUE(ScreenHas("[m2z-Zmodem Receive: completed"));
+}
+
+// The far ends go slowly enough for the box to be read under way: pv holds
+// lrzsz's stream to 2 MB a second, and the sending kermit pauses between
+// packets.
+TEST_F(OutsideTransfer, TheBoxShowsTheProgressOfADownloadFromSz) {
+    const std::string bytes = testsupport::RandomText(6u << 20, 4);
+    WriteFile(farEnd_ / "big.bin", bytes);
+    ReceiveWithM2z("stty raw -echo; printf 'waiting\\r\\n'; head -c 1 > /dev/null; sz big.bin | pv -q -L 2m; "
+                   "exec sleep 60");
+    ExpectTheBoxFollows("big.bin", bytes.size(), "[m2z-Zmodem Receive: completed");
+    EXPECT_EQ(ReadFile(downloads_ / "big.bin"), bytes);
+}
+
+TEST_F(OutsideTransfer, TheBoxShowsTheProgressOfAnUploadToRz) {
+    const std::string bytes = testsupport::RandomText(6u << 20, 5);
+    WriteFile(uploads_ / "big.bin", bytes);
+    StartTerminal("m2z-Zmodem Send", "ZModem Receive", "stty raw -echo; pv -q -L 2m | rz; exec sleep 60");
+    Keys({"C-]", "u"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files with"); })) << ScreenText();
+    Keys({"Enter"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files:"); })) << ScreenText();
+    Tmux({"send-keys", "-t", "t", "-l", "big.bin"});
+    Keys({"Enter"});
+    ExpectTheBoxFollows("big.bin", bytes.size(), "[m2z-Zmodem Send: completed");
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(farEnd_ / "big.bin") == bytes; }));
+}
+
+TEST_F(OutsideTransfer, TheBoxShowsTheProgressOfAKermitDownload) {
+    const std::string bytes = testsupport::RandomText(2u << 20, 6);
+    WriteFile(farEnd_ / "big.bin", bytes);
+    StartTerminal("ZModem Send", "CKERMIT download",
+                  "stty raw -echo; printf 'waiting\\r\\n'; head -c 1 > /dev/null; "
+                  "kermit -i -C 'set send pause 2,send big.bin,exit'; exec sleep 60");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("waiting"); }));
+    Keys({"C-]", "d"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Receive files with"); })) << ScreenText();
+    Keys({"Enter"});
+    ExpectTheBoxFollows("big.bin", bytes.size(), "[CKERMIT download: completed");
+    EXPECT_EQ(ReadFile(downloads_ / "big.bin"), bytes);
 }
 
 // rz's session ends with its ZFIN and nothing more: the shell that ran sz

@@ -49,4 +49,6 @@ std::string KermitCommandLine(KermitDirection direction, uint32_t port, const Ke
     return line;
 }
 
+std::string KermitCommandFile() { return "set transfer display crt\nset exit warning off\n"; }
+
 }  // namespace xfer_external

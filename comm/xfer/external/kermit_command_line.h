@@ -46,4 +46,10 @@ struct KermitSettings {
 std::string KermitCommandLine(KermitDirection direction, uint32_t port, const KermitSettings& settings,
                               const std::vector<std::string>& names);
 
+// The commands kermit reads before its command line (a command file named
+// first): its CRT transfer display, which prints the progress in lines (on
+// the terminal the module gives it as its console), and no question at its
+// exit with the line still open.
+std::string KermitCommandFile();
+
 }  // namespace xfer_external

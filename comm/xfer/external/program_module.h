@@ -12,6 +12,9 @@
 //       static unsigned long CreateOptionsPage(module, parent, owner, const Settings::Line&);
 //       static int CloseOptionsPage(unsigned long page, Settings::Line&);  // settings changed
 //       static bool SkipsExisting(const Settings::Line&);  // a download drops a file whose name is taken
+//       // What reads the program's progress off its output into the status observer.
+//       static std::unique_ptr<ProgressReader> Progress(StatusObserver*);
+//       static std::string CommandFile(Protocol);  // commands it reads first; empty: none
 //   };
 //
 // and its exports forward to ProgramModule<Program>. The state is module-wide,
@@ -30,6 +33,7 @@
 #include "xfer/protocol_module.h"
 #include "xfer/xferstat/status_observer.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,6 +103,7 @@ public:
             incoming.emplace(request->download_dir);
             if (!incoming->Made()) return Refuse(incoming->Error());
         }
+        const std::unique_ptr<ProgressReader> progress = Program::Progress(ThreadStatusObserver());
         RunProgramAndWait({.path = program_.Path(),
                            .command_line = Program::CommandLine(*protocol, request->port_handle,
                                                                 settings_.line, files.names),
@@ -106,7 +111,9 @@ public:
                            .port = static_cast<int>(request->port_handle),
                            .title = Program::kDisplayName,
                            .log_name = Program::kLogName,
-                           .notify_window = request->notify_window});
+                           .notify_window = request->notify_window,
+                           .progress = progress.get(),
+                           .command_file = Program::CommandFile(*protocol)});
         if (incoming) Report(incoming->Deliver(Program::SkipsExisting(settings_.line)));
         return RequestCompleted;
     }

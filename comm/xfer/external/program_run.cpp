@@ -3,6 +3,7 @@
 #include "corelib/semaphore.h"
 #include "window/window.h"
 #include "xfer/external/argument_splitter.h"
+#include "xfer/external/program_output.h"
 #include "xfer/program_end/program_end_watch.h"
 #include "xfer/protocol_module.h"
 
@@ -11,6 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -37,23 +41,31 @@ int OpenLog(const std::string& log_name) {
     _exit(127);
 }
 
+// Where the program's standard streams go: its input (-1: /dev/null),
+// its output and error, and whether it leads a session of its own with its
+// input as the controlling terminal.
+struct ProgramStreams {
+    int input = -1;
+    int output = -1;
+    bool ownSession = false;
+};
+
 // The process, or 0 when none was made or its program could not be started
-// (then the reason is in the log). Everything the child needs is made before
-// the fork: the child only changes directory, arranges descriptors and calls
-// exec. The parent learns of the exec through a pipe that the exec closes.
-pid_t StartProgram(const ProgramRequest& request, int output) {
+// (then the reason is in its output). Everything the child needs is made
+// before the fork: the child only changes directory, arranges descriptors
+// and calls exec. The parent learns of the exec through a pipe that the exec
+// closes. `first` goes before the command line's words when not empty.
+pid_t StartProgram(const ProgramRequest& request, const ProgramStreams& streams, const std::string& first) {
     std::vector<std::string> words = SplitArguments(request.command_line);
+    if (!first.empty()) words.insert(words.begin(), first);
     words.insert(words.begin(), request.path);
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
-        if (output >= 0) close(output);
-        return 0;
-    }
-    const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int log = output >= 0 ? output : OpenLog(request.log_name);
+    if (pipe2(report, O_CLOEXEC) != 0) return 0;
+    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int input = streams.input >= 0 ? streams.input : nothing;
     const char* directory = request.start_directory.empty() ? nullptr : request.start_directory.c_str();
 
     pid_t pid = fork();
@@ -64,11 +76,12 @@ pid_t StartProgram(const ProgramRequest& request, int output) {
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         signal(SIGPIPE, SIG_DFL);
+        if (streams.ownSession && (setsid() < 0 || ioctl(input, TIOCSCTTY, 0) != 0)) FailStart(report[1]);
         if (directory != nullptr && chdir(directory) != 0) FailStart(report[1]);
         if (input >= 0) dup2(input, STDIN_FILENO);
-        if (log >= 0) {
-            dup2(log, STDOUT_FILENO);
-            dup2(log, STDERR_FILENO);
+        if (streams.output >= 0) {
+            dup2(streams.output, STDOUT_FILENO);
+            dup2(streams.output, STDERR_FILENO);
         }
         if (request.port > STDERR_FILENO) fcntl(request.port, F_SETFD, 0);
         execv(argv[0], argv.data());
@@ -84,13 +97,39 @@ pid_t StartProgram(const ProgramRequest& request, int output) {
         const std::string line = "cannot start " + request.path +
                                  (directory != nullptr ? std::string(" in ") + directory : "") + ": " +
                                  std::strerror(error) + "\n";
-        if (log >= 0) (void)!write(log, line.data(), line.size());
+        if (streams.output >= 0) (void)!write(streams.output, line.data(), line.size());
         pid = 0;
     }
-    if (input >= 0) close(input);
-    if (log >= 0) close(log);
+    if (nothing >= 0) close(nothing);
     return pid > 0 ? pid : 0;
 }
+
+// The commands a program reads first, in a file of their own that only
+// the user can read, gone when the run is over.
+class CommandFile {
+public:
+    explicit CommandFile(const std::string& text) {
+        if (text.empty()) return;
+        std::string path = (std::filesystem::temp_directory_path() / "kaltrix-commands-XXXXXX").string();
+        const int fd = mkstemp(path.data());
+        if (fd < 0) return;
+        const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        close(fd);
+        if (written)
+            path_ = path;
+        else
+            unlink(path.c_str());
+    }
+    ~CommandFile() {
+        if (!path_.empty()) unlink(path_.c_str());
+    }
+    CommandFile(const CommandFile&) = delete;
+    CommandFile& operator=(const CommandFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 // The outside program reads and writes the line as a terminal program
 // does, waiting for each read; the host's descriptor may be non-blocking,
@@ -127,7 +166,18 @@ void RunProgramAndWait(const ProgramRequest& request) {
     unsigned long semaphore = 0;
     if (corelib::CreateEventSem(nullptr, &semaphore, 0, false) != 0) return;
     BlockingLine line(request.port);
-    const pid_t pid = StartProgram(request, HostOutput(request));
+    const int hostOutput = HostOutput(request);
+    const int destination = hostOutput >= 0 ? hostOutput : OpenLog(request.log_name);
+    std::unique_ptr<ProgramOutput> output =
+        request.progress != nullptr ? ProgramOutput::Open(destination, *request.progress) : nullptr;
+    ProgramStreams streams{.output = destination};
+    if (output != nullptr) streams = {output->ProgramEnd(), output->ProgramEnd(), true};
+    const CommandFile commands(request.command_file);
+    const pid_t pid = StartProgram(request, streams, commands.Path());
+    if (output != nullptr)
+        output->ProgramStarted();
+    else if (destination >= 0)
+        close(destination);
     // A host without a window to tell leaves the program's end to us.
     if (request.notify_window == 0)
         xfer_host::WatchProgramEnd(pid, semaphore);
@@ -136,6 +186,7 @@ void RunProgramAndWait(const ProgramRequest& request) {
                         static_cast<winlib::MPARAM>(semaphore));
     corelib::WaitEventSem(semaphore, SEM_INDEFINITE_WAIT);
     corelib::CloseEventSem(semaphore);
+    if (output != nullptr) output->Finish();
 }
 
 }  // namespace xfer_external

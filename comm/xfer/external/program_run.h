@@ -7,11 +7,17 @@
 // UM_PROGRAM_STARTED (the process, 0 when it could not be started, and an
 // event semaphore) and posts that semaphore when the program has ended. A
 // request without a notify window is watched here instead, so the module
-// never waits for ever.
+// never waits for ever. With a progress reader, the program's console is a
+// pseudo-terminal of the module's, whose output is read as it comes into the
+// progress as well as the log (program_output.h). Commands the program is to read
+// before its command line go into a private temporary file named as its
+// first argument, removed after the run.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "xfer/external/progress_reader.h"
 
 namespace xfer_external {
 
@@ -23,6 +29,8 @@ struct ProgramRequest {
     std::string title;            // the program's window title
     std::string log_name;         // file name of the output log
     unsigned long notify_window = 0;
+    ProgressReader* progress = nullptr;  // reads the program's output; null: not read
+    std::string command_file;            // empty: no command file
 };
 
 // Returns once the host has posted the semaphore.

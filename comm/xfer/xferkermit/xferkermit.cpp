@@ -1,8 +1,10 @@
 // xferkermit: the protocol module that runs Kermit uploads and downloads
 // through C-Kermit, one kermit per request, on the line the host hands
 // over (kermit -l N).
+#include <memory>
 #include <optional>
 
+#include "xfer/external/kermit_progress.h"
 #include "xfer/external/program_module.h"
 #include "xfer/xferkermit/kermit_options_page.h"
 #include "xfer/xferkermit/kermit_settings.h"
@@ -41,6 +43,10 @@ struct Kermit {
     }
     // C-Kermit has no such setting: a name that is taken gets a fresh one.
     static bool SkipsExisting(const KermitSettings&) { return false; }
+    static std::unique_ptr<ProgressReader> Progress(StatusObserver* observer) {
+        return std::make_unique<KermitProgress>(observer);
+    }
+    static std::string CommandFile(Protocol) { return KermitCommandFile(); }
 };
 
 using Module = ProgramModule<Kermit>;

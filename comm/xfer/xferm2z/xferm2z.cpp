@@ -1,8 +1,10 @@
 // xferm2z: the protocol module that runs X-, Y- and Zmodem through the
 // m2zmodem adapter (and so lrzsz), one program per request, on the line the
 // host hands over.
+#include <memory>
 #include <optional>
 
+#include "xfer/external/lrzsz_progress.h"
 #include "xfer/external/program_module.h"
 #include "xfer/xferm2z/m2z_options_page.h"
 #include "xfer/xferm2z/m2z_settings.h"
@@ -40,6 +42,10 @@ struct M2zmodem {
         return CloseM2zOptionsPage(page, line);
     }
     static bool SkipsExisting(const M2zSettings& line) { return (line.flags & kM2zSkipExisting) != 0; }
+    static std::unique_ptr<ProgressReader> Progress(StatusObserver* observer) {
+        return std::make_unique<LrzszProgress>(observer);
+    }
+    static std::string CommandFile(Protocol) { return ""; }
 };
 
 using Module = ProgramModule<M2zmodem>;
