@@ -26,11 +26,15 @@ void ASNIbbsTerm::RestoreCursorPostion() {
 
 constexpr std::array<ASNIbbsTerm::BbsCommand, 63> ASNIbbsTerm::BuildCommands() {
     std::array<BbsCommand, 63> table{};
-    table['L' - 0x40] = &ASNIbbsTerm::InsertLines;      // IL -- insert lines
-    table['h' - 0x40] = &ASNIbbsTerm::SetWrapAround;    // SM ?7 or =7 -- wrap-around on
-    table['l' - 0x40] = &ASNIbbsTerm::ResetWrapAround;  // RM ?7 or =7 -- wrap-around off
-    table['s' - 0x40] = &ASNIbbsTerm::CursorSave;       // SCP -- save cursor position
-    table['u' - 0x40] = &ASNIbbsTerm::CursorRestore;    // RCP -- restore cursor position
+    table['@' - 0x40] = &ASNIbbsTerm::InsertCharacters;  // ICH -- insert characters
+    table['L' - 0x40] = &ASNIbbsTerm::InsertLines;       // IL -- insert lines
+    table['M' - 0x40] = &ASNIbbsTerm::DeleteLines;       // DL -- delete lines
+    table['P' - 0x40] = &ASNIbbsTerm::DeleteCharacters;  // DCH -- delete characters
+    table['X' - 0x40] = &ASNIbbsTerm::EraseCharacters;   // ECH -- erase characters
+    table['h' - 0x40] = &ASNIbbsTerm::SetWrapAround;     // SM ?7 or =7 -- wrap-around on
+    table['l' - 0x40] = &ASNIbbsTerm::ResetWrapAround;   // RM ?7 or =7 -- wrap-around off
+    table['s' - 0x40] = &ASNIbbsTerm::CursorSave;        // SCP -- save cursor position
+    table['u' - 0x40] = &ASNIbbsTerm::CursorRestore;     // RCP -- restore cursor position
     return table;
 }
 

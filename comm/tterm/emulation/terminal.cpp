@@ -124,6 +124,42 @@ void Terminal::InsertLine(unsigned lines) {
     for (unsigned i = 0; i < lines && i < total_.row; ++i) ModelInsertLine();
 }
 
+void Terminal::DeleteLine(unsigned lines) {
+    for (unsigned i = 0; i < lines && i < total_.row; ++i) ModelDeleteLine();
+}
+
+void Terminal::InsertChars(unsigned count) {
+    unsigned room = 0;
+    Character* cells = CursorRowCells(room);
+    if (cells == nullptr) return;
+    count = std::min(count, room);
+    std::copy_backward(cells, cells + room - count, cells + room);
+    BlankCells(cells, count);
+    MarkDamaged(cursor_.row);
+}
+
+void Terminal::DeleteChars(unsigned count) {
+    unsigned room = 0;
+    Character* cells = CursorRowCells(room);
+    if (cells == nullptr) return;
+    count = std::min(count, room);
+    std::copy(cells + count, cells + room, cells);
+    BlankCells(cells + room - count, count);
+    MarkDamaged(cursor_.row);
+}
+
+void Terminal::EraseChars(unsigned count) {
+    unsigned room = 0;
+    if (CursorRowCells(room) == nullptr || count == 0) return;
+    EraseCells(cursor_.row, cursor_.column, cursor_.column + std::min(count, room) - 1);
+}
+
+Character* Terminal::CursorRowCells(unsigned& cellsToEnd) {
+    if (cursor_.row >= total_.row || cursor_.column >= total_.column) return nullptr;
+    cellsToEnd = total_.column - cursor_.column;
+    return rows_[cursor_.row].get() + cursor_.column;
+}
+
 void Terminal::ClearScreen() { ClearModel(); }
 void Terminal::EScreen() { FillModel('E'); }
 void Terminal::ColorSwitchScreen() { SwitchModelColours(); }
@@ -434,6 +470,19 @@ void Terminal::ModelInsertLine() {
             MoveRowPart(r, r + 1, region.left, region.right);
     }
     EraseCells(cursor_.row, region.left, region.right);
+}
+
+// Rows are numbered from the bottom: the rows below the cursor's, down to
+// the region's bottom, move up one, and a blank one comes in at the bottom.
+void Terminal::ModelDeleteLine() {
+    const Region region = ClampedRegion();
+    if (cursor_.row > region.top || cursor_.row < region.bottom) return;
+    if (region.left == 0 && region.right == total_.column - 1) {
+        RotateRows(region.bottom, cursor_.row, true);
+    } else {
+        for (unsigned r = cursor_.row; r > region.bottom; --r) MoveRowPart(r, r - 1, region.left, region.right);
+    }
+    EraseCells(region.bottom, region.left, region.right);
 }
 
 void Terminal::AdvanceCursor(unsigned count) {

@@ -131,6 +131,13 @@ public:
     virtual void EraseToCursor();             // from the top-left to the cursor
     virtual void EraseLineToCursor();         // column 0 to the cursor column
     virtual void EraseCursorLine();
+    // Editing in the cursor's row, which the front end overrides too; the
+    // cursor stays, counts are cut to the cells from the cursor to the
+    // row's end, and the blanks are the current colours' (as an erase's).
+    virtual void InsertChars(unsigned count);  // blanks at the cursor, the rest moved right and cut at the edge
+    virtual void DeleteChars(unsigned count);  // the cells after them moved left, blanks at the row's end
+    virtual void EraseChars(unsigned count);   // blanked where they are
+    virtual void DeleteLine(unsigned lines);   // at the cursor row, inside the region; blank lines at its bottom
     // The emulation's type name ("vt100", "ansi").
     virtual const char* GetTermName();
     // New buffer size, kept from the top as a window's terminal does: the
@@ -319,6 +326,9 @@ protected:
     void ModelRegionUp();
     void ModelRegionDown();
     void ModelInsertLine();
+    void ModelDeleteLine();
+    // The cursor's row and the cells from the cursor to its end (0: no such row).
+    Character* CursorRowCells(unsigned& cellsToEnd);
     void AdvanceCursor(unsigned count);  // right by count, stopping at the last column
     // Moves the view offsets as little as needed to show the cell; true when
     // they moved, and the front end must then draw the whole view.

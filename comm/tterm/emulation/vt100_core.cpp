@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "corelib/pipes.h"
 #include "corelib/return_codes.h"
@@ -250,6 +251,38 @@ void VT100Core::InsertLinesInRegion(const ecma48::Sequence& s) {
     int count = s.TextLength() > 0 ? ReadNumber(s.Text()) : 1;
     count = std::clamp(count, 1, static_cast<int>(bottomMargin_) - line + 1);
     InsertLine(static_cast<unsigned>(count));
+}
+
+namespace {
+
+// An editing command's count: its first number, at least 1; nothing with a
+// private marker, which makes it another function.
+std::optional<unsigned> EditCount(const ecma48::Sequence& s) {
+    if (s.Marker()) return std::nullopt;
+    const int count = s.TextLength() > 0 ? ANSUBTerm::ReadNumber(s.Text()) : 1;
+    return static_cast<unsigned>(std::max(count, 1));
+}
+
+}  // namespace
+
+void VT100Core::InsertCharacters(const ecma48::Sequence& s, int&, int&) {
+    if (const std::optional<unsigned> count = EditCount(s); count && !wrapPending_) InsertChars(*count);
+}
+
+void VT100Core::DeleteCharacters(const ecma48::Sequence& s, int&, int&) {
+    if (const std::optional<unsigned> count = EditCount(s); count && !wrapPending_) DeleteChars(*count);
+}
+
+void VT100Core::EraseCharacters(const ecma48::Sequence& s, int&, int&) {
+    if (const std::optional<unsigned> count = EditCount(s); count && !wrapPending_) EraseChars(*count);
+}
+
+void VT100Core::DeleteLines(const ecma48::Sequence& s, int&, int&) {
+    const int line = AbsoluteLine();
+    const std::optional<unsigned> count = EditCount(s);
+    if (!count || line < static_cast<int>(topMargin_) || line > static_cast<int>(bottomMargin_)) return;
+    CancelWrap();
+    DeleteLine(std::min(*count, bottomMargin_ - static_cast<unsigned>(line) + 1));
 }
 
 void VT100Core::ReverseIndex() {

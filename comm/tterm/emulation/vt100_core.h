@@ -108,6 +108,15 @@ protected:
     // IL: the sequence's count of blank lines at the cursor's line, inside
     // the scrolling region; nothing when the cursor is outside it.
     void InsertLinesInRegion(const ecma48::Sequence& sequence);
+    // The editing commands both emulations' tables hold (ICH, DCH, ECH:
+    // the sequence's count of cells at the cursor, within its row; DL: of
+    // lines at the cursor's line, inside the scrolling region). With a
+    // wrap pending the cursor stands past the last column, so the cells
+    // stay as they are and the wrap stays pending, as in tmux.
+    void InsertCharacters(const ecma48::Sequence& s, int& line, int& column);
+    void DeleteCharacters(const ecma48::Sequence& s, int& line, int& column);
+    void EraseCharacters(const ecma48::Sequence& s, int& line, int& column);
+    void DeleteLines(const ecma48::Sequence& s, int& line, int& column);
     // Line feed: down one line, scrolling the region at its bottom margin and
     // stopping at the last line below it. Reverse index: the same upwards.
     void Index();

@@ -79,7 +79,11 @@ int ListOf(ANSUBTerm& term, const unsigned char* text, int* values) {
 
 constexpr std::array<VT100Term::Vt100Command, 63> VT100Term::BuildControlCommands() {
     std::array<Vt100Command, 63> table{};
+    table['@' - 0x40] = &VT100Term::InsertCharacters;    // ICH -- insert characters
     table['L' - 0x40] = &VT100Term::InsertLines;         // IL -- insert lines
+    table['M' - 0x40] = &VT100Term::DeleteLines;         // DL -- delete lines
+    table['P' - 0x40] = &VT100Term::DeleteCharacters;    // DCH -- delete characters
+    table['X' - 0x40] = &VT100Term::EraseCharacters;     // ECH -- erase characters
     table['c' - 0x40] = &VT100Term::DeviceAttributes;    // DA -- device attributes
     table['g' - 0x40] = &VT100Term::ClearTabStops;       // TBC -- tabulation clear
     table['h' - 0x40] = &VT100Term::SetModes;            // SM -- set mode

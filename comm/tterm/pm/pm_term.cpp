@@ -377,6 +377,37 @@ void PMTerm::InsertLine(unsigned lines) {
     DrawRows(RegionBottomRight().row, Cursor().row);
 }
 
+void PMTerm::DeleteLine(unsigned lines) {
+    Terminal::DeleteLine(lines);
+    if (Cursor().row >= RegionBottomRight().row)
+        RowsScrolled(Cursor().row, RegionBottomRight().row, RegionTopLeft().column,
+                     RegionBottomRight().column, lines, true, false);
+    DrawRows(RegionBottomRight().row, Cursor().row);
+}
+
+// --- editing in a row ---
+
+void PMTerm::InsertChars(unsigned count) {
+    Terminal::InsertChars(count);
+    RowEditedFromCursor();
+}
+
+void PMTerm::DeleteChars(unsigned count) {
+    Terminal::DeleteChars(count);
+    RowEditedFromCursor();
+}
+
+void PMTerm::EraseChars(unsigned count) {
+    Terminal::EraseChars(count);
+    RowEditedFromCursor();
+}
+
+void PMTerm::RowEditedFromCursor() {
+    if (Cursor().column >= Total().column) return;
+    TextChanged(Cursor().row, Cursor().row, Cursor().column, Total().column - 1);
+    DrawCells(Cursor().row, Cursor().column, Total().column - Cursor().column);
+}
+
 // --- whole screen and erasing ---
 
 void PMTerm::ClearScreen() {

@@ -95,6 +95,10 @@ public:
     void EraseToCursor() override;
     void EraseLineToCursor() override;
     void EraseCursorLine() override;
+    void InsertChars(unsigned count) override;
+    void DeleteChars(unsigned count) override;
+    void EraseChars(unsigned count) override;
+    void DeleteLine(unsigned lines) override;
     void Beep(unsigned frequency, unsigned milliseconds) override;
     void Resize(ScreenSize& total) override;
 
@@ -134,6 +138,8 @@ private:
     bool BringIntoView(unsigned row, unsigned column);
     void DrawCells(unsigned row, unsigned column, unsigned count);
     void DrawRows(unsigned from, unsigned to);  // buffer rows, both included
+    // The cursor's row changed from the cursor to its end: the selection told, the cells drawn.
+    void RowEditedFromCursor();
     void DrawAll();
     void DrawCursor();
     void BuildWindow(const char* title);

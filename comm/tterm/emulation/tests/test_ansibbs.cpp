@@ -10,6 +10,7 @@
 #include "testsupport/param_name.h"
 #include "tterm/emulation/tests/control_string_cases.h"
 #include "tterm/emulation/tests/random_stream.h"
+#include "tterm/emulation/tests/row_editing_cases.h"
 #include "tterm/emulation/tests/sequence_end_cases.h"
 #include "tterm/emulation/tests/screen_fixture.h"
 #include "tterm/emulation/ansibbs_term.h"
@@ -85,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(EmuAnsiBbsControlStrings, EmuBbsStreamToScreen,
                          ::testing::ValuesIn(ControlStringCases()), testsupport::ParamName());
 INSTANTIATE_TEST_SUITE_P(EmuAnsiBbsSequenceEnds, EmuBbsStreamToScreen, ::testing::ValuesIn(SequenceEndCases()),
                          testsupport::ParamName());
+INSTANTIATE_TEST_SUITE_P(EmuAnsiBbsRowEditing, EmuBbsStreamToScreen, ::testing::ValuesIn(RowEditingCases()),
+                         testsupport::ParamName());
 
 TEST(EmuBbsAttributes, ColoursBoldAndReset) {
     auto t = Play("\x1b[1;31;44mA\x1b[mB\x1b[32;8mC\x1b[0;5;47;30mD\x1b[7mE\x1b[4mF");
@@ -94,6 +97,17 @@ TEST(EmuBbsAttributes, ColoursBoldAndReset) {
     EXPECT_EQ(Attribute(*t, 1, 4), 0xF0u);  // blinking black on white
     EXPECT_EQ(Attribute(*t, 1, 5), 0x87u);  // reversed
     EXPECT_EQ(Attribute(*t, 1, 6), 0x87u);  // no underline in this dialect
+}
+
+// The blanks that editing leaves are an erase's: the current colours.
+TEST(EmuBbsAttributes, EditedBlanksTakeTheCurrentColours) {
+    auto t = Play("0123456789\r\n0123456789\r\n0123456789\r\n\x1b[1;44m\x1b[4;1H\x1b[K"
+                  "\x1b[1;3H\x1b[2@\x1b[2;3H\x1b[2P\x1b[3;3H\x1b[2X");
+    const unsigned erased = Attribute(*t, 4, 1);
+    EXPECT_NE(erased, Attribute(*t, 1, 1));
+    for (const Position& blank : {Position{1, 3}, Position{1, 4}, Position{2, 9}, Position{2, 10}, Position{3, 4}})
+        EXPECT_EQ(Attribute(*t, blank.line, blank.column), erased) << blank;
+    EXPECT_EQ(Attribute(*t, 1, 5), Attribute(*t, 1, 1)) << "the moved cells keep theirs";
 }
 
 TEST(EmuBbsAttributes, SaveAndRestoreLeaveTheAttributes) {

@@ -13,6 +13,7 @@
 #include "testsupport/param_name.h"
 #include "tterm/emulation/tests/control_string_cases.h"
 #include "tterm/emulation/tests/random_stream.h"
+#include "tterm/emulation/tests/row_editing_cases.h"
 #include "tterm/emulation/tests/sequence_end_cases.h"
 #include "tterm/emulation/tests/screen_fixture.h"
 #include "tterm/emulation/vt100_term.h"
@@ -159,6 +160,11 @@ const Case kCases[] = {
      "\x1b[3;4ra\x1b[1;1H\x1b[L",
      {"a", "", "", "", ""},
      {1, 1}},
+    {"delete line inside the region, blank lines at its bottom",
+     "a\r\nb\r\nc\r\nd\r\ne\x1b[2;4r\x1b[2;1H\x1b[2M",
+     {"a", "d", "", "", "e"},
+     {2, 1}},
+    {"delete line outside the region does nothing", "a\x1b[3;4r\x1b[1;1H\x1b[M", {"a", "", "", "", ""}, {1, 1}},
     {"alignment pattern",
      "\x1b#8",
      {"EEEEEEEEEE", "EEEEEEEEEE", "EEEEEEEEEE", "EEEEEEEEEE", "EEEEEEEEEE"},
@@ -216,6 +222,8 @@ INSTANTIATE_TEST_SUITE_P(EmuVt100, EmuStreamToScreen, ::testing::ValuesIn(kCases
 INSTANTIATE_TEST_SUITE_P(EmuVt100ControlStrings, EmuStreamToScreen, ::testing::ValuesIn(ControlStringCases()),
                          testsupport::ParamName());
 INSTANTIATE_TEST_SUITE_P(EmuVt100SequenceEnds, EmuStreamToScreen, ::testing::ValuesIn(SequenceEndCases()),
+                         testsupport::ParamName());
+INSTANTIATE_TEST_SUITE_P(EmuVt100RowEditing, EmuStreamToScreen, ::testing::ValuesIn(RowEditingCases()),
                          testsupport::ParamName());
 
 TEST(EmuVt100Attributes, FlagsApplyAndColoursDoNotInDialectZero) {

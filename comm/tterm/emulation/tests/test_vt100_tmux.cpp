@@ -223,6 +223,11 @@ const std::vector<Stream>& Corpus() {
         {"bold, underline and reverse text",
          "\x1b[1mbold\x1b[m \x1b[4munder\x1b[24m \x1b[7mreverse\x1b[27m \x1b[1;4;7mall\x1b[0m\r\n"
          "\x1b[5mblink\x1b[25m plain"},
+        // DL outside the region is left out: tmux does it on the whole
+        // screen, where a VT102, xterm and we ignore it, as IL there.
+        {"DL and IL inside the scrolling region",
+         Fill(24) + "\x1b[5;10r\x1b[6;3H\x1b[2M*\x1b[10;1H\x1b[M+\x1b[5;1H\x1b[9M-"
+                    "\x1b[r\x1b[20;1H\x1b[L\x1b[3L="},
         {"line feed at and below the bottom margin",
          Fill(24) + "\x1b[3;8r\x1b[8;1Hbottom\n\x0b\x0c"
                     "after\x1b[10;1H\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nlast"},
@@ -243,7 +248,10 @@ TEST_F(EmuAgainstTmux, DumpedScreenEqualsThePane) {
 
 // Final bytes that are no letters, and intermediates: what tmux does with
 // each is either nothing or nothing that shows in these streams (ICH at the
-// end of the text, HPA to the column the cursor is in, the cursor's style).
+// end of the text, HPA to the column the cursor is in, the cursor's style);
+// and the editing in a row that both emulations do as tmux does (ICH, DCH,
+// ECH, DL). Left out: an ICH whose count reaches the row's end, which tmux
+// ignores and xterm, as we do, takes as blanks to the end.
 const std::vector<Stream>& FinalBytesAndIntermediates() {
     static const std::vector<Stream> corpus = {
         {"the reported stream", "AB\x1b[1@CDEF\r\n12\x1b[2~345\r\nend\r\n"},
@@ -260,6 +268,16 @@ const std::vector<Stream>& FinalBytesAndIntermediates() {
          "a\x1b%Gb\x1b(Bc\x1b)Bd\x1b $e\x1b(%5f\x1b#3g\x1b#4h\x1b#5i\x1b#6j\r\nk"},
         {"controls inside sequences with odd finals",
          "x\x1b[1\r@y\x1b[2\b~z\x1b[\x18{after"},
+        {"ICH, DCH and ECH within the row, the cursor staying",
+         "0123456789\x1b[1;5H\x1b[3@|\r\n0123456789\x1b[2;3H\x1b[2P|\r\n0123456789\x1b[3;3H\x1b[4X|\r\n"
+         "0123456789\x1b[4;4H\x1b[0P\x1b[2X\x1b[@|\r\n0123456789\x1b[5;4H\x1b[999P\x1b[5;7H\x1b[999X|\r\n" +
+             std::string(80, 'x') + "\x1b[6;70H\x1b[5@|\x1b[6;75H\x1b[3P\r\n"
+             "\x1b[1;5;7mattr\x1b[7;3H\x1b[2@\x1b[P\x1b[X\x1b[mplain"},
+        {"at a pending wrap ICH, DCH and ECH leave the row and the wrap",
+         std::string(80, 'a') + "\x1b[2@X\r\n" + std::string(80, 'b') + "\x1b[2PY\r\n" + std::string(80, 'c') +
+             "\x1b[2XZ"},
+        {"DL pulls the lines below up, the cursor's column staying",
+         "L1\r\nL2\r\nL3\r\nL4\r\nL5\r\nL6\x1b[2;2H\x1b[M*\x1b[3;1H\x1b[2M+\x1b[24;1HL24\x1b[22;1H\x1b[9M-"},
     };
     return corpus;
 }

@@ -74,6 +74,84 @@ TEST_F(VioPane, StreamAppearsAsTheEmulationDrawsIt) {
     EXPECT_EQ(Show("#{cursor_x},#{cursor_y}"), Show("#{cursor_x},#{cursor_y}", "plain"));
 }
 
+// A process called `name` among pid's children and their children, or 0.
+pid_t Descendant(pid_t pid, const std::string& name) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string own;
+    if (std::getline(comm, own) && own == name) return pid;
+    std::error_code gone;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", gone)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child; children >> child;)
+            if (pid_t found = Descendant(child, name)) return found;
+    }
+    return 0;
+}
+
+// The process waits in a read of its standard input (read's number, then fd 0).
+bool ReadsItsInput(pid_t pid) {
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    std::string number, fd;
+    return syscall >> number >> fd && number == "0" && fd == "0x0";
+}
+
+// vttest's VT102 screens (insert and delete of lines and characters)
+// through viovtterm, each as a plain tmux pane draws it. Two screens are
+// left out: insert mode (IRM), which the emulation does not have, and the
+// delete-character screen that starts from what insert mode left.
+TEST_F(VioPane, VttestsInsertAndDeleteScreensAreTmuxs) {
+    ASSERT_TRUE(RunProgram({"vttest", "-V"}, {.limit = 5s}).finished) << "vttest (scripts/packages.txt) is needed";
+    Start("viovtterm", 24, "exec vttest");
+    StartPlain(24, "TERM=vt100 exec vttest", "plain");
+    std::vector<std::string> ours, reference, previous;
+    auto same = [&](const std::string& prompt) {
+        return WaitFor(
+            [&] {
+                ours = Screen("t");
+                reference = Screen("plain");
+                return ours == reference && ours != previous && ScreenHas(prompt, "plain");
+            },
+            20s);
+    };
+    ASSERT_TRUE(same("Enter choice number")) << ScreenText("t");
+    // vttest sets its tty's modes, which drops what was typed, before it
+    // reads: each key goes once both wait for it.
+    const pid_t oursPid = Descendant(std::stoi(Show("#{pane_pid}")), "vttest");
+    const pid_t plainPid = std::stoi(Show("#{pane_pid}", "plain"));
+    auto both = [&](const std::vector<std::string>& keys) {
+        previous = reference;
+        for (const std::string& key : keys) {
+            EXPECT_TRUE(WaitFor([&] { return ReadsItsInput(oursPid) && ReadsItsInput(plainPid); }));
+            Keys({key});
+            Keys({key}, "plain");
+        }
+    };
+    ASSERT_NE(oursPid, 0);
+    const struct Step {
+        const char* prompt;
+        bool compared;
+    } steps[] = {
+        {"Screen accordion test", true},
+        {"Top line: A's, bottom line: X's", true},
+        {"Test of 'Insert Mode'", false},
+        {"Test of 'Delete Character'", false},
+        {"right column should be staggered", true},
+        {"right column should be staggered", true},
+        {"ANSI 'Insert Character' function", true},
+    };
+    both({"8", "Enter"});
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.prompt);
+        if (step.compared) {
+            EXPECT_TRUE(same(step.prompt)) << "ours:\n" << ScreenText("t") << "tmux:\n" << ScreenText("plain");
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return ScreenHas(step.prompt) && ScreenHas(step.prompt, "plain"); }));
+            reference = Screen("plain");
+        }
+        both({"Enter"});
+    }
+}
+
 TEST_F(VioPane, CodePage437AndPcColoursAreShown) {
     Start("viobbsterm", 25,
           "printf '\\311\\315\\273 \\260\\261\\262\\333 \\343\\344\\r\\n\\033[1;31mRED\\033[0;44mBLUE'; exec "
