@@ -23,9 +23,6 @@ MutexSemaphore* NewMutex() { return new MutexSemaphore(nullptr, Semaphore::Creat
 
 char messagePipeName[] = "CommMsgPipe";
 
-// How long an answer waits for a key or a paste to finish its write.
-constexpr unsigned long AnswerMutexWaitMs = 100;
-
 }  // namespace
 
 Terminal::Terminal(ScreenSize& visibleSize, ScreenSize& totalSize, unsigned history)
@@ -44,8 +41,6 @@ Terminal::Terminal(ScreenSize& visibleSize, ScreenSize& totalSize, unsigned hist
     messagePipe_ =
         std::make_unique<NamedDuplexMessagePipe>(messagePipeName, 0, NP_ACCESS_DUPLEX | NP_NOINHERIT,
                                                  NP_TYPE_MESSAGE | NP_READMODE_MESSAGE, 1024, 1024, 1000);
-    messagePipeLock_.reset(NewMutex());
-    pipeWriteMutex_.reset(NewMutex());
     screenMutex_.reset(NewMutex());
 }
 
@@ -268,9 +263,7 @@ void Terminal::SendTextToHost(std::string_view utf8Text) {
 }
 
 void Terminal::WriteToHost(const std::string& bytes) {
-    pipeWriteMutex_->Request();
     dataPipe_->WriteBufWhile(bytes.data(), bytes.size(), [this] { return running_ != 0; });
-    pipeWriteMutex_->Release();
 }
 
 void Terminal::SendByteToHost(char c) { SendToHost(&c, 1); }
@@ -278,9 +271,7 @@ void Terminal::SendByteToHost(char c) { SendToHost(&c, 1); }
 void Terminal::AnswerHost(const char* text, int length) {
     if (dataPipe_ == nullptr || text == nullptr || length < 0) return;
     const unsigned long count = length == 0 ? std::strlen(text) : static_cast<unsigned long>(length);
-    if (count == 0 || corelib::RequestMutexSem(pipeWriteMutex_->handle, AnswerMutexWaitMs) != 0) return;
-    dataPipe_->WriteBufWhile(text, count, {});
-    pipeWriteMutex_->Release();
+    if (count > 0) dataPipe_->WriteBufWhile(text, count, {});
 }
 
 // --- attributes -----------------------------------------------------------------

@@ -61,8 +61,8 @@
 //
 // Ownership: the terminal owns the key object, both pipes and every lock
 // and event it holds, whoever made them. It makes the message pipe client
-// (named "CommMsgPipe", not opened: the front end opens it), the
-// message-pipe lock, the pipe-write mutex and the screen mutex; the emulation
+// (named "CommMsgPipe", not opened: the front end opens it) and the screen
+// mutex; the emulation
 // makes the data pipe and hands it over, and the front end reads it and
 // hands the bytes on through Receive(). The pipe event and the screen mutex
 // serve the ANSI engine's stand-alone write loop alone (ansub_term.h); the
@@ -161,8 +161,8 @@ public:
     // One cell; a blank in attribute 0 when outside the buffer.
     Character CellAt(unsigned row, unsigned column) const;
 
-    // Line output to the host through the data pipe, under the pipe-write
-    // mutex; length 0 means up to the terminating zero. Nothing is sent while
+    // Line output to the host through the data pipe; length 0 means up to
+    // the terminating zero. Nothing is sent while
     // there is no data pipe. Keys and pastes wait for room in the pipe while
     // the terminal runs, and no longer, so a host that has stopped reading
     // never holds up the terminal's end.
@@ -172,9 +172,8 @@ public:
     // character set (host_link/line_text.h) rather than as code page 437.
     void SendTextToHost(std::string_view utf8Text);
     // The emulation's answers to the host (answerback, reports) never wait:
-    // one that finds the pipe full, or the pipe-write mutex held for long, is
-    // dropped, so a line that asks without end and never reads cannot stop
-    // the screen.
+    // one that finds the pipe full is dropped, so a line that asks without
+    // end and never reads cannot stop the screen.
     void AnswerHost(const char* text, int length);
 
     // Attributes and colours. UpdateColourAttribute() derives the colour
@@ -297,13 +296,12 @@ public:
     // False once Stop() was called.
     bool Running() const { return running_ != 0; }
 
-    // The pipes to the host and the locks and events around them. The
+    // The pipes to the host and the stand-alone engine's event and lock. The
     // emulation makes the data pipe, and the stand-alone engine the event of
     // its write loop, and hands them over; the terminal owns them from then on.
     NamedPipe* DataPipe() const { return dataPipe_.get(); }
     void SetDataPipe(NamedPipe* pipe);
     NamedDuplexMessagePipe* MessagePipe() const { return messagePipe_.get(); }
-    MutexSemaphore* MessagePipeMutex() const { return messagePipeLock_.get(); }
     EventSemaphore* PipeEvent() const { return pipeEvent_.get(); }
     void SetPipeEvent(EventSemaphore* event);
     MutexSemaphore* ScreenMutex() const { return screenMutex_.get(); }
@@ -337,7 +335,7 @@ protected:
     void ClearAll();
 
 private:
-    // Bytes for the line, whole, under the pipe-write mutex.
+    // Bytes for the line, whole.
     void WriteToHost(const std::string& bytes);
     struct Region {
         unsigned top, bottom, left, right;  // buffer rows (top >= bottom) and columns
@@ -380,8 +378,6 @@ private:
     std::atomic<int> running_{1};
     std::unique_ptr<NamedPipe> dataPipe_;
     std::unique_ptr<NamedDuplexMessagePipe> messagePipe_;
-    std::unique_ptr<MutexSemaphore> messagePipeLock_;
-    std::unique_ptr<MutexSemaphore> pipeWriteMutex_;
     std::unique_ptr<EventSemaphore> pipeEvent_;
     std::unique_ptr<MutexSemaphore> screenMutex_;
 

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "corelib/pipes.h"
-#include "corelib/semaphore.h"
 #include "corelib/thread.h"
 
 namespace {
@@ -19,14 +18,6 @@ void SendName(Terminal& terminal, std::uint32_t code, const char* name) {
 }
 
 }  // namespace
-
-MessagePipeLock::MessagePipeLock(Terminal& terminal) : lock_(terminal.MessagePipeMutex()) {
-    if (lock_) lock_->Request();
-}
-
-MessagePipeLock::~MessagePipeLock() {
-    if (lock_) lock_->Release();
-}
 
 void SendToFrontEndPipe(Terminal& terminal, const PipeMessage& message) {
     std::string record = message.Encode();
@@ -65,9 +56,6 @@ HostRequest AnswerHostRequest(Terminal& terminal, const char* frontEndName, cons
 
 bool OpenHostMessagePipe(Terminal& terminal) {
     NamedDuplexMessagePipe& pipe = *terminal.MessagePipe();
-    // Opening and setting the read mode are one step under the lock, so a
-    // paste that starts meanwhile does not find its blocking mode undone.
-    MessagePipeLock lock(terminal);
     if (pipe.Open() != 0) return false;
     pipe.SetState(kStateNoWaitMessage);
     return true;
@@ -77,7 +65,6 @@ bool ReadHostRecords(Terminal& terminal, const std::function<void(const PipeMess
     NamedDuplexMessagePipe& pipe = *terminal.MessagePipe();
     char buffer[1024];
     while (terminal.Running()) {
-        MessagePipeLock lock(terminal);
         std::memset(buffer, 0, sizeof buffer);
         const unsigned long rc = pipe.ReadBuf(buffer, sizeof buffer);
         if (rc == ERROR_NO_DATA) return true;

@@ -22,21 +22,9 @@ HostRequest AnswerHostRequest(Terminal& terminal, const char* frontEndName, cons
 // Opens the message pipe in no-wait mode; false while the host has no end to it.
 bool OpenHostMessagePipe(Terminal& terminal);
 // Reads every record waiting on the open pipe without waiting and hands
-// each to `dispatch`, under the message-pipe lock; false once the pipe has
-// gone (the host's end closed) or the terminal stops.
+// each to `dispatch`; false once the pipe has gone (the host's end closed)
+// or the terminal stops.
 bool ReadHostRecords(Terminal& terminal, const std::function<void(const PipeMessage&)>& dispatch);
 
 // One record out on the message pipe.
 void SendToFrontEndPipe(Terminal& terminal, const PipeMessage& message);
-
-// The message-pipe lock for one exchange.
-class MessagePipeLock {
-public:
-    explicit MessagePipeLock(Terminal& terminal);
-    ~MessagePipeLock();
-    MessagePipeLock(const MessagePipeLock&) = delete;
-    MessagePipeLock& operator=(const MessagePipeLock&) = delete;
-
-private:
-    MutexSemaphore* lock_;
-};

@@ -13,8 +13,6 @@ void MacroKeyObject::RunRexx(char* file) {
     if (file == nullptr) return;
     std::optional<std::string> source = MacroSpace::Process().Find(file);
     if (!source) return;
-    // The pieces go out under one lock, so no other record comes between.
-    MessagePipeLock lock(terminal);
     if (!terminal.MessagePipe() || terminal.MessagePipe()->GetStatus() != NP_STATE_CONNECTED) return;
     std::size_t sent = 0;
     do {

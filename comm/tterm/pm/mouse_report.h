@@ -3,11 +3,8 @@
 // (and drags), 1003 (and every move) choose what is reported, 1006 the SGR
 // form (ESC [ < b ; x ; y M or m) instead of the byte form (ESC [ M b x y),
 // which cannot name a cell past column or row 223 and then sends nothing.
-// The emulation sets the modes on the write thread, the window reads them on
-// the GUI thread.
 #pragma once
 
-#include <atomic>
 #include <string>
 
 class MouseReport {
@@ -31,6 +28,6 @@ public:
 
 private:
     enum class Tracking { Off, X10, Normal, ButtonMotion, AnyMotion };
-    std::atomic<Tracking> tracking_{Tracking::Off};
-    std::atomic<bool> sgr_{false};
+    Tracking tracking_ = Tracking::Off;
+    bool sgr_ = false;
 };

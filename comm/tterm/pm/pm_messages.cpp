@@ -26,7 +26,7 @@ void PMTerm::ReadHostMessages() {
 }
 
 void PMTerm::DispatchMessage(const PipeMessage& request) {
-    TellHostTheWindow(true);
+    TellHostTheWindow();
     switch (AnswerHostRequest(*this, GetFrontEndName(), request)) {
         case HostRequest::Close:
             return CloseWindow();
@@ -68,15 +68,10 @@ void PMTerm::DispatchMessage(const PipeMessage& request) {
     if (request.code == TM_LINE_CLOSED) ShowLineClosed(QString::fromLatin1(request.Text()));
 }
 
-void PMTerm::TellHostTheWindow(bool locked) {
-    const unsigned long window = nativeWindow_;
-    if (window == 0 || windowTold_) return;
-    const PipeMessage record = PipeMessage::Short(TM_TERMINAL_WINDOW, static_cast<std::uint32_t>(window));
-    if (locked) {
-        if (!windowTold_.exchange(true)) SendToFrontEndPipe(*this, record);
-    } else if (SendRecord(record)) {
-        windowTold_ = true;
-    }
+void PMTerm::TellHostTheWindow() {
+    if (nativeWindow_ == 0 || windowTold_) return;
+    windowTold_ =
+        SendRecord(PipeMessage::Short(TM_TERMINAL_WINDOW, static_cast<std::uint32_t>(nativeWindow_)));
 }
 
 // The notice stays over the bottom row until a key ends the window.
@@ -96,9 +91,7 @@ void PMTerm::ShowLineClosed(const QString& notice) {
 // host has connected (or after it left) has nobody to tell.
 bool PMTerm::SendRecord(const PipeMessage& record) { return SendRecords({record}); }
 
-// Under one lock, so that the pieces of a request go out one after another.
 bool PMTerm::SendRecords(const std::vector<PipeMessage>& records) {
-    MessagePipeLock lock(*this);
     if (!MessagePipe() || MessagePipe()->GetStatus() != NP_STATE_CONNECTED) return false;
     for (const PipeMessage& record : records) SendToFrontEndPipe(*this, record);
     return true;

@@ -188,7 +188,7 @@ void PMTerm::ShowWindow() {
     view_->setFocus();
     if (QWidget* frame = FrameWindow(); frame && QGuiApplication::platformName() == "xcb")
         nativeWindow_ = static_cast<unsigned long>(frame->winId());
-    TellHostTheWindow(false);
+    TellHostTheWindow();
 }
 
 void PMTerm::CloseWindow() {

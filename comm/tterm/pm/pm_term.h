@@ -19,7 +19,6 @@
 #include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
-#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -273,9 +272,8 @@ private:
     // seconds turns until the line closes (GUI thread).
     void TickClock();
     // Tells the host the window it is to place its own windows over, once
-    // both the window and the pipe are there; locked: the caller holds the
-    // message-pipe lock.
-    void TellHostTheWindow(bool locked);
+    // both the window and the pipe are there.
+    void TellHostTheWindow();
 
     std::string windowName_;
     std::string title_;  // the program's own title, shown when the line names none
@@ -321,7 +319,7 @@ private:
     bool phonebookWanted_ = false;                       // asked for, its dialog not yet open (GUI thread)
     bool choosingTransfer_ = false;          // a transfer's dialogs are open (GUI thread)
     bool transferRunning_ = false;           // the host runs one (GUI thread)
-    std::atomic<bool> closing_{false};       // the window's loop is to end: no more dialogs
-    std::atomic<unsigned long> nativeWindow_{0};  // the frame's X11 window, once shown
-    std::atomic<bool> windowTold_{false};         // the host knows it (TM_TERMINAL_WINDOW)
+    bool closing_ = false;            // the window's loop is to end: no more dialogs
+    unsigned long nativeWindow_ = 0;  // the frame's X11 window, once shown
+    bool windowTold_ = false;         // the host knows it (TM_TERMINAL_WINDOW)
 };

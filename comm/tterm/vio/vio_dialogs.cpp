@@ -300,7 +300,6 @@ void VioDialogs::Send(const PipeMessage& message) { SendAll({message}); }
 
 bool VioDialogs::SendAll(const std::vector<PipeMessage>& messages) {
     if (!terminal_.MessagePipe()) return false;
-    MessagePipeLock lock(terminal_);
     for (const PipeMessage& message : messages) {
         SendToFrontEndPipe(terminal_, message);
         if (terminal_.MessagePipe()->rc != 0) return false;

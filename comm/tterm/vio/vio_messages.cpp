@@ -105,7 +105,6 @@ bool VIOTerm::ClipboardAccepts(std::uint32_t what, std::uint32_t count) {
 void VIOTerm::CopySelectToBuff() {
     std::string text = SelectionText();
     const std::uint32_t count = static_cast<std::uint32_t>(text.size());
-    MessagePipeLock lock(*this);
     if (!ClipboardAccepts(CLIPBOARD_COPY, count)) return;
     constexpr std::uint32_t full = PipeMessage::DataSize;
     std::uint32_t offset = 0;
@@ -120,7 +119,6 @@ void VIOTerm::CopySelectToBuff() {
 }
 
 void VIOTerm::ProcessPaste() {
-    MessagePipeLock lock(*this);
     bool accepted = ClipboardAccepts(CLIPBOARD_PASTE, 0);
     MessagePipe()->SetState(kStateWaitMessage);
     while (accepted) {

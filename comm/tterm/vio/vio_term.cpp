@@ -272,7 +272,6 @@ void VIOTerm::FollowWindow() {
     SetVisible(size);
     VioSetScreenSize(size.row, size.column);
     UpdateScreen();
-    MessagePipeLock lock(*this);
     if (MessagePipe() && MessagePipe()->GetStatus() == NP_STATE_CONNECTED)
         SendToFrontEndPipe(*this, PipeMessage::Short(TM_WINDOW_SIZE, Total().row, Total().column));
 }

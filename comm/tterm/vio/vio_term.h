@@ -151,7 +151,7 @@ private:
     void ResumeOutput();
     bool MoveSelectionEnd(const _KBDKEYINFO& key);
     // Asks the host for a clipboard exchange (copy or paste) and says whether
-    // it agreed; the caller holds the message-pipe lock.
+    // it agreed.
     bool ClipboardAccepts(std::uint32_t what, std::uint32_t count);
     // The selection's text in reading order, with its terminating NUL.
     std::string SelectionText() const;

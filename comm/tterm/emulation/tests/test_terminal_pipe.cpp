@@ -82,7 +82,6 @@ TEST(TerminalPipes, MessagePipeIsCreatedButNotOpened) {
     EXPECT_STREQ(term.MessagePipe()->name, "CommMsgPipe");
     EXPECT_EQ(term.MessagePipe()->server, 0);
     EXPECT_EQ(term.MessagePipe()->handle, 0u);
-    EXPECT_NE(term.MessagePipeMutex(), nullptr);
 }
 
 }  // namespace
