@@ -67,7 +67,9 @@ protected:
                 .scaled(part.width() * 3, part.height() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         grey.setColorSpace(QColorSpace());  // import's profile is for colours
         grey.save(file);
-        return Words(Tool({"tesseract", file.toStdString(), "-", "--psm", "6"}));
+        // On one thread: OpenMP's spinning threads make a busy machine's
+        // reading take seconds, past the tool's limit.
+        return Words(Tool({"env", "OMP_THREAD_LIMIT=1", "tesseract", file.toStdString(), "-", "--psm", "6"}));
     }
     // The status bar's text line: after the four buttons, left of the LEDs.
     std::string StatusText() {
