@@ -24,6 +24,11 @@ constexpr size_t MaxWriteChunk = 128 * 1024;
 constexpr int HeldMs = 50;
 constexpr int RoomCheckMs = 5;
 constexpr int WaitForRoomMs = 1000;
+// An acknowledgement is due once the line has carried the half window
+// since the last ZCRCQ; this much later the receiver is asked.
+constexpr int AskMarginMs = 500;
+// The bytes sent again with the question.
+constexpr uint32_t AskLength = 128;
 constexpr int FinTries = 4;
 constexpr int FinWaitMs = 3000;
 constexpr int StaleInitMs = 1000;
@@ -52,6 +57,11 @@ uint32_t ZSender::TwoSecondsOfLine() const {
     return static_cast<uint32_t>(std::clamp<uint64_t>(twoSeconds, least, MaxWindow));
 }
 
+int ZSender::AskWaitMs() const {
+    uint64_t halfWindowMs = uint64_t{500} * TwoSecondsOfLine() / LineBytesPerSecond();
+    return AskMarginMs + static_cast<int>(halfWindowMs);
+}
+
 int ZSender::AnswerWaitMs() const {
     uint64_t windowMs = uint64_t{1000} * TwoSecondsOfLine() / LineBytesPerSecond();
     return s_.AnswerMs(0) + 2 * static_cast<int>(windowMs);
@@ -73,10 +83,43 @@ void ZSender::WaitForRoom() {
 // A header's type; a recoverable read result (negative, counted as an
 // error); or, below -10, the negated status that ends the transfer.
 int ZSender::ReadAnswer(ZHeader& header, int timeoutMs) {
-    int type = link_.ReadHeader(header, timeoutMs);
+    return Counted(link_.ReadHeader(header, timeoutMs));
+}
+
+int ZSender::Counted(int type) {
     if (type >= 0) return type;
     int end = link_.Recover(type);
     return end ? -end : type;
+}
+
+// Once the line has damaged data, a late answer may be a ZRPOS that was
+// damaged too: the receiver then waits for a header and answers nothing
+// else, until its own time-out. It is asked at once instead.
+int ZSender::AwaitAnswer(ZHeader& header, SentFile& file, Stream& stream) {
+    if (stream.window) {
+        int type = link_.ReadHeader(header, AskWaitMs());
+        if (type != ZLink::Timeout) return Counted(type);
+        AskWhereItStands(file, stream);
+    }
+    return ReadAnswer(header, AnswerWaitMs());
+}
+
+// The frame ends with ZCRCW, then the last bytes before our position go
+// again in a frame of their own. A receiver in step acknowledges the end
+// and answers the repeat with a ZRPOS for our position; one that waits for
+// data again answers it with the ZRPOS that was lost. (A ZDATA header ahead
+// of the receiver would be kept by rz for later, and an empty subpacket
+// kept so makes it loop for ever.)
+void ZSender::AskWhereItStands(SentFile& file, Stream& stream) {
+    if (stream.frameOpen) link_.SendData(nullptr, 0, z::CRCW);
+    uint32_t length = std::min<uint32_t>(stream.tx, AskLength);
+    if (length && file.Read(stream.tx - length, data_.data(), length) == static_cast<ssize_t>(length)) {
+        link_.SendBinary(ZHeader::At(z::DATA, stream.tx - length));
+        link_.SendData(data_.data(), length, z::CRCW);
+    }
+    link_.Flush();
+    stream.frameOpen = false;
+    stream.needHeader = true;
 }
 
 int ZSender::Initiate() {
@@ -236,13 +279,13 @@ int ZSender::SendData(SentFile& file, uint32_t start) {
             if (r) return r;
         }
         // Too far ahead of the receiver: wait, and when its answers are
-        // lost, end the frame with ZCRCW so that it must answer.
+        // lost, ask it where it stands.
         bool waited = false;
         while ((stream.window && stream.tx - stream.acked >= stream.window) ||
                (receiverBuffer_ && !stream.needHeader && !stream.frameOpen)) {
             waited = true;
             link_.Flush();
-            int type = ReadAnswer(h, AnswerWaitMs());
+            int type = AwaitAnswer(h, file, stream);
             if (type < -10) return -type;
             if (type >= 0) {
                 int r = Apply(type, h, stream);
@@ -250,14 +293,7 @@ int ZSender::SendData(SentFile& file, uint32_t start) {
                 if (receiverBuffer_ && stream.acked == stream.tx) stream.needHeader = true;
                 continue;
             }
-            if (stream.frameOpen) {
-                link_.SendData(nullptr, 0, z::CRCW);
-            } else {
-                link_.SendBinary(ZHeader::At(z::DATA, stream.tx));
-                link_.SendData(nullptr, 0, z::CRCW);
-            }
-            stream.frameOpen = false;
-            stream.needHeader = true;
+            AskWhereItStands(file, stream);
         }
         // Time spent waiting for an answer says nothing of the line's speed.
         if (waited) meter_.Restart(s_.line.Written());
@@ -300,7 +336,7 @@ int ZSender::SendData(SentFile& file, uint32_t start) {
             link_.SendBinary(ZHeader::At(z::EOF_, stream.tx));
             link_.Flush();
             for (;;) {
-                int type = ReadAnswer(h, AnswerWaitMs());
+                int type = AwaitAnswer(h, file, stream);
                 if (type < -10) return -type;
                 if (type < 0) break;  // send ZEOF again
                 if (type == z::RINIT) {

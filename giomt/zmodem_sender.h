@@ -57,6 +57,9 @@ private:
     // How long an answer may take while a window of data is in flight, at
     // the speed the line shows.
     int AnswerWaitMs() const;
+    // How long a receiver's acknowledgement may be late on a line that has
+    // damaged data before the receiver is asked where it stands.
+    int AskWaitMs() const;
     // Waits while the system holds more of our writes than the line carries
     // in a moment, or until an answer comes in.
     void WaitForRoom();
@@ -67,6 +70,11 @@ private:
     // Applies a header read while data flows: 0 (go on), Skipped or a status.
     int Apply(int type, const ZHeader& header, Stream& stream);
     int ReadAnswer(ZHeader& header, int timeoutMs);
+    // A read's result as ReadAnswer gives it, errors counted.
+    int Counted(int type);
+    // An answer while data is in flight, as ReadAnswer gives it.
+    int AwaitAnswer(ZHeader& header, SentFile& file, Stream& stream);
+    void AskWhereItStands(SentFile& file, Stream& stream);
     void SendCrc(SentFile& file, uint32_t length);
     void Close();
 };
