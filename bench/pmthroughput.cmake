@@ -1,5 +1,5 @@
 # pmthroughput: 10 MB through kaltrix into pmvtterm on Xvfb against the same into
-# viovtterm in tmux, and the idle CPU of the window.
+# viovtterm in tmux and straight into xterm on Xvfb, and the idle CPU of the window.
 # Run: cmake --build <dir> --target pmthroughput
 if(TARGET pmvtterm OR EXISTS ${CMAKE_SOURCE_DIR}/comm/tterm/pm/pmvtterm.cpp)
   add_custom_target(pmthroughput

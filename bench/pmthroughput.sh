@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Throughput of the windowed VT100 terminal against the text-mode one: the
-# time until 10 MB of text has gone through the terminal, once through
-# `kaltrix --exec` into pmvtterm on a virtual X display (Xvfb), once into
-# viovtterm in a tmux pane, as a ratio; then the idle CPU of the pmvtterm
-# window receiving nothing. The program on the line cats the file and then
+# Throughput of the windowed VT100 terminal against the text-mode one and
+# against xterm: the time until 10 MB of text has gone through the terminal,
+# once through `kaltrix --exec` into pmvtterm on a virtual X display (Xvfb),
+# once into viovtterm in a tmux pane, once straight into xterm on the same
+# display, as ratios; the CPU time pmvtterm took for it; then the idle CPU
+# of the pmvtterm window receiving nothing. The program on the line cats the file and then
 # asks for the cursor position: the answer comes once the terminal has
 # processed every byte before it.
 # Usage: bench/pmthroughput.sh [build directory]   (default: build)
@@ -14,7 +15,7 @@ bin=$build/bin
 for p in kaltrix viovtterm pmvtterm; do
   [[ -x $bin/$p ]] || { echo "pmthroughput: $bin/$p is not built" >&2; exit 1; }
 done
-for t in Xvfb tmux; do
+for t in Xvfb tmux xterm; do
   command -v $t > /dev/null || { echo "pmthroughput: $t is not installed" >&2; exit 1; }
 done
 work=$(mktemp -d /tmp/pmthroughput-XXXXXX)
@@ -22,6 +23,7 @@ xvfb=
 tmux_() { tmux -S "$work/tmux.sock" -f "$work/tmux.conf" "$@"; }
 cleanup() {
   tmux_ kill-server 2>/dev/null || true
+  [[ -n ${xterm:-} ]] && kill "$xterm" 2>/dev/null || true
   [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
   [[ -n ${kaltrix:-} ]] && kill "$kaltrix" 2>/dev/null || true
   rm -rf "$work"
@@ -59,9 +61,18 @@ pm_ms=$(( $(now_ms) - start ))
 pid=$(sed -n 's/.*pmvtterm started, process \([0-9]*\).*/\1/p' "$work/kaltrix.log" | head -1)
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 hz=$(getconf CLK_TCK)
+busy=$(ticks)
 sleep 1
 t0=$(ticks); sleep 5; t1=$(ticks)
 kill "$kaltrix"; wait "$kaltrix" 2>/dev/null || true; kaltrix=
+
+# xterm on the same display, its program on its own pseudo-terminal.
+start=$(now_ms)
+(cd "$work" && exec xterm -geometry 80x24 -e /bin/bash -c "$script" < /dev/null > /dev/null 2>&1) &
+xterm=$!
+wait_done xterm
+xterm_ms=$(( $(now_ms) - start ))
+kill "$xterm"; wait "$xterm" 2>/dev/null || true; xterm=
 
 # viovtterm in a tmux pane.
 start=$(now_ms)
@@ -72,5 +83,8 @@ vio_ms=$(( $(now_ms) - start ))
 echo "file: $bytes bytes"
 echo "cat through kaltrix into pmvtterm on Xvfb:   $pm_ms ms"
 echo "cat through kaltrix into viovtterm in tmux:  $vio_ms ms"
+echo "cat into xterm on Xvfb:                      $xterm_ms ms"
 awk -v a="$pm_ms" -v b="$vio_ms" 'BEGIN { printf "ratio (pmvtterm / viovtterm):             %.2f\n", a / b }'
+awk -v a="$pm_ms" -v b="$xterm_ms" 'BEGIN { printf "ratio (pmvtterm / xterm):                 %.2f\n", a / b }'
+awk -v d="$busy" -v hz="$hz" 'BEGIN { printf "CPU of pmvtterm for the file (and its start): %d ms\n", 1000 * d / hz }'
 awk -v d=$((t1 - t0)) -v hz="$hz" 'BEGIN { printf "idle CPU of pmvtterm over 5 s:            %.2f %%\n", 100 * d / hz / 5 }'
