@@ -25,6 +25,18 @@ unsigned long SocketError(int error) {
     return ERROR_BAD_PIPE;
 }
 
+// recv, resumed after EINTR and after the one reset the kernel tells when the
+// peer closed with our bytes unread: what the peer wrote before it left is
+// still there to read, and the end shows once it has been read.
+ssize_t Receive(int fd, void* buffer, std::size_t length, int flags) {
+    bool resetTold = false;
+    for (;;) {
+        const ssize_t got = recv(fd, buffer, length, flags);
+        if (got >= 0 || (errno != EINTR && (errno != ECONNRESET || resetTold))) return got;
+        resetTold = resetTold || errno == ECONNRESET;
+    }
+}
+
 }  // namespace
 
 Pipes::Pipes(unsigned long openMode, unsigned long pipeMode, unsigned long outSize, unsigned long inSize,
@@ -73,18 +85,16 @@ unsigned long Pipes::Waiting() const {
 }
 
 unsigned long Pipes::ReadMessage(char* buffer, unsigned long length, int flags) {
-    ssize_t size;
-    do size = recv(Fd(), nullptr, 0, flags | MSG_PEEK | MSG_TRUNC);
-    while (size < 0 && errno == EINTR);
+    const ssize_t size = Receive(Fd(), nullptr, 0, flags | MSG_PEEK | MSG_TRUNC);
     if (size <= 0) return size == 0 ? PIPE_NOT_CONNECTED_RC : SocketError(errno);
     if (static_cast<unsigned long>(size) <= length) {
-        ssize_t got = recv(Fd(), buffer, length, flags);
+        ssize_t got = Receive(Fd(), buffer, length, flags);
         if (got < 0) return SocketError(errno);
         bytesRead = static_cast<unsigned long>(got);
         return 0;
     }
     pending_.resize(static_cast<size_t>(size));
-    ssize_t got = recv(Fd(), pending_.data(), pending_.size(), flags);
+    ssize_t got = Receive(Fd(), pending_.data(), pending_.size(), flags);
     if (got < 0) {
         pending_.clear();
         return SocketError(errno);
@@ -111,9 +121,7 @@ unsigned long Pipes::Read(char* buffer, unsigned long length, bool wait) {
         if (message_) {
             result = ReadMessage(buffer, length, flags);
         } else {
-            ssize_t got;
-            do got = recv(Fd(), buffer, length, flags);
-            while (got < 0 && errno == EINTR);
+            const ssize_t got = Receive(Fd(), buffer, length, flags);
             if (got > 0) bytesRead = static_cast<unsigned long>(got);
             result = got > 0 ? 0 : got == 0 ? PIPE_NOT_CONNECTED_RC : SocketError(errno);
         }

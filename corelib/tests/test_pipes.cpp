@@ -108,6 +108,33 @@ TEST_F(PipeTest, ADroppedServerTurnsReadsAndWritesIntoOne) {
     EXPECT_EQ(client.ReadBuf(buffer, sizeof buffer), 1u);
 }
 
+// A server that drops a terminal which sent more than it read (a flood of
+// requests): the kernel resets the terminal's end, and the first read after
+// the drop failed, though the server's last words were still there.
+TEST_F(PipeTest, WhatADroppedServerWroteIsReadThoughItLeftRequestsUnread) {
+    for (bool message : {false, true}) {
+        SCOPED_TRACE(message ? "message pipe" : "data pipe");
+        std::unique_ptr<NamedPipe> server(
+            message ? new NamedDuplexMessagePipe(messagePipe, 1, NP_ACCESS_DUPLEX, NP_READMODE_MESSAGE, 1024,
+                                                 1024, 1000)
+                    : ServerOf());
+        NamedPipe client(message ? messagePipe : dataPipe, 0, NP_ACCESS_DUPLEX, 0, 1024, 1024, 1000);
+        ASSERT_EQ(client.Open(), 0u);
+        ASSERT_EQ(server->Connect(), 0u);
+        char request[] = "paste";
+        ASSERT_EQ(client.WriteBuf(request, 0), 0u);
+        char last[] = "bye";
+        ASSERT_EQ(server->WriteBuf(last, 0), 0u);
+        server.reset();
+
+        char buffer[8];
+        EXPECT_EQ(client.ReadBuf(buffer, sizeof buffer), 0u);
+        EXPECT_EQ(std::string(buffer, client.bytesRead), "bye");
+        EXPECT_EQ(client.GetStatus(), NP_STATE_CLOSING);
+        EXPECT_EQ(client.ReadBuf(buffer, sizeof buffer), 1u);
+    }
+}
+
 TEST_F(PipeTest, NoWaitReadsReturnAtOnceAndNoWaitConnectWithoutClient) {
     std::unique_ptr<NamedPipe> server(ServerOf(dataPipe, NP_NOWAIT | 1));
     EXPECT_EQ(server->Connect(), ERROR_PIPE_NOT_CONNECTED);
