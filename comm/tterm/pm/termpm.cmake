@@ -68,7 +68,8 @@ kaltrix_test(termpm_e2e_pm_line
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_pm_line.cpp
   LIBS kaltrix_testsupport Qt6::Gui
   TIMEOUT 180
-  LABELS e2e)
+  LABELS e2e
+  FIRST)
 add_dependencies(termpm_e2e_pm_line kaltrix pmvtterm keymaps)
 
 # Transfers from the window end to end: the protocol modules, lrzsz on the
