@@ -55,8 +55,9 @@ void PMTerm::ReadData() {
         return ShowBlock();
     }
     if (rc == ERROR_NO_DATA) return;
-    // The host has gone, and what it sent before has been shown.
-    dataNotifier_.reset();
+    // The host has gone, and what it sent before has been shown. The
+    // notifier is only switched off: it is still delivering this signal.
+    dataNotifier_->setEnabled(false);
     Stop();
     CloseWindow();
 }
