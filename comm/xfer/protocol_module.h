@@ -20,7 +20,7 @@
 //   ProtocolAbilities   is_send 0, send_many 1, is_receive 2,
 //                       names_from_sender 3, reserved 4; 5 bytes.
 //   TransferRequest     port_handle 0, bits_per_second 4, protocol 8,
-//                       file_count 16, unused16 18, files 24, unused 32,
+//                       file_count 16, line_kind 18, files 24, unused 32,
 //                       download_dir 40, notify_window 48,
 //                       unread_input 56, unread_context 64; 72 bytes.
 #pragma once
@@ -78,7 +78,7 @@ struct TransferRequest {
     uint32_t bits_per_second;  // line speed
     const char* protocol;      // one of the module's protocol names
     uint16_t file_count;
-    uint16_t unused16;
+    uint16_t line_kind;  // what the line is: LINE_KIND_* below
     char** files;  // fully qualified names: the files to send, or the file to receive into
     void* unused;
     const char* download_dir;     // where received files go; may be null
@@ -91,6 +91,16 @@ struct TransferRequest {
     void* unread_context;
 };
 
+// TransferRequest::line_kind. A host that does not say (0) is taken to
+// serve a serial line, whose bytes may be lost or damaged; a TCP connection
+// and a program's pseudo-terminal deliver every byte in order.
+enum TransferLineKind : uint16_t {
+    LINE_KIND_NOT_SAID = 0,
+    LINE_KIND_SERIAL = 1,
+    LINE_KIND_TCP = 2,
+    LINE_KIND_PROGRAM = 3,
+};
+
 // The exports, by name, C calling convention.
 typedef int32_t (*InitModuleFn)(ProtocolModuleInit* init, ProtocolModuleInfo* info);
 typedef int32_t (*QueryProtocolAbilitiesFn)(const char* protocol, ProtocolAbilities* out);
@@ -101,6 +111,9 @@ typedef int32_t (*ProcessRequestFn)(TransferRequest* request);
 typedef int32_t (*UnloadModuleFn)();
 
 }  // extern "C"
+
+// True for the kinds of line that lose nothing.
+inline bool LineIsReliable(uint16_t kind) { return kind == LINE_KIND_TCP || kind == LINE_KIND_PROGRAM; }
 
 inline constexpr const char* InitModuleName = "InitModule";
 inline constexpr const char* QueryProtocolAbilitiesName = "QueryProtocolAbilities";
@@ -155,6 +168,7 @@ static_assert(sizeof(ProtocolModuleInfo) == 40);
 static_assert(offsetof(TransferRequest, bits_per_second) == 4);
 static_assert(offsetof(TransferRequest, protocol) == 8);
 static_assert(offsetof(TransferRequest, file_count) == 16);
+static_assert(offsetof(TransferRequest, line_kind) == 18);
 static_assert(offsetof(TransferRequest, files) == 24);
 static_assert(offsetof(TransferRequest, download_dir) == 40);
 static_assert(offsetof(TransferRequest, notify_window) == 48);

@@ -65,6 +65,19 @@ TransferLine::Setup::Kind TransferLineKind(Options::LineKind line) {
     return TransferLine::Setup::Kind::Socket;
 }
 
+// What a protocol module is told of the line.
+uint16_t ModuleLineKind(Options::LineKind line) {
+    switch (line) {
+        case Options::LineKind::Program:
+            return LINE_KIND_PROGRAM;
+        case Options::LineKind::Serial:
+            return LINE_KIND_SERIAL;
+        case Options::LineKind::Tcp:
+            break;
+    }
+    return LINE_KIND_TCP;
+}
+
 }  // namespace
 
 Session::Session(const Options& options)
@@ -631,7 +644,8 @@ bool Session::StartTransfer(const ProtocolModules::Protocol& protocol, std::vect
     record_->TransferStarted(protocol.name);
     unsigned speed = options_.line == Options::LineKind::Serial ? options_.serial.speed : 115200;
     transfer_ = std::make_unique<TransferRun>(
-        TransferRun::Request{protocol.process, protocol.name, transferLine_->Port(), speed, std::move(files),
+        TransferRun::Request{protocol.process, protocol.name, transferLine_->Port(), speed,
+                             ModuleLineKind(options_.line), std::move(files),
                              directory, protocol.module, gui_});
     return true;
 }

@@ -7,7 +7,9 @@
 // a kermit on the far end of a telnet line (C-Kermit gets a pseudo-terminal
 // that kaltrix relays); and an upload with the upload key to rz behind a
 // telnet server; Esc aborts through the relay. The session goes on
-// afterwards.
+// afterwards. C-Kermit's uploads stream over TCP and on a program's
+// pseudo-terminal, and do not on a serial line (a pair of pseudo-terminals
+// joined by socat), as the receiving kermit's statistics tell.
 #include <fcntl.h>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "corelib/profile.h"
 #include "testsupport/child.h"
+#include "testsupport/socat_cable.h"
 #include "testsupport/telnet_server.h"
 #include "transfer_pane.h"
 
@@ -129,6 +132,84 @@ TEST_P(KermitPane, KermitDownloadOnTheDownloadKey) {
 
 const KermitLine KermitLines[] = {{"TelnetLine", true}, {"ProgramLine", false}};
 INSTANTIATE_TEST_SUITE_P(Lines, KermitPane, ::testing::ValuesIn(KermitLines),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct KermitUploadLine {
+    const char* name;
+    const char* kind;  // "telnet", "program" or "serial"
+    std::size_t size;
+    bool streams;  // the receiver's statistics say "window slots used : (streaming)" 
+};
+
+void PrintTo(const KermitUploadLine& c, std::ostream* out) { *out << c.name; }
+
+class KermitUploadPane : public TransferPane, public ::testing::WithParamInterface<KermitUploadLine> {};
+
+TEST_P(KermitUploadPane, StreamsOnlyWhereTheLineLosesNothingAndTheFileArrivesWhole) {
+    const KermitUploadLine& c = GetParam();
+    std::string sent = TelnetHardBytes(c.size);
+    testsupport::WriteFile(outgoing_ / "up.bin", sent);
+    const std::filesystem::path far = dir_ / "far";
+    std::filesystem::create_directory(far);
+    const std::string ini = (dir_ / "comm.ini").string();
+    {
+        ProfileFile profile(ini.c_str(), 1);
+        profile.WriteString("ComServer", "DefUploadProt", "CKERMIT upload");
+        profile.WriteString("ComServer", "UploadLoc", outgoing_.c_str());
+    }
+    // The far end's kermit receives on its terminal and writes its statistics beside.
+    const std::string receive = "'receive,statistics /verbose,exit' > stats.txt; echo after-the-transfer $?";
+    std::unique_ptr<testsupport::TelnetServer> server;
+    testsupport::SocatCable cable;
+    std::unique_ptr<testsupport::Child> farEnd;
+    int heldPeer = -1;
+    const std::string kind = c.kind;
+    if (kind == "telnet") {
+        server = std::make_unique<testsupport::TelnetServer>(
+            std::vector<std::string>{"/bin/sh", "-c", "kermit -i -C " + receive + "; exec sleep 60"}, far.string(),
+            (dir_ / "server.log").string());
+        StartComm({"--ini", ini, "--tcp", server->Address(), "--telnet"});
+    } else if (kind == "program") {
+        StartComm({"--ini", ini, "--exec", "/bin/sh", "-c", "cd " + far.string() + " && kermit -i -C " + receive +
+                                                               "; exec sleep 60"});
+    } else {
+        cable.Plug(dir_);
+        // socat ends when its other end is closed: the test holds it open.
+        heldPeer = open(cable.peer.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(heldPeer, 0);
+        StartComm({"--ini", ini, "--line", cable.device, "--speed", "115200"});
+        farEnd = std::make_unique<testsupport::Child>(
+            std::vector<std::string>{"/bin/sh", "-c", "kermit -l " + cable.peer + " -i -C " + receive},
+            testsupport::ChildOptions{far.string(), (dir_ / "far.log").string(), -1, -1, 0});
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        return testsupport::ReadFile(dir_ / "kaltrix.log").find("terminal size") != std::string::npos;
+    }));
+    Key("C-]");
+    Key("u");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files with"); }));
+    Key("Enter");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files:"); }));
+    tmux_.Run({"send-keys", "-t", "t", "-l", "up.bin"});
+    Key("Enter");
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("[CKERMIT upload: completed"); }, std::chrono::seconds(120)));
+    EXPECT_TRUE(WaitFor([&] { return testsupport::ReadFile(far / "up.bin") == sent; }));
+    std::string stats;
+    EXPECT_TRUE(WaitFor([&] {
+        stats = testsupport::ReadFile(far / "stats.txt");
+        return stats.find("window slots used") != std::string::npos;
+    })) << stats;
+    EXPECT_EQ(stats.find("(streaming)") != std::string::npos, c.streams) << stats;
+    farEnd.reset();
+    if (heldPeer >= 0) close(heldPeer);
+}
+
+const KermitUploadLine KermitUploadLines[] = {
+    {"TelnetLine", "telnet", 10u << 20, true},
+    {"ProgramLine", "program", 300000, true},
+    {"SerialLine", "serial", 300000, false},
+};
+INSTANTIATE_TEST_SUITE_P(Lines, KermitUploadPane, ::testing::ValuesIn(KermitUploadLines),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransferPane, UploadOnTheUploadKeyOverATelnetLineKeepsEvery0xFF) {

@@ -36,7 +36,7 @@ void TransferRun::Run() {
                             request_.bitsPerSecond,
                             request_.protocol.c_str(),
                             static_cast<uint16_t>(files.size()),
-                            0,
+                            request_.lineKind,
                             files.empty() ? nullptr : files.data(),
                             nullptr,
                             request_.downloadDirectory.empty() ? nullptr : request_.downloadDirectory.c_str(),

@@ -27,6 +27,7 @@ public:
         std::string protocol;
         int port;
         unsigned bitsPerSecond;
+        uint16_t lineKind;  // LINE_KIND_*
         std::vector<std::string> files;
         std::string downloadDirectory;
         std::string module;          // its display name

@@ -2,6 +2,7 @@
 
 #include "xfer/external/argument_splitter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace xfer_external {
@@ -28,14 +29,28 @@ ProtocolAbilities KermitAbilities(KermitDirection direction) {
     return abilities;
 }
 
+KermitLine KermitLineOf(const TransferRequest& request) {
+    KermitLine line;
+    line.reliable = LineIsReliable(request.line_kind);
+    if (request.line_kind == LINE_KIND_SERIAL) line.serialSpeed = request.bits_per_second;
+    return line;
+}
+
 std::string KermitCommandLine(KermitDirection direction, uint32_t port, const KermitSettings& settings,
-                              const std::vector<std::string>& names) {
+                              const std::vector<std::string>& names, const KermitLine& kind) {
     std::string line = "-l " + std::to_string(port) + " ";
+    if (kind.serialSpeed != 0) line += "-b " + std::to_string(kind.serialSpeed) + " ";
     const bool send = direction == KermitDirection::Send;
     for (int bit = 0; bit < 4; ++bit)
         if ((settings.flags & (1u << bit)) && (send || bit != 2)) line += kKermitFlagWords[bit];
-    if (!send) line += "-e " + std::to_string(settings.receive_packet) + " ";
-    line += "-v " + std::to_string(settings.window_size) + " ";
+    uint16_t packet = settings.receive_packet, window = settings.window_size;
+    if (kind.reliable) {
+        line += "-I ";
+        packet = std::max(packet, kKermitReliablePacket);
+        window = std::max(window, kKermitReliableWindow);
+    }
+    if (!send) line += "-e " + std::to_string(packet) + " ";
+    line += "-v " + std::to_string(window) + " ";
     if (!send) line += "-C " + QuoteArgument(kKermitReceiveCommands);
     if (send) {
         line += "-s ";

@@ -1,6 +1,12 @@
 // The protocols of the C-Kermit module and the command line it gives kermit
 // for a request:
-//   -l PORT [option words] [-e RECPAC] -v WINSIZE (-s "NAME" ... | -C "COMMANDS")
+//   -l PORT [-b SPEED] [option words] [-I] [-e RECPAC] -v WINSIZE (-s "NAME" ... | -C "COMMANDS")
+// On a line that loses nothing (TCP, a program's pseudo-terminal) kermit is
+// told so (-I: streaming is allowed) and uses at least the packet length and
+// window it takes by itself on such a connection (4000 and 30); on a serial
+// line, or one the host does not name, it goes with the settings as they
+// are and never streams. On a serial line kermit is told the line's speed,
+// without which it refuses the device.
 // Each name is quoted, with quotes and backslashes escaped. A download runs
 // kermit's RECEIVE after the settings that keep a sender's choices out of
 // the user's files: only the last part of its names (no path), a fresh
@@ -43,8 +49,18 @@ struct KermitSettings {
     uint8_t flags = kKermitBinary;
 };
 
+inline constexpr uint16_t kKermitReliablePacket = 4000;
+inline constexpr uint16_t kKermitReliableWindow = 30;
+
+// What kermit is told of the line.
+struct KermitLine {
+    bool reliable = false;
+    uint32_t serialSpeed = 0;  // bits a second on a serial line; 0: not told
+};
+KermitLine KermitLineOf(const TransferRequest& request);
+
 std::string KermitCommandLine(KermitDirection direction, uint32_t port, const KermitSettings& settings,
-                              const std::vector<std::string>& names);
+                              const std::vector<std::string>& names, const KermitLine& kind);
 
 // The commands kermit reads before its command line (a command file named
 // first): its CRT transfer display, which prints the progress in lines (on

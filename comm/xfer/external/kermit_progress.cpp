@@ -13,6 +13,7 @@ constexpr std::string_view kArrow = " => ";
 }  // namespace
 
 void KermitProgress::Line(std::string_view line) {
+    if (line.front() == '?') return SetError(line.substr(1));
     std::string_view rest = line;
     std::uint64_t size = 0;
     if (Skip(rest, "Size:")) {

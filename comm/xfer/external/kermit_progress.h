@@ -8,7 +8,10 @@
 //         2126   42%  425200     987               (redrawn after a CR)
 //         5000  100% 1000000       8  [OK]
 // The file shown is the second name, the one the file has on the receiving
-// side. Every other line (packet types, key help, messages) changes nothing.
+// side. A line that starts with "?" is kermit's error ("?Sorry, you must 'set
+// speed' first"): before any file it fails the transfer, since kermit may
+// still end with status 0. Every other line (packet types, key help,
+// messages) changes nothing.
 #pragma once
 
 #include "xfer/external/progress_reader.h"

@@ -8,7 +8,7 @@
 //       static constexpr const char* kDisplayName, kApplication, kProgram, kLogName;
 //       static std::optional<Protocol> Find(const char* name);
 //       static ProtocolAbilities Abilities(Protocol);
-//       static std::string CommandLine(Protocol, uint32_t port, const Settings::Line&, names);
+//       static std::string CommandLine(Protocol, const TransferRequest&, const Settings::Line&, names);
 //       static unsigned long CreateOptionsPage(module, parent, owner, const Settings::Line&);
 //       static int CloseOptionsPage(unsigned long page, Settings::Line&);  // settings changed
 //       static bool SkipsExisting(const Settings::Line&);  // a download drops a file whose name is taken
@@ -105,8 +105,7 @@ public:
         }
         const std::unique_ptr<ProgressReader> progress = Program::Progress(ThreadStatusObserver());
         RunProgramAndWait({.path = program_.Path(),
-                           .command_line = Program::CommandLine(*protocol, request->port_handle,
-                                                                settings_.line, files.names),
+                           .command_line = Program::CommandLine(*protocol, *request, settings_.line, files.names),
                            .start_directory = incoming ? incoming->Path() : files.start_directory,
                            .port = static_cast<int>(request->port_handle),
                            .title = Program::kDisplayName,
@@ -115,6 +114,8 @@ public:
                            .progress = progress.get(),
                            .command_file = Program::CommandFile(*protocol)});
         if (incoming) Report(incoming->Deliver(Program::SkipsExisting(settings_.line)));
+        if (progress != nullptr && !progress->Failure().empty())
+            return Refuse(std::string(Program::kDisplayName) + ": " + progress->Failure());
         return RequestCompleted;
     }
 

@@ -55,10 +55,17 @@ void ProgressReader::StartFile(std::string_view name) {
     if (shown.empty()) return;
     earlierFiles_ += bytes_;
     ended_ = false;
+    failure_.clear();
     file_ = std::move(shown);
     size_ = bytes_ = cps_ = 0;
     secondsLeft_ = -1;
     TellFile();
+}
+
+void ProgressReader::SetError(std::string_view line) {
+    if (!file_.empty() || !failure_.empty()) return;
+    for (char c : line.substr(0, kLongestName))
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) failure_ += c;
 }
 
 void ProgressReader::SetSize(std::uint64_t size) {

@@ -37,6 +37,9 @@ public:
     std::uint64_t Bytes() const { return bytes_; }
     std::uint64_t Cps() const { return cps_; }
     long SecondsLeft() const { return secondsLeft_; }
+    // The program's own error, when it said one before any file started:
+    // the transfer failed whatever its exit status says. Empty otherwise.
+    const std::string& Failure() const { return failure_; }
 
     // Lines longer than this are dropped whole.
     static constexpr std::size_t kLongestLine = 1024;
@@ -53,6 +56,8 @@ protected:
 
     // A file starts (the name as printed; a path keeps its last part).
     void StartFile(std::string_view name);
+    // An error line of the program's; it counts only while no file has started.
+    void SetError(std::string_view line);
     // The files are over: what follows changes nothing until the next one.
     void EndFiles() { ended_ = true; }
     // The current file's size, once known; 0: not known.
@@ -75,6 +80,7 @@ private:
     long secondsLeft_ = -1;
     std::uint64_t earlierFiles_ = 0;  // the bytes of the files before this one
     bool ended_ = false;
+    std::string failure_;
 };
 
 // Small parsing helpers for the readers: each takes what it reads off the

@@ -128,7 +128,7 @@ std::string CommandLineOf(const LineCase& c, const RequestFiles& files) {
     if (m2z >= 0) return M2zCommandLine(m2z, kPort, M2zSettings{0, c.flags}, files.names);
     KermitSettings settings;
     settings.flags = c.flags;
-    return KermitCommandLine(FindKermitProtocol(c.protocol), kPort, settings, files.names);
+    return KermitCommandLine(FindKermitProtocol(c.protocol), kPort, settings, files.names, {});
 }
 
 class CommandLine : public ::testing::TestWithParam<LineCase> {};
@@ -153,9 +153,37 @@ TEST(CommandLineWords, EveryNameComesBackExactly) {
     EXPECT_EQ(SplitArguments(m2z_words.back()), names);
 
     const std::vector<std::string> kermit_words =
-        SplitArguments(KermitCommandLine(KermitDirection::Send, kPort, {}, names));
+        SplitArguments(KermitCommandLine(KermitDirection::Send, kPort, {}, names, {}));
     ASSERT_EQ(kermit_words.size(), 6u + names.size());
     EXPECT_EQ(std::vector<std::string>(kermit_words.end() - names.size(), kermit_words.end()), names);
+}
+
+// kermit streams, with C-Kermit's own packet length and window at least,
+// only where the host says the line loses nothing; a serial line, or one the
+// host does not name, keeps the settings as they are, and a serial line's
+// speed is given.
+TEST(KermitCommandLine, StreamsOnlyOnALineThatLosesNothing) {
+    struct {
+        uint16_t lineKind;
+        KermitDirection direction;
+        KermitSettings settings;
+        const char* start;  // the line up to -C or -s
+    } cases[] = {
+        {LINE_KIND_SERIAL, KermitDirection::Receive, {}, "-l 7 -b 9600 -i -e 1024 -v 4 -C"},
+        {LINE_KIND_NOT_SAID, KermitDirection::Send, {}, "-l 7 -i -v 4 -s"},
+        {LINE_KIND_TCP, KermitDirection::Receive, {}, "-l 7 -i -I -e 4000 -v 30 -C"},
+        {LINE_KIND_PROGRAM, KermitDirection::Send, {}, "-l 7 -i -I -v 30 -s"},
+        {LINE_KIND_TCP, KermitDirection::Receive, {9024, 32, kKermitBinary}, "-l 7 -i -I -e 9024 -v 32 -C"},
+        {LINE_KIND_SERIAL, KermitDirection::Receive, {9024, 32, kKermitBinary}, "-l 7 -b 9600 -i -e 9024 -v 32 -C"},
+    };
+    for (const auto& c : cases) {
+        TransferRequest request{};
+        request.port_handle = kPort;
+        request.bits_per_second = 9600;
+        request.line_kind = c.lineKind;
+        const std::string line = KermitCommandLine(c.direction, kPort, c.settings, {"a"}, KermitLineOf(request));
+        EXPECT_EQ(line.substr(0, std::string(c.start).size()), c.start) << "line kind " << c.lineKind;
+    }
 }
 
 TEST(CommandLineWords, UnknownProtocolsAreNotFound) {

@@ -134,4 +134,19 @@ TEST(ProgramProgress, TimeLeftIsSaidOrWorkedOut) {
     EXPECT_EQ(record.progress.back().seconds_left, 90);
 }
 
+// kermit's own error before any file fails the transfer (kermit itself may
+// end with status 0, as it does refusing a serial line whose speed it was
+// not told); an error once a file is under way is left to kermit's status.
+TEST(ProgramProgress, AKermitErrorBeforeAnyFileIsAFailure) {
+    KermitProgress refused(nullptr);
+    Feed(refused, "\r\r\n?Sorry, you must 'set speed' first\r\r\n\r\r\nClosing 4...OK\r\n", 0);
+    EXPECT_EQ(refused.Failure(), "Sorry, you must 'set speed' first");
+    KermitProgress underWay(nullptr);
+    Feed(underWay, "a => a\r\r\n?Something odd\r\n\r     3000  100%  600000       7  [OK]\r", 0);
+    EXPECT_EQ(underWay.Failure(), "");
+    LrzszProgress lrzsz(nullptr);
+    Feed(lrzsz, "?not lrzsz's\n", 0);
+    EXPECT_EQ(lrzsz.Failure(), "");
+}
+
 }  // namespace

@@ -30,9 +30,9 @@ struct Kermit {
         return direction == KermitDirection::Unknown ? std::nullopt : std::optional(direction);
     }
     static ProtocolAbilities Abilities(Protocol direction) { return KermitAbilities(direction); }
-    static std::string CommandLine(Protocol direction, uint32_t port, const KermitSettings& line,
+    static std::string CommandLine(Protocol direction, const TransferRequest& request, const KermitSettings& line,
                                    const std::vector<std::string>& names) {
-        return KermitCommandLine(direction, port, line, names);
+        return KermitCommandLine(direction, request.port_handle, line, names, KermitLineOf(request));
     }
     static unsigned long CreateOptionsPage(unsigned long module, unsigned long parent, unsigned long owner,
                                            const KermitSettings& line) {

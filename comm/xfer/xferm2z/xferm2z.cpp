@@ -30,9 +30,10 @@ struct M2zmodem {
         return index < 0 ? std::nullopt : std::optional(index);
     }
     static ProtocolAbilities Abilities(Protocol index) { return M2zAbilities(kM2zProtocols[index]); }
-    static std::string CommandLine(Protocol index, uint32_t port, const M2zSettings& line,
+    // lrzsz's protocols are the same on every line.
+    static std::string CommandLine(Protocol index, const TransferRequest& request, const M2zSettings& line,
                                    const std::vector<std::string>& names) {
-        return M2zCommandLine(index, port, line, names);
+        return M2zCommandLine(index, request.port_handle, line, names);
     }
     static unsigned long CreateOptionsPage(unsigned long module, unsigned long parent, unsigned long owner,
                                            const M2zSettings& line) {
