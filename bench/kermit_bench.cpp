@@ -68,11 +68,16 @@ struct Bench {
         fs::create_directory(outgoing);
         testsupport::WriteFile(outgoing / "big.bin", data);
     }
-    // The board: a fresh directory, and a kermit on a pseudo-terminal of
-    // its own for every connection; `port` is where it listens.
-    std::unique_ptr<testsupport::Child> Board(int& port, const std::string& kermit) {
-        fs::remove_all(board);
-        fs::create_directory(board);
+    // The board for an upload or a download: fresh directories (the file on
+    // the board for a download), and a kermit on a pseudo-terminal of its own
+    // for every connection; `port` is where it listens.
+    std::unique_ptr<testsupport::Child> Board(int& port, bool upload) {
+        for (const fs::path& d : {board, incoming}) {
+            fs::remove_all(d);
+            fs::create_directory(d);
+        }
+        if (!upload) testsupport::WriteFile(board / "big.bin", data);
+        const std::string kermit = upload ? "kermit -i -r" : "kermit -i -s big.bin";
         port = FreePort();
         auto socat = std::make_unique<testsupport::Child>(
             std::vector<std::string>{"socat",
@@ -82,9 +87,9 @@ struct Bench {
         for (int i = 0; i < 500 && !Listening(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return socat;
     }
-    // Seconds, or 0 when the file did not arrive whole in `where`.
-    double Checked(double seconds, const fs::path& where) {
-        const fs::path file = where / "big.bin";
+    // Seconds, or 0 when the file did not arrive whole where it went.
+    double Checked(double seconds, bool upload) {
+        const fs::path file = (upload ? board : incoming) / "big.bin";
         bool whole = false;
         for (int i = 0; i < 500 && !whole; ++i) {
             whole = testsupport::ReadBytes(file.string()) == data;
@@ -95,15 +100,9 @@ struct Bench {
     }
 };
 
-constexpr const char* kBoardReceives = "kermit -i -r";
-constexpr const char* kBoardSends = "kermit -i -s big.bin";
-
 double OwnClient(Bench& bench, bool upload) {
     int port = 0;
-    fs::remove_all(bench.incoming);
-    fs::create_directory(bench.incoming);
-    auto board = bench.Board(port, upload ? kBoardReceives : kBoardSends);
-    if (!upload) testsupport::WriteFile(bench.board / "big.bin", bench.data);
+    auto board = bench.Board(port, upload);
     const auto start = Clock::now();
     std::vector<std::string> argv = {"kermit", "-q", "-j", "127.0.0.1:" + std::to_string(port), "-i"};
     if (upload)
@@ -114,16 +113,12 @@ double OwnClient(Bench& bench, bool upload) {
                                      (bench.dir / "client.log").string(), -1, -1, 0});
     int status = -1;
     if (!client.Wait(300000, status) || status != 0) return 0;
-    return bench.Checked(std::chrono::duration<double>(Clock::now() - start).count(),
-                         upload ? bench.board : bench.incoming);
+    return bench.Checked(std::chrono::duration<double>(Clock::now() - start).count(), upload);
 }
 
 double ThroughKaltrix(Bench& bench, bool upload) {
     int port = 0;
-    fs::remove_all(bench.incoming);
-    fs::create_directory(bench.incoming);
-    auto board = bench.Board(port, upload ? kBoardReceives : kBoardSends);
-    if (!upload) testsupport::WriteFile(bench.board / "big.bin", bench.data);
+    auto board = bench.Board(port, upload);
     CommRun run;
     run.Start({"--tcp", "127.0.0.1:" + std::to_string(port), "--download-dir", bench.incoming.string()});
     if (!run.WaitForTerminal() || !run.ConnectData() || !run.ConnectMessages() || !run.AnswerQueries()) return 0;
@@ -142,7 +137,7 @@ double ThroughKaltrix(Bench& bench, bool upload) {
     run.EndTerminal(0);
     run.Wait();
     if (!completed) std::fprintf(stderr, "kermit_bench: the transfer did not complete\n%s\n", run.Log().c_str());
-    return completed ? bench.Checked(seconds, upload ? bench.board : bench.incoming) : 0;
+    return completed ? bench.Checked(seconds, upload) : 0;
 }
 
 double Median(std::vector<double> values) {
