@@ -10,8 +10,8 @@ namespace xfer_external {
 const char* const kKermitProtocolNames[kKermitProtocolCount] = {kKermitUpload, kKermitDownload};
 const char* const kKermitFlagWords[4] = {"-i ", "-p e ", "-w ", "-q "};
 const char* const kKermitReceiveCommands =
-    "set receive pathnames off,set file collision rename,set attributes disposition off,"
-    "set attributes protection off,receive,exit";
+    "set receive pathnames off\nset file collision rename\nset attributes disposition off\n"
+    "set attributes protection off\n";
 
 KermitDirection FindKermitProtocol(const char* name) {
     if (name == nullptr) return KermitDirection::Unknown;
@@ -51,7 +51,7 @@ std::string KermitCommandLine(KermitDirection direction, uint32_t port, const Ke
     }
     if (!send) line += "-e " + std::to_string(packet) + " ";
     line += "-v " + std::to_string(window) + " ";
-    if (!send) line += "-C " + QuoteArgument(kKermitReceiveCommands);
+    if (!send) line += "-r";
     if (send) {
         line += "-s ";
         std::string list;
@@ -64,6 +64,10 @@ std::string KermitCommandLine(KermitDirection direction, uint32_t port, const Ke
     return line;
 }
 
-std::string KermitCommandFile() { return "set transfer display crt\nset exit warning off\n"; }
+std::string KermitCommandFile(KermitDirection direction) {
+    std::string commands = "set transfer display crt\nset exit warning off\n";
+    if (direction == KermitDirection::Receive) commands += kKermitReceiveCommands;
+    return commands;
+}
 
 }  // namespace xfer_external

@@ -172,8 +172,16 @@ void RunProgramAndWait(const ProgramRequest& request) {
         request.progress != nullptr ? ProgramOutput::Open(destination, *request.progress) : nullptr;
     ProgramStreams streams{.output = destination};
     if (output != nullptr) streams = {output->ProgramEnd(), output->ProgramEnd(), true};
+    // The program's commands are part of its run (a download's settings
+    // among them): without them it does not start.
     const CommandFile commands(request.command_file);
-    const pid_t pid = StartProgram(request, streams, commands.Path());
+    pid_t pid = 0;
+    if (request.command_file.empty() || !commands.Path().empty()) {
+        pid = StartProgram(request, streams, commands.Path());
+    } else if (streams.output >= 0) {
+        const std::string line = "cannot start " + request.path + ": its command file cannot be written\n";
+        (void)!write(streams.output, line.data(), line.size());
+    }
     if (output != nullptr)
         output->ProgramStarted();
     else if (destination >= 0)

@@ -11,7 +11,8 @@
 // pseudo-terminal of the module's, whose output is read as it comes into the
 // progress as well as the log (program_output.h). Commands the program is to read
 // before its command line go into a private temporary file named as its
-// first argument, removed after the run.
+// first argument, removed after the run; when that file cannot be made the
+// program is not started.
 #pragma once
 
 #include <cstdint>

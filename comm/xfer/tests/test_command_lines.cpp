@@ -98,21 +98,21 @@ const LineCase kCases[] = {
      kKermitBinary,
      {},
      "/down",
-     "-l 7 -i -e 1024 -v 4 -C \"set receive pathnames off,set file collision rename,set attributes disposition off,set attributes protection off,receive,exit\"",
+     "-l 7 -i -e 1024 -v 4 -r",
      "/down"},
     {"KermitBinaryThenQuiet",
      "CKERMIT download",
      kKermitBinary | kKermitQuiet,
      {},
      nullptr,
-     "-l 7 -i -q -e 1024 -v 4 -C \"set receive pathnames off,set file collision rename,set attributes disposition off,set attributes protection off,receive,exit\"",
+     "-l 7 -i -q -e 1024 -v 4 -r",
      ""},
     {"KermitDownloadNeverOverwrites",
      "CKERMIT download",
      0x0f,
      {},
      "/down",
-     "-l 7 -i -p e -q -e 1024 -v 4 -C \"set receive pathnames off,set file collision rename,set attributes disposition off,set attributes protection off,receive,exit\"",
+     "-l 7 -i -p e -q -e 1024 -v 4 -r",
      "/down"},
     {"KermitAllOptions",
      "CKERMIT upload",
@@ -167,14 +167,14 @@ TEST(KermitCommandLine, StreamsOnlyOnALineThatLosesNothing) {
         uint16_t lineKind;
         KermitDirection direction;
         KermitSettings settings;
-        const char* start;  // the line up to -C or -s
+        const char* start;  // the line up to -r or -s
     } cases[] = {
-        {LINE_KIND_SERIAL, KermitDirection::Receive, {}, "-l 7 -b 9600 -i -e 1024 -v 4 -C"},
+        {LINE_KIND_SERIAL, KermitDirection::Receive, {}, "-l 7 -b 9600 -i -e 1024 -v 4 -r"},
         {LINE_KIND_NOT_SAID, KermitDirection::Send, {}, "-l 7 -i -v 4 -s"},
-        {LINE_KIND_TCP, KermitDirection::Receive, {}, "-l 7 -i -I -e 4000 -v 30 -C"},
+        {LINE_KIND_TCP, KermitDirection::Receive, {}, "-l 7 -i -I -e 4000 -v 30 -r"},
         {LINE_KIND_PROGRAM, KermitDirection::Send, {}, "-l 7 -i -I -v 30 -s"},
-        {LINE_KIND_TCP, KermitDirection::Receive, {9024, 32, kKermitBinary}, "-l 7 -i -I -e 9024 -v 32 -C"},
-        {LINE_KIND_SERIAL, KermitDirection::Receive, {9024, 32, kKermitBinary}, "-l 7 -b 9600 -i -e 9024 -v 32 -C"},
+        {LINE_KIND_TCP, KermitDirection::Receive, {9024, 32, kKermitBinary}, "-l 7 -i -I -e 9024 -v 32 -r"},
+        {LINE_KIND_SERIAL, KermitDirection::Receive, {9024, 32, kKermitBinary}, "-l 7 -b 9600 -i -e 9024 -v 32 -r"},
     };
     for (const auto& c : cases) {
         TransferRequest request{};
@@ -183,6 +183,22 @@ TEST(KermitCommandLine, StreamsOnlyOnALineThatLosesNothing) {
         request.line_kind = c.lineKind;
         const std::string line = KermitCommandLine(c.direction, kPort, c.settings, {"a"}, KermitLineOf(request));
         EXPECT_EQ(line.substr(0, std::string(c.start).size()), c.start) << "line kind " << c.lineKind;
+    }
+}
+
+// kermit reads its display and, for a download, the settings that keep the
+// sender's choices out of the user's files before its command line.
+TEST(KermitCommandLine, TheCommandFileHoldsTheDisplayAndADownloadsSettings) {
+    const std::string upload = KermitCommandFile(KermitDirection::Send);
+    const std::string download = KermitCommandFile(KermitDirection::Receive);
+    for (const std::string* commands : {&upload, &download}) {
+        EXPECT_NE(commands->find("set transfer display crt\n"), std::string::npos);
+        EXPECT_NE(commands->find("set exit warning off\n"), std::string::npos);
+    }
+    for (const char* setting : {"set receive pathnames off\n", "set file collision rename\n",
+                                "set attributes disposition off\n", "set attributes protection off\n"}) {
+        EXPECT_NE(download.find(setting), std::string::npos) << setting;
+        EXPECT_EQ(upload.find(setting), std::string::npos) << setting;
     }
 }
 
