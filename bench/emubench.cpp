@@ -43,11 +43,12 @@ namespace {
 // the block size every published figure of this benchmark was taken with.
 constexpr std::size_t kBlockSize = 800;
 
-// An emulation over Terminal's own operations, which only update the model.
+// An emulation over a Terminal of its own, whose operations only update the model.
 template <class Emulation>
-class ModelOnly : public Emulation {
+class ModelOnly : public Terminal {
 public:
-    explicit ModelOnly(ScreenSize size) : Terminal(size, size, 0), Emulation(0, size, size) {}
+    explicit ModelOnly(ScreenSize size) : Terminal(size, size, 0), emulation(*this, 0) {}
+    Emulation emulation;
 };
 
 int Usage() {
@@ -112,7 +113,7 @@ Bench ParserBench(const std::string& bytes) {
 template <class Emulation>
 Bench MakeBench(ScreenSize size, const std::string& bytes, int dialect) {
     auto term = std::make_unique<ModelOnly<Emulation>>(size);
-    Emulation* raw = term.get();
+    Emulation* raw = &term->emulation;
     if constexpr (std::is_base_of_v<VT100Core, Emulation>) {
         return {std::move(term), [raw, &bytes] { Push(*raw, bytes); }};
     } else {

@@ -8,35 +8,36 @@ namespace host {
 namespace {
 
 template <class Emulation>
-class ScreenOf final : public CaptureScreen, public Emulation {
+class ScreenOf final : public CaptureScreen, public Terminal {
 public:
-    explicit ScreenOf(ScreenSize size) : Terminal(size, size, 0), Emulation(0, size, size) {}
+    explicit ScreenOf(ScreenSize size) : Terminal(size, size, 0), emulation_(*this, 0) {}
 
     void Feed(std::string_view cells) override {
-        this->WriteBlock(reinterpret_cast<const unsigned char*>(cells.data()), static_cast<unsigned>(cells.size()));
+        emulation_.WriteBlock(reinterpret_cast<const unsigned char*>(cells.data()),
+                              static_cast<unsigned>(cells.size()));
     }
     void Resize(unsigned rows, unsigned columns) override {
         ScreenSize size{rows, columns};
-        Emulation::Resize(size);
-        this->SetVisible(size);
+        Terminal::Resize(size);
+        SetVisible(size);
     }
-    unsigned Rows() const override { return this->Total().row; }
-    unsigned Columns() const override { return this->Total().column; }
-    const Character* Line(unsigned row) const override { return this->Row(row); }
-    unsigned CursorRow() const override { return this->Cursor().row; }
-    void TakeChanges(const std::function<void(unsigned row)>& changed) override { this->TakeDamage(changed); }
+    unsigned Rows() const override { return Total().row; }
+    unsigned Columns() const override { return Total().column; }
+    const Character* Line(unsigned row) const override { return Row(row); }
+    unsigned CursorRow() const override { return Cursor().row; }
+    void TakeChanges(const std::function<void(unsigned row)>& changed) override { TakeDamage(changed); }
 
     void ScrollUp(unsigned lines) override {
-        const unsigned n = std::min(lines, this->Total().row);
-        for (unsigned i = 0; i < n; ++i) Leaving(this->Total().row - 1 - i);
-        Emulation::ScrollUp(lines);
+        const unsigned n = std::min(lines, Total().row);
+        for (unsigned i = 0; i < n; ++i) Leaving(Total().row - 1 - i);
+        Terminal::ScrollUp(lines);
         if (n > 0 && onScrolled) onScrolled(n);
     }
     void ScrollRegionUp(unsigned lines) override {
-        if (!RegionIsWholeScreen()) return Emulation::ScrollRegionUp(lines);
-        for (unsigned i = 0; i < lines && i < this->Total().row; ++i) {
-            Leaving(this->Total().row - 1);
-            Emulation::ScrollRegionUp(1);
+        if (!RegionIsWholeScreen()) return Terminal::ScrollRegionUp(lines);
+        for (unsigned i = 0; i < lines && i < Total().row; ++i) {
+            Leaving(Total().row - 1);
+            Terminal::ScrollRegionUp(1);
             if (onScrolled) onScrolled(1);
         }
     }
@@ -45,11 +46,12 @@ private:
     void Leaving(unsigned row) {
         if (onLeaving) onLeaving(row);
     }
+    Emulation emulation_;
     bool RegionIsWholeScreen() const {
-        const ScreenSize& top = this->RegionTopLeft();
-        const ScreenSize& bottom = this->RegionBottomRight();
-        return top.row >= this->Total().row - 1 && bottom.row == 0 && top.column == 0 &&
-               bottom.column >= this->Total().column - 1;
+        const ScreenSize& top = RegionTopLeft();
+        const ScreenSize& bottom = RegionBottomRight();
+        return top.row >= Total().row - 1 && bottom.row == 0 && top.column == 0 &&
+               bottom.column >= Total().column - 1;
     }
 };
 

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-ASNIbbsTerm::ASNIbbsTerm(int mode, ScreenSize& visible, ScreenSize& total)
-    : Terminal(visible, total, 0), VT100Core(mode, visible, total) {
+ASNIbbsTerm::ASNIbbsTerm(Terminal& terminal, int mode) : VT100Core(terminal, mode) {
     for (unsigned i = 0; i < 128; ++i) highBytes[i] = static_cast<unsigned char>(128 + i);
     UseHighByteTable(highBytes);
     GetInfoFromASNIbbsINI();

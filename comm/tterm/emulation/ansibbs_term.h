@@ -12,7 +12,7 @@
 class ASNIbbsTerm : public VT100Core {
 public:
     // Reads "ansibbs.ini" (EmulationSettings::Read); leaves the model as it is.
-    ASNIbbsTerm(int mode, ScreenSize& visible, ScreenSize& total);
+    ASNIbbsTerm(Terminal& terminal, int mode);
 
     const char* GetTermName() override;
     void GetInfoFromASNIbbsINI();

@@ -45,26 +45,28 @@ ExtendedColour ReadColonColour(const ecma48::Sequence::Field& field) {
 
 }  // namespace
 
-ANSUBTerm::ANSUBTerm(int mode, ScreenSize& visible, ScreenSize& total)
-    : Terminal(visible, total, 0), constructionMode(mode) {
+ANSUBTerm::ANSUBTerm(Terminal& terminal, int mode) : constructionMode(mode), terminal_(terminal) {
+    terminal_.Attach(this);
     if (mode != 1) return;
-    SetDataPipe(new (std::nothrow) NamedPipe(dataPipeName, 0, 0x4082, 1, 1024, 1024, 1000));
-    SetPipeEvent(new (std::nothrow) EventSemaphore(nullptr, Semaphore::Create, 0, SEM_INDEFINITE_WAIT));
+    terminal_.SetDataPipe(new (std::nothrow) NamedPipe(dataPipeName, 0, 0x4082, 1, 1024, 1024, 1000));
+    terminal_.SetPipeEvent(new (std::nothrow)
+                               EventSemaphore(nullptr, Semaphore::Create, 0, SEM_INDEFINITE_WAIT));
     writeThread = new (std::nothrow) WriteThread(this, &ANSUBTerm::WriteLoop, Thread::DefaultStackSize);
-    if (DataPipe() == nullptr || PipeEvent() == nullptr || writeThread == nullptr) {
+    if (terminal_.DataPipe() == nullptr || terminal_.PipeEvent() == nullptr || writeThread == nullptr) {
         rc = ERROR_NOT_ENOUGH_MEMORY;
         return;
     }
-    DataPipe()->SetEventSemaphore(*PipeEvent(), 0);
-    DataPipe()->Open();
+    terminal_.DataPipe()->SetEventSemaphore(*terminal_.PipeEvent(), 0);
+    terminal_.DataPipe()->Open();
 }
 
 // The loop is woken through the pipe's event semaphore, so the pipe stays
 // untouched until the thread has ended.
 ANSUBTerm::~ANSUBTerm() {
+    terminal_.Attach(nullptr);
     if (writeThread == nullptr) return;
-    Stop();
-    PipeEvent()->Post();
+    terminal_.Stop();
+    terminal_.PipeEvent()->Post();
     delete static_cast<WriteThread*>(writeThread);  // waits for the loop to end
     writeThread = nullptr;
 }
@@ -79,26 +81,28 @@ void ANSUBTerm::StartWriteThread() {
 // spinning on the dead pipe.
 void ANSUBTerm::WriteLoop() {
     unsigned char chunk[ChunkSize];
-    while (Running()) {
-        PipeEvent()->Reset();
-        if (DataPipe()->GetCharWaitRead() == 0 && DataPipe()->GetStatus() == NP_STATE_CONNECTED) {
-            PipeEvent()->Wait();
+    while (terminal_.Running()) {
+        terminal_.PipeEvent()->Reset();
+        if (terminal_.DataPipe()->GetCharWaitRead() == 0 &&
+            terminal_.DataPipe()->GetStatus() == NP_STATE_CONNECTED) {
+            terminal_.PipeEvent()->Wait();
             continue;
         }
-        chunk[0] = static_cast<unsigned char>(DataPipe()->ReadCharacter());
-        if (DataPipe()->rc != 0) break;
+        chunk[0] = static_cast<unsigned char>(terminal_.DataPipe()->ReadCharacter());
+        if (terminal_.DataPipe()->rc != 0) break;
         unsigned length = 1;
-        const unsigned long waiting = DataPipe()->GetCharWaitRead();
+        const unsigned long waiting = terminal_.DataPipe()->GetCharWaitRead();
         if (waiting > 0) {
-            DataPipe()->ReadBuf(reinterpret_cast<char*>(chunk + 1),
-                                std::min<unsigned long>(waiting, ChunkSize - 1));
-            if (DataPipe()->rc == 0) length += static_cast<unsigned>(DataPipe()->bytesRead);
+            terminal_.DataPipe()->ReadBuf(reinterpret_cast<char*>(chunk + 1),
+                                          std::min<unsigned long>(waiting, ChunkSize - 1));
+            if (terminal_.DataPipe()->rc == 0)
+                length += static_cast<unsigned>(terminal_.DataPipe()->bytesRead);
         }
-        ScreenMutex()->Request();
+        terminal_.ScreenMutex()->Request();
         ProcessChunk(chunk, length);
-        ScreenMutex()->Release();
+        terminal_.ScreenMutex()->Release();
     }
-    Stop();
+    terminal_.Stop();
 }
 
 // The bare engine's meaning of the parser's events.
@@ -137,21 +141,22 @@ void ANSUBTerm::ProcessChunk(const unsigned char* chunk, unsigned length) {
 void ANSUBTerm::ProcessControl(unsigned char c) {
     switch (c) {
         case 7:
-            Beep(1000, 250);
+            terminal_.Beep(1000, 250);
             break;
         case 8:
-            if (Cursor().column != 0) MoveCursor(Cursor().row, Cursor().column - 1);
+            if (terminal_.Cursor().column != 0)
+                terminal_.MoveCursor(terminal_.Cursor().row, terminal_.Cursor().column - 1);
             break;
         case 10:
-            if (Cursor().row != 0) {
-                MoveCursor(Cursor().row - 1, Cursor().column);
+            if (terminal_.Cursor().row != 0) {
+                terminal_.MoveCursor(terminal_.Cursor().row - 1, terminal_.Cursor().column);
             } else {
-                ScrollUp(1);
-                MoveCursor(0, Cursor().column);
+                terminal_.ScrollUp(1);
+                terminal_.MoveCursor(0, terminal_.Cursor().column);
             }
             break;
         case 13:
-            MoveCursor(Cursor().row, 0);
+            terminal_.MoveCursor(terminal_.Cursor().row, 0);
             break;
         default:
             break;
@@ -159,13 +164,14 @@ void ANSUBTerm::ProcessControl(unsigned char c) {
 }
 
 void ANSUBTerm::CursorToLineColumn(int& line, int& column) {
-    line = static_cast<int>(Total().row) - static_cast<int>(Cursor().row);
-    column = static_cast<int>(Cursor().column) + 1;
+    line = static_cast<int>(terminal_.Total().row) - static_cast<int>(terminal_.Cursor().row);
+    column = static_cast<int>(terminal_.Cursor().column) + 1;
 }
 
 void ANSUBTerm::MoveToLineColumn(int line, int column) {
     if (line < 1 || column < 1) return;
-    MoveCursor(Total().row - static_cast<unsigned>(line), static_cast<unsigned>(column - 1));
+    terminal_.MoveCursor(terminal_.Total().row - static_cast<unsigned>(line),
+                         static_cast<unsigned>(column - 1));
 }
 
 // --- sequence interpretation -------------------------------------------------------------
@@ -222,7 +228,7 @@ void ANSUBTerm::CursorDown(const ecma48::Sequence& s, int& line, int&) {
 }
 
 void ANSUBTerm::CursorForward(const ecma48::Sequence& s, int&, int& column) {
-    column = std::min(column + CountOf(s), static_cast<int>(Total().column));
+    column = std::min(column + CountOf(s), static_cast<int>(terminal_.Total().column));
 }
 
 void ANSUBTerm::CursorBackward(const ecma48::Sequence& s, int&, int& column) {
@@ -238,12 +244,13 @@ void ANSUBTerm::CursorAddress(const ecma48::Sequence& s, int& line, int& column)
     ParseEscapeSequenceData(s.Text(), first, second);
     if (first == MissingParameter) first = 1;
     if (second == MissingParameter) second = 1;
-    if (first >= 1 && first <= MaxLine() && second >= 1 && second <= static_cast<int>(Total().column)) {
+    if (first >= 1 && first <= MaxLine() && second >= 1 &&
+        second <= static_cast<int>(terminal_.Total().column)) {
         line = first;
         column = second;
     } else if (first == 999 && second == 999) {
         line = MaxLine();
-        column = static_cast<int>(Total().column);
+        column = static_cast<int>(terminal_.Total().column);
     }
 }
 
@@ -251,11 +258,11 @@ void ANSUBTerm::EraseInScreen(const ecma48::Sequence& s, int& line, int& column)
     if (s.TextLength() > 1) return;
     const unsigned char p = s.TextLength() == 0 ? '0' : s.Text()[0];
     if (p == '0') {
-        EraseToEndOfScreen();
+        terminal_.EraseToEndOfScreen();
     } else if (p == '1') {
-        EraseToCursor();
+        terminal_.EraseToCursor();
     } else if (p == '2') {
-        ClearScreen();
+        terminal_.ClearScreen();
         if (emulationMode == 100) line = column = 1;
     }
 }
@@ -264,11 +271,11 @@ void ANSUBTerm::EraseInLine(const ecma48::Sequence& s, int&, int&) {
     if (s.TextLength() > 1) return;
     const unsigned char p = s.TextLength() == 0 ? '0' : s.Text()[0];
     if (p == '0') {
-        EraseToEOL();
+        terminal_.EraseToEOL();
     } else if (p == '1' && emulationMode == 0) {
-        EraseLineToCursor();
+        terminal_.EraseLineToCursor();
     } else if (p == '2' && emulationMode == 0) {
-        EraseCursorLine();
+        terminal_.EraseCursorLine();
     }
 }
 
@@ -293,17 +300,17 @@ void ANSUBTerm::CharacterAttributes(const ecma48::Sequence& s, int&, int&) {
             i += colour.consumed - 1;
         }
     }
-    UpdateAttribute();
+    terminal_.UpdateAttribute();
 }
 
 // Only a dialect that shows colours takes them; the other consumes them.
 void ANSUBTerm::ApplyExtendedColour(const ExtendedColour& colour) {
     if (!colour.given || !ShowsColours()) return;
     if (colour.foreground)
-        SetForeground(colour.pcColour);
+        terminal_.SetForeground(colour.pcColour);
     else
-        SetBackground(colour.pcColour);
-    UpdateColourAttribute();
+        terminal_.SetBackground(colour.pcColour);
+    terminal_.UpdateColourAttribute();
 }
 
 unsigned ANSUBTerm::PlainColour(bool isForeground) const { return isForeground ? 7 : 0; }
@@ -315,19 +322,19 @@ bool ANSUBTerm::ShowsColours() const { return emulationMode == 100 || ansiColour
 // backgrounds: the colour of the same hue), 39 and 49 back to plain.
 bool ANSUBTerm::ApplyAnsiColour(int value) {
     if (value >= 30 && value <= 37) {
-        SetForeground(AnsiToPcColour(static_cast<unsigned>(value - 30)));
+        terminal_.SetForeground(AnsiToPcColour(static_cast<unsigned>(value - 30)));
     } else if (value >= 90 && value <= 97) {
-        SetForeground(AnsiToPcColour(static_cast<unsigned>(value - 90)) | 8);
+        terminal_.SetForeground(AnsiToPcColour(static_cast<unsigned>(value - 90)) | 8);
     } else if (value == 39) {
-        SetForeground(PlainColour(true));
+        terminal_.SetForeground(PlainColour(true));
     } else if ((value >= 40 && value <= 47) || (value >= 100 && value <= 107)) {
-        SetBackground(AnsiToPcColour(static_cast<unsigned>(value % 10)));
+        terminal_.SetBackground(AnsiToPcColour(static_cast<unsigned>(value % 10)));
     } else if (value == 49) {
-        SetBackground(PlainColour(false));
+        terminal_.SetBackground(PlainColour(false));
     } else {
         return false;
     }
-    UpdateColourAttribute();
+    terminal_.UpdateColourAttribute();
     return true;
 }
 
@@ -339,60 +346,61 @@ void ANSUBTerm::ApplyAttribute(int value) {
         case 100:
         case MissingParameter:
         case MissingParameter + 100:
-            SetStyle({});
+            terminal_.SetStyle({});
             if (ShowsColours()) {
-                SetForeground(PlainColour(true));
-                SetBackground(PlainColour(false));
-                UpdateColourAttribute();
+                terminal_.SetForeground(PlainColour(true));
+                terminal_.SetBackground(PlainColour(false));
+                terminal_.UpdateColourAttribute();
             }
             return;
         case 1:
         case 101:
-            SetBold(1);
+            terminal_.SetBold(1);
             return;
         case 4:
-            SetUnderline(1);
+            terminal_.SetUnderline(1);
             return;
         case 5:
         case 105:
-            SetBlink(1);
+            terminal_.SetBlink(1);
             return;
         case 7:
         case 107:
-            SetReverse(1);
+            terminal_.SetReverse(1);
             return;
         case 22:
-            SetBold(0);
+            terminal_.SetBold(0);
             return;
         case 24:
-            SetUnderline(0);
+            terminal_.SetUnderline(0);
             return;
         case 25:
-            SetBlink(0);
+            terminal_.SetBlink(0);
             return;
         case 27:
-            SetReverse(0);
+            terminal_.SetReverse(0);
             return;
         case 108:
-            SetForeground(Background());
-            UpdateColourAttribute();
+            terminal_.SetForeground(terminal_.Background());
+            terminal_.UpdateColourAttribute();
             return;
         default:
             break;
     }
     if (sum >= 130 && sum <= 137) {
-        SetForeground(AnsiToPcColour(static_cast<unsigned>(sum - 130)));
-        UpdateColourAttribute();
+        terminal_.SetForeground(AnsiToPcColour(static_cast<unsigned>(sum - 130)));
+        terminal_.UpdateColourAttribute();
     } else if (sum >= 140 && sum <= 147) {
-        SetBackground(AnsiToPcColour(static_cast<unsigned>(sum - 140)));
-        UpdateColourAttribute();
+        terminal_.SetBackground(AnsiToPcColour(static_cast<unsigned>(sum - 140)));
+        terminal_.UpdateColourAttribute();
     }
 }
 
 void ANSUBTerm::DeviceStatusReport(const ecma48::Sequence& s, int&, int&) {
     if (s.TextLength() != 1 || s.Text()[0] != '6') return;
     char report[32];
-    std::snprintf(report, sizeof report, "[%u;%uR", Total().row - Cursor().row, Cursor().column + 1);
+    std::snprintf(report, sizeof report, "[%u;%uR", terminal_.Total().row - terminal_.Cursor().row,
+                  terminal_.Cursor().column + 1);
     ReportToHost(report);
 }
 
@@ -436,11 +444,11 @@ int ANSUBTerm::FlexiParseEscapeSequenceData(const unsigned char* params, int* va
 // --- printable text -----------------------------------------------------------------------------
 
 void ANSUBTerm::NewLine() {
-    if (Cursor().row > 0) {
-        MoveCursor(Cursor().row - 1, 0);
+    if (terminal_.Cursor().row > 0) {
+        terminal_.MoveCursor(terminal_.Cursor().row - 1, 0);
     } else {
-        ScrollUp(1);
-        MoveCursor(0, 0);
+        terminal_.ScrollUp(1);
+        terminal_.MoveCursor(0, 0);
     }
 }
 
@@ -450,19 +458,20 @@ void ANSUBTerm::ProcessDsp(const unsigned char* text, unsigned int length) {
     // WriteString only reads the text it is given.
     char* next = const_cast<char*>(reinterpret_cast<const char*>(text));
     while (length > 0) {
-        const unsigned room = Total().column - std::min(Cursor().column, Total().column);
+        const unsigned room =
+            terminal_.Total().column - std::min(terminal_.Cursor().column, terminal_.Total().column);
         if (room == 0) {
             NewLine();
             continue;
         }
         const unsigned count = std::min(length, room);
-        WriteString(next, static_cast<int>(count));
-        AdvanceCursor(count);
+        terminal_.WriteString(next, static_cast<int>(count));
+        terminal_.AdvanceCursor(count);
         if (count == room) NewLine();
         next += count;
         length -= count;
     }
-    UpdateCursor();
+    terminal_.UpdateCursor();
 }
 
 // One write for the whole report, so that a keystroke sent from another
@@ -470,10 +479,10 @@ void ANSUBTerm::ProcessDsp(const unsigned char* text, unsigned int length) {
 void ANSUBTerm::ReportToHost(char* text) {
     std::string report = "\x1b";
     if (text != nullptr) report += text;
-    AnswerHost(report.data(), static_cast<int>(report.size()));
+    terminal_.AnswerHost(report.data(), static_cast<int>(report.size()));
 }
 
 void ANSUBTerm::SetAnsubEmulationMode(int mode) { emulationMode = mode; }
 void ANSUBTerm::SetWrapAroundMode(unsigned int mode) { wrapAroundMode = mode; }
-void ANSUBTerm::SetMaxLine(int line) { SetLastLine(static_cast<unsigned>(std::max(line, 0))); }
-int ANSUBTerm::MaxLine() { return static_cast<int>(LastLine()); }
+void ANSUBTerm::SetMaxLine(int line) { terminal_.SetLastLine(static_cast<unsigned>(std::max(line, 0))); }
+int ANSUBTerm::MaxLine() { return static_cast<int>(terminal_.LastLine()); }

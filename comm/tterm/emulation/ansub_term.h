@@ -3,7 +3,7 @@
 // sequences, control strings and printable runs; the engine gives the ANSI
 // control sequences their meaning through its table of commands (cursor
 // moves and addressing, erases, attributes, the position report) and turns
-// them into Terminal operations. The VT100 and ANSI-BBS emulations derive
+// them into operations on the Terminal it drives. The VT100 and ANSI-BBS emulations derive
 // from it and reuse its parser, its commands and its working values; on its
 // own it is the bare engine, whose controls also cancel a sequence being
 // collected and whose escape sequences do nothing.
@@ -43,7 +43,7 @@
 
 class Thread;
 
-class ANSUBTerm : public virtual Terminal {
+class ANSUBTerm : public TerminalEmulation {
 public:
     static constexpr int MissingParameter = 9999;  // an empty field of a parameter list
     static constexpr int NumberLimit = ecma48::Sequence::NumberLimit;  // larger numbers saturate here
@@ -54,11 +54,19 @@ public:
     // mode 1: stand-alone, with its own "CommPipe" client (opened here, with
     // the pipe event semaphore attached) and write thread (not started); any
     // other mode leaves both to the caller. What could not be made is told
-    // in rc, which the program checks before it starts the terminal.
-    ANSUBTerm(int mode, ScreenSize& visible, ScreenSize& total);
+    // in rc, which the program checks before it starts the terminal. The
+    // engine drives `terminal` and attaches itself to it.
+    ANSUBTerm(Terminal& terminal, int mode);
     // Stand-alone: stops the write thread (clearing the running flag and
-    // closing the pipe) and waits for it.
+    // closing the pipe) and waits for it; detaches from the terminal.
     ~ANSUBTerm() override;
+    ANSUBTerm(const ANSUBTerm&) = delete;
+    ANSUBTerm& operator=(const ANSUBTerm&) = delete;
+
+    // What the terminal asks of it: the bytes go through ProcessChunk; the
+    // bare engine has no type name.
+    void Receive(const unsigned char* bytes, unsigned length) override { ProcessChunk(bytes, length); }
+    const char* GetTermName() override { return ""; }
 
     void StartWriteThread();
     // Stand-alone write thread: reads the pipe in chunks of up to 50 bytes (one
@@ -106,6 +114,7 @@ public:
     bool ansiColours = false;  // dialect 0 shows SGR's colours
 
 protected:
+    Terminal& terminal_;
     ecma48::Parser parser_;
 
     // The colour that SGR 0 (and 39 or 49) go back to where colours show:

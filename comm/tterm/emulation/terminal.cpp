@@ -166,8 +166,6 @@ void Terminal::EraseToCursor() { EraseModelToCursor(); }
 void Terminal::EraseLineToCursor() { EraseCells(cursor_.row, 0, cursor_.column); }
 void Terminal::EraseCursorLine() { EraseModelRow(cursor_.row, 1); }
 
-const char* Terminal::GetTermName() { return ""; }
-
 void Terminal::Resize(ScreenSize& newTotal) {
     const ScreenSize size = AtLeastOne(newTotal);
     const bool sameWidth = size.column == total_.column;
@@ -216,7 +214,10 @@ void Terminal::Resize(ScreenSize& newTotal) {
 }
 
 void Terminal::Beep(unsigned, unsigned) {}
-void Terminal::Receive(const unsigned char*, unsigned) {}
+void Terminal::SetLED(int) {}
+void Terminal::ResetLED(int) {}
+void Terminal::OscReceived(std::string_view) {}
+void Terminal::PrivateModeRequested(int, bool) {}
 
 // --- cells ------------------------------------------------------------------
 

@@ -1,17 +1,29 @@
-// termbase: the screen model that one emulation and one front end share
-// through a virtual base, with the pipes, locks and key object of a terminal.
+// termbase: the screen model that an emulation drives and a front end draws,
+// with the pipes, locks and key object of a terminal.
+//
+// The parts: a Terminal is the model and the terminal's link to the host; an
+// emulation (ANSUBTerm and the VT100 family) is an object of its own that
+// drives one Terminal through its screen operations and reads its state
+// (TerminalEmulation is what the terminal asks of it); a front end (VIOTerm,
+// PMTerm) is a Terminal that overrides the screen operations to draw what
+// they change. A program's main makes the front end, then its emulation
+// over it, which attaches itself; a Terminal with no front end takes an
+// emulation just as well (tests, benchmarks, the host's capture).
 //
 // The contract between emulation and front end:
-// - The virtual screen operations (MoveCursor ... EraseCursorLine) do the model
+// - The virtual screen operations (MoveCursor ... DeleteLine) do the model
 //   step themselves and then draw. Terminal's own versions do only the model
 //   step, so an emulation runs unchanged against a front end that draws
-//   nothing (tests, benchmarks). A front end overrides each one, calls
-//   Terminal::X() for the model step and then draws the change.
+//   nothing. A front end overrides each one, calls Terminal::X() for the
+//   model step and then draws the change.
 // - Emulations call only the virtual operations for anything that changes the
 //   model, never a model step followed by the virtual operation (that would
 //   apply the change twice). The exceptions are the cursor step
 //   AdvanceCursor() after WriteString(), which no virtual operation does, and
 //   EraseCells() before a text write, which the write then overwrites anyway.
+// - The emulation tells the front end what is not on the screen through the
+//   front end's hooks (Beep, SetLED, OscReceived, PrivateModeRequested);
+//   Terminal's own versions ignore them.
 // - Every buffer access is bounds-checked: a row or column outside the buffer
 //   changes nothing.
 //
@@ -95,6 +107,16 @@ struct Character {
 #pragma pack(pop)
 static_assert(sizeof(Character) == 2);
 
+// What a terminal asks of the emulation attached to it.
+class TerminalEmulation {
+public:
+    virtual ~TerminalEmulation() = default;
+    // Bytes from the line, as the front end read them from the data pipe.
+    virtual void Receive(const unsigned char* bytes, unsigned length) = 0;
+    // The emulation's type name ("vt100", "ansi").
+    virtual const char* GetTermName() = 0;
+};
+
 class Terminal {
 public:
     // A size of 0 rows or columns is taken as 1; the visible size is kept
@@ -137,9 +159,8 @@ public:
     virtual void InsertChars(unsigned count);  // blanks at the cursor, the rest moved right and cut at the edge
     virtual void DeleteChars(unsigned count);  // the cells after them moved left, blanks at the row's end
     virtual void EraseChars(unsigned count);   // blanked where they are
-    virtual void DeleteLine(unsigned lines);   // at the cursor row, inside the region; blank lines at its bottom
-    // The emulation's type name ("vt100", "ansi").
-    virtual const char* GetTermName();
+    virtual void DeleteLine(
+        unsigned lines);  // at the cursor row, inside the region; blank lines at its bottom
     // New buffer size, kept from the top as a window's terminal does: the
     // top line stays on top and the cells that fit stay where they were; a
     // shorter buffer drops the lines below the cursor first, then the top
@@ -147,12 +168,26 @@ public:
     // region, offsets and maximum line are brought inside the new size, and
     // the history is emptied when the width changes.
     virtual void Resize(ScreenSize& total);
-    // The bell; Terminal's own version is silent, front ends sound it.
+    // The front end's hooks; Terminal's own versions do nothing. The bell;
     virtual void Beep(unsigned frequency, unsigned milliseconds);
-    // Bytes from the line, as a front end's loop read them from the data
-    // pipe; the program class hands them to its emulation. Terminal's own
-    // version drops them.
-    virtual void Receive(const unsigned char* bytes, unsigned length);
+    // keyboard LEDs 1-4;
+    virtual void SetLED(int led);
+    virtual void ResetLED(int led);
+    // an OSC string the host sent, whole (the window title may come in one);
+    virtual void OscReceived(std::string_view text);
+    // a DEC private mode the emulation does not keep itself (the mouse
+    // reports, 9 and 1000-1006).
+    virtual void PrivateModeRequested(int mode, bool set);
+
+    // The emulation that drives this terminal; it attaches itself as it is
+    // made and detaches as it goes.
+    void Attach(TerminalEmulation* emulation) { emulation_ = emulation; }
+    // Bytes from the line to the emulation (dropped while there is none).
+    void Receive(const unsigned char* bytes, unsigned length) {
+        if (emulation_) emulation_->Receive(bytes, length);
+    }
+    // The emulation's type name; "" without one.
+    const char* GetTermName() const { return emulation_ ? emulation_->GetTermName() : ""; }
 
     // Cells of buffer row r (0 = bottom), total.column of them; null when r is
     // outside the buffer.
@@ -306,6 +341,12 @@ public:
     void SetPipeEvent(EventSemaphore* event);
     MutexSemaphore* ScreenMutex() const { return screenMutex_.get(); }
 
+    // The cursor right by count, stopping at the last column: the
+    // emulation's step after a WriteString().
+    void AdvanceCursor(unsigned count);
+    // Blank buffer, cursor top-left, region the whole buffer, offsets 0.
+    void ClearAll();
+
 protected:
     // Model steps. The virtual operations above are built from them; front
     // ends and emulations use them only as the header comment allows.
@@ -327,12 +368,9 @@ protected:
     void ModelDeleteLine();
     // The cursor's row and the cells from the cursor to its end (0: no such row).
     Character* CursorRowCells(unsigned& cellsToEnd);
-    void AdvanceCursor(unsigned count);  // right by count, stopping at the last column
     // Moves the view offsets as little as needed to show the cell; true when
     // they moved, and the front end must then draw the whole view.
     bool FollowIntoView(unsigned row, unsigned column);
-    // Blank buffer, cursor top-left, region the whole buffer, offsets 0.
-    void ClearAll();
 
 private:
     // Bytes for the line, whole.
@@ -357,6 +395,7 @@ private:
     unsigned OldestPageBack() const;
     std::unique_ptr<Character[]> NewRow(unsigned columns) const;
 
+    TerminalEmulation* emulation_ = nullptr;
     ScreenSize visible_;
     ScreenSize total_;
     ScreenSize cursor_;             // starts at the top-left

@@ -26,26 +26,26 @@ bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c
 
 }  // namespace
 
-VT100Core::VT100Core(int mode, ScreenSize& visible, ScreenSize& total)
-    : Terminal(visible, total, 0), ANSUBTerm(mode, visible, total) {
+VT100Core::VT100Core(Terminal& terminal, int mode) : ANSUBTerm(terminal, mode) {
     if (rc != 0) return;
     // Stand-alone construction of the engine has made and opened a pipe already.
-    if (!DataPipe()) SetDataPipe(new (std::nothrow) NamedPipe(kDataPipeName, 0, 0x4082, 1, 1024, 1024, 1000));
-    if (!DataPipe()) {
+    if (!terminal_.DataPipe())
+        terminal_.SetDataPipe(new (std::nothrow) NamedPipe(kDataPipeName, 0, 0x4082, 1, 1024, 1024, 1000));
+    if (!terminal_.DataPipe()) {
         rc = ERROR_NOT_ENOUGH_MEMORY;
         return;
     }
 
-    SetMaxLine(static_cast<int>(Total().row));
-    VirtAnsiSetMargins(1, Total().column, 1, Total().row);
+    SetMaxLine(static_cast<int>(terminal_.Total().row));
+    VirtAnsiSetMargins(1, terminal_.Total().column, 1, terminal_.Total().row);
     SetWrapAroundMode(1);
     defaultTabs_[0] = 'X';
     for (unsigned c = 1; c < TabLineSize; ++c) defaultTabs_[c] = (c % 8 == 1 && c <= 73 && c > 1) ? 'T' : ' ';
     defaultTabs_[TabLineSize] = '\0';
     std::memcpy(tabs_, defaultTabs_, sizeof tabs_);
     modes_[DECANM] = 1;
-    SetUnderlineColour(2);
-    SetScrollBackColours(7, 0);
+    terminal_.SetUnderlineColour(2);
+    terminal_.SetScrollBackColours(7, 0);
     Initialize_CharSetRemap();
     for (unsigned i = 0; i < 128; ++i) highByteMap_[i] = static_cast<unsigned char>(128 + i);
     UseHighByteTable(highByteMap_);
@@ -95,7 +95,7 @@ public:
         term_.oscText_.append(reinterpret_cast<const char*>(text), length);
     }
     void StringEnd() {
-        if (term_.inOsc_ && !term_.oscOverflow_) term_.OscReceived(term_.oscText_);
+        if (term_.inOsc_ && !term_.oscOverflow_) term_.terminal_.OscReceived(term_.oscText_);
         term_.inOsc_ = false;
     }
 
@@ -103,13 +103,11 @@ private:
     VT100Core& term_;
 };
 
-void VT100Core::OscReceived(std::string_view) {}
-
 void VT100Core::WriteBlock(const unsigned char* block, unsigned length) {
     // The front end may have resized the buffer: margins of another size
     // would no longer meet its last line.
-    if (marginsFor_.row != Total().row || marginsFor_.column != Total().column) {
-        VirtAnsiSetMargins(1, Total().column, 1, Total().row);
+    if (marginsFor_.row != terminal_.Total().row || marginsFor_.column != terminal_.Total().column) {
+        VirtAnsiSetMargins(1, terminal_.Total().column, 1, terminal_.Total().row);
         ApplyOrigin();
     }
     Events events(*this);
@@ -138,10 +136,10 @@ void VT100Core::ProcessControl(unsigned char c) {
             MoveCursorToNextTabPos();
             return;
         case 7:
-            Beep(1000, bellLength);
+            terminal_.Beep(1000, bellLength);
             return;
         case 5:
-            AnswerHost(kAnswerback, 0);
+            terminal_.AnswerHost(kAnswerback, 0);
             return;
         case 14:
             shift_ = 1;
@@ -168,11 +166,11 @@ void VT100Core::ApplyMode(int mode, int value) {
     switch (mode) {
         case DECCOLM: {
             // A new width: margins over the whole screen, cleared, cursor home.
-            ScreenSize size{Total().row, value ? 132u : 80u};
-            Resize(size);
-            VirtAnsiSetMargins(1, Total().column, 1, Total().row);
+            ScreenSize size{terminal_.Total().row, value ? 132u : 80u};
+            terminal_.Resize(size);
+            VirtAnsiSetMargins(1, terminal_.Total().column, 1, terminal_.Total().row);
             ApplyOrigin();
-            ClearScreen();
+            terminal_.ClearScreen();
             VirtDecomMoveCursor(1, 1);
             break;
         }
@@ -181,9 +179,9 @@ void VT100Core::ApplyMode(int mode, int value) {
             VirtDecomMoveCursor(1, 1);
             break;
         case DECSCNM:
-            SetForeground(value ? normalBackground : normalForeground);
-            SetBackground(value ? normalForeground : normalBackground);
-            UpdateColourAttribute();
+            terminal_.SetForeground(value ? normalBackground : normalForeground);
+            terminal_.SetBackground(value ? normalForeground : normalBackground);
+            terminal_.UpdateColourAttribute();
             break;
         default:
             ModeChanged(mode, value);
@@ -197,7 +195,7 @@ void VT100Core::ApplyOrigin() {
         SetMaxLine(static_cast<int>(bottomMargin_ - topMargin_ + 1));
     } else {
         SetAnsiOriginPosition(1, 1);
-        SetMaxLine(static_cast<int>(Total().row));
+        SetMaxLine(static_cast<int>(terminal_.Total().row));
     }
 }
 
@@ -207,9 +205,10 @@ int VT100Core::GetModeStatus(int mode) { return mode >= 0 && mode < ModeCount ? 
 
 
 void VT100Core::VirtAnsiMoveCursor(int line, int column) {
-    line = std::clamp(line, 1, static_cast<int>(Total().row));
-    column = std::clamp(column, 1, static_cast<int>(Total().column));
-    MoveCursor(Total().row - static_cast<unsigned>(line), static_cast<unsigned>(column - 1));
+    line = std::clamp(line, 1, static_cast<int>(terminal_.Total().row));
+    column = std::clamp(column, 1, static_cast<int>(terminal_.Total().column));
+    terminal_.MoveCursor(terminal_.Total().row - static_cast<unsigned>(line),
+                         static_cast<unsigned>(column - 1));
 }
 
 void VT100Core::VirtDecomMoveCursor(int line, int column) {
@@ -218,16 +217,17 @@ void VT100Core::VirtDecomMoveCursor(int line, int column) {
 }
 
 void VT100Core::VirtAnsiSetMargins(unsigned left, unsigned right, unsigned top, unsigned bottom) {
-    bottom = std::clamp(bottom, 1u, Total().row);
-    right = std::clamp(right, 1u, Total().column);
+    bottom = std::clamp(bottom, 1u, terminal_.Total().row);
+    right = std::clamp(right, 1u, terminal_.Total().column);
     top = std::clamp(top, 1u, bottom);
     left = std::clamp(left, 1u, right);
     leftMargin_ = left;
     rightMargin_ = right;
     topMargin_ = top;
     bottomMargin_ = bottom;
-    marginsFor_ = Total();
-    SetRegion(ScreenSize{Total().row - top, left - 1}, ScreenSize{Total().row - bottom, right - 1});
+    marginsFor_ = terminal_.Total();
+    terminal_.SetRegion(ScreenSize{terminal_.Total().row - top, left - 1},
+                        ScreenSize{terminal_.Total().row - bottom, right - 1});
 }
 
 void VT100Core::SetAnsiOriginPosition(unsigned line, unsigned column) {
@@ -239,8 +239,8 @@ void VT100Core::Index() {
     CancelWrap();
     int line = AbsoluteLine();
     if (line == static_cast<int>(bottomMargin_))
-        ScrollRegionUp(1);
-    else if (line < static_cast<int>(Total().row))
+        terminal_.ScrollRegionUp(1);
+    else if (line < static_cast<int>(terminal_.Total().row))
         VirtAnsiMoveCursor(line + 1, CursorColumn());
 }
 
@@ -250,7 +250,7 @@ void VT100Core::InsertLinesInRegion(const ecma48::Sequence& s) {
     CancelWrap();
     int count = s.TextLength() > 0 ? ReadNumber(s.Text()) : 1;
     count = std::clamp(count, 1, static_cast<int>(bottomMargin_) - line + 1);
-    InsertLine(static_cast<unsigned>(count));
+    terminal_.InsertLine(static_cast<unsigned>(count));
 }
 
 namespace {
@@ -266,15 +266,18 @@ std::optional<unsigned> EditCount(const ecma48::Sequence& s) {
 }  // namespace
 
 void VT100Core::InsertCharacters(const ecma48::Sequence& s, int&, int&) {
-    if (const std::optional<unsigned> count = EditCount(s); count && !wrapPending_) InsertChars(*count);
+    if (const std::optional<unsigned> count = EditCount(s); count && !wrapPending_)
+        terminal_.InsertChars(*count);
 }
 
 void VT100Core::DeleteCharacters(const ecma48::Sequence& s, int&, int&) {
-    if (const std::optional<unsigned> count = EditCount(s); count && !wrapPending_) DeleteChars(*count);
+    if (const std::optional<unsigned> count = EditCount(s); count && !wrapPending_)
+        terminal_.DeleteChars(*count);
 }
 
 void VT100Core::EraseCharacters(const ecma48::Sequence& s, int&, int&) {
-    if (const std::optional<unsigned> count = EditCount(s); count && !wrapPending_) EraseChars(*count);
+    if (const std::optional<unsigned> count = EditCount(s); count && !wrapPending_)
+        terminal_.EraseChars(*count);
 }
 
 void VT100Core::DeleteLines(const ecma48::Sequence& s, int&, int&) {
@@ -282,14 +285,14 @@ void VT100Core::DeleteLines(const ecma48::Sequence& s, int&, int&) {
     const std::optional<unsigned> count = EditCount(s);
     if (!count || line < static_cast<int>(topMargin_) || line > static_cast<int>(bottomMargin_)) return;
     CancelWrap();
-    DeleteLine(std::min(*count, bottomMargin_ - static_cast<unsigned>(line) + 1));
+    terminal_.DeleteLine(std::min(*count, bottomMargin_ - static_cast<unsigned>(line) + 1));
 }
 
 void VT100Core::ReverseIndex() {
     CancelWrap();
     int line = AbsoluteLine();
     if (line == static_cast<int>(topMargin_))
-        ScrollRegionDown(1);
+        terminal_.ScrollRegionDown(1);
     else if (line > 1)
         VirtAnsiMoveCursor(line - 1, CursorColumn());
 }
@@ -299,8 +302,8 @@ void VT100Core::ReverseIndex() {
 void VT100Core::MoveCursorToNextTabPos() {
     CancelWrap();
     unsigned column = static_cast<unsigned>(CursorColumn());
-    unsigned target = Total().column;
-    for (unsigned c = column + 1; c < Total().column && c < TabLineSize; ++c)
+    unsigned target = terminal_.Total().column;
+    for (unsigned c = column + 1; c < terminal_.Total().column && c < TabLineSize; ++c)
         if (tabs_[c] == 'T') {
             target = c;
             break;
@@ -353,36 +356,37 @@ bool AllBelow128(const unsigned char* text, unsigned length) {
 // anything else through the character-set map first.
 void VT100Core::WriteRun(const unsigned char* text, unsigned length) {
     if (ActiveCharSet() == Ascii && AllBelow128(text, length)) {
-        WriteString(const_cast<char*>(reinterpret_cast<const char*>(text)), static_cast<int>(length));
+        terminal_.WriteString(const_cast<char*>(reinterpret_cast<const char*>(text)),
+                              static_cast<int>(length));
         return;
     }
     if (text_.size() < length) text_.resize(length);
     std::memcpy(text_.data(), text, length);
     RemapString(text_.data(), static_cast<int>(length));
-    WriteString(text_.data(), static_cast<int>(length));
+    terminal_.WriteString(text_.data(), static_cast<int>(length));
 }
 
 void VT100Core::Wrap() {
-    MoveCursor(Cursor().row, 0);
+    terminal_.MoveCursor(terminal_.Cursor().row, 0);
     Index();
 }
 
 void VT100Core::ProcessDsp(const unsigned char* text, unsigned int length) {
     while (length > 0) {
         if (wrapPending_) Wrap();
-        unsigned width = Total().column;
-        unsigned room = Cursor().column < width ? width - Cursor().column : 1;
+        unsigned width = terminal_.Total().column;
+        unsigned room = terminal_.Cursor().column < width ? width - terminal_.Cursor().column : 1;
         if (length < room) {
             WriteRun(text, length);
-            AdvanceCursor(length);
-            UpdateCursor();
+            terminal_.AdvanceCursor(length);
+            terminal_.UpdateCursor();
             return;
         }
         if (wrapAroundMode) {
             // Fill the row; the rest waits for the wrap.
             WriteRun(text, room);
-            AdvanceCursor(room);
-            UpdateCursor();
+            terminal_.AdvanceCursor(room);
+            terminal_.UpdateCursor();
             wrapPending_ = true;
             text += room;
             length -= room;
@@ -391,9 +395,9 @@ void VT100Core::ProcessDsp(const unsigned char* text, unsigned int length) {
         // No wrap: the row takes what fits before the last column, and the
         // last column the run's last character.
         WriteRun(text, room - 1);
-        AdvanceCursor(room - 1);
+        terminal_.AdvanceCursor(room - 1);
         WriteRun(text + length - 1, 1);
-        UpdateCursor();
+        terminal_.UpdateCursor();
         return;
     }
 }
@@ -405,23 +409,20 @@ void VT100Core::SetMapEntry(unsigned char from, unsigned char to) {
     if (from >= 128) highByteMap_[from - 128] = to;
 }
 
-void VT100Core::SetLED(int) {}
-void VT100Core::ResetLED(int) {}
-
 EmulationSettings VT100Core::ReadSettingsFile(const char* fileName, unsigned char* highByteTable) {
     EmulationSettings settings;
     settings.Read(fileName);
     normalForeground = settings.normalForeground;
     normalBackground = settings.normalBackground;
-    SetUnderlineColour(settings.underlineColour);
-    SetScrollBackColours(settings.scrollBackForeground, settings.scrollBackBackground);
+    terminal_.SetUnderlineColour(settings.underlineColour);
+    terminal_.SetScrollBackColours(settings.scrollBackForeground, settings.scrollBackBackground);
     bellLength = settings.bellLength;
-    if (settings.scrollBackLines != 0) SetHistoryLimit(settings.scrollBackLines);
+    if (settings.scrollBackLines != 0) terminal_.SetHistoryLimit(settings.scrollBackLines);
     for (unsigned i = 0; i < 128; ++i)
         if (settings.mapped[i]) highByteTable[i] = settings.highByte[i];
-    ApplySettings();
-    SetForeground(modes_[DECSCNM] ? normalBackground : normalForeground);
-    SetBackground(modes_[DECSCNM] ? normalForeground : normalBackground);
-    ApplyColours();
+    terminal_.ApplySettings();
+    terminal_.SetForeground(modes_[DECSCNM] ? normalBackground : normalForeground);
+    terminal_.SetBackground(modes_[DECSCNM] ? normalForeground : normalBackground);
+    terminal_.ApplyColours();
     return settings;
 }

@@ -39,7 +39,9 @@ public:
 
     // Creates the data pipe client (not opened; the front end reads it);
     // rc tells when it cannot be made.
-    VT100Core(int mode, ScreenSize& visible, ScreenSize& total);
+    VT100Core(Terminal& terminal, int mode);
+    // The bytes the front end read go through WriteBlock.
+    void Receive(const unsigned char* bytes, unsigned length) override { WriteBlock(bytes, length); }
     // One block of received bytes through the parser; sequences and pending
     // wraps carry over to the next block.
     void WriteBlock(const unsigned char* block, unsigned length);
@@ -75,10 +77,6 @@ public:
     void SetNormalForegroundColorForDECSCNMReset(unsigned colour);
     void SetNormalBackgroundColorForDECSCNMReset(unsigned colour);
 
-    // Keyboard LEDs 1-4; nothing here, the windowed front end shows them.
-    virtual void SetLED(int led);
-    virtual void ResetLED(int led);
-
     // Colours kept for the DECSCNM reset; the windowed front end reads them.
     unsigned normalForeground = 7;
     unsigned normalBackground = 0;
@@ -93,15 +91,15 @@ protected:
     virtual bool CursorKeyLetter(unsigned char letter) = 0;
     // A mode flag changed through SetMode or ResetMode.
     virtual void ModeChanged(int mode, int value);
-    // An OSC string the host sent, whole (at most MaxOscText bytes; a longer
-    // one is dropped): the front end's, which takes the window title from
-    // it; ignored here.
+    // An OSC string goes to the terminal's OscReceived() whole, at most
+    // MaxOscText bytes of it; a longer one is dropped.
     static constexpr std::size_t MaxOscText = 512;
-    virtual void OscReceived(std::string_view text);
 
     // The cursor's absolute line and its column.
-    int AbsoluteLine() const { return static_cast<int>(Total().row) - static_cast<int>(Cursor().row); }
-    int CursorColumn() const { return static_cast<int>(Cursor().column) + 1; }
+    int AbsoluteLine() const {
+        return static_cast<int>(terminal_.Total().row) - static_cast<int>(terminal_.Cursor().row);
+    }
+    int CursorColumn() const { return static_cast<int>(terminal_.Cursor().column) + 1; }
     // Under DECOM the line relative to the origin, else the absolute line.
     int RelativeLine() const { return AbsoluteLine() - static_cast<int>(originLine_) + 1; }
 
@@ -152,7 +150,7 @@ protected:
 
     struct SavedCursor {
         int line = 1, column = 1;
-        Style style;
+        Terminal::Style style;
         int charSets[2] = {Ascii, Ascii};
         int shift = 0;
     };

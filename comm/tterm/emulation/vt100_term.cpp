@@ -7,12 +7,11 @@
 #include "keys/keyrun.h"
 #include "shared/line_kind.h"
 
-VT100Term::VT100Term(int mode, ScreenSize& visible, ScreenSize& total)
-    : Terminal(visible, total, 0), VT100Core(mode, visible, total) {
+VT100Term::VT100Term(Terminal& terminal, int mode) : VT100Core(terminal, mode) {
     SetKeyMode("DECKPAM", 0);
     GetInfoFromVT100INI();
     SetAnsubEmulationMode(0);
-    ClearAll();
+    terminal_.ClearAll();
 }
 
 const char* VT100Term::GetTermName() { return "vt100"; }
@@ -30,7 +29,7 @@ unsigned VT100Term::PlainColour(bool isForeground) const {
 }
 
 void VT100Term::SetKeyMode(const char* name, int value) {
-    if (KeyObject()) KeyObject()->SetModeValue(name, static_cast<short>(value));
+    if (terminal_.KeyObject()) terminal_.KeyObject()->SetModeValue(name, static_cast<short>(value));
 }
 
 void VT100Term::ModeChanged(int mode, int value) {
@@ -48,8 +47,6 @@ void VT100Term::ModeChanged(int mode, int value) {
             break;
     }
 }
-
-void VT100Term::PrivateModeRequested(int, bool) {}
 
 void VT100Term::Report(const char* text) {
     char buffer[32];
@@ -163,7 +160,7 @@ bool VT100Term::CursorKeyLetter(unsigned char letter) {
                 CancelWrap();
                 break;
             case 'C':
-                if (column < static_cast<int>(Total().column)) ++column;
+                if (column < static_cast<int>(terminal_.Total().column)) ++column;
                 CancelWrap();
                 break;
             case 'D':
@@ -204,14 +201,15 @@ void VT100Term::DeviceStatusReport(const ecma48::Sequence& s, int& line, int& co
 
 void VT100Term::SetMargins(const ecma48::Sequence& s, int& line, int& column) {
     CancelWrap();
-    int top = 1, bottom = static_cast<int>(Total().row);
+    int top = 1, bottom = static_cast<int>(terminal_.Total().row);
     if (s.TextLength() > 0) {
         ParseEscapeSequenceData(s.Text(), top, bottom);
         if (top == MissingParameter) top = 1;
-        if (bottom == MissingParameter) bottom = static_cast<int>(Total().row);
+        if (bottom == MissingParameter) bottom = static_cast<int>(terminal_.Total().row);
     }
-    if (0 < top && top < bottom && bottom <= static_cast<int>(Total().row)) {
-        VirtAnsiSetMargins(1, Total().column, static_cast<unsigned>(top), static_cast<unsigned>(bottom));
+    if (0 < top && top < bottom && bottom <= static_cast<int>(terminal_.Total().row)) {
+        VirtAnsiSetMargins(1, terminal_.Total().column, static_cast<unsigned>(top),
+                           static_cast<unsigned>(bottom));
         ApplyOrigin();
     }
     line = 1;
@@ -258,7 +256,7 @@ void VT100Term::ChangeModes(const ecma48::Sequence& s, bool set) {
                     SetWrapAroundMode(set ? 1 : 0);
                     continue;
                 default:
-                    PrivateModeRequested(values[i], set);
+                    terminal_.PrivateModeRequested(values[i], set);
                     continue;
             }
         } else if (values[i] == 20) {
@@ -271,7 +269,7 @@ void VT100Term::ChangeModes(const ecma48::Sequence& s, bool set) {
             SetMode(mode);
         else
             ResetMode(mode);
-        if (mode == DECSCNM) ColorSwitchScreen();
+        if (mode == DECSCNM) terminal_.ColorSwitchScreen();
     }
 }
 
@@ -286,7 +284,7 @@ void VT100Term::InsertLines(const ecma48::Sequence& s, int&, int&) { InsertLines
 
 void VT100Term::KeyboardLEDs(const ecma48::Sequence& s, int&, int&) {
     auto allOff = [this] {
-        for (int led = 1; led <= 4; ++led) ResetLED(led);
+        for (int led = 1; led <= 4; ++led) terminal_.ResetLED(led);
     };
     if (s.TextLength() == 0) {
         allOff();
@@ -298,7 +296,7 @@ void VT100Term::KeyboardLEDs(const ecma48::Sequence& s, int&, int&) {
         if (values[i] == 0 || values[i] == MissingParameter)
             allOff();
         else if (values[i] >= 1 && values[i] <= 4)
-            SetLED(values[i]);
+            terminal_.SetLED(values[i]);
     }
 }
 
@@ -361,13 +359,13 @@ void VT100Term::DesignateG1(const ecma48::Sequence& s, int&, int&) {
 
 void VT100Term::AlignmentPattern(const ecma48::Sequence&, int&, int&) {
     CancelWrap();
-    EScreen();
+    terminal_.EScreen();
 }
 
 void VT100Term::SaveCursor() {
     saved_.line = AbsoluteLine();
     saved_.column = CursorColumn();
-    saved_.style = CurrentStyle();
+    saved_.style = terminal_.CurrentStyle();
     std::copy(std::begin(charSets_), std::end(charSets_), saved_.charSets);
     saved_.shift = shift_;
 }
@@ -375,8 +373,8 @@ void VT100Term::SaveCursor() {
 void VT100Term::RestoreCursorPostion() {
     CancelWrap();
     VirtAnsiMoveCursor(saved_.line, saved_.column);
-    SetStyle(saved_.style);
-    UpdateAttribute();
+    terminal_.SetStyle(saved_.style);
+    terminal_.UpdateAttribute();
     std::copy(std::begin(saved_.charSets), std::end(saved_.charSets), charSets_);
     shift_ = saved_.shift;
 }

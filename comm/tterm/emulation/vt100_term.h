@@ -15,7 +15,7 @@
 class VT100Term : public VT100Core {
 public:
     // Reads "vt100.ini" (EmulationSettings::Read) and clears the model.
-    VT100Term(int mode, ScreenSize& visible, ScreenSize& total);
+    VT100Term(Terminal& terminal, int mode);
 
     const char* GetTermName() override;
     void GetInfoFromVT100INI();
@@ -30,9 +30,6 @@ protected:
     void EscapeSequence(const ecma48::Sequence& sequence) override;
     bool CursorKeyLetter(unsigned char letter) override;
     void ModeChanged(int mode, int value) override;
-    // A DEC private mode the emulation does not keep itself (the mouse
-    // reports, 9 and 1000-1006): the front end's; ignored here.
-    virtual void PrivateModeRequested(int mode, bool set);
     unsigned PlainColour(bool foreground) const override;
 
 private:

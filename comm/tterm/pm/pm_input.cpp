@@ -192,7 +192,7 @@ void PMTerm::SendMouseReport(MouseReport::Button button, MouseReport::Action act
     if (!bytes.empty()) SendToHost(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-void PMTerm::SetMouseMode(int mode, bool set) { mouse_.SetMode(mode, set); }
+void PMTerm::PrivateModeRequested(int mode, bool set) { mouse_.SetMode(mode, set); }
 
 void PMTerm::ShowSelection() {
     // The frame counts its rows from its bottom row, the buffer row at

@@ -27,7 +27,7 @@ int RunWindowTerminal(int argc, char** argv, const char* errorFile) {
         // The cursor goes to the top-left before the data pipe is read, so
         // that it never moves under output that has already arrived.
         terminal.MoveCursor(sizes.virtualSize.row - 1, 0);
-        if (terminal.rc != 0) {
+        if (terminal.emulation.rc != 0) {
             std::fprintf(stderr, "%s: cannot start the terminal: out of memory\n", argv[0]);
             code = 1;
         } else if (!terminal.StartTerminal()) {

@@ -49,7 +49,7 @@ std::string KeyProgramName(const char* termName) {
 PMTerm::PMTerm(const char* windowName, StatusBar** statusBar, ScreenSize& physical, ScreenSize& virtualSize,
                const char* title, StatusBarFactory factory, const char* termName, const char* profileName,
                int contextMenus)
-    : Terminal(physical, virtualSize, 0),
+    : Terminal(physical, virtualSize, ScrollBackLines),
       windowName_(windowName ? windowName : ""),
       profileName_(profileName ? profileName : ""),
       statusBar_(statusBar),
@@ -469,11 +469,21 @@ void PMTerm::UpdateLine(unsigned row) {
 
 // --- the window's title from the line ---
 
-void PMTerm::TitleRequested(std::string_view osc) {
+void PMTerm::OscReceived(std::string_view osc) {
     std::optional<QString> title = TitleFromOsc(osc);
     if (!title) return;
     if (title->isEmpty()) *title = QString::fromStdString(title_);
     if (QWidget* frame = FrameWindow()) frame->setWindowTitle(*title);
+}
+
+// --- the status bar's LEDs ---
+
+void PMTerm::SetLED(int led) {
+    if (*statusBar_ != nullptr) (*statusBar_)->SetLED(led);
+}
+
+void PMTerm::ResetLED(int led) {
+    if (*statusBar_ != nullptr) (*statusBar_)->ResetLED(led);
 }
 
 // --- the selection follows the text ---

@@ -4,9 +4,10 @@
 // window's own functions: mouse selection in blocks or sweeps, copy and paste
 // through the desktop clipboard, scroll-back through the history, font and
 // colour choice, the commands of its menus and accelerators, and its side of
-// the message pipe. A program class combines it with one emulation over the
-// one virtual Terminal, names the front end and hands the emulation the
-// bytes the window reads from the data pipe (Receive).
+// the message pipe. It is the Terminal the program's emulation drives: a
+// program class derives from it, holds the emulation (which attaches itself)
+// and names the front end; the bytes the window reads from the data pipe go
+// to the emulation (Receive).
 //
 // Threads: one. The window reads both pipes on the GUI thread as their
 // socket notifiers fire: up to BlockSize bytes of the data pipe at a time go
@@ -48,13 +49,15 @@ struct PipeMessage;
 // Makes the status bar of a window: parent window handle, window id.
 using StatusBarFactory = StatusBar* (*)(unsigned long parent, int id);
 
-class PMTerm : public virtual Terminal {
+class PMTerm : public Terminal {
 public:
     // The size limits of the window, in cells, for both sizes.
     static constexpr unsigned MinimumSize = 10;
     static constexpr unsigned MaximumSize = 400;
     // The most bytes read from the data pipe at a time.
     static constexpr unsigned BlockSize = 64 * 1024;
+    // The lines of the scroll-back.
+    static constexpr unsigned ScrollBackLines = 500;
 
     // windowName names the window's settings in the profile and its title;
     // statusBar is filled with the bar that factory makes; termName is the
@@ -116,12 +119,13 @@ public:
     void Command(int id);
     // The state the status bar's menu shows for "BS -> DEL".
     bool BackspaceSendsDelete() const { return settings_.backspaceDelete; }
-    // A DEC private mode the emulation leaves to the front end (the mouse
-    // reports).
-    void SetMouseMode(int mode, bool set);
-    // An OSC string the emulation has taken whole: OSC 0 and 2 name the
-    // window.
-    void TitleRequested(std::string_view osc);
+    // The emulation's word to the front end: a DEC private mode it leaves to
+    // the front end (the mouse reports); an OSC string taken whole (OSC 0 and
+    // 2 name the window); the LEDs, which are the status bar's.
+    void PrivateModeRequested(int mode, bool set) override;
+    void OscReceived(std::string_view osc) override;
+    void SetLED(int led) override;
+    void ResetLED(int led) override;
 
     int jumpLimit = 0;          // see display_frame.h
     unsigned char bbsFlag = 0;  // set: the cursor is a block, as on a BBS caller's PC; else a bar

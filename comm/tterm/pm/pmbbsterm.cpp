@@ -7,14 +7,13 @@ namespace {
 
 StatusBar* MakeStatusBar(unsigned long parent, int id) { return new pmbbstermStatBar(parent, id); }
 
-class WindowBbsTerm : public PMTerm, public ASNIbbsTerm {
+class WindowBbsTerm : public PMTerm {
 public:
     WindowBbsTerm(ScreenSize& physical, ScreenSize& virtualSize)
-        : Terminal(physical, virtualSize, 500),
-          PMTerm("pmbbsterm", &statusBar, physical, virtualSize, "pmbbsterm", MakeStatusBar, "ansibbs",
+        : PMTerm("pmbbsterm", &statusBar, physical, virtualSize, "pmbbsterm", MakeStatusBar, "ansibbs",
                  "comm.ini", 1),
-          ASNIbbsTerm(2, physical, virtualSize) {
-        SetNormalColours(normalForeground, normalBackground);
+          emulation(*this, 2) {
+        SetNormalColours(emulation.normalForeground, emulation.normalBackground);
         bbsFlag = 1;
         ClearScreen();
     }
@@ -22,19 +21,9 @@ public:
         StopTerminal();
         delete statusBar;
     }
-    void Receive(const unsigned char* bytes, unsigned length) override { WriteBlock(bytes, length); }
     const char* GetFrontEndName() override { return "pmbbsterm"; }
 
-    // The emulation's LEDs are the status bar's.
-    void SetLED(int led) override {
-        if (statusBar != nullptr) statusBar->SetLED(led);
-    }
-    void ResetLED(int led) override {
-        if (statusBar != nullptr) statusBar->ResetLED(led);
-    }
-
-protected:
-    void OscReceived(std::string_view text) override { TitleRequested(text); }
+    ASNIbbsTerm emulation;  // drives the window's terminal
 
 private:
     StatusBar* statusBar;  // filled by PMTerm's construction, before this class's members

@@ -72,8 +72,9 @@ VIOCURSORINFO CursorShape(bool hidden) {
 
 }  // namespace
 
-VIOTerm::VIOTerm(ScreenSize& visibleSize, ScreenSize& virtualSize, char* termName)
-    : Terminal(visibleSize, virtualSize, 0) {
+VIOTerm::VIOTerm(ScreenSize& visibleSize, ScreenSize& virtualSize, char* termName, const char* frontEndName,
+                 unsigned history)
+    : Terminal(visibleSize, virtualSize, history), frontEndName_(frontEndName) {
     ThisInst = this;
     SetKeyObject(new VIOKeyObject(*this, termName, this));
     dialogs = std::make_unique<VioDialogs>(*this, [this](KBDKEYINFO& key) { return NextKey(key); });

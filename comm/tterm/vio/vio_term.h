@@ -4,9 +4,8 @@
 // the text-mode screen; the host's records are read from the message pipe as
 // they come; the keyboard loop and the mouse handler keep their local
 // functions (view movement, cursor moving, selection, copy and paste,
-// scroll-back). Everything runs on the program's main thread. A program
-// class combines it with one emulation over the one virtual Terminal, hands
-// Receive to the emulation and names the front end.
+// scroll-back). Everything runs on the program's main thread. It is the
+// Terminal the program's emulation drives, which attaches itself to it.
 #pragma once
 
 #include <cstddef>
@@ -25,12 +24,15 @@
 class VIOKeyObject;
 class VioDialogs;
 
-class VIOTerm : public virtual Terminal {
+class VIOTerm : public Terminal {
 public:
-    VIOTerm(ScreenSize& visible, ScreenSize& virtualSize, char* termName);
+    // termName is the key file's and settings' type ("vt100"), frontEndName
+    // what the host is told (TM_FRONT_END), history the scroll-back's lines.
+    VIOTerm(ScreenSize& visible, ScreenSize& virtualSize, char* termName, const char* frontEndName,
+            unsigned history = DefaultHistoryLines);
     ~VIOTerm() override;
 
-    virtual const char* GetFrontEndName() = 0;
+    const char* GetFrontEndName() const { return frontEndName_; }
 
     // Screen operations. The model's own steps mark the rows they change and
     // DrawDamage() draws those rows; these overrides add what the text-mode
@@ -173,6 +175,7 @@ private:
     OnlineClock online_;
     bool statusLine_ = false;
     std::string closedNotice_;
+    const char* frontEndName_;
     std::vector<unsigned char> block_;  // the data pipe's bytes, one read at a time
     std::string searchText_;           // code page 437
     HistoryMatch match_{};

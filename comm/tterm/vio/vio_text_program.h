@@ -1,7 +1,7 @@
 // The start and the end of a text-mode terminal program, shared by viovtterm
 // and viobbsterm: read the command line (`--size ROWSxCOLS` or `--size auto`,
 // shared/screen_size.h), build the terminal object (the text-mode front end
-// over one emulation), open the data pipe (exit code 1 when any of them
+// and its emulation over it), open the data pipe (exit code 1 when any of them
 // fails, and a line on standard error that says why), size and clear the
 // screen, hand both pipes to the event loop, run the keyboard loop in it.
 #pragma once
@@ -34,22 +34,6 @@ inline const char* PipeOpenFailure(unsigned long rc) {
     }
 }
 
-// The program's terminal object: the bytes the loop reads go to the emulation.
-template <class Emulation>
-class TextTerminal final : public VIOTerm, public Emulation {
-public:
-    TextTerminal(ScreenSize& visible, ScreenSize& virtualSize, char* termName, const char* frontEndName)
-        : Terminal(visible, virtualSize, DefaultHistoryLines),
-          VIOTerm(visible, virtualSize, termName),
-          Emulation(2, visible, virtualSize),
-          frontEndName_(frontEndName) {}
-    void Receive(const unsigned char* bytes, unsigned length) override { this->WriteBlock(bytes, length); }
-    const char* GetFrontEndName() override { return frontEndName_; }
-
-private:
-    const char* frontEndName_;
-};
-
 // The size the command line chooses, or nothing (the reason printed).
 inline std::optional<screen_size::Choice> SizeOption(int argc, char** argv, screen_size::Choice size) {
     for (int i = 1; i < argc; ++i) {
@@ -79,8 +63,11 @@ int RunTextTerminal(int argc, char** argv, screen_size::Choice size, char* termN
     if (!chosen) return 1;
     ScreenSize visible{screen_size::MinRows, screen_size::MinColumns};
     ScreenSize virtualSize = visible;
-    TextTerminal<Emulation> terminal(visible, virtualSize, termName, frontEndName);
-    if (terminal.rc != 0) {
+    // The front end is the terminal its emulation drives; the emulation
+    // attaches itself, so the loop's bytes reach it through Receive().
+    VIOTerm terminal(visible, virtualSize, termName, frontEndName);
+    Emulation emulation(terminal, 2);
+    if (emulation.rc != 0) {
         std::fprintf(stderr, "%s: cannot start the terminal: out of memory\n", program_invocation_short_name);
         return 1;
     }

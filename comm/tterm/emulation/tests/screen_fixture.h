@@ -32,18 +32,16 @@ void FeedInChunks(Walk&& walk, std::string_view bytes, const std::vector<std::si
     }
 }
 
-// The emulation over Terminal's own (drawing-free) screen operations.
-// Emulation must take (int mode, ScreenSize& visible, ScreenSize& total); it
-// is built in mode 0, so it makes no pipe and no thread of its own. A class
-// derived from this one constructs the virtual base Terminal itself.
+// A Terminal of its own (drawing-free screen operations) with the emulation
+// driving it. Emulation must take (Terminal&, int mode); it is built in mode
+// 0 unless told otherwise, so it makes no pipe and no thread of its own.
 template <class Emulation>
-class ModelTerminal : public Emulation {
+class ModelTerminal : public Terminal, public Emulation {
 public:
-    ModelTerminal(ScreenSize visibleSize, ScreenSize totalSize, unsigned history = 0)
-        : Terminal(visibleSize, totalSize, history), Emulation(0, visibleSize, totalSize) {}
-
-    // Terminal's protected model steps, for tests that set a scene directly.
-    using Terminal::ClearAll;
+    ModelTerminal(ScreenSize visibleSize, ScreenSize totalSize, unsigned history = 0, int mode = 0)
+        : Terminal(visibleSize, totalSize, history), Emulation(static_cast<Terminal&>(*this), mode) {}
+    using Terminal::GetTermName;
+    using Terminal::Receive;
 
     // Feeds the block writer of the VT100 family (WriteBlock), cut at the
     // given offsets.

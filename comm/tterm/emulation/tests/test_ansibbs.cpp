@@ -24,7 +24,7 @@ namespace {
 
 class Bbs : public screen_fixture::ModelTerminal<ASNIbbsTerm> {
 public:
-    Bbs(ScreenSize size) : Terminal(size, size, 0), ModelTerminal(size, size) {}
+    Bbs(ScreenSize size) : ModelTerminal(size, size) {}
 };
 
 constexpr ScreenSize kSmall{5, 10};

@@ -22,8 +22,7 @@ using screen_fixture::Position;
 // A 5 x 10 engine whose lines start as "aaaaaaaaaa" .. "eeeeeeeeee".
 class Engine : public screen_fixture::ModelTerminal<ANSUBTerm> {
 public:
-    explicit Engine(int mode, ScreenSize size = {5, 10})
-        : Terminal(size, size, 0), ModelTerminal(size, size) {
+    explicit Engine(int mode, ScreenSize size = {5, 10}) : ModelTerminal(size, size) {
         ClearAll();
         SetAnsubEmulationMode(mode);
         for (unsigned line = 1; line <= Total().row; ++line) {

@@ -27,14 +27,14 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(host_.Serving());
         ScreenSize size{24, 80};
-        term_ = std::make_unique<ANSUBTerm>(1, size, size);
+        term_ = std::make_unique<screen_fixture::ModelTerminal<ANSUBTerm>>(size, size, 0, 1);
         ASSERT_EQ(term_->DataPipe()->rc, 0u) << "the terminal opens CommPipe";
         ASSERT_TRUE(host_.Accept());
     }
     void TearDown() override { term_.reset(); }
 
     PipeHost host_;
-    std::unique_ptr<ANSUBTerm> term_;
+    std::unique_ptr<screen_fixture::ModelTerminal<ANSUBTerm>> term_;
 };
 
 TEST_F(StandAloneEngine, SplitStreamReachesTheModelAndThePositionIsReported) {

@@ -28,7 +28,7 @@ namespace {
 // alone cannot show.
 class Vt100 : public screen_fixture::ModelTerminal<VT100Term> {
 public:
-    Vt100(ScreenSize size) : Terminal(size, size, 0), ModelTerminal(size, size) {}
+    Vt100(ScreenSize size) : ModelTerminal(size, size) {}
     void ColorSwitchScreen() override {
         ++switches;
         Terminal::ColorSwitchScreen();

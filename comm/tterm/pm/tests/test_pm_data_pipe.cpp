@@ -23,22 +23,21 @@ using winlib::testing::RunUntil;
 
 const std::string ESC = "\x1b";
 
-class PipeWindow : public PMTerm, public VT100Term {
+class PipeWindow : public PMTerm {
 public:
     PipeWindow(ScreenSize size, const std::string& profile)
-        : Terminal(size, size, 500),
-          PMTerm("testterm", &bar, size, size, "testterm", nullptr, "vt100", profile.c_str(), 0),
-          VT100Term(2, size, size) {
-        SetNormalColours(normalForeground, normalBackground);
+        : PMTerm("testterm", &bar, size, size, "testterm", nullptr, "vt100", profile.c_str(), 0),
+          emulation(*this, 2) {
+        SetNormalColours(emulation.normalForeground, emulation.normalBackground);
         ClearScreen();
         MoveCursor(Total().row - 1, 0);
     }
     ~PipeWindow() override { StopTerminal(); }
-    void Receive(const unsigned char* bytes, unsigned length) override { WriteBlock(bytes, length); }
     const char* GetFrontEndName() override { return "test"; }
 
 private:
     StatusBar* bar;
+    VT100Term emulation;
 };
 
 class PMDataPipe : public ::testing::Test {

@@ -26,16 +26,16 @@
 
 namespace {
 
-class TestWindow : public PMTerm, public ASNIbbsTerm {
+class TestWindow : public PMTerm {
 public:
     TestWindow(ScreenSize size, const std::string& profile)
-        : Terminal(size, size, 500),
-          PMTerm("testterm", &bar, size, size, "testterm", nullptr, "ansibbs", profile.c_str(), 1),
-          ASNIbbsTerm(0, size, size) {}
+        : PMTerm("testterm", &bar, size, size, "testterm", nullptr, "ansibbs", profile.c_str(), 1),
+          emulation(*this, 0) {}
     const char* GetFrontEndName() override { return "test"; }
 
 private:
     StatusBar* bar;
+    ASNIbbsTerm emulation;
 };
 
 ProtocolOffer Downloads() {

@@ -36,24 +36,27 @@ void Drain() {
 }
 
 // The window over the ANSI-BBS emulation, fed directly: no pipes, no threads.
-class TestWindow : public PMTerm, public ASNIbbsTerm {
+class TestWindow : public PMTerm {
 public:
     TestWindow(ScreenSize visibleSize, ScreenSize totalSize, const std::string& profile)
-        : Terminal(visibleSize, totalSize, 500),
-          PMTerm("testterm", &bar, visibleSize, totalSize, "testterm", nullptr, "ansibbs", profile.c_str(),
+        : PMTerm("testterm", &bar, visibleSize, totalSize, "testterm", nullptr, "ansibbs", profile.c_str(),
                  1),
-          ASNIbbsTerm(0, visibleSize, totalSize) {
-        SetNormalColours(normalForeground, normalBackground);
+          emulation(*this, 0) {
+        SetNormalColours(emulation.normalForeground, emulation.normalBackground);
         ClearScreen();
         MoveCursor(Total().row - 1, 0);
     }
     const char* GetFrontEndName() override { return "test"; }
     void Feed(const std::string& bytes) {
-        WriteBlock(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned>(bytes.size()));
+        emulation.WriteBlock(reinterpret_cast<const unsigned char*>(bytes.data()),
+                             static_cast<unsigned>(bytes.size()));
     }
 
 private:
     StatusBar* bar;
+
+public:
+    ASNIbbsTerm emulation;
 };
 
 class PMWindow : public ::testing::Test {

@@ -43,22 +43,23 @@ private:
 
 inline char termName[] = "vt100";
 
-class TestTerm : public VIOTerm, public ANSUBTerm {
+// The text-mode front end with the bare engine driving it.
+class TestTerm : public VIOTerm {
 public:
     TestTerm(ScreenSize visibleSize, ScreenSize totalSize)
-        : Terminal(visibleSize, totalSize, 100),
-          VIOTerm(visibleSize, totalSize, termName),
-          ANSUBTerm(0, visibleSize, totalSize) {}
-    const char* GetFrontEndName() override { return "VIO TEST"; }
+        : VIOTerm(visibleSize, totalSize, termName, "VIO TEST", 100), engine(*this, 0) {}
 
     void Feed(const std::string& bytes) {
-        ProcessChunk(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned>(bytes.size()));
+        engine.ProcessChunk(reinterpret_cast<const unsigned char*>(bytes.data()),
+                            static_cast<unsigned>(bytes.size()));
     }
     void Select(ScreenSize anchor, ScreenSize end) {
         selectAnchor = anchor;
         selectEnd = end;
     }
     ScreenSize& SelectionEnd() { return selectEnd; }
+
+    ANSUBTerm engine;
 };
 
 }  // namespace vio_fixture
