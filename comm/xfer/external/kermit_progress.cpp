@@ -13,7 +13,9 @@ constexpr std::string_view kArrow = " => ";
 }  // namespace
 
 void KermitProgress::Line(std::string_view line) {
-    if (line.front() == '?') return SetError(line.substr(1));
+    const std::size_t arrow = line.find(kArrow);
+    // A sender's name may start with "?" too.
+    if (line.front() == '?' && arrow == std::string_view::npos) return SetError(line.substr(1));
     std::string_view rest = line;
     std::uint64_t size = 0;
     if (Skip(rest, "Size:")) {
@@ -27,7 +29,6 @@ void KermitProgress::Line(std::string_view line) {
         if (rest.empty() || rest.front() == '[') SetBytes(bytes, cps);
         return;
     }
-    const std::size_t arrow = line.find(kArrow);
     if (arrow == std::string_view::npos || arrow == 0) return;
     std::string_view name = line.substr(arrow + kArrow.size());
     name = name.substr(0, name.find(kArrow));

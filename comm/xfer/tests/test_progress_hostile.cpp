@@ -37,6 +37,7 @@ TEST(ProgramProgressHostile, ASendersNameShowsCleanAndPassesForNothingElse) {
         {"Receiving: /abs/dir/\x07x\x7f y \n", "x y"},
         {"Receiving: dir/\n", ""},
         {"x => ../../.bashrc\r\r\n", ".bashrc"},
+        {"?odd => ?odd\r\r\n", "?odd"},  // a name, not kermit's error
     };
     for (const auto& n : names) {
         ProgressRecord record;
@@ -45,6 +46,7 @@ TEST(ProgramProgressHostile, ASendersNameShowsCleanAndPassesForNothingElse) {
         Feed(lrzsz, n.output, 0);
         Feed(kermit, n.output, 0);
         EXPECT_EQ(record.files.empty() ? "" : record.files.back().name, n.shown) << n.output;
+        EXPECT_EQ(kermit.Failure(), "") << n.output;
     }
 }
 
