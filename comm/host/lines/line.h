@@ -35,6 +35,9 @@ public:
     // Bytes written that the far end has not taken yet, when the line can
     // tell (a program that has not read its input).
     virtual std::optional<std::size_t> Untaken() const { return std::nullopt; }
+    // The next Read returns bytes sent before urgent data that has not been
+    // read yet, and no further (a TCP connection's urgent mark).
+    virtual bool BeforeUrgentMark() const { return false; }
     // Break, DTR, RTS, the modem's lines and the speed, for a line that has
     // them (a serial device); null otherwise.
     virtual LineControls* Controls() { return nullptr; }

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,6 +58,12 @@ std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& host, const std::st
         if (lastError == 0) {
             int one = 1;
             setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            // Urgent data stays in the stream where it was sent. Otherwise
+            // the kernel takes the urgent byte out: the IAC of the IAC DM
+            // that telnetd sends urgent when an interrupt flushed its output
+            // (its DM then showed as a character), or any byte of a raw
+            // connection.
+            setsockopt(s, SOL_SOCKET, SO_OOBINLINE, &one, sizeof one);
             line.reset(new TcpLine(s, JoinHostPort(host, port)));
         } else {
             close(s);
@@ -84,6 +91,15 @@ ssize_t TcpLine::Read(char* buffer, std::size_t room) {
 ssize_t TcpLine::Write(const char* buffer, std::size_t length) {
     ssize_t n = send(socket_, buffer, length, MSG_NOSIGNAL);
     return n >= 0 ? n : Failed(errno);
+}
+
+// Urgent data waits while poll says POLLPRI; a read stops short of its
+// mark, and SIOCATMARK says when the mark is next.
+bool TcpLine::BeforeUrgentMark() const {
+    pollfd p{socket_, POLLPRI, 0};
+    if (poll(&p, 1, 0) != 1 || !(p.revents & POLLPRI)) return false;
+    int atMark = 0;
+    return ioctl(socket_, SIOCATMARK, &atMark) == 0 && atMark == 0;
 }
 
 void TcpLine::HangUp() {

@@ -1,5 +1,7 @@
 // A TCP connection as the session's line (--tcp HOST:PORT). The far end
-// closing the connection closes the line.
+// closing the connection closes the line. Urgent data is read in its place
+// in the stream; BeforeUrgentMark() tells the relay when a read ends at it
+// (a telnet server's Synch).
 #pragma once
 
 #include <memory>
@@ -23,6 +25,7 @@ public:
     ssize_t Write(const char* buffer, std::size_t length) override;
     void HangUp() override;
     std::string Error() const override { return error_; }
+    bool BeforeUrgentMark() const override;
 
 private:
     TcpLine(int socket, std::string address) : socket_(socket), address_(std::move(address)) {}

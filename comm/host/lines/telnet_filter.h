@@ -1,5 +1,6 @@
 // The telnet protocol between a TCP line and the data pipe (--telnet).
-// Received: doubled IAC bytes become one data byte, commands are dropped,
+// Received: doubled IAC bytes become one data byte, commands are dropped
+// (the Synch's DM among them; the relay drops the data before the Synch),
 // option requests and the sub-negotiations of the options we do are
 // answered; until the server sends BINARY, its CR NUL (a bare carriage
 // return) arrives as CR. Sent: every 0xFF data byte is doubled.

@@ -45,6 +45,10 @@ Relay::Relay(bool telnet, Charset charset, LineTreatment treatment)
       utf8_(charset == Charset::Utf8 ? std::make_unique<Utf8Transcoder>() : nullptr) {}
 
 bool Relay::ReadLine(Line& line) {
+    // A telnet server's Synch (its output flushed, as by an interrupt) is
+    // urgent data: the data before it is dropped, its commands still
+    // answered, as RFC 854 has a client do.
+    const bool flushed = telnet_ && line.BeforeUrgentMark();
     ssize_t n = line.Read(chunk_, sizeof chunk_);
     if (n == Line::Closed) return false;
     if (n <= 0) return true;
@@ -53,6 +57,7 @@ bool Relay::ReadLine(Line& line) {
     if (telnet_) {
         telnet_->FromLine(data.data(), data.size(), filtered, reply);
         toLine_.Append(reply.data(), reply.size());
+        if (flushed) filtered.clear();
         data = filtered;
     }
     if (transferTail_) {

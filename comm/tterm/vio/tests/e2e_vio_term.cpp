@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "testsupport/child.h"
 #include "testsupport/wait_for.h"
 #include "testsupport/loopback_listener.h"
 #include "testsupport/files.h"
@@ -581,6 +582,54 @@ TEST_F(VioPane, AClosedLineStopsTheStatusLinesClock) {
     EXPECT_EQ(OnlineSeconds(Line(24, "board"), "Offline"), stopped) << Line(24, "board");
     Keys({"x"}, "board");
     EXPECT_TRUE(WaitFor([&] { return Show("#{pane_dead}", "board").empty(); }));
+}
+
+// Urgent data stays where it was sent in the stream (the kernel used to
+// take the urgent byte out): on a raw TCP line it is a byte like any other;
+// on a telnet line an IAC sent urgent, as telnetd sends its Synch, makes a
+// command with the DM after it, and what came before it in that send, the
+// output the server flushed, is dropped. The last byte of `urgent` is sent
+// urgent, the whole of it in one send.
+TEST_F(VioPane, UrgentDataOnTcpAndTelnetLines) {
+    struct Case {
+        const char* window;
+        bool telnet;
+        std::string urgent, after, shown;
+    } cases[] = {
+        {"raw", false, "abc", "d", "abcd"},
+        {"telnet", true, "ab\xff", "\xf2" "cd", "cd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        Listener board;
+        std::vector<std::string> options = {"--tcp", board.Address()};
+        if (c.telnet) options.push_back("--telnet");
+        StartComm("viobbsterm", 25, options, c.window, false);
+        ASSERT_TRUE(board.Accept());
+        ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", c.window) == "1"; }));
+        ASSERT_EQ(send(board.peer, c.urgent.data(), c.urgent.size(), MSG_OOB | MSG_NOSIGNAL),
+                  static_cast<ssize_t>(c.urgent.size()));
+        ASSERT_TRUE(board.Send(c.after + "\r\nend"));
+        EXPECT_TRUE(WaitFor([&] { return Line(1, c.window) == "end"; })) << ScreenText(c.window);
+        EXPECT_EQ(Line(0, c.window), c.shown);
+    }
+}
+
+// telnetd's Synch, which it sends when the program's output is flushed (as
+// an interrupt flushes it): nothing of it shows, and what follows does.
+TEST_F(VioPane, TelnetdsSynchShowsNothing) {
+    WriteFile(dir_ / "board.sh",
+              "printf 'before\\n'\n"
+              "python3 -c 'import termios; termios.tcflush(1, termios.TCOFLUSH)'\n"
+              "printf 'after\\n'\nexec sleep 30\n");
+    Listener board;
+    StartComm("viobbsterm", 25, {"--tcp", board.Address(), "--telnet"}, "telnetd", false);
+    ASSERT_TRUE(board.Accept());
+    testsupport::Child telnetd({"/usr/sbin/telnetd", "-h", "-E", "/bin/sh " + (dir_ / "board.sh").string()},
+                               {.cwd = dir_.string(), .log = (dir_ / "telnetd.log").string(), .lineFd = board.peer});
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("after", "telnetd"); }))
+        << ScreenText("telnetd") << ReadFile(dir_ / "telnetd.log");
+    EXPECT_FALSE(ScreenHas("\u2265", "telnetd")) << ScreenText("telnetd");
 }
 
 TEST_F(VioPane, AScriptAnswersTheLineAndItsSayLineShowsOnTheBottomLine) {
