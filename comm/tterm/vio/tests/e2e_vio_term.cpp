@@ -18,7 +18,9 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -89,11 +91,20 @@ pid_t Descendant(pid_t pid, const std::string& name) {
     return 0;
 }
 
-// The process waits in a read of its standard input (read's number, then fd 0).
-bool ReadsItsInput(pid_t pid) {
+// The process waits in a line-mode read of its standard input: read's
+// number and fd 0 in its system call, and its terminal in canonical mode
+// (not the raw read with which a program first empties its input).
+bool ReadsALine(pid_t pid) {
     std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
     std::string number, fd;
-    return syscall >> number >> fd && number == "0" && fd == "0x0";
+    if (!(syscall >> number >> fd) || number != "0" || fd != "0x0") return false;
+    const std::string input = "/proc/" + std::to_string(pid) + "/fd/0";
+    const int tty = open(input.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (tty < 0) return false;
+    termios modes{};
+    const bool canonical = tcgetattr(tty, &modes) == 0 && (modes.c_lflag & ICANON);
+    close(tty);
+    return canonical;
 }
 
 // vttest's VT102 screens (insert and delete of lines and characters)
@@ -115,14 +126,14 @@ TEST_F(VioPane, VttestsInsertAndDeleteScreensAreTmuxs) {
             20s);
     };
     ASSERT_TRUE(same("Enter choice number")) << ScreenText("t");
-    // vttest sets its tty's modes, which drops what was typed, before it
-    // reads: each key goes once both wait for it.
+    // vttest empties its input before it reads a line: each key goes once
+    // both wait for a line.
     const pid_t oursPid = Descendant(std::stoi(Show("#{pane_pid}")), "vttest");
     const pid_t plainPid = std::stoi(Show("#{pane_pid}", "plain"));
     auto both = [&](const std::vector<std::string>& keys) {
         previous = reference;
         for (const std::string& key : keys) {
-            EXPECT_TRUE(WaitFor([&] { return ReadsItsInput(oursPid) && ReadsItsInput(plainPid); }));
+            EXPECT_TRUE(WaitFor([&] { return ReadsALine(oursPid) && ReadsALine(plainPid); }));
             Keys({key});
             Keys({key}, "plain");
         }
@@ -140,6 +151,22 @@ TEST_F(VioPane, VttestsInsertAndDeleteScreensAreTmuxs) {
         {"right column should be staggered", true},
         {"ANSI 'Insert Character' function", true},
     };
+    // vttest asks for the device attributes as it starts and does not wait
+    // for the answer, which a loaded machine may deliver into its first
+    // line, or while it empties its input, with a key typed then: each
+    // pane is given a bad choice until it says so, and has its first line
+    // behind it.
+    for (const char* window : {"t", "plain"}) {
+        bool said = false;
+        for (int attempt = 0; attempt < 5 && !said; ++attempt) {
+            const pid_t pid = std::string(window) == "t" ? oursPid : plainPid;
+            if (!WaitFor([&] { return ReadsALine(pid); })) break;
+            Keys({"x", "Enter"}, window);
+            said = WaitFor([&] { return ScreenHas("Bad choice", window); }, 5s);
+        }
+        ASSERT_TRUE(said) << ScreenText(window);
+    }
+    reference = Screen("plain");
     both({"8", "Enter"});
     for (const Step& step : steps) {
         SCOPED_TRACE(step.prompt);
