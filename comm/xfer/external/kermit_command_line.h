@@ -65,7 +65,7 @@ std::string KermitCommandLine(KermitDirection direction, uint32_t port, const Ke
                               const std::vector<std::string>& names, const KermitLine& kind);
 
 // The commands kermit reads before its command line (a command file named
-// first): its CRT transfer display, which prints the progress in lines (on
+// first, /dev/fd/N of a pipe): its CRT transfer display, which prints the progress in lines (on
 // the terminal the module gives it as its console), no question at its
 // exit with the line still open, and a download's settings.
 std::string KermitCommandFile(KermitDirection direction);

@@ -14,7 +14,7 @@
 //       static bool SkipsExisting(const Settings::Line&);  // a download drops a file whose name is taken
 //       // What reads the program's progress off its output into the status observer.
 //       static std::unique_ptr<ProgressReader> Progress(StatusObserver*);
-//       static std::string CommandFile(Protocol);  // commands it reads first; empty: none
+//       static std::string Commands(Protocol);  // what it reads first as a command file; empty: none
 //   };
 //
 // and its exports forward to ProgramModule<Program>. The state is module-wide,
@@ -112,7 +112,7 @@ public:
                            .log_name = Program::kLogName,
                            .notify_window = request->notify_window,
                            .progress = progress.get(),
-                           .command_file = Program::CommandFile(*protocol)});
+                           .commands = Program::Commands(*protocol)});
         if (incoming) Report(incoming->Deliver(Program::SkipsExisting(settings_.line)));
         if (progress != nullptr && !progress->Failure().empty())
             return Refuse(std::string(Program::kDisplayName) + ": " + progress->Failure());

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
+#include <climits>
 #include <memory>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -41,6 +41,33 @@ int OpenLog(const std::string& log_name) {
     _exit(127);
 }
 
+// The commands a program reads first, from a pipe it inherits and opens
+// by its /dev/fd name: nothing of them is left anywhere once it has read
+// them, whatever becomes of the program or of us.
+class CommandPipe {
+public:
+    explicit CommandPipe(const std::string& text) {
+        if (text.empty() || text.size() > PIPE_BUF) return;
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) return;
+        const bool written = write(ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        close(ends[1]);
+        // Above the standard streams, which the child replaces.
+        read_ = written ? fcntl(ends[0], F_DUPFD_CLOEXEC, STDERR_FILENO + 1) : -1;
+        close(ends[0]);
+    }
+    ~CommandPipe() {
+        if (read_ >= 0) close(read_);
+    }
+    CommandPipe(const CommandPipe&) = delete;
+    CommandPipe& operator=(const CommandPipe&) = delete;
+    int Descriptor() const { return read_; }
+    std::string Name() const { return read_ >= 0 ? "/dev/fd/" + std::to_string(read_) : ""; }
+
+private:
+    int read_ = -1;
+};
+
 // Where the program's standard streams go: its input (-1: /dev/null),
 // its output and error, and whether it leads a session of its own with its
 // input as the controlling terminal.
@@ -54,10 +81,11 @@ struct ProgramStreams {
 // (then the reason is in its output). Everything the child needs is made
 // before the fork: the child only changes directory, arranges descriptors
 // and calls exec. The parent learns of the exec through a pipe that the exec
-// closes. `first` goes before the command line's words when not empty.
-pid_t StartProgram(const ProgramRequest& request, const ProgramStreams& streams, const std::string& first) {
+// closes. The commands' pipe, when there is one, is passed on and named
+// before the command line's words.
+pid_t StartProgram(const ProgramRequest& request, const ProgramStreams& streams, const CommandPipe& commands) {
     std::vector<std::string> words = SplitArguments(request.command_line);
-    if (!first.empty()) words.insert(words.begin(), first);
+    if (commands.Descriptor() >= 0) words.insert(words.begin(), commands.Name());
     words.insert(words.begin(), request.path);
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -84,6 +112,7 @@ pid_t StartProgram(const ProgramRequest& request, const ProgramStreams& streams,
             dup2(streams.output, STDERR_FILENO);
         }
         if (request.port > STDERR_FILENO) fcntl(request.port, F_SETFD, 0);
+        if (commands.Descriptor() >= 0) fcntl(commands.Descriptor(), F_SETFD, 0);
         execv(argv[0], argv.data());
         FailStart(report[1]);
     }
@@ -103,33 +132,6 @@ pid_t StartProgram(const ProgramRequest& request, const ProgramStreams& streams,
     if (nothing >= 0) close(nothing);
     return pid > 0 ? pid : 0;
 }
-
-// The commands a program reads first, in a file of their own that only
-// the user can read, gone when the run is over.
-class CommandFile {
-public:
-    explicit CommandFile(const std::string& text) {
-        if (text.empty()) return;
-        std::string path = (std::filesystem::temp_directory_path() / "kaltrix-commands-XXXXXX").string();
-        const int fd = mkstemp(path.data());
-        if (fd < 0) return;
-        const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        close(fd);
-        if (written)
-            path_ = path;
-        else
-            unlink(path.c_str());
-    }
-    ~CommandFile() {
-        if (!path_.empty()) unlink(path_.c_str());
-    }
-    CommandFile(const CommandFile&) = delete;
-    CommandFile& operator=(const CommandFile&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // The outside program reads and writes the line as a terminal program
 // does, waiting for each read; the host's descriptor may be non-blocking,
@@ -174,12 +176,12 @@ void RunProgramAndWait(const ProgramRequest& request) {
     if (output != nullptr) streams = {output->ProgramEnd(), output->ProgramEnd(), true};
     // The program's commands are part of its run (a download's settings
     // among them): without them it does not start.
-    const CommandFile commands(request.command_file);
+    const CommandPipe commands(request.commands);
     pid_t pid = 0;
-    if (request.command_file.empty() || !commands.Path().empty()) {
-        pid = StartProgram(request, streams, commands.Path());
+    if (request.commands.empty() || commands.Descriptor() >= 0) {
+        pid = StartProgram(request, streams, commands);
     } else if (streams.output >= 0) {
-        const std::string line = "cannot start " + request.path + ": its command file cannot be written\n";
+        const std::string line = "cannot start " + request.path + ": its commands cannot be handed over\n";
         (void)!write(streams.output, line.data(), line.size());
     }
     if (output != nullptr)

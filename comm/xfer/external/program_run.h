@@ -10,9 +10,9 @@
 // never waits for ever. With a progress reader, the program's console is a
 // pseudo-terminal of the module's, whose output is read as it comes into the
 // progress as well as the log (program_output.h). Commands the program is to read
-// before its command line go into a private temporary file named as its
-// first argument, removed after the run; when that file cannot be made the
-// program is not started.
+// before its command line come through a pipe it inherits, named as its first
+// argument (/dev/fd/N); when they cannot be handed over the program is not
+// started.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +31,7 @@ struct ProgramRequest {
     std::string log_name;         // file name of the output log
     unsigned long notify_window = 0;
     ProgressReader* progress = nullptr;  // reads the program's output; null: not read
-    std::string command_file;            // empty: no command file
+    std::string commands;  // what it reads first as a command file; empty: none
 };
 
 // Returns once the host has posted the semaphore.

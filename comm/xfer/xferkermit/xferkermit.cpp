@@ -46,7 +46,7 @@ struct Kermit {
     static std::unique_ptr<ProgressReader> Progress(StatusObserver* observer) {
         return std::make_unique<KermitProgress>(observer);
     }
-    static std::string CommandFile(Protocol direction) { return KermitCommandFile(direction); }
+    static std::string Commands(Protocol direction) { return KermitCommandFile(direction); }
 };
 
 using Module = ProgramModule<Kermit>;

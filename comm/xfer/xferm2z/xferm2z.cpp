@@ -46,7 +46,7 @@ struct M2zmodem {
     static std::unique_ptr<ProgressReader> Progress(StatusObserver* observer) {
         return std::make_unique<LrzszProgress>(observer);
     }
-    static std::string CommandFile(Protocol) { return ""; }
+    static std::string Commands(Protocol) { return ""; }
 };
 
 using Module = ProgramModule<M2zmodem>;
