@@ -13,8 +13,13 @@
 #include <vector>
 
 #include "corelib/profile.h"
+#include "testsupport/child.h"
 #include "testsupport/files.h"
+#include "testsupport/noisy_relay.h"
+#include "testsupport/pty_pair.h"
 #include "testsupport/vio_pane.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -217,6 +222,34 @@ TEST_F(OutsideTransfer, TheBoxShowsTheProgressOfAKermitDownload) {
     Keys({"Enter"});
     ExpectTheBoxFollows("big.bin", bytes.size(), "[CKERMIT download: completed");
     EXPECT_EQ(ReadFile(downloads_ / "big.bin"), bytes);
+}
+
+// An upload on a serial line of 1 MiB a second each way (two
+// pseudo-terminal pairs joined by a relay), to kermit on its far end.
+TEST_F(OutsideTransfer, TheBoxShowsTheProgressOfAKermitUploadOnASlowSerialLine) {
+    const std::string bytes = testsupport::RandomText(3u << 20, 7);
+    WriteFile(uploads_ / "big.bin", bytes);
+    testsupport::PtyPair near, far;
+    ASSERT_GE(near.master(), 0);
+    ASSERT_GE(far.master(), 0);
+    testsupport::NoisyRelay line(near.master(), far.master(), 0, 0, 1, 1u << 20);
+    {
+        ProfileFile profile(UserProfile().c_str(), 0);
+        profile.WriteString("ComServer", "DefUploadProt", "CKERMIT upload");
+        profile.WriteString("ComServer", "UploadLoc", uploads_.c_str());
+    }
+    testsupport::Child receiver({"kermit", "-l", ttyname(far.slave()), "-i", "-r"},
+                                {farEnd_.string(), (dir_ / "far.log").string(), -1, -1, 0});
+    StartComm("viovtterm", 24, {"--line", ttyname(near.slave()), "--speed", "115200"}, "t", false);
+    ASSERT_TRUE(WaitFor([&] { return Log().find("terminal size") != std::string::npos; }));
+    Keys({"C-]", "u"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files with"); })) << ScreenText();
+    Keys({"Enter"});
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files:"); })) << ScreenText();
+    Tmux({"send-keys", "-t", "t", "-l", "big.bin"});
+    Keys({"Enter"});
+    ExpectTheBoxFollows("big.bin", bytes.size(), "[CKERMIT upload: completed");
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(farEnd_ / "big.bin") == bytes; }));
 }
 
 // rz's session ends with its ZFIN and nothing more: the shell that ran sz
