@@ -8,6 +8,7 @@
 
 #include <QColorSpace>
 #include <QImage>
+#include <algorithm>
 #include <fcntl.h>
 #include <optional>
 #include <regex>
@@ -78,7 +79,7 @@ protected:
     }
     bool StatusSays(const std::string& text) {
         std::string seen;
-        bool said = WaitFor([&] { return (seen = StatusText()).find(text) != std::string::npos; }, 15s);
+        bool said = WaitFor([&] { return (seen = StatusText()).find(text) != std::string::npos; });
         if (!said) ADD_FAILURE() << "the status bar says \"" << seen << "\", not \"" << text << "\"";
         return said;
     }
@@ -154,13 +155,13 @@ TEST_F(PMLine, TheStatusBarCountsTheOnlineTimeUntilTheLineCloses) {
         return std::stoi(m[1]) * 3600 + std::stoi(m[2]) * 60 + std::stoi(m[3]);
     };
     std::optional<int> first, later;
-    ASSERT_TRUE(WaitFor([&] { return (first = clock("Online")).has_value(); }, 15s)) << seen << "\n" << Log();
+    ASSERT_TRUE(WaitFor([&] { return (first = clock("Online")).has_value(); })) << seen << "\n" << Log();
     EXPECT_LT(*first, 60);
-    EXPECT_TRUE(WaitFor([&] { return (later = clock("Online")) && *later > *first; }, 15s)) << seen;
+    EXPECT_TRUE(WaitFor([&] { return (later = clock("Online")) && *later > *first; })) << seen;
     close(board.peer);
     board.peer = -1;
     std::optional<int> stopped;
-    ASSERT_TRUE(WaitFor([&] { return (stopped = clock("Offline")).has_value(); }, 15s)) << seen << "\n" << Log();
+    ASSERT_TRUE(WaitFor([&] { return (stopped = clock("Offline")).has_value(); })) << seen << "\n" << Log();
     EXPECT_GE(*stopped, *later);
     std::this_thread::sleep_for(2100ms);  // two of the clock's ticks
     EXPECT_EQ(clock("Offline"), stopped) << seen;
@@ -179,11 +180,15 @@ TEST_F(PMLine, TheDirectoryListsTheEntriesDeletesOneAndCallsInAWindowOfItsOwn) {
     LineMenu("d");
     std::string directory = Awaited("Dialing Directory");
     ASSERT_FALSE(directory.empty()) << Log();
-    const QImage shown = Grab(directory);
-    const std::string listed = Read(directory, shown.rect());
-    for (const char* text :
-         {"Alpha", "Bravo", "bravo.example.org:23 (telnet)", "Charlie", "never", "[Broken] Line wants"})
-        EXPECT_NE(listed.find(text), std::string::npos) << text << " in: " << listed;
+    // The dialog may be up before its list is drawn.
+    std::string listed;
+    const char* const entries[] = {"Alpha", "Bravo", "bravo.example.org:23 (telnet)", "Charlie", "never",
+                                   "[Broken] Line wants"};
+    EXPECT_TRUE(WaitFor([&] {
+        listed = Read(directory, Grab(directory).rect());
+        return std::all_of(std::begin(entries), std::end(entries),
+                           [&](const char* text) { return listed.find(text) != std::string::npos; });
+    })) << listed;
 
     // Delete, asked first.
     Focus(directory);
