@@ -96,9 +96,12 @@ TEST_F(PMTransfer, AnAutomaticDownloadShowsTheStatusWindowWhileItRunsAndLandsWho
     EXPECT_EQ(code, "0\n");
     EXPECT_EQ(ReadFile(dir_ / "down" / "board.bin"), sent);
     EXPECT_TRUE(WaitFor([&] { return Visible(kDownloadBox).empty(); })) << "the window closes after";
-    EXPECT_TRUE(InLog("ZModem Receive: completed")) << Log();
+    // The module's window closes before the host has the line back; keys
+    // typed until then are the transfer's (Esc aborts it), not the line's.
+    EXPECT_TRUE(WaitFor([&] { return InLog("ZModem Receive: completed"); })) << Log();
 
     // The session goes on, the keyboard still with the terminal.
+    ASSERT_TRUE(Ready()) << Log();
     Keys({"a", "f", "t", "e", "r"});
     EXPECT_EQ(Ended(), 0) << Log();
     EXPECT_EQ(ReadFile(dir_ / "typed.out"), "after") << Log();

@@ -92,7 +92,7 @@ protected:
     }
     std::string Tool(const std::vector<std::string>& argv) {
         testsupport::RunOptions options;
-        options.limit = 10s;
+        options.limit = testsupport::kHangBound;
         return testsupport::RunProgram(argv, options).out;
     }
     // The terminal's window, once it is there.
@@ -122,9 +122,20 @@ protected:
         }
         return values;
     }
+    // The top-level window that has the keyboard, or "".
+    std::string Focused() {
+        std::istringstream focused(Tool({"xdotool", "getwindowfocus"}));
+        std::string id;
+        focused >> id;
+        return id;
+    }
+    // Gives the window the keyboard and returns once the display says it has it.
     void Focus(const std::string& window) {
-        Tool({"xdotool", "windowfocus", "--sync", window});
-        std::this_thread::sleep_for(200ms);
+        WaitFor([&] {
+            if (Focused() == window) return true;
+            Tool({"xdotool", "windowfocus", window});
+            return false;
+        });
     }
     void Keys(const std::vector<std::string>& keys) {
         for (const std::string& key : keys) {
@@ -136,7 +147,7 @@ protected:
         return WaitFor([&] { return testsupport::Exists(dir_ / flag); });
     }
     // kaltrix's exit code once it has ended within the limit.
-    std::optional<int> Ended(std::chrono::milliseconds limit = 15s) {
+    std::optional<int> Ended(std::chrono::milliseconds limit = testsupport::kHangBound) {
         int status = -1;
         if (!comm_->Wait(static_cast<int>(limit.count()), status)) return std::nullopt;
         return status;
