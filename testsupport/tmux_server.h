@@ -11,6 +11,7 @@
 #include "testsupport/files.h"
 #include "testsupport/program_run.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait_for.h"
 
 class TmuxServer {
 public:
@@ -37,14 +38,27 @@ public:
 
     // One tmux command to this server (the first one starts it); `capture`
     // off for the command that starts the server, which keeps its output.
+    // A plain name after -t is that session, exactly.
     testsupport::ProgramResult Run(std::vector<std::string> args,
-                                   std::chrono::milliseconds limit = std::chrono::seconds(10),
+                                   std::chrono::milliseconds limit = testsupport::kHangBound,
                                    bool capture = true) const {
+        for (std::size_t i = 1; i < args.size(); ++i)
+            if (args[i - 1] == "-t") args[i] = ExactTarget(args[i]);
         args.insert(args.begin(), {"tmux", "-S", socket_, "-f", configurationFile_});
         return testsupport::RunProgram(args, {.limit = limit, .captureOutput = capture});
     }
 
 private:
+    // tmux looks for a plain name as the start of a window's name in the
+    // newest session before it looks for a session of that name, and a window
+    // is named "tmux" while its program starts: keys for session "t" went to
+    // the window of another test session started just before. "=name:" is
+    // the session of exactly that name (and its current window and pane).
+    static std::string ExactTarget(const std::string& target) {
+        if (target.empty() || target.find_first_of("=:.%@$") != std::string::npos) return target;
+        return "=" + target + ":";
+    }
+
     testsupport::TempDir directory_;
     std::string socket_;
     std::string configurationFile_;

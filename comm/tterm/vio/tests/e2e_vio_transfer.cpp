@@ -36,8 +36,9 @@ protected:
         fs::create_directory(downloads_);
     }
     void TearDown() override {
-        if (HasFailure())
-            for (const std::string& line : Screen()) std::cerr << line << "\n";
+        if (!HasFailure()) return;
+        for (const std::string& line : Screen()) std::cerr << line << "\n";
+        std::cerr << Log();
     }
     // viovtterm in an 80x24 pane, the line a shell running `script` in the
     // test's directory, downloads into downloads_.
