@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "corelib/profile.h"
 #include "host/dialing/phonebook.h"
@@ -470,7 +471,10 @@ SessionRecord::Outcome Session::CaptureRequest(bool start, const std::string& fi
 
 void Session::TellCapture(const SessionRecord::Outcome& outcome) {
     log_.Write(outcome.line);
-    if (messages_.Connected()) messages_.SendCaptureState(record_->Capturing(), outcome.line);
+    if (messages_.Connected())
+        messages_.SendCaptureState(record_->Capturing(), outcome.line);
+    else
+        untoldCapture_ = outcome.line;
 }
 
 // The capture wakes the loop when it fails or has room again; a full one is
@@ -694,6 +698,8 @@ void Session::ConnectPipes() {
         }
     }
     messages_.TryConnect();
+    if (untoldCapture_ && messages_.Connected())
+        messages_.SendCaptureState(record_->Capturing(), *std::exchange(untoldCapture_, std::nullopt));
     if (scripts_) scripts_->TerminalReady();
     if (phase_ == Phase::Closing && !closeSent_ && messages_.Connected()) {
         messages_.SendClose();

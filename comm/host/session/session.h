@@ -186,6 +186,9 @@ private:
     bool lineHungUp_ = false;
     bool closeSent_ = false;
     bool lineClosedSent_ = false;
+    // What became of the capture while the terminal had no message pipe yet
+    // (a capture onto a full disk may stop before it connects): told once it does.
+    std::optional<std::string> untoldCapture_;
     bool terminalLeft_ = false;  // it closed its data pipe before it was asked to end
     Clock::time_point deadline_{};
     Clock::time_point lastSendTaken_{};  // set when a terminal-less session's script has ended
