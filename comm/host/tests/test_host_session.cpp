@@ -2,6 +2,7 @@
 // its line, and the test as the terminal on its two pipes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
@@ -31,6 +32,23 @@
 
 using namespace host;
 using namespace testsupport;
+
+namespace {
+
+// No process is left whose command line holds `text`: a line program that
+// kaltrix ended before it ran far enough to tell its process id is found so.
+bool NoProcessNames(const std::string& text) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string line = ReadFile(entry.path() / "cmdline");
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (line.find(text) != std::string::npos) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 TEST(HostSession, ProgramOutputReachesTerminalAndItsEndClosesTheSession) {
     CommRun run;
@@ -267,7 +285,8 @@ TEST(HostSession, TerminalThatDiesIsAFailureAndLeavesNothing) {
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_TRUE(run.SessionDirectoriesGone());
-        EXPECT_TRUE(ProcessGone(std::stoi(ReadFile(run.Directory() + "/peer.pid"))));
+        // The session may end before the program on its line has started.
+        EXPECT_TRUE(NoProcessNames(run.Directory() + "/peer.pid"));
     }
     // A crashing terminal's pipes close before kaltrix learns how it ended; that
     // it closed them first makes the crash no less a failure.
