@@ -304,6 +304,7 @@ TEST_F(PMSession, AFloodArrivesWholeAKeyIsAnsweredDuringOneAndClosingEndsIt) {
         << "the key reached the line";
     // The window manager's close (it takes the window over as it starts).
     ASSERT_TRUE(StartWindowManager());
+    ASSERT_TRUE(Managed(window));
     Focus(window);
     Keys({"alt+F4"});
     EXPECT_EQ(Ended(), 0) << Log();

@@ -90,6 +90,13 @@ protected:
             return Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
         });
     }
+    // True once the window manager has taken the window over (framed it):
+    // from then on its keys, Alt+F4 among them, reach the manager.
+    bool Managed(const std::string& window) {
+        return WaitFor([&] {
+            return Tool({"xprop", "-id", window, "_NET_FRAME_EXTENTS"}).find(" = ") != std::string::npos;
+        });
+    }
     std::string Tool(const std::vector<std::string>& argv) {
         testsupport::RunOptions options;
         options.limit = testsupport::kHangBound;
