@@ -1,5 +1,6 @@
-# termbase: the shared screen model (Terminal) and the terminal's key object.
+# termbase: the screen model (ScreenModel), the terminal over it (Terminal) and the terminal's key object.
 add_library(termbase SHARED
+  ${CMAKE_CURRENT_LIST_DIR}/screen_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../host_link/term_key_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../host_link/macro_key_object.cpp
