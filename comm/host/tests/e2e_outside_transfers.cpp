@@ -63,15 +63,16 @@ protected:
         Start("viovtterm", 24, "cd far && " + script, "t", false, {"--download-dir", downloads_.string()});
         ASSERT_TRUE(WaitFor([&] { return Log().find("terminal size") != std::string::npos; }));
     }
-    // Ctrl+] u with the default protocol, both files named at the prompt.
-    void SendBothFiles() {
+    // Ctrl+] u with the default protocol, `names` typed at the prompt.
+    void SendFiles(const std::string& names) {
         Keys({"C-]", "u"});
         ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files with"); })) << ScreenText();
         Keys({"Enter"});
         ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files:"); })) << ScreenText();
-        Tmux({"send-keys", "-t", "t", "-l", "plain.bin \"" + kOddName + "\""});
+        Tmux({"send-keys", "-t", "t", "-l", names});
         Keys({"Enter"});
     }
+    void SendBothFiles() { SendFiles("plain.bin \"" + kOddName + "\""); }
     // The far end's `script` prints "waiting", reads a byte and sends:
     // Ctrl+] d, and Enter takes m2z-Zmodem Receive.
     void ReceiveWithM2z(const std::string& script) {
@@ -200,12 +201,7 @@ TEST_F(OutsideTransfer, TheBoxShowsTheProgressOfAnUploadToRz) {
     const std::string bytes = testsupport::RandomText(6u << 20, 5);
     WriteFile(uploads_ / "big.bin", bytes);
     StartTerminal("m2z-Zmodem Send", "ZModem Receive", "stty raw -echo; pv -q -L 2m | rz; exec sleep 60");
-    Keys({"C-]", "u"});
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files with"); })) << ScreenText();
-    Keys({"Enter"});
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files:"); })) << ScreenText();
-    Tmux({"send-keys", "-t", "t", "-l", "big.bin"});
-    Keys({"Enter"});
+    SendFiles("big.bin");
     ExpectTheBoxFollows("big.bin", bytes.size(), "[m2z-Zmodem Send: completed");
     EXPECT_TRUE(WaitFor([&] { return ReadFile(farEnd_ / "big.bin") == bytes; }));
 }
@@ -242,12 +238,7 @@ TEST_F(OutsideTransfer, TheBoxShowsTheProgressOfAKermitUploadOnASlowSerialLine) 
                                 {farEnd_.string(), (dir_ / "far.log").string(), -1, -1, 0});
     StartComm("viovtterm", 24, {"--line", ttyname(near.slave()), "--speed", "115200"}, "t", false);
     ASSERT_TRUE(WaitFor([&] { return Log().find("terminal size") != std::string::npos; }));
-    Keys({"C-]", "u"});
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files with"); })) << ScreenText();
-    Keys({"Enter"});
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("Send files:"); })) << ScreenText();
-    Tmux({"send-keys", "-t", "t", "-l", "big.bin"});
-    Keys({"Enter"});
+    SendFiles("big.bin");
     ExpectTheBoxFollows("big.bin", bytes.size(), "[CKERMIT upload: completed");
     EXPECT_TRUE(WaitFor([&] { return ReadFile(farEnd_ / "big.bin") == bytes; }));
 }
