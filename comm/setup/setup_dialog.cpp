@@ -24,12 +24,35 @@ std::string WithoutSlash(const std::string& dir) {
 
 }  // namespace
 
+SetupDialogState::SetupDialogState(WinEventHandler::Call dialogHandler)
+    : handler([this, dialogHandler = std::move(dialogHandler)](WinEventHandler& h, MessageStruct& m,
+                                                               char& passOn) -> MRESULT {
+          if (whole) return dialogHandler(h, m, passOn);
+          if (m.msg == WM_INITDLG)
+              ShowTarget(m.hwnd);
+          else
+              passOn = PassOnNext | PassOnDefault;
+          return 0;
+      }) {}
+
+void SetupDialogState::ShowTarget(HWND dialog) const {
+    SetWindowText(WindowFromId(dialog, IDC_DIRECTORY), WithoutSlash(target.programs).c_str());
+    if (!target.system)
+        SetWindowText(WindowFromId(dialog, IDC_EXPLAIN),
+                      ("Not run as root: only your own files are written, in " + target.settings +
+                       ". Press OK to write them, Cancel to leave.")
+                          .c_str());
+}
+
 SetupDialog::SetupDialog()
     : SetupDialogState(
           [this](WinEventHandler& h, MessageStruct& m, char& passOn) { return Handler(h, m, passOn); }),
-      BaseWindow(&handler, 0, DLG_SETUP, 0) {}
+      BaseWindow(&handler, 0, DLG_SETUP, 0) {
+    whole = true;
+}
 
 SetupDialog::~SetupDialog() {
+    whole = false;
     modems_.Join();
     profiles_.Join();
     objects_.Join();
@@ -49,14 +72,6 @@ void SetupDialog::SetStatus(const char* text) { SetWindowText(WindowFromId(Windo
 
 MRESULT SetupDialog::Handler(WinEventHandler&, MessageStruct& message, char& passOn) {
     switch (message.msg) {
-        case WM_INITDLG:
-            SetWindowText(WindowFromId(message.hwnd, IDC_DIRECTORY), WithoutSlash(target.programs).c_str());
-            if (!target.system)
-                SetWindowText(WindowFromId(message.hwnd, IDC_EXPLAIN),
-                              ("Not run as root: only your own files are written, in " + target.settings +
-                               ". Press OK to write them, Cancel to leave.")
-                                  .c_str());
-            return 0;
         case WM_COMMAND:
             // Only push buttons command the dialog.
             if (LowShort(message.mp2) == CMDSRC_PUSHBUTTON)

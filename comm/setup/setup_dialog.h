@@ -18,12 +18,16 @@
 namespace setup {
 
 // What the dialog's handler needs before the window exists: the handler
-// itself and the target (shown at WM_INITDLG, which the window's
-// construction sends).
+// itself and the target. The window's construction sends WM_INITDLG while
+// the dialog object is still being made; until it is whole, the handler
+// shows the target itself and passes the rest on, and only then hands the
+// messages to the dialog's own handler.
 struct SetupDialogState {
-    explicit SetupDialogState(winlib::WinEventHandler::Call call) : handler(std::move(call)) {}
+    explicit SetupDialogState(winlib::WinEventHandler::Call dialogHandler);
+    void ShowTarget(winlib::HWND dialog) const;
     winlib::WinEventHandler handler;
     SetupTarget target = TargetOfThisRun();
+    bool whole = false;
 };
 
 class SetupDialog : private SetupDialogState, public winlib::BaseWindow {
