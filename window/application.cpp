@@ -57,6 +57,10 @@ Application::Application(int& argc, char** argv) {
 }
 
 Application::~Application() {
+    // A window destroyed after the loop has ended leaves its widget to a
+    // later turn of the loop, which the program no longer takes: the
+    // widgets go here, while Qt's application still stands.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     queue_.reset();
     delete Dispatcher::Instance();
     if (theApplication == this) theApplication = nullptr;

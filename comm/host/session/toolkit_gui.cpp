@@ -3,6 +3,7 @@
 // control; what the host reaches of the transfer kit's status boxes and of
 // the REXX sessions' windows.
 #include <QApplication>
+#include <QObject>
 #include <QThread>
 #include <QWidget>
 #include <QtGlobal>
@@ -84,6 +85,15 @@ public:
             return;
         }
         thread_ = std::thread([this] {
+            // Qt's platform plugins make objects of this thread that only the
+            // process's exit handlers destroy, after the thread has ended,
+            // and the thread's data goes with the last object of the thread.
+            // This one stays to the end, so that data is still there for them
+            // (without it, freeing the windows' widgets at the application's
+            // end left the plugins' objects a freed block, and kaltrix
+            // aborted as it exited).
+            static QObject* const threadDataKeeper = new QObject;
+            static_cast<void>(threadDataKeeper);
             Make();
             {
                 std::lock_guard lock(mutex_);
