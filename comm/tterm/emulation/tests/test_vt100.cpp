@@ -401,4 +401,27 @@ TEST(EmuVt100Identity, Name) {
     EXPECT_STREQ(t->GetTermName(), "vt100");
 }
 
+// The terminal reaches its emulation only while the emulation lives: what
+// the line sends after it has gone changes nothing (and touches no freed
+// emulation).
+TEST(EmuVt100Identity, TheTerminalHandsBytesToTheEmulationAttachedToIt) {
+    ScreenSize size = kSmall;
+    Terminal terminal(size, size, 0);
+    const auto feed = [&terminal](const std::string& bytes) {
+        terminal.Receive(reinterpret_cast<const unsigned char*>(bytes.data()),
+                         static_cast<unsigned>(bytes.size()));
+    };
+    feed("lost");
+    {
+        VT100Term emulation(terminal, 0);
+        EXPECT_STREQ(terminal.GetTermName(), "vt100");
+        feed("ab\x1b[2;3Hc");
+        EXPECT_EQ(Lines(terminal)[0], "ab");
+        EXPECT_EQ(Lines(terminal)[1], "  c");
+    }
+    EXPECT_STREQ(terminal.GetTermName(), "");
+    feed("\x1b[Hzz");
+    EXPECT_EQ(Lines(terminal)[0], "ab");
+}
+
 }  // namespace
