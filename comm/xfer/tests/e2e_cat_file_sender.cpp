@@ -53,20 +53,20 @@ TEST_F(CatFileSender, TheAttentionStringOfACatFileIsNeverTypedIntoTheShell) {
               {"--download-dir", (dir_ / "down").string(), "--exec", "/usr/bin/env", "-i", "TERM=vt100",
                "PS1=$ ", "HOME=" + dir_.string(), "/bin/bash", "--norc", "--noprofile", "-i"},
               "t", false);
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("$"); }, 10s)) << ScreenText();
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("$"); })) << ScreenText();
     Keys({"cat note.txt", "Enter"});
     // The file has started and its damaged packet has been asked for again.
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("note.txt") && ScreenHas("CRC Error"); }, 30s))
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("note.txt") && ScreenHas("CRC Error"); }))
         << ScreenText();
     Keys({"Escape"});
-    ASSERT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Receive: failed"); }, 10s)) << ScreenText();
+    ASSERT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Receive: failed"); })) << ScreenText();
     // The box tells the outcome until a key or a few seconds: the key would go to it.
-    ASSERT_TRUE(WaitFor([&] { return !ScreenHas("ZModem Receive ─"); }, 10s)) << ScreenText();
+    ASSERT_TRUE(WaitFor([&] { return !ScreenHas("ZModem Receive ─"); })) << ScreenText();
     // The receiver's answers went to the shell as input, as they do after
     // any download in a shell: Ctrl+C gives a fresh line, and once the shell
     // answers the next one it has read all that came from the line.
     Keys({"C-c", "echo typed-$((6*7))", "Enter"});
-    EXPECT_TRUE(WaitFor([&] { return ScreenHas("typed-42"); }, 10s)) << ScreenText();
+    EXPECT_TRUE(WaitFor([&] { return ScreenHas("typed-42"); })) << ScreenText();
     EXPECT_FALSE(fs::exists(dir_ / "PWNED")) << "the sender's attention string ran in the shell";
 }
 

@@ -143,7 +143,7 @@ TEST_F(PMDesktop, McTakesAClickOnItsQuitButton) {
     testsupport::WriteFile(dir_ / "go", "");
     // mc's button bar is the bottom row, "10Quit" its last label.
     const int y = top + 23 * cell.height() + cell.height() / 2;
-    ASSERT_TRUE(WaitFor([&] { return Grab(window).pixelColor(78 * cell.width(), y) != QColor(0, 0, 0); }, 15s))
+    ASSERT_TRUE(WaitFor([&] { return Grab(window).pixelColor(78 * cell.width(), y) != QColor(0, 0, 0); }))
         << "mc draws its button bar";
     Tool({"xdotool", "mousemove", "--window", window, std::to_string(77 * cell.width()), std::to_string(y),
           "click", "1"});

@@ -300,7 +300,7 @@ TEST_F(PMSession, AFloodArrivesWholeAKeyIsAnsweredDuringOneAndClosingEndsIt) {
     testsupport::WriteFile(dir_ / "go", "");
     ASSERT_TRUE(Ready("flooding"));
     Keys({"k"});
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "key.out") == "k"; }, 20s))
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(dir_ / "key.out") == "k"; }))
         << "the key reached the line";
     // The window manager's close (it takes the window over as it starts).
     ASSERT_TRUE(StartWindowManager());

@@ -242,7 +242,7 @@ TEST_F(PMTransfer, TheSessionsEndClosesATransferDialogLeftOpen) {
     ASSERT_TRUE(WaitFor([&] { return !Visible("Upload with .*").empty(); })) << Log();
 
     testsupport::WriteFile(dir_ / "done", "");
-    EXPECT_EQ(Ended(5s), 0) << Log();
+    EXPECT_EQ(Ended(), 0) << Log();
     EXPECT_FALSE(InLog("did not end")) << "the window ended when asked, dialog and all\n" << Log();
 }
 

@@ -105,7 +105,7 @@ TEST_F(VioKeys, FunctionKeysReachFullScreenPrograms) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Start("viovtterm", 25, c.script, c.name);
-        ASSERT_TRUE(WaitFor([&] { return ScreenHas(c.shown, c.name); }, std::chrono::seconds(20)))
+        ASSERT_TRUE(WaitFor([&] { return ScreenHas(c.shown, c.name); }))
             << Line(23, c.name);
         for (const std::string& key : c.keys) Tmux({"send-keys", "-t", c.name, key});
         EXPECT_TRUE(WaitFor([&] { return !ReadFile(dir_ / (std::string("ended.") + c.name)).empty(); }))

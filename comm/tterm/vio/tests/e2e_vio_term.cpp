@@ -228,7 +228,7 @@ TEST_F(VioPane, PastesReachTheProgramInTheLinesCharacterSet) {
         Start("viovtterm", 25,
               "stty raw -echo; exec head -c " + std::to_string(c.received.size()) + " > " + received.string(),
               w, false, {"--charset", c.charset});
-        ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", w) == "1"; }, 20s))
+        ASSERT_TRUE(WaitFor([&] { return Show("#{alternate_on}", w) == "1"; }))
             << Log(w) << Tmux({"capture-pane", "-p", "-t", w}) << Show("#{pane_dead} #{pane_dead_status}", w);
         Tmux({"load-buffer", "-b", w, source.string()});
         std::vector<std::string> paste = {"paste-buffer", "-b", w, "-t", w};
