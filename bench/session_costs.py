@@ -15,6 +15,7 @@ where they are installed, each figure the median of five runs:
 
 Usage: bench/session_costs.py [build directory]   (default: build)
 """
+import itertools
 import os
 import pty
 import select
@@ -48,10 +49,14 @@ def ours(*line):
 
 
 class Tmux:
-    """A tmux server of our own, for panes that stand for the user's terminal."""
+    """A tmux server of our own, for panes that stand for the user's terminal.
+    Each has a socket of its own: a server still on its way out after
+    kill-server takes a new session made on its socket down with it."""
+
+    made = itertools.count()
 
     def __init__(self, name):
-        self.socket = os.path.join(WORK, name + ".sock")
+        self.socket = os.path.join(WORK, f"{name}-{next(Tmux.made)}.sock")
         conf = os.path.join(WORK, "tmux.conf")
         with open(conf, "w") as f:
             f.write("set -g remain-on-exit on\nset -g status off\nset -g history-limit 0\n")
@@ -359,7 +364,8 @@ PRODUCER = ("import sys, time\n"
             "end = time.monotonic() + 10\n"
             "while time.monotonic() < end:\n"
             "    sys.stdout.write(line); sys.stdout.flush(); time.sleep(0.01)\n"
-            "print('FINISHED')\n")
+            "print('FINISHED', flush=True)\n"
+            "time.sleep(60)\n")  # the session stays, and its processes with their times, until read
 
 
 def cpu_at_steady_rate():
@@ -377,9 +383,16 @@ def cpu_at_steady_rate():
                 command = ours("--exec", *program) if name.startswith("kaltrix") else program
                 tmux.pane("w", ["sleep", "600"], "")
                 tmux.run("new-window", "-d", "-t", "bench", "-n", "run", "-c", WORK, *command)
-                time.sleep(0.3)
                 if name.startswith("kaltrix"):
-                    watched = tmux.processes(("kaltrix", "viovtterm"))
+                    # Both programs, once the host has started its terminal.
+                    deadline = time.monotonic() + 30
+                    while True:
+                        watched = tmux.processes(("kaltrix", "viovtterm"))
+                        if {name_of(p) for p in watched} == {"kaltrix", "viovtterm"}:
+                            break
+                        if time.monotonic() > deadline:
+                            raise RuntimeError("kaltrix and viovtterm did not both start")
+                        time.sleep(0.01)
                 else:
                     watched = [tmux.server_pid()]
                 before = sum(cpu_ticks(p) for p in watched)
