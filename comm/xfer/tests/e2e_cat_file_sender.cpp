@@ -51,7 +51,7 @@ TEST_F(CatFileSender, TheAttentionStringOfACatFileIsNeverTypedIntoTheShell) {
     fs::create_directory(dir_ / "down");
     StartComm("viovtterm", 24,
               {"--download-dir", (dir_ / "down").string(), "--exec", "/usr/bin/env", "-i", "TERM=vt100",
-               "PS1=$ ", "HOME=" + dir_.string(), "/bin/bash", "--norc", "--noprofile", "-i"},
+               "PS1=$ ", "HOME=" + dir_.string(), "HISTFILE=", "/bin/bash", "--norc", "--noprofile", "-i"},
               "t", false);
     ASSERT_TRUE(WaitFor([&] { return ScreenHas("$"); })) << ScreenText();
     Keys({"cat note.txt", "Enter"});
