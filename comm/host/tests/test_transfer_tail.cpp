@@ -119,7 +119,7 @@ TEST(TransferTail, ItWaitsLongerWhileASubpacketMayStillBeUnderWay) {
 TEST(TransferTail, AFewBytesThatLookLikeTextAfterACutAreNoSignOfTheEnd) {
     auto now = Clock::now();
     const std::string cut = Subpacket(FileData(1024, 12), true).substr(0, 700) + "\x90";
-    for (const char* after : {"a", "ab", "a\r"}) {
+    for (const char* after : {"a", "ab", "a\r", "abcdefg"}) {
         TransferTail tail(true, now);
         tail.Take(cut + after, now);
         EXPECT_EQ(tail.QuietEnd(), now + TransferTail::Patience) << after;

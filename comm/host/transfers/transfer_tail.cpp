@@ -102,10 +102,11 @@ std::string TransferTail::Take(std::string_view data, Clock::time_point now) {
     return {};
 }
 
-// Data bytes look like text often enough (a third of them do) that one or
-// two of them after a cut are no sign that the sender has stopped; a held-up
-// sender on a loaded machine may still send the rest of its subpacket.
-constexpr std::size_t TextEvidence = 4;
+// Data bytes look like text often enough (a third of them do) that a few of
+// them after a cut are no sign that the sender has stopped; a held-up sender
+// on a loaded machine may still send the rest of its subpacket. Eight in a
+// row come by chance about once in 6500 cuts.
+constexpr std::size_t TextEvidence = 8;
 
 bool TransferTail::EndsInText() const {
     return !zmodem_ || (state_ == State::Data && AfterCutSubpacket(held_).size() >= TextEvidence);
