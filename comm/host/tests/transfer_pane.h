@@ -63,17 +63,23 @@ protected:
     // failed, and the line is the session's again: typed text reaches the
     // program and comes back (sz left the line without echo).
     void ExpectEscAbortsAndTheSessionGoesOn() {
-        using namespace std::chrono_literals;
         Key("Escape");
         std::string code;
         EXPECT_TRUE(
             WaitFor([&] { return !(code = testsupport::ReadFile(outgoing_ / "sz.code")).empty(); }));
         EXPECT_NE(code, "0\n");
         EXPECT_TRUE(WaitFor([&] { return ScreenHas("[ZModem Receive: failed"); }));
-        std::this_thread::sleep_for(500ms);  // what the sender still had in flight is dropped
-        Key("typed-after");
-        Key("Enter");
-        EXPECT_TRUE(WaitFor([&] { return ScreenHas("typed-after"); }));
+        // What the sender still had in flight is dropped until the line has
+        // been quiet, and cat's echo of text typed meanwhile with it: the
+        // text is typed again, half a second apart, until its echo shows.
+        int polls = 0;
+        EXPECT_TRUE(WaitFor([&] {
+            if (polls++ % 25 == 0) {
+                Key("typed-after");
+                Key("Enter");
+            }
+            return ScreenHas("typed-after");
+        }));
     }
     // A file of `size` random bytes that the far end offers.
     std::string Offer(const std::string& name, std::size_t size) {
