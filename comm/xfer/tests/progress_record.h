@@ -1,12 +1,16 @@
 // A status observer that keeps what a progress reader told it, for the
-// readers' tests; and the ways a program's output may arrive in pieces.
+// readers' tests; the reader of either program over it; and the ways a
+// program's output may arrive in pieces.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "xfer/external/kermit_progress.h"
+#include "xfer/external/lrzsz_progress.h"
 #include "xfer/external/progress_reader.h"
 
 struct ProgressRecord : StatusObserver {
@@ -37,4 +41,10 @@ inline void Feed(xfer_external::ProgressReader& reader, const std::string& outpu
     if (piece == 0) piece = output.size();
     for (std::size_t at = 0; at < output.size(); at += piece)
         reader.Take(output.data() + at, std::min(piece, output.size() - at));
+}
+
+// C-Kermit's reader or lrzsz's, telling `record`.
+inline std::unique_ptr<xfer_external::ProgressReader> ReaderFor(bool kermit, ProgressRecord& record) {
+    if (kermit) return std::make_unique<xfer_external::KermitProgress>(&record);
+    return std::make_unique<xfer_external::LrzszProgress>(&record);
 }

@@ -7,8 +7,6 @@
 #include <random>
 
 #include "progress_record.h"
-#include "xfer/external/kermit_progress.h"
-#include "xfer/external/lrzsz_progress.h"
 
 namespace {
 
@@ -66,11 +64,7 @@ TEST(ProgramProgressHostile, MalformedLinesChangeNothing) {
     };
     for (const auto& c : cases) {
         ProgressRecord record;
-        std::unique_ptr<ProgressReader> reader;
-        if (c.kermit)
-            reader = std::make_unique<KermitProgress>(&record);
-        else
-            reader = std::make_unique<LrzszProgress>(&record);
+        const std::unique_ptr<ProgressReader> reader = ReaderFor(c.kermit, record);
         Feed(*reader, c.output, 0);
         EXPECT_TRUE(record.progress.empty()) << c.output;
         EXPECT_EQ(reader->Size(), 0u) << c.output;

@@ -6,8 +6,6 @@
 #include <memory>
 
 #include "progress_record.h"
-#include "xfer/external/kermit_progress.h"
-#include "xfer/external/lrzsz_progress.h"
 
 namespace {
 
@@ -98,11 +96,7 @@ TEST(ProgramProgress, RealOutputOfLrzszAndKermitFillsTheStatus) {
         for (std::size_t piece : kPieceSizes) {
             SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece));
             ProgressRecord record;
-            std::unique_ptr<ProgressReader> reader;
-            if (c.kermit)
-                reader = std::make_unique<KermitProgress>(&record);
-            else
-                reader = std::make_unique<LrzszProgress>(&record);
+            const std::unique_ptr<ProgressReader> reader = ReaderFor(c.kermit, record);
             Feed(*reader, c.output, piece);
             std::vector<std::string> started;
             for (const auto& file : record.files)
