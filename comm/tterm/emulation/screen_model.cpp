@@ -247,54 +247,43 @@ bool ScreenModel::FollowIntoView(unsigned row, unsigned column) {
 }
 
 // A region as wide as the buffer moves its rows by pointer; a narrower one
-// copies its part of each row.
+// copies its part of each row. The row that comes in is blank.
+void ScreenModel::ShiftRows(const Region& region, unsigned bottom, unsigned top, bool up) {
+    if (region.left == 0 && region.right == total_.column - 1) {
+        RotateRows(bottom, top, up);
+    } else if (up) {
+        for (unsigned r = top; r > bottom; --r) MoveRowPart(r, r - 1, region.left, region.right);
+    } else {
+        for (unsigned r = bottom; r < top; ++r) MoveRowPart(r, r + 1, region.left, region.right);
+    }
+    EraseCells(up ? bottom : top, region.left, region.right);
+}
+
 void ScreenModel::ModelRegionUp() {
     const Region region = ClampedRegion();
     if (RegionIsWholeBuffer(region)) return ModelScrollUp(1);
-    if (region.left == 0 && region.right == total_.column - 1) {
-        RotateRows(region.bottom, region.top, true);
-    } else {
-        for (unsigned r = region.top; r > region.bottom; --r)
-            MoveRowPart(r, r - 1, region.left, region.right);
-    }
-    EraseCells(region.bottom, region.left, region.right);
+    ShiftRows(region, region.bottom, region.top, true);
 }
 
 void ScreenModel::ModelRegionDown() {
     const Region region = ClampedRegion();
-    if (region.left == 0 && region.right == total_.column - 1) {
-        RotateRows(region.bottom, region.top, false);
-    } else {
-        for (unsigned r = region.bottom; r < region.top; ++r)
-            MoveRowPart(r, r + 1, region.left, region.right);
-    }
-    EraseCells(region.top, region.left, region.right);
+    ShiftRows(region, region.bottom, region.top, false);
 }
 
+// Rows are numbered from the bottom: an inserted line pushes the cursor's
+// row and those below it down, and the region's bottom row goes; a deleted
+// one pulls the rows below the cursor's up, and a blank one comes in at the
+// bottom.
 void ScreenModel::ModelInsertLine() {
     const Region region = ClampedRegion();
     if (cursor_.row > region.top || cursor_.row < region.bottom) return;
-    if (region.left == 0 && region.right == total_.column - 1) {
-        RotateRows(region.bottom, cursor_.row, false);
-    } else {
-        for (unsigned r = region.bottom; r < cursor_.row; ++r)
-            MoveRowPart(r, r + 1, region.left, region.right);
-    }
-    EraseCells(cursor_.row, region.left, region.right);
+    ShiftRows(region, region.bottom, cursor_.row, false);
 }
 
-// Rows are numbered from the bottom: the rows below the cursor's, down to
-// the region's bottom, move up one, and a blank one comes in at the bottom.
 void ScreenModel::ModelDeleteLine() {
     const Region region = ClampedRegion();
     if (cursor_.row > region.top || cursor_.row < region.bottom) return;
-    if (region.left == 0 && region.right == total_.column - 1) {
-        RotateRows(region.bottom, cursor_.row, true);
-    } else {
-        for (unsigned r = cursor_.row; r > region.bottom; --r)
-            MoveRowPart(r, r - 1, region.left, region.right);
-    }
-    EraseCells(region.bottom, region.left, region.right);
+    ShiftRows(region, region.bottom, cursor_.row, true);
 }
 
 void ScreenModel::AdvanceCursor(unsigned count) {

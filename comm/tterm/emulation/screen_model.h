@@ -244,6 +244,9 @@ private:
     // Rotates the rows bottom .. top (inclusive) by one: up moves each row's
     // contents one row higher and brings the top row's buffer to the bottom.
     void RotateRows(unsigned bottom, unsigned top, bool up);
+    // The region's columns of rows bottom .. top move one row, as RotateRows
+    // has it; the row they leave is blanked.
+    void ShiftRows(const Region& region, unsigned bottom, unsigned top, bool up);
     // The buffer of a row that leaves the top of the screen goes into the
     // history; what comes back is a buffer for the new row (not yet blank).
     std::unique_ptr<Character[]> KeepInHistory(std::unique_ptr<Character[]> line);
