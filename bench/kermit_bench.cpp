@@ -26,6 +26,7 @@
 #include "shared/transfer_records.h"
 #include "testsupport/child.h"
 #include "testsupport/files.h"
+#include "testsupport/loopback_port.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
@@ -35,15 +36,9 @@ namespace fs = std::filesystem;
 
 // A port on loopback that nothing listens on now.
 int FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
+    unsigned short port = 0;
+    close(testsupport::ListenOnLoopback(port));
+    return port;
 }
 
 bool Listening(int port) {

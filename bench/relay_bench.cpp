@@ -4,7 +4,6 @@
 // peer on loopback), or of UTF-8 text on a UTF-8 TCP line, reads them all
 // from the data pipe, checks them, and prints MB/s of the line's bytes from
 // the terminal's connection to the last byte.
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "comm_run.h"
 #include "pattern.h"
 #include "testsupport/files.h"
+#include "testsupport/loopback_port.h"
 
 namespace {
 
@@ -50,17 +50,12 @@ double ProgramRun(std::size_t size) {
 
 // A TCP peer on loopback that sends `sent`; the terminal should get `expected`.
 double TcpRun(const std::vector<std::string>& options, const std::string& sent, const std::string& expected) {
-    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    listen(listener, 1);
+    unsigned short port = 0;
+    const int listener = testsupport::ListenOnLoopback(port);
+    if (listener < 0) return 0;
     CommRun run;
     std::vector<std::string> args = options;
-    args.insert(args.end(), {"--tcp", "127.0.0.1:" + std::to_string(ntohs(address.sin_port))});
+    args.insert(args.end(), {"--tcp", "127.0.0.1:" + std::to_string(port)});
     run.Start(args);
     pollfd p{listener, POLLIN, 0};
     int peer = poll(&p, 1, 10000) > 0 ? accept(listener, nullptr, nullptr) : -1;

@@ -2,26 +2,18 @@
 // end of a session's TCP line.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "testsupport/loopback_port.h"
+
 struct Listener {
     int socket = -1, peer = -1;
     unsigned short port = 0;
     Listener() {
-        socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-        listen(socket, 1);
+        socket = testsupport::ListenOnLoopback(port);
     }
     ~Listener() {
         if (peer >= 0) close(peer);

@@ -1,12 +1,12 @@
 #include "testsupport/telnet_server.h"
 
-#include <arpa/inet.h>
+#include "testsupport/loopback_port.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -135,15 +135,7 @@ bool WriteSome(int fd, std::string& queue) {
 
 TelnetServer::TelnetServer(std::vector<std::string> argv, std::string directory, std::string log)
     : argv_(std::move(argv)), directory_(std::move(directory)), log_(std::move(log)) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    listen(listener_, 1);
+    listener_ = ListenOnLoopback(port_);
     stop_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     thread_ = std::thread([this] { Serve(); });
 }
