@@ -2,11 +2,13 @@
 // pseudo-terminal itself. lrzsz's programs leave with tcflush(TCIOFLUSH) on
 // their line, which on a pseudo-terminal can drop their last words (rx's
 // final ACK) before the other side has read them; a socket has no queue to
-// flush. A thread copies between the socket and the line until destroyed.
+// flush. A clean NoisyRelay carries the bytes between the socket and the
+// line until destroyed.
 #pragma once
 
-#include <atomic>
-#include <thread>
+#include <optional>
+
+#include "testsupport/noisy_relay.h"
 
 namespace testsupport {
 
@@ -24,13 +26,9 @@ public:
     void ClosePeerEnd();
 
 private:
-    void Copy();
-
-    int line_;
     int ours_ = -1;
     int peer_ = -1;
-    int stop_ = -1;  // an eventfd that ends the copy
-    std::thread copier_;
+    std::optional<NoisyRelay> relay_;
 };
 
 }  // namespace testsupport
