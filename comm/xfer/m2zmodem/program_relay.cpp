@@ -1,9 +1,9 @@
 #include "xfer/m2zmodem/program_relay.h"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <poll.h>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
